@@ -1,10 +1,12 @@
 #include "AppMain.h"
 #include "AppPaths.h"
+#include "DiagnosticLog.h"
 #include "InitLanguage.h"
 #include "MyApplication.h"
 
 int main(int argc, char **argv)
 {
+    SendDiagnosticsToLog();
     CInitLanguage *language = CInitLanguage::Instance();
     language->Init(CAppPaths::AppDir());
     language->SetCurInterfaceSolution(CAppPaths::GlobalConfigFile());

@@ -1,6 +1,7 @@
 #include "DamagedFiles.h"
 
 #include "AtomicFile.h"
+#include "DamagedFileLine.h"
 #include "InitLanguage.h"
 #include "controls/TipsDlg.h"
 
@@ -13,9 +14,7 @@ QStringList DamagedFileLines(std::uint64_t since, const QStringList &only)
         if (paths.contains(report.path) || (!only.isEmpty() && !only.contains(report.path)))
             continue;
         paths << report.path;
-        lines << (report.keptAs.isEmpty()
-                      ? Tr("System.%1: %2, left as it is").arg(report.path, report.reason)
-                      : Tr("System.%1: %2, kept as %3").arg(report.path, report.reason, report.keptAs));
+        lines << DamagedFileLine(report);
     }
     return lines;
 }

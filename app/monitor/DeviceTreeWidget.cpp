@@ -1,5 +1,6 @@
 #include "DeviceTreeWidget.h"
 
+#include "ChannelLabel.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "FixedText.h"
@@ -263,15 +264,6 @@ void CDeviceTreeWidget::slot_UpdateDevice(long devId)
         item->setText(0, text);
 }
 
-QString CDeviceTreeWidget::ChannelText(long devId, int channel) const
-{
-    RQ_CHANNELNAME_CFG names{};
-    if (channel < RQ_CHANNELNAME_MAX
-        && CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), names) == 0)
-        return CDataCenter::Instance()->GetDevChannelName(static_cast<uint64_t>(devId), channel);
-    return QStringLiteral("%1%2").arg(Tr("Playback.Channel")).arg(channel + 1);
-}
-
 void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
 {
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
@@ -281,7 +273,7 @@ void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
     for (int i = 0; i < item->childCount(); ++i) {
         const TreeNode_Info *node = Node(item->child(i));
         if (node && node->kind == kChannel)
-            item->child(i)->setText(0, ChannelText(devId, static_cast<int>(node->number)));
+            item->child(i)->setText(0, ChannelLabel(devId, static_cast<int>(node->number)));
     }
 }
 
@@ -297,7 +289,7 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devItem, long devId, int
             node.kind = kChannel;
             node.id = devId;
             node.number = c;
-            item->addChild(NewItem(node, ChannelText(devId, c), Icon(kIconChannel, kStateDisconnected)));
+            item->addChild(NewItem(node, ChannelLabel(devId, c), Icon(kIconChannel, kStateDisconnected)));
         }
     }
     for (int o = 0; o < alarmOutputs; ++o) {

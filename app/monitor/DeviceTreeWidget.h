@@ -96,7 +96,6 @@ private:
     // The device's row while the device and its row exist, else null.
     QTreeWidgetItem *DeviceRow(const CDeviceRef &device) const;
     QTreeWidgetItem *ItemAt(const QModelIndex &viewIndex) const;
-    QString ChannelText(long devId, int channel) const;
     // Opens or closes a channel from a double click or a stream entry.
     void OpenChannel(long devId, int channel, int streamType, bool moveOn);
     void ToggleStream(long devId, int channel, int streamType);

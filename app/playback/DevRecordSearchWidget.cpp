@@ -1,5 +1,6 @@
 #include "DevRecordSearchWidget.h"
 
+#include "ChannelLabel.h"
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -81,7 +82,7 @@ void CDevRecordSearchWidget::slot_refreshChannel(QTreeWidgetItem *deviceItem)
     const bool named = store->GetDevChannelName(static_cast<uint64_t>(devId), names) == 0;
     for (int i = 0; i < channels; ++i) {
         auto *item = new QTreeWidgetItem(1);
-        item->setText(0, ChannelText(i, named ? &names : nullptr));
+        item->setText(0, ChannelLabel(named ? &names : nullptr, i));
         item->setData(0, kRoleId, i);
         item->setData(0, kRoleDevice, static_cast<qlonglong>(devId));
         item->setData(0, kRoleKind, 2);

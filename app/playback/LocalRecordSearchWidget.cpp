@@ -1,5 +1,6 @@
 #include "LocalRecordSearchWidget.h"
 
+#include "ChannelLabel.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -145,13 +146,13 @@ void CLocalRecordSearchWidget::slot_refreshChannel(QTreeWidgetItem *deviceItem)
     const int kept = deviceItem->childCount();
     for (int i = 0; i < kept; ++i) {
         QTreeWidgetItem *item = deviceItem->child(i);
-        item->setText(0, ChannelText(i, table));
+        item->setText(0, ChannelLabel(table, i));
         item->setData(0, kRoleDevice, static_cast<qlonglong>(devId));
         item->setData(0, kRoleKind, 2);
     }
     for (int i = kept; i < channels; ++i) {
         auto *item = new QTreeWidgetItem(1);
-        item->setText(0, ChannelText(i, table));
+        item->setText(0, ChannelLabel(table, i));
         item->setData(0, kRoleId, i);
         item->setData(0, kRoleDevice, static_cast<qlonglong>(devId));
         item->setData(0, kRoleKind, 2);

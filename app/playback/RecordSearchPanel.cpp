@@ -81,13 +81,6 @@ long CRecordSearchPanel::ItemId(const QTreeWidgetItem *item)
     return static_cast<long>(item->data(0, kRoleId).toLongLong());
 }
 
-QString CRecordSearchPanel::ChannelText(int index, const RQ_CHANNELNAME_CFG *names)
-{
-    if (names && index < RQ_CHANNELNAME_MAX)
-        return FixedText::Text(names->entries[index].name);
-    return Tr("Playback.Channel") + QString::number(index + 1);
-}
-
 QTreeWidgetItem *CRecordSearchPanel::FindOrgNodeByID(QTreeWidgetItem *from, long groupId) const
 {
     if (!from || ItemKind(from) != 0)

@@ -50,8 +50,6 @@ protected:
     static int ItemKind(const QTreeWidgetItem *item);
     static long ItemId(const QTreeWidgetItem *item);
 
-    // A channel's name from the device's table, or "Channel" and its number.
-    static QString ChannelText(int index, const RQ_CHANNELNAME_CFG *names);
     // A group's item at or under from; null when none.
     QTreeWidgetItem *FindOrgNodeByID(QTreeWidgetItem *from, long groupId) const;
     // A device's item under its group's; null when none.

@@ -292,7 +292,8 @@ void LoginDialog::onOkClicked()
     if (checked == USER_NOT_FOUND) {
         // The account file is there but holds no account that can log in.
         const QString account = QDir(folder).filePath(QStringLiteral("userinfo.xml"));
-        AtomicFile::ReportDamaged(account, QStringLiteral("no account that can log in"), QString());
+        AtomicFile::ReportDamaged(account, CReason(QT_TR_NOOP("Reason.no account that can log in")),
+                                  QString());
         WarnText(
             Tr("Tip.The account file %1 cannot be read, so this user cannot log in. It is left as it is. The "
                "administrator can write a new account of his own with adminsetup --restore-admin.")

@@ -58,11 +58,11 @@ QString AdminFolderPath()
 QString ReadAccountFile(const QString &path, XMLUserInfo &record)
 {
     bool missing = false;
-    QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
+    const CReason problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
     if (missing)
         return QStringLiteral("missing");
-    if (!problem.isEmpty())
-        return problem;
+    if (!problem.IsEmpty())
+        return problem.English();
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(QFile::encodeName(path).constData()) != tinyxml2::XML_SUCCESS)
         return QString::fromUtf8(doc.ErrorStr());
@@ -177,8 +177,9 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
     int64_t globalId = 1;
     XMLUserList list;
     bool missingList = false;
-    const bool listReadable = AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).isEmpty()
-        && !missingList && list.loadFile(QFile::encodeName(listPath).constData()) == 0;
+    const bool listReadable =
+        AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).IsEmpty() &&
+        !missingList && list.loadFile(QFile::encodeName(listPath).constData()) == 0;
     if (listReadable) {
         XMLUser user;
         for (int r = list.FirstUser(user); r == 0; r = list.NextUser(user))
@@ -240,7 +241,7 @@ QStringList DamagedFilesSince(std::uint64_t since)
     QStringList lines;
     for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(since))
         lines << QStringLiteral("%1 cannot be read (%2); %3")
-                     .arg(report.path, report.reason,
+                     .arg(report.path, report.reason.English(),
                           report.keptAs.isEmpty() ? QStringLiteral("left in place")
                                                   : QStringLiteral("kept as ") + report.keptAs);
     return lines;
@@ -300,15 +301,13 @@ Result AddAdministratorDevice(const Device &device)
         return SETUP_NO_ADMINISTRATOR;
     // A run that fails changes nothing: above all, no password is stored
     // under a key that does not read the ones stored before, and no key file
-    // is made or moved aside before the tree is known to take the device.
-    {
-        PasswordKeyFileKeptAsFound keyAsFound;
-        const int load = store->ReadAllXmlInfo();
-        if (load & LOGIN_LOAD_PASSWORDS_UNREADABLE)
-            return SETUP_PASSWORDS_UNREADABLE;
-        if (load & LOGIN_LOAD_FILES_DAMAGED)
-            return SETUP_FILES_UNREADABLE;
-    }
+    // is made or moved aside, no damaged file moved and no database made,
+    // before the tree is known to take the device.
+    const int load = store->ReadAllXmlInfo(CDataCenter::LoadFor::Check);
+    if (load & LOGIN_LOAD_PASSWORDS_UNREADABLE)
+        return SETUP_PASSWORDS_UNREADABLE;
+    if (load & LOGIN_LOAD_FILES_DAMAGED)
+        return SETUP_FILES_UNREADABLE;
     ORGINFO root;
     if (store->ReadFirstOrgInfo(root) != 0)
         return SETUP_NO_ADMINISTRATOR;

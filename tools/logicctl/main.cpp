@@ -35,14 +35,15 @@ struct FileReportsBefore
 bool TellFileProblems(const FileReportsBefore &before)
 {
     for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(before.damaged)) {
-        std::cerr << "logicctl: " << report.path.toStdString() << " cannot be read (" << report.reason.toStdString()
-                  << "); " << (report.keptAs.isEmpty() ? std::string("left in place")
-                                                        : "kept as " + report.keptAs.toStdString())
+        std::cerr << "logicctl: " << report.path.toStdString() << " cannot be read ("
+                  << report.reason.English().toStdString() << "); "
+                  << (report.keptAs.isEmpty() ? std::string("left in place")
+                                              : "kept as " + report.keptAs.toStdString())
                   << '\n';
     }
     for (const AtomicFile::FailedSave &failure : AtomicFile::FailedSavesSince(before.notSaved))
-        std::cerr << "logicctl: " << failure.path.toStdString() << " not saved (" << failure.reason.toStdString()
-                  << ")\n";
+        std::cerr << "logicctl: " << failure.path.toStdString() << " not saved ("
+                  << failure.reason.English().toStdString() << ")\n";
     return AtomicFile::LastDamageReport() != before.damaged || AtomicFile::LastFailedSave() != before.notSaved;
 }
 

@@ -282,10 +282,10 @@ void CEMapEditPage::on_newMapSource_clicked()
 
 bool CEMapEditPage::save()
 {
-    QString error;
+    CReason error;
     if (m_pDoc->Save(&error))
         return true;
-    TipsDlg::Warn(this, Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + error);
+    TipsDlg::Warn(this, Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + Tr(error));
     return false;
 }
 

@@ -28,19 +28,19 @@ QString CMapInfoFile::DefaultPath()
 CMapInfoFile::LoadState CMapInfoFile::Load(const QString &path)
 {
     bool missing = false;
-    const QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
-    if (missing || problem == QLatin1String("empty"))
+    const CReason problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
+    if (missing || problem.Is(AtomicFile::kEmptyFile))
         return LoadText(QByteArray(), path);
     QByteArray text;
-    QString damage = problem;
-    if (damage.isEmpty()) {
+    CReason damage = problem;
+    if (damage.IsEmpty()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             text = file.read(kMaxOperatorXmlBytes + 1);
         if (!file.isOpen() || file.error() != QFileDevice::NoError || text.size() > kMaxOperatorXmlBytes)
-            damage = file.errorString();
+            damage = CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, file.errorString());
     }
-    if (!damage.isEmpty()) {
+    if (!damage.IsEmpty()) {
         m_doc.Clear();
         m_path = path;
         m_state = LoadState::Damaged;
@@ -57,7 +57,7 @@ CMapInfoFile::LoadState CMapInfoFile::LoadText(const QByteArray &text, const QSt
 {
     m_doc.Clear();
     m_path = path;
-    m_damage.clear();
+    m_damage = CReason();
     m_state = LoadState::Read;
     if (text.isEmpty()) {
         m_state = LoadState::Missing;
@@ -67,11 +67,11 @@ CMapInfoFile::LoadState CMapInfoFile::LoadText(const QByteArray &text, const QSt
             m_state = LoadState::Missing;
         } else if (error != tinyxml2::XML_SUCCESS) {
             m_state = LoadState::Damaged;
-            m_damage = QString::fromUtf8(m_doc.ErrorStr());
+            m_damage = detail::XmlParseFailure(m_doc);
         } else if (!m_doc.FirstChildElement()) {
             // Text or comments alone parse, but there is no map data to repair.
             m_state = LoadState::Damaged;
-            m_damage = QStringLiteral("no root element");
+            m_damage = CReason(QT_TR_NOOP("Reason.no root element"));
         }
     }
     if (m_state != LoadState::Read) {
@@ -136,30 +136,30 @@ int CMapInfoFile::LargestMapId()
     return largest;
 }
 
-bool CMapInfoFile::Save(QString *error)
+bool CMapInfoFile::Save(CReason *error)
 {
     if (m_path.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no file was read");
+            *error = CReason(QT_TR_NOOP("Reason.no file was read"));
         return false;
     }
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
-            *error = QStringLiteral("the folder %1 cannot be made").arg(folder);
+            *error = CReason(QT_TR_NOOP("Reason.the folder %1 cannot be made"), {folder});
         return false;
     }
     if (m_state == LoadState::Damaged && QFileInfo::exists(m_path)) {
         if (AtomicFile::SetAsideDamaged(m_path, m_damage).isEmpty()) {
             if (error)
-                *error = QStringLiteral("the unreadable file could not be moved aside");
+                *error = CReason(QT_TR_NOOP("Reason.the unreadable file could not be moved aside"));
             return false;
         }
     }
     if (!AtomicFile::SaveXml(m_doc, m_path, false, error))
         return false;
     m_state = LoadState::Read;
-    m_damage.clear();
+    m_damage = CReason();
     return true;
 }
 

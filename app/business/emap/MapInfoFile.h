@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reason.h"
+
 #include <QByteArray>
 #include <QString>
 #include <tinyxml2.h>
@@ -51,7 +53,7 @@ public:
     // Writes the document atomically to the path it was read from, creating
     // the folder. A damaged file is moved aside first; when it cannot be
     // moved nothing is written. False, with a reason, when nothing was saved.
-    bool Save(QString *error = nullptr);
+    bool Save(CReason *error = nullptr);
 
     tinyxml2::XMLDocument &Document() { return m_doc; }
     tinyxml2::XMLElement *Root() { return m_doc.FirstChildElement(); }
@@ -101,7 +103,7 @@ private:
 
     tinyxml2::XMLDocument m_doc;
     QString m_path;
-    QString m_damage;
+    CReason m_damage;
     LoadState m_state = LoadState::Missing;
     int m_counter = kFirstCounter;
 };

@@ -173,7 +173,7 @@ int CTVWall::ReadWall(const tinyxml2::XMLDocument &doc)
     return result;
 }
 
-bool CTVWall::savetoXML(const QString &fileName, QString *error)
+bool CTVWall::savetoXML(const QString &fileName, CReason *error)
 {
     if (fileName.isEmpty())
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reason.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -51,7 +53,7 @@ public:
     // Publishes the decoder map, then writes the layout file whole (a
     // temporary file renamed over it). False, with a reason in error, when it
     // could not be written; the previous file then stays as it was.
-    bool savetoXML(const QString &fileName, QString *error = nullptr);
+    bool savetoXML(const QString &fileName, CReason *error = nullptr);
 
     void changeEditMode(bool edit);
     void setShowMessage(const QString &text, int decoderId, int screen);

@@ -266,10 +266,10 @@ void CTVWallPage::on_m_saveBtn_clicked()
         ShowTip(QT_TR_NOOP("Tip.Save TVWall failed!"));
         return;
     }
-    QString reason;
+    CReason reason;
     if (!m_ui->m_TVWall->savetoXML(path, &reason)) {
         ShowTipText(Tr("Tip.The video wall could not be saved to %1: %2. The changes are kept.")
-                        .arg(QDir::toNativeSeparators(path), reason),
+                        .arg(QDir::toNativeSeparators(path), Tr(reason)),
                     Tr("System.Prompt"));
         return;
     }

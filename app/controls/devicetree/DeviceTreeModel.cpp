@@ -1,5 +1,6 @@
 #include "DeviceTreeModel.h"
 
+#include "ChannelLabel.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "FixedText.h"
@@ -38,27 +39,9 @@ public:
     TREENODEINFO m_node;
 };
 
-QString DeviceTreeChannelDefault(int64_t index)
-{
-    return QStringLiteral("%1%2").arg(Tr("Channel")).arg(index + 1);
-}
-
 QString DeviceTreeAlarmText(int64_t index)
 {
     return QStringLiteral("%1%2").arg(Tr("AlarmChannel")).arg(index + 1);
-}
-
-QString DeviceTreePlaybackChannelText(int64_t index)
-{
-    return QStringLiteral("%1%2").arg(Tr("Playback.Channel")).arg(index + 1);
-}
-
-// The stored name of a channel; channels past the table get the default.
-QString DeviceTreeStoredChannelName(const RQ_CHANNELNAME_CFG &names, int64_t index)
-{
-    if (index < 0 || index >= RQ_CHANNELNAME_MAX)
-        return DeviceTreeChannelDefault(index);
-    return FixedText::Text(names.entries[index].name);
 }
 
 int DeviceTreeBoundedCount(int32_t count)
@@ -221,10 +204,7 @@ void CDeviceTreeModel::AppendChildRows(QStandardItem *deviceRow, const DeviceInf
             node.nChannelType = m_shape.channelTypes ? 1 : 0;
             std::memcpy(node.szIP, device.address, sizeof node.szIP - 1);
             node.lPort = device.port;
-            QString text = stored ? DeviceTreeStoredChannelName(names, i) : QString();
-            if (text.isEmpty())
-                text = DeviceTreeChannelDefault(i);
-            auto *item = new CDeviceTreeNodeItem(node, text);
+            auto *item = new CDeviceTreeNodeItem(node, ChannelLabel(stored ? &names : nullptr, i));
             if (m_shape.tags)
                 item->setData(QStringLiteral("C"), DeviceNodeRole::Tag);
             item->setIcon(icon);
@@ -379,7 +359,6 @@ void CDeviceTreeModel::slot_RefreshChannelName(long devId)
         const TREENODEINFO *node = TreeNodeOf(child);
         if (!node || node->nType != 2 || (m_shape.channelTypes && node->nChannelType != 1))
             continue;
-        child->setText(stored ? DeviceTreeStoredChannelName(names, node->lChannel)
-                              : DeviceTreePlaybackChannelText(node->lChannel));
+        child->setText(ChannelLabel(stored ? &names : nullptr, static_cast<int>(node->lChannel)));
     }
 }

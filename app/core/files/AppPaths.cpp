@@ -48,6 +48,7 @@ void CAppPaths::SetAppDir(const QString &dir)
 QString CAppPaths::UserDir() { return Below(QStringLiteral("../User")); }
 QString CAppPaths::ResourcesDir() { return Below(QStringLiteral("../Resources")); }
 QString CAppPaths::LanguageDir() { return Below(QStringLiteral("../Language")); }
+QString CAppPaths::LogDir() { return Below(QStringLiteral("../log")); }
 QString CAppPaths::SdkDir() { return Below(QStringLiteral("SDK")); }
 QString CAppPaths::PluginsDir() { return Below(QStringLiteral("plugins")); }
 QString CAppPaths::GlobalConfigFile() { return UserDir() + QStringLiteral("/Config.ini"); }

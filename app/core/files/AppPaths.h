@@ -3,7 +3,7 @@
 #include <QString>
 
 // The application's folders, all found relative to the program's own folder:
-// <app dir>/../User, ../Resources, ../Language, <app dir>/SDK, <app dir>/plugins.
+// <app dir>/../User, ../Resources, ../Language, ../log, <app dir>/SDK, <app dir>/plugins.
 // Tests point the whole application at a temporary tree with SetAppDir.
 class CAppPaths
 {
@@ -16,6 +16,7 @@ public:
     static QString UserDir();        // <app dir>/../User
     static QString ResourcesDir();   // <app dir>/../Resources
     static QString LanguageDir();    // <app dir>/../Language
+    static QString LogDir();         // <app dir>/../log: the diagnostic log
     static QString SdkDir();         // <app dir>/SDK
     static QString PluginsDir();     // <app dir>/plugins
     static QString GlobalConfigFile(); // <app dir>/../User/Config.ini

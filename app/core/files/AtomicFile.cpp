@@ -11,10 +11,13 @@
 #include <QSaveFile>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
 namespace {
+
+std::atomic<int> g_keptAsFound{0};
 
 bool PathIsBelow(const QString &path, const QString &root)
 {
@@ -105,7 +108,7 @@ KeptReports<AtomicFile::FailedSave> &FailedSaves()
 }
 
 // Records a failed save; passes the result on.
-bool NotSaved(const QString &path, const QString &reason, QString *error)
+bool NotSaved(const QString &path, const CReason &reason, CReason *error)
 {
     if (error)
         *error = reason;
@@ -116,34 +119,70 @@ bool NotSaved(const QString &path, const QString &reason, QString *error)
     return false;
 }
 
+// Why a save through file failed, with the system's words as its detail.
+CReason SaveFailure(const QSaveFile &file)
+{
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        return CReason(QT_TR_NOOP("Reason.it cannot be made or opened for writing"), {}, file.errorString());
+    case QFileDevice::WriteError:
+    case QFileDevice::ResizeError:
+        return CReason(QT_TR_NOOP("Reason.it could not be written whole (the disk may be full)"), {},
+                       file.errorString());
+    case QFileDevice::RenameError:
+        return CReason(QT_TR_NOOP("Reason.the new file could not take its place"), {}, file.errorString());
+    default:
+        return CReason(QT_TR_NOOP("Reason.it could not be written"), {}, file.errorString());
+    }
+}
+
 } // namespace
 
 namespace AtomicFile {
 
-bool Write(const QString &path, const QByteArray &data, bool privateFile, QString *error)
+FilesKeptAsFound::FilesKeptAsFound()
 {
+    ++g_keptAsFound;
+}
+
+FilesKeptAsFound::~FilesKeptAsFound()
+{
+    --g_keptAsFound;
+}
+
+bool FilesAreKeptAsFound()
+{
+    return g_keptAsFound.load() > 0;
+}
+
+bool Write(const QString &path, const QByteArray &data, bool privateFile, CReason *error)
+{
+    if (FilesAreKeptAsFound())
+        return NotSaved(path, CReason(QT_TR_NOOP("Reason.files are kept as they are found")), error);
     if (LeavesTheTree(path)) {
         qWarning().noquote() << "Not saved:" << path << "leads by a symbolic link out of the run-time tree";
-        return NotSaved(path, QStringLiteral("the file is a symbolic link out of the run-time tree"), error);
+        return NotSaved(
+            path, CReason(QT_TR_NOOP("Reason.the file is a symbolic link out of the run-time tree")), error);
     }
     QSaveFile file(path);
     // Unbuffered, so a short write (full disk) shows in write()'s result
     // rather than being lost in the buffer flush inside commit().
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return NotSaved(path, file.errorString(), error);
+        return NotSaved(path, SaveFailure(file), error);
     if (privateFile)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
+        const CReason reason = SaveFailure(file);
         file.cancelWriting();
         return NotSaved(path, reason, error);
     }
     if (!file.commit())
-        return NotSaved(path, file.errorString(), error);
+        return NotSaved(path, SaveFailure(file), error);
     return true;
 }
 
-bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool privateFile, QString *error)
+bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool privateFile, CReason *error)
 {
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
@@ -154,7 +193,7 @@ bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool private
 
 QString SetAside(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (FilesAreKeptAsFound() || !QFileInfo::exists(path))
         return QString();
     const QString base = path + QStringLiteral(".broken-")
         + CAppClock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
@@ -164,10 +203,10 @@ QString SetAside(const QString &path)
     return QFile::rename(path, target) ? target : QString();
 }
 
-void ReportDamaged(const QString &path, const QString &reason, const QString &keptAs)
+void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs)
 {
     qWarning().noquote() << QStringLiteral("File %1 cannot be read: %2; %3")
-                                .arg(path, reason,
+                                .arg(path, reason.English(),
                                      keptAs.isEmpty() ? QStringLiteral("left in place")
                                                       : QStringLiteral("kept as ") + keptAs);
     DamagedFile report;
@@ -177,10 +216,17 @@ void ReportDamaged(const QString &path, const QString &reason, const QString &ke
     DamageReports().Add(report);
 }
 
-QString SetAsideDamaged(const QString &path, const QString &reason)
+QString SetAsideDamaged(const QString &path, const CReason &reason)
 {
+    if (FilesAreKeptAsFound()) {
+        ReportDamaged(path, reason, QString());
+        return QString();
+    }
     const QString keptAs = SetAside(path);
-    ReportDamaged(path, keptAs.isEmpty() ? reason + QStringLiteral("; it could not be moved aside") : reason, keptAs);
+    ReportDamaged(path,
+                  keptAs.isEmpty() ? reason.Then(CReason(QT_TR_NOOP("Reason.it could not be moved aside")))
+                                   : reason,
+                  keptAs);
     return keptAs;
 }
 
@@ -204,22 +250,23 @@ std::vector<FailedSave> FailedSavesSince(std::uint64_t since)
     return FailedSaves().Since(since);
 }
 
-QString WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing)
+CReason WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing)
 {
     const QFileInfo info(path);
     if (missing)
         *missing = !info.exists() && !info.isSymLink();
     if (!info.exists())
-        return info.isSymLink() ? QStringLiteral("a link to nothing") : QString();
+        return info.isSymLink() ? CReason(QT_TR_NOOP("Reason.a link to nothing")) : CReason();
     if (info.isDir())
-        return QStringLiteral("a folder stands in its place");
+        return CReason(QT_TR_NOOP("Reason.a folder stands in its place"));
     if (!info.isFile())
-        return QStringLiteral("not a regular file");
+        return CReason(QT_TR_NOOP("Reason.not a regular file"));
     if (info.size() > maxBytes)
-        return QStringLiteral("%1 bytes, over the cap of %2").arg(info.size()).arg(maxBytes);
+        return CReason(QT_TR_NOOP("Reason.%1 bytes, over the cap of %2"),
+                       {QString::number(info.size()), QString::number(maxBytes)});
     if (info.size() == 0)
-        return QStringLiteral("empty");
-    return QString();
+        return CReason(kEmptyFile);
+    return CReason();
 }
 
 } // namespace AtomicFile

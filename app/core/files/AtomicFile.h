@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reason.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,11 +21,25 @@ namespace AtomicFile {
 // tree that leads by a symbolic link (of the file or of a folder on the way)
 // out of the tree is refused and warned about.
 bool Write(const QString &path, const QByteArray &data, bool privateFile = false,
-           QString *error = nullptr);
+           CReason *error = nullptr);
 
 // Prints the document with TinyXML's printer and writes it atomically.
 bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool privateFile = false,
-             QString *error = nullptr);
+             CReason *error = nullptr);
+
+// While one lives (any thread; they nest), files are kept as they are found:
+// nothing is moved aside or saved through this namespace. SetAside moves
+// nothing, SetAsideDamaged reports the file left in place, and Write fails.
+// A tool that must change nothing unless it succeeds reads the tree under one.
+class FilesKeptAsFound
+{
+public:
+    FilesKeptAsFound();
+    ~FilesKeptAsFound();
+    FilesKeptAsFound(const FilesKeptAsFound &) = delete;
+    FilesKeptAsFound &operator=(const FilesKeptAsFound &) = delete;
+};
+bool FilesAreKeptAsFound();
 
 // Moves a file that could not be parsed aside to "<path>.broken-<yyyyMMdd-hhmmss>"
 // (with a number added when that exists) so that no later save writes over it.
@@ -35,15 +51,15 @@ struct DamagedFile
 {
     std::uint64_t sequence = 0; // 1 for the first report of the process
     QString path;
-    QString reason;             // plain English, for the log and the tools
+    CReason reason;             // translated where shown, English in the log and the tools
     QString keptAs;             // where it was moved; empty: left in place
 };
 
 // Records a damaged file and writes a warning to the log. Any thread.
-void ReportDamaged(const QString &path, const QString &reason, const QString &keptAs);
+void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs);
 
 // Moves a damaged file aside (SetAside) and reports it; returns where it went.
-QString SetAsideDamaged(const QString &path, const QString &reason);
+QString SetAsideDamaged(const QString &path, const CReason &reason);
 
 // Sequence number of the last report (0: none yet), and the reports after
 // the one numbered since, oldest first. Only the latest kKeptDamageReports
@@ -57,7 +73,7 @@ struct FailedSave
 {
     std::uint64_t sequence = 0; // 1 for the first failure of the process
     QString path;
-    QString reason;             // plain English, for the log and the tools
+    CReason reason;             // translated where shown, English in the log and the tools
 };
 
 // Sequence number of the last failed save (0: none yet), and the failures
@@ -66,9 +82,12 @@ struct FailedSave
 std::uint64_t LastFailedSave();
 std::vector<FailedSave> FailedSavesSince(std::uint64_t since);
 
+// The reason of a file of no bytes.
+inline constexpr char kEmptyFile[] = QT_TR_NOOP("Reason.empty");
+
 // Why path holds nothing a loader may read whole (a folder in its place, over
-// maxBytes, or exactly "empty" for a file of no bytes), or "" for a regular
+// maxBytes, or kEmptyFile for a file of no bytes), or none for a regular
 // file within the cap and for a missing one (*missing then tells which).
-QString WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing = nullptr);
+CReason WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missing = nullptr);
 
 } // namespace AtomicFile

@@ -31,8 +31,8 @@ CIniSnapshot::CIniSnapshot(const QString &path)
     const QFileInfo file(path);
     // Qt's reader costs many times a file's size: a huge one is no settings file.
     if (file.exists() && (!file.isFile() || file.size() > kMaxIniFileBytes)) {
-        qWarning().noquote() << "Settings file" << path << "refused:"
-                             << AtomicFile::WholeFileProblem(path, kMaxIniFileBytes);
+        qWarning().noquote() << "Settings file" << path
+                             << "refused:" << AtomicFile::WholeFileProblem(path, kMaxIniFileBytes).English();
         return;
     }
     if (file.exists() && !CopyBytes(path, m_copy))
@@ -40,25 +40,25 @@ CIniSnapshot::CIniSnapshot(const QString &path)
     m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
 }
 
-bool CIniSnapshot::Commit(const QString &path, bool privateFile, QString *error)
+bool CIniSnapshot::Commit(const QString &path, bool privateFile, CReason *error)
 {
     if (!m_settings) {
         if (error)
-            *error = QStringLiteral("the settings file could not be read");
+            *error = CReason(QT_TR_NOOP("Reason.the settings file could not be read"));
         return false;
     }
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
         if (error)
             *error = m_settings->status() == QSettings::FormatError
-                ? QStringLiteral("the settings file is malformed")
-                : QStringLiteral("the settings could not be prepared");
+                ? CReason(QT_TR_NOOP("Reason.the settings file is malformed"))
+                : CReason(QT_TR_NOOP("Reason.the settings could not be prepared"));
         return false;
     }
     QFile copy(m_copy);
     if (!copy.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = copy.errorString();
+            *error = CReason(QT_TR_NOOP("Reason.the settings could not be prepared"), {}, copy.errorString());
         return false;
     }
     return AtomicFile::Write(path, copy.readAll(), privateFile, error);
@@ -86,12 +86,12 @@ QString CIniSnapshot::RepairDamaged(const QString &path, bool privateFile)
 {
     // A folder in its place or a file over the cap holds nothing to read:
     // moved aside whole, the next save starts a new file.
-    const QString problem = AtomicFile::WholeFileProblem(path, kMaxIniFileBytes);
-    if (problem == QLatin1String("empty")) {
+    const CReason problem = AtomicFile::WholeFileProblem(path, kMaxIniFileBytes);
+    if (problem.Is(AtomicFile::kEmptyFile)) {
         AtomicFile::ReportDamaged(path, problem, QString());
         return QString();
     }
-    if (!problem.isEmpty())
+    if (!problem.IsEmpty())
         return AtomicFile::SetAsideDamaged(path, problem);
 
     CIniSnapshot damaged(path);
@@ -118,11 +118,11 @@ QString CIniSnapshot::RepairDamaged(const QString &path, bool privateFile)
             clean = file.readAll();
     }
     const QString aside = AtomicFile::SetAsideDamaged(
-        path, QStringLiteral("malformed settings; the values that could be read were kept"));
+        path, CReason(QT_TR_NOOP("Reason.malformed settings; the values that could be read were kept")));
     if (aside.isEmpty())
         return QString();
-    QString error;
+    CReason error;
     if (!AtomicFile::Write(path, clean, privateFile, &error))
-        qWarning().noquote() << "Settings file" << path << "not rewritten:" << error;
+        qWarning().noquote() << "Settings file" << path << "not rewritten:" << error.English();
     return aside;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reason.h"
+
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,7 +24,7 @@ public:
 
     // Writes the snapshot to path atomically; privateFile makes it owner-only.
     // Fails on a damaged file (IsDamaged).
-    bool Commit(const QString &path, bool privateFile, QString *error = nullptr);
+    bool Commit(const QString &path, bool privateFile, CReason *error = nullptr);
 
     // Whether Qt's INI reader flags the file as malformed when it reads it or
     // writes it back (a UTF-8 byte-order mark, a line that is not key=value,

@@ -51,8 +51,10 @@ int Load(tinyxml2::XMLDocument &doc, const QString &path, QString *keptAs)
         return 0;
     doc.Clear();
     // Kept aside, so that no save of an empty wall replaces it.
-    const QString aside = AtomicFile::SetAsideDamaged(
-        path, QStringLiteral("more than %1 monitors, the most a wall holds").arg(kMostMonitors));
+    const QString aside =
+        AtomicFile::SetAsideDamaged(path,
+                                    CReason(QT_TR_NOOP("Reason.more than %1 monitors, the most a wall holds"),
+                                            {QString::number(kMostMonitors)}));
     if (keptAs)
         *keptAs = aside;
     return kTooManyMonitors;

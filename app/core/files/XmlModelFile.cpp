@@ -17,30 +17,41 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxB
     doc.Clear();
     const QString name = QString::fromUtf8(path);
     bool missing = false;
-    const QString problem = AtomicFile::WholeFileProblem(name, maxBytes, &missing);
+    const CReason problem = AtomicFile::WholeFileProblem(name, maxBytes, &missing);
     if (missing)
         return -102;
     // An empty file holds nothing to keep: it is reported and reads as missing.
-    if (problem == QLatin1String("empty")) {
+    if (problem.Is(AtomicFile::kEmptyFile)) {
         AtomicFile::ReportDamaged(name, problem, QString());
         return -102;
     }
     // Anything else that cannot be read goes aside, so that the model's next
     // save neither writes over it nor fails on it for good.
-    if (!problem.isEmpty()) {
+    if (!problem.IsEmpty()) {
         AtomicFile::SetAsideDamaged(name, problem);
         return -102;
     }
     const tinyxml2::XMLError error = doc.LoadFile(path);
     if (error == tinyxml2::XML_SUCCESS)
         return 0;
-    const QString reason = QString::fromUtf8(doc.ErrorStr());
+    const CReason reason = detail::XmlParseFailure(doc);
     doc.Clear();
     if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT)
-        AtomicFile::ReportDamaged(name, QStringLiteral("blank"), QString());
+        AtomicFile::ReportDamaged(name, CReason(detail::kBlankFile), QString());
     else
         AtomicFile::SetAsideDamaged(name, reason);
     return -102;
+}
+
+CReason XmlParseFailure(const tinyxml2::XMLDocument &doc)
+{
+    // A file that cannot be opened or read never reached the parser.
+    if (doc.ErrorID() == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED ||
+        doc.ErrorID() == tinyxml2::XML_ERROR_FILE_NOT_FOUND ||
+        doc.ErrorID() == tinyxml2::XML_ERROR_FILE_READ_ERROR)
+        return CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, QString::fromUtf8(doc.ErrorStr()));
+    return CReason(QT_TR_NOOP("Reason.its text is not well formed (line %1)"),
+                   {QString::number(doc.ErrorLineNum())}, QString::fromUtf8(doc.ErrorStr()));
 }
 
 int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path, bool privateFile)

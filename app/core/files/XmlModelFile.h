@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileCaps.h"
+#include "Reason.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,13 @@ namespace detail {
 // cannot write over what it held; an empty or blank one reads as missing.
 // Each of these is reported (AtomicFile::ReportDamaged).
 int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxBytes = kMaxOperatorXmlBytes);
+
+// The reason of a file holding only blank space.
+inline constexpr char kBlankFile[] = QT_TR_NOOP("Reason.blank");
+
+// Why doc, whose load or parse failed, could not be read: not well-formed
+// (with the line), or the file could not be read.
+CReason XmlParseFailure(const tinyxml2::XMLDocument &doc);
 
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be
 // written (the previous file is then unchanged). privateFile makes the file

@@ -1,9 +1,12 @@
 #include "Logger.h"
 
 #include "AppClock.h"
+#include "AppPaths.h"
 #include "CalendarTime.h"
 #include "FileLogHandler.h"
 #include "LazyInstance.h"
+
+#include <QFile>
 
 #include <cstdarg>
 #include <cstdio>
@@ -143,7 +146,9 @@ void CLoggerSingleton::UnInstance()
 
 CLoggerSingleton::CLoggerSingleton() :
     CLogger("MulitCLog"),
-    m_handler(new CFileLogHandler(LOG_ALL, "./log/ClienetLog", kFileSizeLimit, false, true))
+    m_handler(new CFileLogHandler(
+        LOG_ALL, QFile::encodeName(CAppPaths::LogDir() + QStringLiteral("/ClienetLog")).constData(),
+        kFileSizeLimit, false, true))
 {
     AddHandler(m_handler);
 }

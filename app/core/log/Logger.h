@@ -99,8 +99,9 @@ private:
 class CFileLogHandler;
 
 // The process-wide logger "MulitCLog": detailed records of every level to
-// files "./log/ClienetLog_<date and time>.log" (relative to the current
-// directory), a new file from 1 MiB on.
+// files "log/ClienetLog_<date and time>.log" of the run-time tree (beside
+// User/, whatever the current directory), a new file from 1 MiB on. The
+// folder and the first file are made when the logger is.
 class CLoggerSingleton : public CLogger {
 public:
     static constexpr uint32_t kFileSizeLimit = 1048576;

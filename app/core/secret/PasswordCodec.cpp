@@ -5,6 +5,7 @@
 #include "BlowFish.h"
 #include "FileCaps.h"
 #include "TextConvert.h"
+#include "XmlModelFile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -76,6 +78,20 @@ QByteArray KeyFromHex(const QByteArray &text)
     return key;
 }
 
+// The program writes its key and a line end; an editor may add blank space
+// or a line end of its own. Anything past this is no key file's.
+constexpr std::size_t kMostKeyFileBytes = 4096;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // What stands at the key file's place.
 struct KeyFileLook
 {
@@ -83,23 +99,64 @@ struct KeyFileLook
         Missing,   // nothing
         Key,       // a file holding a key
         Malformed, // a file read whole that holds no key
-        Unusable,  // something that cannot be opened or read as a file
+        Unusable,  // something that cannot be used as it is and may hold the
+                   // right key: it cannot be opened or read as a file, or
+                   // its key is followed by other text
     };
     State state = Missing;
     QByteArray key;
-    QString why; // Malformed and Unusable
+    CReason why; // Malformed and Unusable
 };
+
+// The key file's bytes judged: a key of 16 hex digits, blank space around it
+// and nothing else. Whatever begins with 16 digits may be the right key with
+// something added: it is left as it is, never replaced.
+void JudgeKeyText(const char *text, std::size_t size, bool longer, KeyFileLook &look)
+{
+    std::size_t at = 0;
+    while (at < size && IsBlank(text[at]))
+        ++at;
+    std::size_t digits = 0;
+    while (at + digits < size && IsHexDigit(text[at + digits]))
+        ++digits;
+    std::size_t after = at + digits;
+    while (after < size && IsBlank(text[after]))
+        ++after;
+    if (digits == 2 * kCipherKeyBytes && after == size && !longer) {
+        look.state = KeyFileLook::Key;
+        look.key = KeyFromHex(QByteArray(text + at, static_cast<int>(digits)));
+        return;
+    }
+    look.state = digits >= 2 * kCipherKeyBytes ? KeyFileLook::Unusable : KeyFileLook::Malformed;
+    if (size == 0)
+        look.why = CReason(AtomicFile::kEmptyFile);
+    else if (at == size)
+        look.why = CReason(detail::kBlankFile);
+    else if (digits == 0)
+        look.why = CReason(QT_TR_NOOP("Reason.it holds no password key of 16 hexadecimal digits"));
+    else if (digits != 2 * kCipherKeyBytes)
+        look.why =
+            CReason(QT_TR_NOOP("Reason.it begins with %1 hexadecimal digits, not the 16 of a password key"),
+                    {QString::number(digits)});
+    else if (longer)
+        look.why = CReason(
+            QT_TR_NOOP("Reason.its password key is followed by more than a key file holds (%1 bytes)"),
+            {QString::number(kMostKeyFileBytes)});
+    else
+        look.why =
+            CReason(QT_TR_NOOP("Reason.its password key of 16 hexadecimal digits is followed by other text"));
+}
 
 KeyFileLook LookAtKeyFile(const QString &path)
 {
     KeyFileLook look;
     const QByteArray name = QFile::encodeName(path);
+    const auto systemWords = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     struct stat place {};
     if (::lstat(name.constData(), &place) != 0) {
         if (errno != ENOENT) {
             look.state = KeyFileLook::Unusable;
-            look.why = QStringLiteral("it cannot be looked at (%1)")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            look.why = CReason(QT_TR_NOOP("Reason.it cannot be looked at"), {}, systemWords(errno));
         }
         return look;
     }
@@ -109,27 +166,26 @@ KeyFileLook LookAtKeyFile(const QString &path)
     if (fd < 0) {
         const int error = errno;
         look.why = S_ISLNK(place.st_mode) && error == ENOENT
-            ? QStringLiteral("it is a link to nothing")
-            : QStringLiteral("it cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+            ? CReason(QT_TR_NOOP("Reason.a link to nothing"))
+            : CReason(QT_TR_NOOP("Reason.it cannot be opened"), {}, systemWords(error));
         return look;
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        look.why = S_ISDIR(opened.st_mode) ? QStringLiteral("a folder stands in its place")
-                                           : QStringLiteral("it is not a regular file");
+        look.why = S_ISDIR(opened.st_mode) ? CReason(QT_TR_NOOP("Reason.a folder stands in its place"))
+                                           : CReason(QT_TR_NOOP("Reason.not a regular file"));
         ::close(fd);
         return look;
     }
-    // 16 digits and a line end fit well within; what follows is not read.
-    char text[4 * kCipherKeyBytes];
+    // Read whole, up to one byte past what a key file may hold.
+    std::vector<char> text(kMostKeyFileBytes + 1);
     std::size_t got = 0;
-    while (got < sizeof text) {
-        const ssize_t n = ::read(fd, text + got, sizeof text - got);
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            look.why =
-                QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            look.why = CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, systemWords(errno));
             ::close(fd);
             return look;
         }
@@ -138,13 +194,8 @@ KeyFileLook LookAtKeyFile(const QString &path)
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    look.key = KeyFromHex(QByteArray(text, static_cast<int>(got)).trimmed());
-    if (look.key.isEmpty()) {
-        look.state = KeyFileLook::Malformed;
-        look.why = QStringLiteral("it holds no password key of 16 hexadecimal digits");
-    } else {
-        look.state = KeyFileLook::Key;
-    }
+    const bool longer = got > kMostKeyFileBytes;
+    JudgeKeyText(text.data(), std::min(got, kMostKeyFileBytes), longer, look);
     return look;
 }
 
@@ -284,8 +335,9 @@ struct InstallationKeyState
     // Settled: the key came from the setting or the key file, or making one
     // was tried; a key file is then not looked for again until a file changes.
     bool settled = false;
-    // Scopes of PasswordKeyFileKeptAsFound alive: no key file is made or set aside.
-    int keptAsFound = 0;
+    // Whether files were kept as found (no key file made or set aside) when
+    // the key was taken: it is taken again when that changes.
+    bool keptAsFound = false;
     // The key file this process reported (set aside, left in place as
     // unusable, or missing): what the key became in its place needs no
     // report of its own.
@@ -293,7 +345,7 @@ struct InstallationKeyState
     // The key file last reported as left in place, and why: told once, not
     // each time the settings file changes and the key is looked for again.
     FileStamp toldInPlace;
-    QString toldInPlaceWhy;
+    CReason toldInPlaceWhy;
     // The key and file of the last report of passwords it cannot read.
     QByteArray reportedKey;
     QString reportedPath;
@@ -305,8 +357,8 @@ InstallationKeyState &KeyState()
     return state;
 }
 
-const QLatin1String kStoredUnderItKept(
-    "; the passwords stored under it cannot be read and are kept as they are");
+const char kStoredUnderItKept[] =
+    QT_TR_NOOP("Reason.the passwords stored under it cannot be read and are kept as they are");
 
 // The installation's key; make says whether a missing key file is made.
 QByteArray InstallationKey(bool make)
@@ -319,7 +371,9 @@ QByteArray InstallationKey(bool make)
     std::lock_guard<std::mutex> lock(state.mutex);
     const FileStamp configStamp = StampOf(configPath);
     FileStamp keyStamp = StampOf(keyPath);
-    if (!state.key.isEmpty() && configStamp == state.config && keyStamp == state.keyFile && (!make || state.settled))
+    const bool keptAsFound = AtomicFile::FilesAreKeptAsFound();
+    if (!state.key.isEmpty() && configStamp == state.config && keyStamp == state.keyFile &&
+        keptAsFound == state.keptAsFound && (!make || state.settled))
         return state.key;
 
     // A key set in the global settings (by an administrator, or an older
@@ -333,7 +387,7 @@ QByteArray InstallationKey(bool make)
         if (!key.isEmpty())
             source = KeySource::Setting;
     }
-    const bool mayChange = state.keptAsFound == 0;
+    const bool mayChange = !keptAsFound;
     if (key.isEmpty() && keyStamp.exists) {
         const KeyFileLook look = LookAtKeyFile(keyPath);
         if (look.state == KeyFileLook::Key) {
@@ -342,23 +396,25 @@ QByteArray InstallationKey(bool make)
         } else if (look.state == KeyFileLook::Malformed && mayChange) {
             // Read whole and no key: never written over nor replaced in
             // place, kept aside, and told.
-            const QString keptAs = AtomicFile::SetAsideDamaged(keyPath, look.why + kStoredUnderItKept);
+            const QString keptAs =
+                AtomicFile::SetAsideDamaged(keyPath, look.why.Then(CReason(kStoredUnderItKept)));
             state.told = keyPath;
             keyStamp = StampOf(keyPath);
             if (keptAs.isEmpty())
                 source = KeySource::Unusable;
         } else if (look.state != KeyFileLook::Missing) {
-            // Malformed, kept as found; or one that cannot be opened, which
-            // may be the right key out of reach for now: it stays, and no
-            // other is made while it is there.
+            // Malformed, kept as found; or one that cannot be used as it
+            // is, which may be the right key out of reach for now: it stays,
+            // and no other is made while it is there.
             source = KeySource::Unusable;
             state.told = keyPath;
-            const QString reason = look.why
-                + (look.state == KeyFileLook::Malformed
-                       ? QString(kStoredUnderItKept)
-                       : QStringLiteral("; no other key is made: until it can be read, the passwords stored "
-                                        "under it cannot be, and passwords saved meanwhile are kept as older "
-                                        "versions kept them, under the built-in key"));
+            const CReason reason = look.why.Then(
+                look.state == KeyFileLook::Malformed
+                    ? CReason(kStoredUnderItKept)
+                    : CReason(QT_TR_NOOP(
+                          "Reason.no other key is made: until it can be read, the passwords stored "
+                          "under it cannot be, and passwords saved meanwhile are kept as older "
+                          "versions kept them, under the built-in key")));
             if (!(keyStamp == state.toldInPlace) || reason != state.toldInPlaceWhy) {
                 state.toldInPlace = keyStamp;
                 state.toldInPlaceWhy = reason;
@@ -387,6 +443,7 @@ QByteArray InstallationKey(bool make)
             source = KeySource::BuiltIn;
     }
 
+    state.keptAsFound = keptAsFound;
     state.config = configStamp;
     state.keyFile = keyStamp;
     state.key = key;
@@ -405,34 +462,18 @@ void LookAtPasswordKey()
         state.key.clear();
         state.told.clear();
         state.toldInPlace = FileStamp();
-        state.toldInPlaceWhy.clear();
+        state.toldInPlaceWhy = CReason();
         state.reportedKey.clear();
         state.reportedPath.clear();
     }
     InstallationKey(false);
 }
 
-PasswordKeyFileKeptAsFound::PasswordKeyFileKeptAsFound()
-{
-    InstallationKeyState &state = KeyState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    ++state.keptAsFound;
-    // Looked at again under the new rule.
-    state.key.clear();
-}
-
-PasswordKeyFileKeptAsFound::~PasswordKeyFileKeptAsFound()
-{
-    InstallationKeyState &state = KeyState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    --state.keptAsFound;
-    state.key.clear();
-}
-
 void ReportUnreadableStoredPasswords()
 {
     InstallationKeyState &state = KeyState();
-    QString path, reason;
+    QString path;
+    CReason reason;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         const bool setting = state.source == KeySource::Setting;
@@ -449,30 +490,37 @@ void ReportUnreadableStoredPasswords()
             return;
         switch (state.source) {
         case KeySource::Setting:
-            reason = QStringLiteral("its Security/PasswordKey does not decrypt the passwords stored in the files");
+            reason = CReason(QT_TR_NOOP(
+                "Reason.the password key it sets does not decrypt the passwords stored in the files"));
             break;
         case KeySource::File:
-            reason = QStringLiteral("it does not decrypt the passwords stored in the files, which were made "
-                                    "under another key");
+            reason =
+                CReason(QT_TR_NOOP("Reason.it does not decrypt the passwords stored in the files, which were "
+                                   "made under another key"));
             break;
         case KeySource::Made:
-            reason = QStringLiteral("it was missing and a new key was made, which does not decrypt the passwords "
-                                    "stored under the former one");
+            reason =
+                CReason(QT_TR_NOOP("Reason.it was missing and a new key was made, which does not decrypt the "
+                                   "passwords stored under the former one"));
             break;
         case KeySource::BuiltIn:
-            reason = QStringLiteral("it is missing, and the passwords stored under it cannot be read");
+            reason =
+                CReason(QT_TR_NOOP("Reason.it is missing, and the passwords stored under it cannot be read"));
             break;
         case KeySource::Unusable:
-            reason = QStringLiteral("it gives no key, and the passwords stored under it cannot be read");
+            reason = CReason(
+                QT_TR_NOOP("Reason.it gives no key, and the passwords stored under it cannot be read"));
             break;
         }
         // Once told missing, the key made later in its place is not told again.
         if (state.source == KeySource::BuiltIn)
             state.told = path;
     }
-    AtomicFile::ReportDamaged(path, reason + QStringLiteral("; those passwords are kept as they are: type them "
-                                                            "again, or put the right key back"),
-                              QString());
+    AtomicFile::ReportDamaged(
+        path,
+        reason.Then(CReason(QT_TR_NOOP("Reason.those passwords are kept as they are: type them "
+                                       "again, or put the right key back"))),
+        QString());
 }
 
 QString PasswordKeyCheck(const QByteArray &key)

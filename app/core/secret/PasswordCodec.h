@@ -17,14 +17,19 @@ constexpr std::size_t kCodecMaxHexChars = 192;
 // The installation's 8-byte codec key: "Security/PasswordKey" of the global
 // Config.ini as 16 hex digits when set, otherwise the key file
 // (PasswordKeyFile), which is made with a random key, owner-only, the first
-// time a key is needed. A key file read whole that holds no key is never
-// written over: it is moved aside (AtomicFile::SetAsideDamaged, reported) and
-// a new one made. One that cannot be opened or read (no permission, a folder
-// or anything but a file in its place, a link to nothing) may be the right
-// key out of reach: it is reported and left in place, none is made while it
-// is there, and what is stored meanwhile goes under the built-in key, which
-// every version reads. The built-in key also when no key can be had: no User
-// folder, or a key file that cannot be made or moved aside.
+// time a key is needed. The file holds the key, with blank space or line
+// ends around it and nothing else. A key file read whole that holds no key
+// (empty, or not beginning with 16 hex digits) is never written over: it is
+// moved aside (AtomicFile::SetAsideDamaged, reported) and a new one made.
+// One whose 16 digits are followed by anything else, or that cannot be opened
+// or read (no permission, a folder or anything but a file in its place, a
+// link to nothing) may be the right key out of reach: it is reported and left
+// in place, none is made while it is there, and what is stored meanwhile goes
+// under the built-in key, which every version reads. The built-in key also
+// when no key can be had: no User folder, or a key file that cannot be made
+// or moved aside. While files are kept as found (AtomicFile::FilesKeptAsFound)
+// no key file is made or moved aside: a malformed one is reported and left in
+// place.
 QByteArray PasswordCodecKey();
 
 // The same key without making a key file: the built-in key while there is
@@ -35,18 +40,6 @@ QByteArray ExistingPasswordCodecKey();
 // be used is reported with the other files then, even when nothing is stored
 // under it: ExistingPasswordCodecKey's rules, its reports told again.
 void LookAtPasswordKey();
-
-// While one lives (any thread; they nest), no key file is made or moved
-// aside: a malformed one is reported and left in place. A tool that must
-// change nothing unless it succeeds reads and checks the tree under one.
-class PasswordKeyFileKeptAsFound
-{
-public:
-    PasswordKeyFileKeptAsFound();
-    ~PasswordKeyFileKeptAsFound();
-    PasswordKeyFileKeptAsFound(const PasswordKeyFileKeptAsFound &) = delete;
-    PasswordKeyFileKeptAsFound &operator=(const PasswordKeyFileKeptAsFound &) = delete;
-};
 
 // The key older versions encrypted every value under; texts they wrote are
 // read with it.

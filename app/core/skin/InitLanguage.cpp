@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "LazyInstance.h"
+#include "Reason.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -230,4 +231,9 @@ void CInitLanguage::Destroy()
 QString Tr(const char *key)
 {
     return CInitLanguage::Instance()->ConvertString(QString::fromUtf8(key));
+}
+
+QString Tr(const CReason &reason)
+{
+    return reason.Text([](const char *key) { return Tr(key); });
 }

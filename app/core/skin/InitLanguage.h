@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class CReason;
 class CSettings;
 class QLocale;
 class QWidget;
@@ -114,3 +115,6 @@ private:
 
 // The current language's text for a key, the key itself when it has none.
 QString Tr(const char *key);
+
+// A reason in the current language.
+QString Tr(const CReason &reason);

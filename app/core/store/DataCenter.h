@@ -111,7 +111,12 @@ public:
     // as "System.Database Error" and LOGIN_LOAD_FILES_DAMAGED with the files
     // the loading reported. Damaged files are reported in the log and set
     // aside. GUI thread.
-    int ReadAllXmlInfo();
+    // LoadFor::Check reads the same and changes nothing, for a tool that
+    // writes only once it knows the tree takes its change: damaged files and
+    // the password key are reported and left as found, nothing is saved and
+    // the databases are not opened (nor made).
+    enum class LoadFor { Session, Check };
+    int ReadAllXmlInfo(LoadFor purpose = LoadFor::Session);
     // The devices (name, or address without one) the last loading found with
     // a stored password that no key of this installation reads, for which
     // ReadAllXmlInfo returns LOGIN_LOAD_PASSWORDS_UNREADABLE; each is named in

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 // The loading at login, which fills every part of the store, and the
 // store's wrappers of the user's other files.
@@ -66,14 +67,19 @@ int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
     // Another file in its place (another of ours, or another program's): the
     // save at quit would write over what it holds.
     doc.Clear();
-    AtomicFile::SetAsideDamaged(path,
-                                QStringLiteral("it holds no live view: its root element is not <%1>")
-                                    .arg(QLatin1String(kPreviewRootElement)));
+    AtomicFile::SetAsideDamaged(
+        path,
+        CReason(QT_TR_NOOP("Reason.it holds no live view: its root element is not <%1>"),
+                {QLatin1String(kPreviewRootElement)}));
     return -102;
 }
 
-int CDataCenter::ReadAllXmlInfo()
+int CDataCenter::ReadAllXmlInfo(LoadFor purpose)
 {
+    const bool check = purpose == LoadFor::Check;
+    std::optional<AtomicFile::FilesKeptAsFound> keptAsFound;
+    if (check)
+        keptAsFound.emplace();
     const uint64_t reportedBefore = AtomicFile::LastDamageReport();
     // A password key that cannot be used is named after the login with the
     // other files, also when nothing is stored under it yet.
@@ -102,11 +108,13 @@ int CDataCenter::ReadAllXmlInfo()
     }
 
     int status = LOGIN_LOAD_OK;
-    if (!m_logDb.InitSqlDataBase()) {
-        qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
-        status |= LOGIN_LOAD_DATABASE_ERROR;
+    if (!check) {
+        if (!m_logDb.InitSqlDataBase()) {
+            qWarning() << "The log database cannot be opened; alarms and operations are not logged.";
+            status |= LOGIN_LOAD_DATABASE_ERROR;
+        }
+        m_logDb.CreateAllTable();
     }
-    m_logDb.CreateAllTable();
     if (AtomicFile::LastDamageReport() != reportedBefore)
         status |= LOGIN_LOAD_FILES_DAMAGED;
     if (!m_unreadablePasswordDevices.isEmpty())

@@ -89,9 +89,9 @@ int WriteRememberedLogin(const QString &token)
         else
             global.Settings().setValue(kRememberedPasswordKey, token);
     }
-    QString error;
+    CReason error;
     if (!global.Commit(path, true, &error)) {
-        qWarning().noquote() << "Remembered login not saved to" << path << ":" << error;
+        qWarning().noquote() << "Remembered login not saved to" << path << ":" << error.English();
         return USER_FILE_NOT_WRITTEN;
     }
     return USER_PASSWORD_OK;
@@ -144,9 +144,9 @@ int COperatorAccounts::SaveInfo(const QString &userDir, bool rememberPassword)
         else
             global.Settings().setValue(kRememberPasswordKey, false);
     }
-    QString error;
+    CReason error;
     if (!global.Commit(path, true, &error)) {
-        qWarning().noquote() << "Global settings not saved to" << path << ":" << error;
+        qWarning().noquote() << "Global settings not saved to" << path << ":" << error.English();
         return -102;
     }
     return written;

@@ -131,10 +131,10 @@ void CSettingsFiles::Read(SYSTEM_CONFIG &c, const QString &userDir)
                     rewrite = true;
                 }
             }
-            QString error;
+            CReason error;
             if (rewrite && !global.Commit(CAppPaths::GlobalConfigFile(), true, &error))
-                qWarning().noquote() << "Server passwords not rewritten in" << CAppPaths::GlobalConfigFile() << ":"
-                                     << error;
+                qWarning().noquote() << "Server passwords not rewritten in" << CAppPaths::GlobalConfigFile()
+                                     << ":" << error.English();
         } else {
             qWarning() << "Global settings not readable:" << CAppPaths::GlobalConfigFile();
         }
@@ -168,7 +168,7 @@ void CSettingsFiles::Read(SYSTEM_CONFIG &c, const QString &userDir)
 bool CSettingsFiles::Save(const SYSTEM_CONFIG &c, const QString &userDir, bool globalKeys)
 {
     bool result = true;
-    QString error;
+    CReason error;
 
     if (globalKeys && GlobalFolderExists()) {
         const QString path = CAppPaths::GlobalConfigFile();
@@ -192,7 +192,7 @@ bool CSettingsFiles::Save(const SYSTEM_CONFIG &c, const QString &userDir, bool g
         }
         // The file holds the server passwords and the remembered login.
         if (!global.Commit(path, true, &error)) {
-            qWarning().noquote() << "Global settings not saved to" << path << ":" << error;
+            qWarning().noquote() << "Global settings not saved to" << path << ":" << error.English();
             result = false;
         }
     }
@@ -208,7 +208,7 @@ bool CSettingsFiles::Save(const SYSTEM_CONFIG &c, const QString &userDir, bool g
             user.Settings().setValue(QLatin1String(k.key), k.write(c));
     }
     if (!user.Commit(path, false, &error)) {
-        qWarning().noquote() << "User settings not saved to" << path << ":" << error;
+        qWarning().noquote() << "User settings not saved to" << path << ":" << error.English();
         result = false;
     }
     return result;

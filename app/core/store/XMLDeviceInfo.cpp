@@ -5,6 +5,7 @@
 #include "FixedText.h"
 #include "StoredSecret.h"
 #include "TraceLog.h"
+#include "XmlModelFile.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -119,32 +120,37 @@ int XMLDeviceInfo::loadFile(const QString &path)
     m_setAsidePath.clear();
 
     bool missing = false;
-    QString problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
+    CReason problem = AtomicFile::WholeFileProblem(path, kMaxOperatorXmlBytes, &missing);
     if (missing)
         return -102;
     // An empty or blank file holds nothing to keep: it reads as a missing one.
-    if (problem == QLatin1String("empty")) {
+    if (problem.Is(AtomicFile::kEmptyFile)) {
         AtomicFile::ReportDamaged(path, problem, QString());
         return -102;
     }
 
     bool parsed = false;
-    if (problem.isEmpty()) {
+    if (problem.IsEmpty()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray data = file.readAll();
             if (file.error() == QFileDevice::NoError && data.trimmed().isEmpty()) {
-                AtomicFile::ReportDamaged(path, QStringLiteral("blank"), QString());
+                AtomicFile::ReportDamaged(path, CReason(detail::kBlankFile), QString());
                 return -102;
             }
             parsed = file.error() == QFileDevice::NoError
                      && m_doc->Parse(data.constData(), static_cast<size_t>(data.size())) == tinyxml2::XML_SUCCESS;
         }
         if (!parsed)
-            problem = m_doc->Error() ? QString::fromUtf8(m_doc->ErrorStr()) : file.errorString();
+            problem = m_doc->Error()
+                ? detail::XmlParseFailure(*m_doc)
+                : CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, file.errorString());
     }
-    if (!parsed && m_readOnly) {
+    if (!parsed && (m_readOnly || AtomicFile::FilesAreKeptAsFound())) {
         m_doc->Clear();
+        // Left in place: never written over by this model.
+        if (!m_readOnly)
+            m_unreadablePath = path;
         AtomicFile::ReportDamaged(path, problem, QString());
         return -102;
     }
@@ -155,8 +161,11 @@ int XMLDeviceInfo::loadFile(const QString &path)
         m_setAsidePath = AtomicFile::SetAside(path);
         if (m_setAsidePath.isEmpty()) {
             m_unreadablePath = path;
-            AtomicFile::ReportDamaged(path, problem + QStringLiteral("; it could not be moved aside and will not be written over"),
-                                      QString());
+            AtomicFile::ReportDamaged(
+                path,
+                problem.Then(
+                    CReason(QT_TR_NOOP("Reason.it could not be moved aside and will not be written over"))),
+                QString());
         } else {
             AtomicFile::ReportDamaged(path, problem, m_setAsidePath);
         }
@@ -253,11 +262,11 @@ int XMLDeviceInfo::saveFile()
         generation = m_generation;
     }
 
-    QString error;
+    CReason error;
     const bool written = AtomicFile::Write(path, bytes, true, &error);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!written) {
-        qWarning().noquote() << "Device file" << path << "not written:" << error;
+        qWarning().noquote() << "Device file" << path << "not written:" << error.English();
         return -102;
     }
     // Edits made while the file was being written stay pending.

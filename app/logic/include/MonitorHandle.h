@@ -181,6 +181,12 @@ private:
     // only that) comes first; going offline arms the next one.
     bool TakeLoginAnnouncement(int64_t devId);
     void ForgetLoginAnnouncement(int64_t devId);
+    // Login requests of one device asked while another of them was still
+    // unanswered are one login to the operator (the panes of a restored live
+    // view ask one each): their answers write one operation-log line.
+    void AskedLogin(int64_t devId);
+    // Whether this answer is the first of its lot, which writes the line.
+    bool FirstAnswerOfItsLot(int64_t devId);
     void OnAlarmLinkVideo(Inner_Msg &msg);
     void OnNotifyVideoException(Inner_Msg &msg);
     void OnNotifyLocalRecordStop(Inner_Msg &msg);
@@ -211,4 +217,10 @@ private:
 
     std::mutex m_announceMutex;
     std::set<int64_t> m_announcedLogins;
+    struct LoginLot
+    {
+        int unanswered = 0;
+        bool told = false;
+    };
+    std::map<int64_t, LoginLot> m_loginLots; // under m_announceMutex
 };

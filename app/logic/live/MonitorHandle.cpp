@@ -1,6 +1,7 @@
 #include "MonitorHandle.h"
 
 #include "AppClock.h"
+#include "ChannelLabel.h"
 #include "DataCenter.h"
 #include "DecodeChannel.h"
 #include "DecodeManager.h"
@@ -45,11 +46,10 @@ bool IsIpCamera(const _DEVICE_INFO &device)
 // A channel as the status line names it: as the pane's title does.
 QString StatusLineChannel(int64_t devId, int channel)
 {
-    CDataCenter *store = CDataCenter::Instance();
-    CDeviceRef device(store->GetDevcInfo(devId));
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
     if (!device)
         return QString::number(channel + 1);
-    return QStringLiteral("%1:%2").arg(FixedText::TextOr(device->name, device->address), store->GetDevChannelName(devId, channel));
+    return DeviceChannelTitle(*device.get(), channel);
 }
 
 // The disk is full and old recordings may not be removed.
@@ -184,6 +184,8 @@ CPlayWndInfo *CMonitorHandle::Pane(int wndNo, int videoType)
 
 void CMonitorHandle::Send(Inner_Msg &msg)
 {
+    if (m_main && msg.type == MSG_LOGIN_DEVICE && msg.kind == LOGIC_MSG_REQUEST)
+        AskedLogin(msg.devId);
     if (m_main)
         m_main->SendLogicMsg(msg);
     else
@@ -882,11 +884,13 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
     const bool failed = response.result != 0 && response.result != 1;
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(request.devId));
+        // The other answers of its lot tell the same login again.
+        const bool first = FirstAnswerOfItsLot(request.devId);
         if (device) {
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(FixedText::TextOr(device->name, device->address))
                 + Tr(failed ? QT_TR_NOOP("Tip.Login error") : QT_TR_NOOP("Tip.Login success"));
-            if ((!failed || request.channel != 1) && m_main)
+            if (first && (!failed || request.channel != 1) && m_main)
                 m_main->InsertOperateInfo(
                     OperationLogMsg(line, CAppClock::Seconds(), request.devId));
             if (response.result == 0 && m_main) {
@@ -1019,7 +1023,7 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
             pane->openTime = CAppClock::Seconds();
         // Without the device record no title can be built: the pane keeps its own.
         if (device)
-            pane->title = QStringLiteral("%1:%2").arg(FixedText::TextOr(device->name, device->address), store->GetDevChannelName(msg.devId, channel));
+            pane->title = DeviceChannelTitle(*device.get(), channel);
     }
     if (device && m_main)
         m_main->SetChannelImage(device->treeItem, channel, IsIpCamera(*device.get()) ? 2 : 0, IsIpCamera(*device.get()), false);
@@ -1089,6 +1093,28 @@ void CMonitorHandle::ForgetLoginAnnouncement(int64_t devId)
 {
     std::lock_guard<std::mutex> lock(m_announceMutex);
     m_announcedLogins.erase(devId);
+}
+
+void CMonitorHandle::AskedLogin(int64_t devId)
+{
+    std::lock_guard<std::mutex> lock(m_announceMutex);
+    LoginLot &lot = m_loginLots[devId];
+    if (lot.unanswered++ == 0)
+        lot.told = false;
+}
+
+bool CMonitorHandle::FirstAnswerOfItsLot(int64_t devId)
+{
+    std::lock_guard<std::mutex> lock(m_announceMutex);
+    auto it = m_loginLots.find(devId);
+    // An answer to a request asked before the device was deleted and added again.
+    if (it == m_loginLots.end())
+        return true;
+    const bool first = !it->second.told;
+    it->second.told = true;
+    if (--it->second.unanswered <= 0)
+        m_loginLots.erase(it);
+    return first;
 }
 
 void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)

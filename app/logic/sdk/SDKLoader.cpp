@@ -7,6 +7,7 @@
 #include "InitLanguage.h"
 #include "LogicLog.h"
 #include "LogicTips.h"
+#include "XmlModelFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,33 +113,33 @@ void CSDKLoader::LoadFile(const QString &path)
         return;
     m_sdkDir = QFileInfo(path).absolutePath();
     bool missing = false;
-    QString problem = AtomicFile::WholeFileProblem(path, kMaxSdkCatalogueBytes, &missing);
+    CReason problem = AtomicFile::WholeFileProblem(path, kMaxSdkCatalogueBytes, &missing);
     if (missing) {
         qCWarning(lcLogic).noquote() << "No plug-in catalogue at" << path;
         return;
     }
     tinyxml2::XMLDocument doc;
-    if (problem.isEmpty()) {
+    if (problem.IsEmpty()) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            problem = file.errorString();
+            problem = CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, file.errorString());
         } else {
             // What the file holds, not the cap: a read of the cap would allocate it.
             const QByteArray text = file.read(file.size());
             if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
-                problem = QString::fromUtf8(doc.ErrorStr());
+                problem = detail::XmlParseFailure(doc);
             else if (parseXmlInside(doc) != 0)
-                problem = QStringLiteral("no NetSDK or no PlaySDK section");
+                problem = CReason(QT_TR_NOOP("Reason.it names no device plug-in or no play plug-in"));
         }
     }
     const QString title = Tr("System.Prompt");
     QString message;
-    if (!problem.isEmpty()) {
+    if (!problem.IsEmpty()) {
         // The catalogue belongs to the installation and nothing writes it: it stays.
         AtomicFile::ReportDamaged(path, problem, QString());
         const QString text = Tr(
             QT_TR_NOOP("System.The plug-in catalogue cannot be read, so no device can be reached: %1 (%2)"));
-        message = text.arg(path, problem);
+        message = text.arg(path, Tr(problem));
     } else if (!m_allWell) {
         message = Tr("System.An error is accured on loading SDK!");
     } else {

@@ -62,8 +62,8 @@ TEST_F(EMapFile, FirstUseStartsFromTheSkeletonAndSavesTheFileLayout)
     EXPECT_EQ(id, 10001);
     ASSERT_NE(file.AppendImg(id, QStringLiteral("一楼 Hall"), QStringLiteral("floor.png"), QString()), nullptr);
     ASSERT_NE(file.AppendScene(id), nullptr);
-    QString error;
-    ASSERT_TRUE(file.Save(&error)) << error.toStdString();
+    CReason error;
+    ASSERT_TRUE(file.Save(&error)) << error.English().toStdString();
 
     const QByteArray expected = QStringLiteral("<EMAPDATA>\n"
                                                "    <GlobalID id=\"10001\"/>\n"

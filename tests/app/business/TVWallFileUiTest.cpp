@@ -8,6 +8,7 @@
 #include "FileCaps.h"
 #include "FormResizer.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "tvwall/GridPanel.h"
 #include "tvwall/GridPanelItem.h"
 #include "LogicMsg.h"
@@ -282,11 +283,11 @@ TEST_F(TVWallFile, AFailedSaveSaysWhyAndKeepsTheEdits)
         PressSave(page);
         const std::vector<AtomicFile::FailedSave> failed = AtomicFile::FailedSavesSince(failedBefore);
         ASSERT_EQ(failed.size(), 1u);
-        EXPECT_FALSE(failed[0].reason.isEmpty());
+        EXPECT_FALSE(failed[0].reason.IsEmpty());
         ASSERT_EQ(ui::Seams().boxes.size(), 1u);
         EXPECT_EQ(ui::Seams().boxes[0].text,
                   T("Tip.The video wall could not be saved to %1: %2. The changes are kept.")
-                      .arg(QDir::toNativeSeparators(WallFile()), failed[0].reason));
+                      .arg(QDir::toNativeSeparators(WallFile()), Tr(failed[0].reason)));
         EXPECT_EQ(saved.count(), 0);
         EXPECT_TRUE(LoggedLines().empty());
         EXPECT_EQ(Rects(page.wall()->grid()), std::vector<QRect>{QRect(40, 60, 201, 161)});
@@ -471,7 +472,8 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].path, WallFile());
         EXPECT_EQ(reports[0].keptAs, keptAs);
-        EXPECT_EQ(reports[0].reason, QStringLiteral("more than %1 monitors, the most a wall holds").arg(kMost));
+        EXPECT_EQ(reports[0].reason.English(),
+                  QStringLiteral("more than %1 monitors, the most a wall holds").arg(kMost));
         ASSERT_EQ(ui::Seams().boxes.size(), 1u);
         EXPECT_EQ(ui::Seams().boxes[0].text,
                   T("TVWall.%1 holds more monitors than a wall may have (at most %2). The wall starts empty; the "
@@ -497,12 +499,13 @@ TEST_F(TVWallFile, AFileWithMoreMonitorsThanAWallHoldsIsKeptAsideUnread)
     EXPECT_EQ(userDir.entryList({QStringLiteral("TVWall.xml.broken-*")}).size(), 1);
     const std::vector<AtomicFile::DamagedFile> reports = AtomicFile::DamageReportsSince(reportedBefore);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].reason.endsWith(QStringLiteral("over the cap of %1").arg(kMaxTVWallFileBytes)))
-        << reports[0].reason.toStdString();
+    EXPECT_TRUE(
+        reports[0].reason.English().endsWith(QStringLiteral("over the cap of %1").arg(kMaxTVWallFileBytes)))
+        << reports[0].reason.English().toStdString();
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text,
               T("System.This file could not be read, and what it holds is not shown:") + QLatin1Char('\n')
-                  + T("System.%1: %2, kept as %3").arg(WallFile(), reports[0].reason, reports[0].keptAs));
+                  + T("System.%1: %2, kept as %3").arg(WallFile(), Tr(reports[0].reason), reports[0].keptAs));
 }
 
 } // namespace tvwall_file_test

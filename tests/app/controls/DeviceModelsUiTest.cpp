@@ -79,15 +79,14 @@ void StoreFixture()
 }
 
 // The tree as text: "name[child,child]", with the translated defaults
-// shortened to pb (Playback.Channel), ch (Channel) and al (AlarmChannel).
+// shortened to ch (Channel) and al (AlarmChannel).
 QString Dump(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
 {
     QStringList rows;
     for (int r = 0; r < model.rowCount(parent); ++r) {
         const QModelIndex index = model.index(r, 0, parent);
         QString text = index.data().toString();
-        text.replace(ui::TestText(QStringLiteral("Playback.Channel")), QStringLiteral("pb"))
-            .replace(ui::TestText(QStringLiteral("AlarmChannel")), QStringLiteral("al"))
+        text.replace(ui::TestText(QStringLiteral("AlarmChannel")), QStringLiteral("al"))
             .replace(ui::TestText(QStringLiteral("Channel")), QStringLiteral("ch"));
         if (model.rowCount(index) > 0 || !parent.isValid())
             text += QLatin1Char('[') + Dump(model, index) + QLatin1Char(']');
@@ -178,19 +177,20 @@ const SlotCase kSlotCases[] = {
          ShowInLiveTree(10);
          emit CConfigureHandle::Instance()->sig_deviceLogined(10);
      },
-     "top[hall[cam[north,south,,],10.0.0.11[ch1]],yard[box[ch1]]]"},
+     // A channel the device names not: "Channel" and its number, as at a build.
+     "top[hall[cam[north,south,ch3,ch4],10.0.0.11[ch1]],yard[box[ch1]]]"},
     {"ChannelNamesOfADeviceOutsideTheLiveTreeStay", View::List,
      [](CDeviceTreeModel &) {
          StoreChannelNames(10, {"north", "south"});
          emit CConfigureHandle::Instance()->sig_RefreshChannelName(10);
      },
      kFullTree},
-    {"ChannelNamesWithoutATableGetPlaybackDefaults", View::List,
+    {"ChannelNamesWithoutATableGetTheDefault", View::List,
      [](CDeviceTreeModel &) {
          ShowInLiveTree(10);
          emit CConfigureHandle::Instance()->sig_RefreshChannelName(10);
      },
-     "top[hall[cam[pb1,pb2,pb3,pb4],10.0.0.11[ch1]],yard[box[ch1]]]"},
+     kFullTree},
     {"RemoveRowsAndDropsChangeNothing", View::List,
      [](CDeviceTreeModel &m) {
          const QModelIndex top = m.index(0, 0);
@@ -220,7 +220,7 @@ const SlotCase kSlotCases[] = {
          ShowInLiveTree(10);
          m.slot_RefreshChannelName(10);
      },
-     "top[hall[cam[north,,,,al1],10.0.0.11[ch1]],yard[box[ch1]]]"},
+     "top[hall[cam[north,ch2,ch3,ch4,al1],10.0.0.11[ch1]],yard[box[ch1]]]"},
     {"ModeModelIgnoresDevicesItsModeHides", View::Mode2,
      [](CDeviceTreeModel &m) {
          StoreDevice(20, 3, "door", 1, 1);

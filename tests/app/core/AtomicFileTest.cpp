@@ -44,12 +44,12 @@ TEST(AtomicFile, FullDiskLeavesThePreviousFile)
     rlimit small = old;
     small.rlim_cur = 8;
     setrlimit(RLIMIT_FSIZE, &small);
-    QString error;
+    CReason error;
     const bool written = AtomicFile::Write(path, QByteArray(4096, 'x'), false, &error);
     setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.IsEmpty());
     EXPECT_EQ(ReadAll(path), "kept");
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 1);
 }

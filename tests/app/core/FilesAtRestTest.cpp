@@ -245,10 +245,11 @@ TEST(FilesAtRest, SavesRefuseLinksOutOfTheTree)
         if (!c.link.isEmpty()) {
             ASSERT_TRUE(QFile::link(c.target, c.link)) << c.name;
         }
-        QString error;
+        CReason error;
         EXPECT_EQ(AtomicFile::Write(c.save, "new", true, &error), c.saved) << c.name;
         if (!c.saved) {
-            EXPECT_TRUE(error.contains("symbolic link")) << c.name << ": " << error.toStdString();
+            EXPECT_TRUE(error.English().contains("symbolic link"))
+                << c.name << ": " << error.English().toStdString();
             EXPECT_TRUE(QFileInfo(c.link).isSymLink()) << c.name;
         }
     }

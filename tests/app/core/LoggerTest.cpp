@@ -1,7 +1,12 @@
+#include "AppPaths.h"
 #include "CalendarTime.h"
+#include "DiagnosticLog.h"
 #include "FileLogHandler.h"
 #include "Logger.h"
+#include "TempAppTree.h"
 #include "TestThreads.h"
+
+#include <QLoggingCategory>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +19,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -122,8 +129,11 @@ TEST(Logger, DetailedFormat)
               "Source file: Storage.cpp\nSource line: 77\nMessage: disk is slow\n\n");
 }
 
+// The files are in log/ of the run-time tree, whatever the current directory.
 TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
 {
+    TempAppTree tree;
+    ASSERT_TRUE(tree.isValid());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ScopedCwd cwd(dir.path());
@@ -133,9 +143,11 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
     CLoggerSingleton *logger = CLoggerSingleton::Instance();
     const std::time_t openedBy = std::time(nullptr);
     const QString first = QString::fromStdString(logger->FileHandler().CurrentFile());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing in the current directory";
 
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\./log/ClienetLog_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.log$"));
+    const QRegularExpression pattern(
+        QStringLiteral("^%1/log/ClienetLog_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.log$")
+            .arg(QRegularExpression::escape(QDir::cleanPath(tree.path()))));
     const QRegularExpressionMatch match = pattern.match(first);
     ASSERT_TRUE(match.hasMatch()) << first.toStdString();
     EXPECT_GE(match.captured(1), FileStamp(opened));
@@ -206,4 +218,75 @@ TEST(Logger, UnusableFolderDropsRecords)
     EXPECT_TRUE(CFileLogHandler::MakeSureDirectoryExist(
         dir.filePath(QStringLiteral("a/b\\c/log")).toStdString().c_str()));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("a/b\\c"))).isDir());
+}
+
+namespace {
+
+QStringList g_linesBefore;
+
+void KeepLineBefore(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_linesBefore << text;
+}
+
+QByteArray FileText(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The program's diagnostic lines, of any thread, reach the log's file with
+// their level and category, and still reach the handler before it (the
+// standard error); a debug line that is off reaches neither.
+TEST(DiagnosticLog, TheProgramsLinesGoToTheLogFileAndOnAsBefore)
+{
+    TempAppTree tree;
+    ASSERT_TRUE(tree.isValid());
+    CLoggerSingleton::UnInstance();
+    g_linesBefore.clear();
+    const QtMessageHandler original = qInstallMessageHandler(&KeepLineBefore);
+    EXPECT_EQ(SendDiagnosticsToLog(), &KeepLineBefore);
+    static QLoggingCategory on("wd.test.on");
+    static QLoggingCategory off("wd.test.off");
+    on.setEnabled(QtDebugMsg, true);
+    off.setEnabled(QtDebugMsg, false);
+    const struct {
+        const char *what;
+        std::function<void()> say;
+        const char *level; // null: nowhere
+        const char *message;
+    } cases[] = {
+        {"a warning", [] { qWarning("disk %d is slow", 2); }, "WARNING", "disk 2 is slow"},
+        {"an error of a category", [] { qCCritical(on) << "no plug-in"; }, "SEVERE",
+         "wd.test.on: no plug-in"},
+        {"information", [] { qInfo("started"); }, "INFO", "started"},
+        {"a debug line turned on", [] { qCDebug(on) << "traced"; }, "FINE", "wd.test.on: traced"},
+        {"a debug line turned off", [] { qCDebug(off) << "quiet"; }, nullptr, "quiet"},
+        {"a warning of another thread",
+         [] {
+             std::thread other([] { qWarning("from a thread"); });
+             other.join();
+         },
+         "WARNING", "from a thread"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_linesBefore.clear();
+        c.say();
+        const std::string file = CLoggerSingleton::Instance()->FileHandler().CurrentFile();
+        EXPECT_EQ(QFileInfo(QString::fromStdString(file)).absolutePath(),
+                  QDir::cleanPath(tree.filePath("log")));
+        const QRegularExpression record(QStringLiteral("Level: (\\w+)\n(?:[^\n]*\n){4}Message: %1\n\n")
+                                            .arg(QRegularExpression::escape(QString::fromUtf8(c.message))));
+        const QRegularExpressionMatch logged = record.match(QString::fromUtf8(FileText(file)));
+        EXPECT_EQ(logged.hasMatch(), c.level != nullptr) << FileText(file).toStdString();
+        if (c.level && logged.hasMatch()) {
+            EXPECT_EQ(logged.captured(1).toStdString(), c.level);
+        }
+        EXPECT_EQ(g_linesBefore.size(), c.level ? 1 : 0);
+    }
+    qInstallMessageHandler(original);
+    CLoggerSingleton::UnInstance();
 }

@@ -517,7 +517,7 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
             const auto report = std::find_if(reports.begin(), reports.end(),
                                              [&](const AtomicFile::DamagedFile &r) { return r.path == path; });
             ASSERT_NE(report, reports.end()) << "reported with its path";
-            EXPECT_FALSE(report->reason.isEmpty());
+            EXPECT_FALSE(report->reason.IsEmpty());
 
             // The session's saves, as closing the main window makes them.
             EXPECT_EQ(m_store->SoonSaveDevInfo(), 0);

@@ -205,37 +205,60 @@ QStringList SetAsideKeys()
 
 } // namespace
 
-// The key file as it may be found. A key is used; a missing one is made; a
-// file read whole that holds no key is set aside and replaced. One that
-// cannot be opened (no permission, a folder, a pipe or a link to nothing in
-// its place) is told and left in place, no key is made, and what is stored
-// meanwhile reads with any key. A tool keeping the key file as found changes
-// nothing and tells every bad state.
+// The key file as it may be found. A key, with blank space or line ends
+// around it, is used; a missing one is made; a file read whole that holds no
+// key is set aside and replaced. One that cannot be opened (no permission, a
+// folder, a pipe or a link to nothing in its place), or whose key is followed
+// by anything else, may hold the right key: it is told and left in place, no
+// key is made, and what is stored meanwhile reads with any key. A tool keeping
+// the key file as found changes nothing and tells every bad state, saying
+// what was found.
 TEST(PasswordKeyFile, EachStateAsFound)
 {
     enum Outcome { Used, Made, SetAside, LeftInPlace };
     const QByteArray right = "0011223344556677\n";
+    const auto holding = [](const QByteArray &bytes) {
+        return [bytes](const QString &p) { return WriteFile(p, bytes); };
+    };
     const struct {
         const char *what;
         std::function<bool(const QString &)> make;
         Outcome outcome;
+        const char *why; // how the report's reason begins, for a bad state
     } cases[] = {
-        {"a key", [&](const QString &p) { return WriteFile(p, right); }, Used},
-        {"missing", [](const QString &) { return true; }, Made},
-        {"empty", [](const QString &p) { return WriteFile(p, QByteArray()); }, SetAside},
-        {"15 digits", [](const QString &p) { return WriteFile(p, "001122334455667\n"); }, SetAside},
-        {"garbage", [](const QString &p) { return WriteFile(p, "\x01\xfe not a key"); }, SetAside},
+        {"a key", holding(right), Used, nullptr},
+        {"a key and a line end of another system", holding("0011223344556677\r\n"), Used, nullptr},
+        {"a key among blank lines and spaces", holding("\n  0011223344556677 \t\n\n"), Used, nullptr},
+        {"missing", [](const QString &) { return true; }, Made, nullptr},
+        {"empty", holding(QByteArray()), SetAside, "empty;"},
+        {"blank", holding(" \n\n"), SetAside, "blank;"},
+        {"15 digits", holding("001122334455667\n"), SetAside,
+         "it begins with 15 hexadecimal digits, not the 16 of a password key;"},
+        {"garbage", holding("\x01\xfe not a key"), SetAside,
+         "it holds no password key of 16 hexadecimal digits;"},
+        {"a key followed by another line", holding(right + "second line\n"), LeftInPlace,
+         "its password key of 16 hexadecimal digits is followed by other text;"},
+        {"a key, blank space and text past its first 32 bytes",
+         holding("0011223344556677" + QByteArray(20, ' ') + "junk\n"), LeftInPlace,
+         "its password key of 16 hexadecimal digits is followed by other text;"},
+        {"17 digits", holding("00112233445566778\n"), LeftInPlace,
+         "it begins with 17 hexadecimal digits, not the 16 of a password key;"},
+        {"a key followed by more blank space than a key file holds",
+         holding("0011223344556677" + QByteArray(5000, '\n')), LeftInPlace,
+         "its password key is followed by more than a key file holds (4096 bytes);"},
         {"a key of mode 000",
          [&](const QString &p) { return WriteFile(p, right) && ::chmod(QFile::encodeName(p), 0) == 0; },
-         LeftInPlace},
+         LeftInPlace, "it cannot be opened: "},
         {"a folder in its place",
-         [](const QString &p) { return QDir().mkpath(p + QStringLiteral("/inside")); }, LeftInPlace},
+         [](const QString &p) { return QDir().mkpath(p + QStringLiteral("/inside")); }, LeftInPlace,
+         "a folder stands in its place;"},
         {"a link to nothing", [](const QString &p) { return QFile::link(p + QStringLiteral(".gone"), p); },
-         LeftInPlace},
+         LeftInPlace, "a link to nothing;"},
         {"a link to itself",
-         [](const QString &p) { return ::symlink("PasswordKey", QFile::encodeName(p)) == 0; }, LeftInPlace},
+         [](const QString &p) { return ::symlink("PasswordKey", QFile::encodeName(p)) == 0; }, LeftInPlace,
+         "it cannot be opened: "},
         {"a pipe in its place", [](const QString &p) { return ::mkfifo(QFile::encodeName(p), 0600) == 0; },
-         LeftInPlace},
+         LeftInPlace, "not a regular file;"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +278,7 @@ TEST(PasswordKeyFile, EachStateAsFound)
         // A tool keeping the file as found: nothing changes, every bad state is told.
         std::uint64_t before = AtomicFile::LastDamageReport();
         asOperator([] {
-            PasswordKeyFileKeptAsFound keep;
+            AtomicFile::FilesKeptAsFound keep;
             LookAtPasswordKey();
             EXPECT_EQ(DecodeStoredSecret(EncodeStoredSecret(QStringLiteral("907518"))),
                       QStringLiteral("907518"));
@@ -272,6 +295,8 @@ TEST(PasswordKeyFile, EachStateAsFound)
         if (bad) {
             EXPECT_EQ(told.path.toStdString(), keyPath.toStdString());
             EXPECT_TRUE(told.keptAs.isEmpty());
+            EXPECT_TRUE(told.reason.English().startsWith(QLatin1String(c.why)))
+                << told.reason.English().toStdString();
         }
 
         // The program: looks at the key at the login, then stores a password.
@@ -313,6 +338,8 @@ TEST(PasswordKeyFile, EachStateAsFound)
         }
         if (bad) {
             EXPECT_EQ(told.path.toStdString(), keyPath.toStdString());
+            EXPECT_TRUE(told.reason.English().startsWith(QLatin1String(c.why)))
+                << told.reason.English().toStdString();
         }
         if (c.outcome != LeftInPlace) {
             EXPECT_TRUE(stored.startsWith(QStringLiteral("enc3:") + PasswordKeyCheck(key)))

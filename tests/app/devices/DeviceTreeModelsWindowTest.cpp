@@ -77,7 +77,10 @@ TEST(DeviceTreeOfTheWindow, FollowsTheWindowsDeviceAndGroupServices)
     ASSERT_NE(static_cast<void *>(shown->treeItem), nullptr); // the live view's tree has it
     emit CConfigureHandle::Instance()->sig_deviceLogined(id);
     const QModelIndex deviceRow = tree->index(0, 0, roomRow);
-    EXPECT_EQ(ChildTexts(*tree, deviceRow), (QStringList{QStringLiteral("door"), QString()}));
+    // A channel the device left without a name reads "Channel" and its number.
+    EXPECT_EQ(
+        ChildTexts(*tree, deviceRow),
+        (QStringList{QStringLiteral("door"), ui::TestText(QStringLiteral("Channel")) + QStringLiteral("2")}));
 
     // The last device of the room takes the room's row along; the top stays.
     window.DelDevice(*shown.get());

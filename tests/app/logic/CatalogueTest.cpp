@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 #include "FileCaps.h"
+#include "InitLanguage.h"
 #include "LogicTestSupport.h"
 #include "LogicTips.h"
 #include "SDKLoader.h"
@@ -142,7 +143,7 @@ TEST(Catalogue, AnUnreadableCatalogueIsReportedAndLeftInPlace)
         {"cut short", Bytes, "<NetSDK><Total Number='1'><NetSDKName path='libnet.so' fac='1' decode='1'/></Total>"
                              "</NetSDK><PlaySDK><Total Num", "Error="},
         {"no PlaySDK section", Bytes, "<NetSDK><Total Number='1'><NetSDKName path='libnet.so' fac='1' decode='1'/>"
-                                      "</Total></NetSDK>", "no NetSDK or no PlaySDK"},
+                                      "</Total></NetSDK>", "names no device plug-in or no play plug-in"},
         {"garbage", Bytes, QByteArray("\x00\xff\xfe binary \x01\x02", 13), "Error="},
         {"over the cap", Bytes, "<NetSDK/><PlaySDK/><!--" + QByteArray(kMaxSdkCatalogueBytes, 'x') + "-->", "over the cap"},
         {"a folder in its place", Folder, QByteArray(), "folder"},
@@ -170,9 +171,10 @@ TEST(Catalogue, AnUnreadableCatalogueIsReportedAndLeftInPlace)
         EXPECT_TRUE(tips.lastText.startsWith(
             QStringLiteral("System.The plug-in catalogue cannot be read, so no device can be reached: ") + path))
             << tips.lastText.toStdString();
-        EXPECT_TRUE(tips.lastText.contains(QLatin1String(c.why))) << tips.lastText.toStdString();
         const auto reports = AtomicFile::DamageReportsSince(before);
         ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].reason.English().contains(QLatin1String(c.why))) << reports[0].reason.English().toStdString();
+        EXPECT_TRUE(tips.lastText.contains(QStringLiteral("(%1)").arg(Tr(reports[0].reason)))) << tips.lastText.toStdString();
         EXPECT_EQ(reports[0].path, path);
         EXPECT_TRUE(reports[0].keptAs.isEmpty());
         if (c.form == Folder) {

@@ -298,8 +298,10 @@ TEST_F(MonitorHandleTest, OpenResultsReachThePane)
         if (c.result == 0) {
             EXPECT_EQ(Live(5)->reconnect, 0);
             EXPECT_TRUE(m_main.Called("channelicon 2 0 0 0"));
-            EXPECT_EQ(Live(5)->title, QStringLiteral("dev 1:"));
-            EXPECT_TRUE(m_main.Called("title 5 0 dev 1:"));
+            // Without the device's names, the channel by its number.
+            const QString title = QStringLiteral("dev 1:") + Tr("Channel") + QStringLiteral("3");
+            EXPECT_EQ(Live(5)->title, title);
+            EXPECT_TRUE(m_main.Called("title 5 0 " + title.toStdString()));
         } else {
             EXPECT_EQ(std::count_if(m_main.calls.begin(), m_main.calls.end(),
                                     [](const std::string &l) { return l.rfind("message 5 0 ", 0) == 0; }),
@@ -487,7 +489,7 @@ TEST_F(MonitorHandleTest, SnapshotAndRecordingOutcomesReachTheStatusLine)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(1));
         ASSERT_TRUE(device);
         const QString name = qstrlen(device->name) ? QString::fromUtf8(device->name) : QString::fromUtf8(device->address);
-        channel = name + QLatin1Char(':') + CDataCenter::Instance()->GetDevChannelName(1, 2);
+        channel = name + QLatin1Char(':') + Tr("Channel") + QStringLiteral("3");
     }
     QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("gate.jpg"));

@@ -8,6 +8,7 @@
 #include "AtomicFile.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
+#include "InitLanguage.h"
 #include "LanguageManage.h"
 #include "MainWidget.h"
 #include "MyToolBox.h"
@@ -192,10 +193,11 @@ TEST_F(DamagedInSession, APageThatFindsItsFileDamagedTellsTheOperator)
         const AtomicFile::DamagedFile &report = reports.front();
         EXPECT_EQ(!report.keptAs.isEmpty(), c.keptAside) << report.keptAs.toStdString();
         EXPECT_EQ(ReadWhole(c.keptAside ? report.keptAs : path), damaged);
+        const QString reason = Tr(report.reason);
         const QString line = report.keptAs.isEmpty()
-                                 ? ui::TestText(QStringLiteral("System.%1: %2, left as it is")).arg(report.path, report.reason)
+                                 ? ui::TestText(QStringLiteral("System.%1: %2, left as it is")).arg(report.path, reason)
                                  : ui::TestText(QStringLiteral("System.%1: %2, kept as %3"))
-                                       .arg(report.path, report.reason, report.keptAs);
+                                       .arg(report.path, reason, report.keptAs);
         EXPECT_EQ(ui::Seams().boxes.size(), 1u);
         if (!ui::Seams().boxes.empty())
             EXPECT_EQ(ui::Seams().boxes[0].text,

@@ -116,12 +116,7 @@ protected:
         }
         if (beforeLogin)
             beforeLogin();
-        CDataCenter::UnInstance();
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
-        window = std::make_unique<CMainWidget>(TestLanguage());
-        window->resize(1280, 800);
-        window->show();
-        window->intPageMonitor(true);
+        ASSERT_NO_FATAL_FAILURE(LogInAndShow());
         ASSERT_NE(Display(), nullptr);
         ASSERT_NE(Tree(), nullptr);
         devId = DeviceId();
@@ -129,6 +124,18 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }, 60000))
             << "the simulated device did not log in";
         ASSERT_TRUE(WaitFor([&] { return ChannelItem(0) != nullptr; })) << "no channels in the tree";
+    }
+
+    // Logs the operator in afresh and builds and shows the window on its
+    // live page, which starts the logic and the device's login.
+    void LogInAndShow()
+    {
+        CDataCenter::UnInstance();
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
+        window = std::make_unique<CMainWidget>(TestLanguage());
+        window->resize(1280, 800);
+        window->show();
+        window->intPageMonitor(true);
     }
 
     // Gives the stored device the vendor family and catalogues the one

@@ -47,6 +47,17 @@ void TypeLogin(LoginDialog &dialog, const QString &name, const QString &password
     ui::Find<CPictureButton>(&dialog, QStringLiteral("m_OKBtn"))->click();
 }
 
+// Logs in through the dialog with every message box shown as the program
+// shows it and audited (boxes keeps their texts and faults); each is kept as
+// the picture build/shell/<picture>.png.
+void LogInShowingBoxes(LoginDialog &dialog, ui::ShownBoxes &boxes, const QString &picture)
+{
+    boxes.look = [picture](QDialog &box) { ui::Screenshot(box, QStringLiteral("shell"), picture); };
+    CSeams::SetMessageBox(&boxes);
+    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
+    CSeams::SetMessageBox(&ui::Seams());
+}
+
 // Every file below a folder with its bytes ("/" for a folder).
 std::map<QString, QByteArray> FolderBytes(const QString &root)
 {
@@ -209,12 +220,13 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
               USER_PASSWORD_OK);
     CDataCenter::UnInstance();
 
+    // A failed run leaves the damaged file for the program's login to set aside.
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
     run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(err.contains(admin + QStringLiteral("/alarmlink.xml cannot be read"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("kept as ") + admin + QStringLiteral("/alarmlink.xml.broken-")))
-        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
+    EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
 }
 
 // The login dialog names the files its loading found damaged, and tells why
@@ -271,10 +283,73 @@ TEST(Login, DamagedFilesAreNamedToTheOperator)
     EXPECT_TRUE(text.contains(admin + '/' + previewAside[0])) << text.toStdString();
     const QStringList wallAside = QDir(admin).entryList({QStringLiteral("TVWall.xml.broken-*")}, QDir::Files);
     ASSERT_EQ(wallAside.size(), 1);
-    EXPECT_TRUE(text.contains(wall + QStringLiteral(": more than %1 monitors, the most a wall holds")
-                                         .arg(TVWallFile::kMostMonitors)))
+    EXPECT_TRUE(
+        text.contains(wall + QStringLiteral(": ") +
+                      ui::TestText(QStringLiteral("Reason.more than %1 monitors, the most a wall holds"))
+                          .arg(TVWallFile::kMostMonitors)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(admin + '/' + wallAside[0])) << text.toStdString();
+}
+
+// Why each file cannot be read is told in the operator's language: in the
+// Chinese interface the message after the login holds no English word once
+// the paths it names are taken out, whatever the damage and whichever part of
+// the program found it.
+TEST(Login, WhyAFileCannotBeReadIsToldInTheOperatorsLanguage)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    QSettings(admin + QStringLiteral("/Config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Basic/RecoverPreview"), true);
+    const auto holding = [](const QByteArray &bytes) {
+        return [bytes](const QString &path) { return WriteBytes(path, bytes); };
+    };
+    const struct {
+        const char *what;
+        QString path;
+        std::function<bool(const QString &)> spoil;
+    } cases[] = {
+        {"not well formed", admin + QStringLiteral("/alarmlink.xml"), holding("<AlarmLink><Broken")},
+        {"a folder in its place", admin + QStringLiteral("/MonitorScheme.xml"),
+         [](const QString &path) { return QDir().mkpath(path + QStringLiteral("/inside")); }},
+        {"empty", admin + QStringLiteral("/backup.xml"), holding(QByteArray())},
+        {"blank", admin + QStringLiteral("/backupPeriod.xml"), holding(" \n\n")},
+        {"over its cap", admin + QStringLiteral("/TVWall.xml"),
+         holding("<TVWALL><!--" + QByteArray(kMaxTVWallFileBytes, 'x') + "--></TVWALL>")},
+        {"another file in place of the live view", admin + QStringLiteral("/preview.xml"),
+         holding("<?xml version=\"1.0\"?>\n<TVWALL/>\n")},
+        {"the device file cut short", admin + QStringLiteral("/data.xml"),
+         holding("<?xml version=\"1.0\"?>\n<Org")},
+        {"a password key followed by other text", CAppPaths::UserDir() + QStringLiteral("/PasswordKey"),
+         holding("0011223344556677 and more\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QFileInfo(c.path).isFile())
+            ASSERT_TRUE(QFile::remove(c.path));
+        ASSERT_TRUE(c.spoil(c.path));
+    }
+    ui::UseLanguage(QStringLiteral("Chinese"));
+
+    // The message as the program shows it, audited and kept as a picture.
+    ui::ShownBoxes boxes;
+    LoginDialog dialog;
+    LogInShowingBoxes(dialog, boxes, QStringLiteral("login_damaged_files_chinese"));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = boxes.texts[0].split(QLatin1Char('\n'));
+    // Paths, and element names given as they are written.
+    static const QRegularExpression path(QStringLiteral("/[^ ：，；（）]*|<[^>]*>"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList named = lines.filter(c.path + QStringLiteral("："));
+        ASSERT_EQ(named.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString words = QString(named[0]).remove(path);
+        EXPECT_FALSE(word.match(words).hasMatch()) << named[0].toStdString();
+    }
+    EXPECT_FALSE(word.match(lines.join(QLatin1Char('\n')).remove(path)).hasMatch())
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // The message after the login names every damaged file, the password key
@@ -300,13 +375,8 @@ TEST(Login, TheDamagedFilesMessageShowsEveryLineClearOfItsButton)
     ASSERT_TRUE(WriteBytes(damaged.last(), "not a key\n"));
 
     ui::ShownBoxes boxes;
-    boxes.look = [](QDialog &box) {
-        ui::Screenshot(box, QStringLiteral("shell"), QStringLiteral("login_damaged_files"));
-    };
-    CSeams::SetMessageBox(&boxes);
     LoginDialog dialog;
-    TypeLogin(dialog, QStringLiteral("admin"), kAdminPassword);
-    CSeams::SetMessageBox(&ui::Seams());
+    LogInShowingBoxes(dialog, boxes, QStringLiteral("login_damaged_files"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.texts.size(), 1);
     for (const QString &path : damaged)
@@ -405,6 +475,126 @@ void RemoveKeyFiles()
 }
 
 } // namespace
+
+namespace {
+
+// Every entry below a folder: a folder's mode, a file's mode and bytes, a
+// link's target.
+std::map<QString, QByteArray> TreeState(const QString &root)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        struct stat st { };
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        const QByteArray mode = QByteArray::number(st.st_mode, 8);
+        if (info.isSymLink())
+            out[path] = "link to " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isDir())
+            out[path] = "folder " + mode;
+        else
+            out[path] = "file " + mode + ' ' + ReadFile(path);
+    }
+    return out;
+}
+
+// What differs between two states of a tree, one line a path.
+std::string TreeChanges(const std::map<QString, QByteArray> &before,
+                        const std::map<QString, QByteArray> &after)
+{
+    std::string changes;
+    for (const auto &entry : after) {
+        auto was = before.find(entry.first);
+        if (was == before.end())
+            changes += "new: " + entry.first.toStdString() + '\n';
+        else if (was->second != entry.second)
+            changes += "changed: " + entry.first.toStdString() + '\n';
+    }
+    for (const auto &entry : before)
+        if (!after.count(entry.first))
+            changes += "gone: " + entry.first.toStdString() + '\n';
+    return changes;
+}
+
+} // namespace
+
+// A run of the set-up program that fails writes nothing: no database, log,
+// folder or key is made, no damaged file is moved aside, no file changes,
+// whatever made it fail. The program then finds the tree as it was.
+TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    AdminSetup::Device device{QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), 34567,
+                              QStringLiteral("admin"), QStringLiteral("123456")};
+    ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK);
+    CDataCenter::UnInstance();
+    // The tree as the set-up program leaves it, before the program's first login.
+    const QString users = CAppPaths::UserDir();
+    for (const QString &made : QDir(users).entryList({QStringLiteral("*.db")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(QDir(users).filePath(made)));
+    const auto installed = FolderBytes(users);
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        return [path, bytes] { return WriteBytes(path, bytes); };
+    };
+    const struct {
+        const char *what;
+        std::function<bool()> spoil;
+        const char *told; // what the standard error says
+    } cases[] = {
+        {"the device is registered already", [] { return true; }, "already registered"},
+        {"no administrator", [&] { return QDir(admin).removeRecursively(); }, "no administrator"},
+        {"the administrator's account file damaged",
+         write(admin + QStringLiteral("/userinfo.xml"), "garbage"), "account file"},
+        {"the device file cut short",
+         write(admin + QStringLiteral("/data.xml"), "<?xml version=\"1.0\"?>\n<Org"),
+         "data.xml cannot be read"},
+        {"an alarm linkage file not well formed",
+         write(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"),
+         "alarmlink.xml cannot be read"},
+        {"a folder in place of the tour plans",
+         [&] { return QDir().mkpath(admin + QStringLiteral("/MonitorScheme.xml/in")); },
+         "MonitorScheme.xml cannot be read"},
+        {"the operator's settings malformed",
+         write(admin + QStringLiteral("/Config.ini"), "[Basic\nRecoverPreview=1\n"),
+         "Config.ini cannot be read"},
+        {"a password key that is not one", write(users + QStringLiteral("/PasswordKey"), "not a key\n"),
+         "PasswordKey"},
+        {"a password key followed by other text",
+         write(users + QStringLiteral("/PasswordKey"), "0011223344556677 x\n"), "PasswordKey"},
+        {"the password key missing", [&] { return QFile::remove(users + QStringLiteral("/PasswordKey")); },
+         "PasswordKey"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataCenter::UnInstance();
+        ASSERT_TRUE(QDir(ui::TreePath() + QStringLiteral("/log")).removeRecursively());
+        PutBack(installed, {users});
+        // Owner-only, as the set-up program made them.
+        for (const QString &folder : {users, admin})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_TRUE(c.spoil());
+        const auto before = TreeState(ui::TreePath());
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("654321"));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(WD_ADMINSETUP),
+                      {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"),
+                       QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), QStringLiteral("34567"),
+                       QStringLiteral("admin")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
+        EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+    }
+}
 
 // The installation's password key as it may be found. The set-up program
 // tells of a key that cannot be used, or does not decrypt the stored device

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -86,6 +87,29 @@ protected:
         return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
             return line.rfind("HELD ", 0) == 0;
         }));
+    }
+
+    // The start of the program's next run as the program makes it: a new
+    // store and window (the window starts the logic and the device's login),
+    // with the live view's recovery on; made runs before the window shows.
+    // With namesHeld the device first holds the login's read of the channel
+    // names until lifted (commands counts the simulator's commands).
+    void NextRun(bool namesHeld, int &commands, const std::function<void()> &made = {})
+    {
+        window->close();
+        window.reset();
+        if (namesHeld) {
+            ASSERT_TRUE(sim.Command("dvr1 hold 1048 36"));
+            ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+        }
+        CDataCenter::UnInstance();
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
+        CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+        window = std::make_unique<CMainWidget>(TestLanguage());
+        if (made)
+            made();
+        window->resize(1280, 800);
+        window->show();
     }
 
     void OpenByHand(int channel, int stream, int pane)
@@ -400,25 +424,15 @@ TEST_F(PreviewControlled, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
     for (const auto &start : starts) {
         for (int run = 0; run < 3; ++run) {
             SCOPED_TRACE(std::string(start.what) + ", start " + std::to_string(run + 1));
-            window->close();
-            window.reset();
-            if (start.held) {
-                ASSERT_TRUE(sim.Command("dvr1 hold 1048 36"));
-                ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
-            }
             const size_t heldBefore = Held();
-            CDataCenter::UnInstance();
-            ASSERT_EQ(CDataCenter::Instance()->LoginUser(loginUser, loginPassword), USER_PASSWORD_OK);
-            CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
-            window = std::make_unique<CMainWidget>(TestLanguage());
             // The lines the operation log and the notices take; the receiver
             // goes before the list.
             QStringList logged;
             QObject receiver;
-            QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &receiver,
-                             [&logged](long, const QString &text) { logged << text; });
-            window->resize(1280, 800);
-            window->show();
+            ASSERT_NO_FATAL_FAILURE(NextRun(start.held, commands, [&] {
+                QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, &receiver,
+                                 [&logged](long, const QString &text) { logged << text; });
+            }));
             if (start.duringRead) {
                 ASSERT_TRUE(WaitFor([&] { return Held() > heldBefore; }, 60000));
             }
@@ -441,4 +455,120 @@ TEST_F(PreviewControlled, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
                 EXPECT_FALSE(line.contains(loginFailed)) << line.toStdString();
         }
     }
+}
+
+// What one device event writes to the operation log and the alarm list, as
+// the operator meets it with four panes of the device: a login writes one
+// line, a failed login one, a drop one "disconnected", however many panes
+// asked for the login or lost their stream.
+TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
+{
+    CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
+    window->slot_changeWndNum(4);
+    const std::string panes = "0:0:1 1:1:1 2:2:1 3:3:1 ";
+    for (int i = 0; i < 4; ++i)
+        OpenByHand(i, 1, i);
+    ASSERT_TRUE(WaitFor([&] { return OperatorPanes() == panes; })) << OperatorPanes();
+    window->SavePreview();
+    const uint16_t port = sim.Port("dvr1");
+    std::vector<std::string> args = simArgs;
+    args.insert(args.end(), {"--port", std::to_string(port)});
+
+    const QString loggedIn = ui::TestText(QStringLiteral("Tip.Login success"));
+    const QString loginFailed = ui::TestText(QStringLiteral("Tip.Login error"));
+    constexpr quint8 kDisconnected = 7;
+    struct Told {
+        int loggedIn = 0;
+        int loginFailed = 0;
+        std::atomic<int> disconnected{0};
+    };
+    Told told;
+    std::unique_ptr<QObject> receiver;
+    // The window's lines from now on.
+    const auto listen = [&] {
+        receiver = std::make_unique<QObject>();
+        QObject::connect(&window->Dispatch(), &CAppMsgDispatch::sig_InsertOperateInfo, receiver.get(),
+                         [&](long, const QString &text) {
+                             told.loggedIn += text.endsWith(loggedIn);
+                             told.loginFailed += text.endsWith(loginFailed);
+                         });
+        // On the dispatch's thread, before the alarm panel takes the row.
+        QObject::connect(
+            &window->Dispatch(), &CAppMsgDispatch::sig_InsertAlarmInfo, receiver.get(),
+            [&](long id) {
+                Prompt_Info row;
+                if (CGlobalAppData::Instance()->CopyPromptInfo(static_cast<uint32_t>(id), row) &&
+                    row.nAlarmType == kDisconnected && row.lDeviceID == static_cast<quint64>(devId))
+                    ++told.disconnected;
+            },
+            Qt::DirectConnection);
+    };
+    // The next run of the program, its live view restored at once; with
+    // duringLogin, while its start-up login reads the channel names (the
+    // device holds that read until the panes asked), so that each pane asks
+    // for the login.
+    int commands = 0;
+    const auto nextRun = [&](bool duringLogin) {
+        receiver.reset();
+        const size_t heldBefore = Held();
+        ASSERT_NO_FATAL_FAILURE(NextRun(duringLogin, commands, listen));
+        if (duringLogin) {
+            ASSERT_TRUE(WaitFor([&] { return Held() > heldBefore; }, 60000));
+        }
+        window->restorePreview();
+        if (duringLogin) {
+            ASSERT_TRUE(sim.Command("dvr1 lift all"));
+            ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+        }
+    };
+    const auto streaming = [&] { return WaitFor([&] { return OperatorPanes() == panes; }, 60000); };
+
+    const struct {
+        const char *what;
+        std::function<void()> happen;
+        int loggedIn, loginFailed, disconnected;
+    } cases[] = {
+        {"a run whose four restored panes each wait for the device's login",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(nextRun(true));
+             ASSERT_TRUE(streaming()) << OperatorPanes();
+         },
+         1, 0, 0},
+        {"the device drops under four streaming panes",
+         [&] {
+             sim.Kill(SIGKILL);
+             ASSERT_TRUE(WaitFor([&] { return told.disconnected > 0; }, 60000));
+             // The broken login is logged out: no later report of its drop
+             // finds the device.
+             ASSERT_TRUE(WaitFor(
+                 [&] {
+                     const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+                     return device && device->loginHandle == 0;
+                 },
+                 60000));
+         },
+         0, 0, 1},
+        {"a run whose four restored panes each ask for a login while the device is down",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(nextRun(false));
+             ASSERT_TRUE(WaitFor([] { return CMonitorHandle::Instance()->ParkedCount() == 0; }, 60000));
+             ASSERT_TRUE(
+                 WaitFor([] { return CMonitorHandle::Instance()->WaitingOnlineCount() == 4u; }, 60000));
+         },
+         0, 1, 0},
+    };
+    listen();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        told.loggedIn = told.loginFailed = 0;
+        told.disconnected = 0;
+        ASSERT_NO_FATAL_FAILURE(c.happen());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.loggedIn, c.loggedIn);
+        EXPECT_EQ(told.loginFailed, c.loginFailed);
+        EXPECT_EQ(told.disconnected, c.disconnected);
+    }
+    // The device back: the panes come back.
+    ASSERT_TRUE(sim.Start(args)) << sim.LastError();
+    EXPECT_TRUE(streaming()) << OperatorPanes();
 }

@@ -374,7 +374,7 @@ TEST_F(LocalRecordSearch, TheTreeHoldsEveryDeviceAndFollowsTheStore)
     QTreeWidgetItem *dvr = m_panel->DeviceItem(kDvr);
     ASSERT_NE(dvr, nullptr);
     ASSERT_EQ(dvr->childCount(), 8);
-    EXPECT_EQ(dvr->child(7)->text(0), ui::TestText(QStringLiteral("Playback.Channel")) + QStringLiteral("8"));
+    EXPECT_EQ(dvr->child(7)->text(0), ui::TestText(QStringLiteral("Channel")) + QStringLiteral("8"));
     EXPECT_EQ(Children(m_panel->DeviceItem(kCam)).size(), 2);
     EXPECT_EQ(m_panel->DeviceItem(kCam)->text(0), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(m_panel->DeviceItem(kCam)->parent()->text(0), QStringLiteral("east"));

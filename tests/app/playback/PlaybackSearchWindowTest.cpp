@@ -689,7 +689,7 @@ TEST_F(PlaybackSearchOf34Channels, ChannelsBeyondTheNameTableReadChannelAndTheir
     EXPECT_EQ(Panel()->ChannelItem(devId, 31)->text(0), CDataCenter::Instance()->GetDevChannelName(devId, 31));
     for (int channel : {32, 33})
         EXPECT_EQ(Panel()->ChannelItem(devId, channel)->text(0),
-                  ui::TestText(QStringLiteral("Playback.Channel")) + QString::number(channel + 1));
+                  ui::TestText(QStringLiteral("Channel")) + QString::number(channel + 1));
 }
 
 TEST_F(PlaybackSearch, AnswersKeepArrivingWhileTheOperatorSearchesAgain)
