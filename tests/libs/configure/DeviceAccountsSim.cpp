@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
@@ -187,6 +188,33 @@ protected:
         (ok ? ok : d.findChild<QPushButton *>(QStringLiteral("m_btnDel")))->click();
     }
 
+    // One operator action: the button, what is done in its dialog, the last
+    // message shown and what the device holds afterwards.
+    struct Step {
+        const char *name;
+        QPushButton *Ui_UserManager::*button;
+        std::function<void(QDialog &)> script;
+        const char *message;
+        std::function<void(const RQ_UserManagerInfo &)> atDevice;
+        int boxAnswer = 1; // the question's answer, where the step asks one
+    };
+    void RunSteps(const std::vector<Step> &steps)
+    {
+        for (const Step &step : steps) {
+            modal.messages.clear();
+            modal.script = step.script;
+            modal.questionAnswer = step.boxAnswer;
+            const int listReads = Received(1472);
+            (page->Form().*step.button)->click();
+            EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(step.message)) << step.name;
+            // Every dialog here closes as accepted, so the page reads the accounts again.
+            EXPECT_GT(Received(1472), listReads) << step.name << ": no refetch";
+            step.atDevice(*ReadBack());
+        }
+        modal.script = nullptr;
+        modal.questionAnswer = 1;
+    }
+
     AccountsStderrLog log; // first: it spans the logins of SetUp too
     ConfPluginHost device{&KQRv_GetDevConfig, &KQRv_SetDevConfig};
     int64_t check = 0;
@@ -202,14 +230,6 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
 {
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user"}));
 
-    struct Step {
-        const char *name;
-        QPushButton *Ui_UserManager::*button;
-        std::function<void(QDialog &)> script;
-        const char *message;
-        std::function<void(const RQ_UserManagerInfo &)> atDevice;
-        int boxAnswer = 1; // the question's answer, where the step asks one
-    };
     const std::vector<Step> steps = {
         {"add a group with three rights", &Ui_UserManager::m_btnAddGroup,
          [](QDialog &d) {
@@ -313,19 +333,7 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
          "Error.DeleteGroupSuccess",
          [&](const RQ_UserManagerInfo &info) { EXPECT_EQ(Group(info, "crew"), nullptr); }},
     };
-    for (const Step &step : steps) {
-        modal.messages.clear();
-        modal.script = step.script;
-        modal.questionAnswer = step.boxAnswer;
-        const int listReads = Received(1472);
-        (page->Form().*step.button)->click();
-        EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(step.message)) << step.name;
-        // Every dialog here closes as accepted, so the page reads the accounts again.
-        EXPECT_GT(Received(1472), listReads) << step.name << ": no refetch";
-        step.atDevice(*ReadBack());
-    }
-    modal.script = nullptr;
-    modal.questionAnswer = 1;
+    RunSteps(steps);
 
     // Delete the current row's user; the table is refilled from the device.
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 op2 user"}));
@@ -456,13 +464,6 @@ TEST_F(DeviceAccountsSim, TextsThatFillTheirFieldsReachTheDeviceWhole)
 // his Chinese name before and after his password changes.
 TEST_F(DeviceAccountsSim, ChineseNamesAndMemosTakeEveryAccountCommand)
 {
-    struct Step {
-        const char *name;
-        QPushButton *Ui_UserManager::*button;
-        std::function<void(QDialog &)> script;
-        const char *message;
-        std::function<void(const RQ_UserManagerInfo &)> atDevice;
-    };
     const auto field = [](const char *text) { return UmFieldText(text).toStdString(); };
     const std::vector<Step> steps = {
         {"add a group", &Ui_UserManager::m_btnAddGroup,
@@ -544,19 +545,11 @@ TEST_F(DeviceAccountsSim, ChineseNamesAndMemosTakeEveryAccountCommand)
              EXPECT_FALSE(LogsIn("李四", "pw1"));
          }},
     };
-    for (const Step &step : steps) {
-        modal.messages.clear();
-        modal.script = step.script;
-        (page->Form().*step.button)->click();
-        EXPECT_EQ(modal.messages.value(modal.messages.size() - 1), QLatin1String(step.message)) << step.name;
-        step.atDevice(*ReadBack());
-    }
+    RunSteps(steps);
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 李四 巡逻组"}));
 
     // Deleted by their Chinese names: the user by his row, then his group.
     modal.messages.clear();
-    modal.script = nullptr;
-    modal.questionAnswer = 1;
     page->Form().m_userinfo_list->setCurrentCell(2, 0);
     page->Form().m_btnDelUser->click();
     modal.script = [](QDialog &d) {
