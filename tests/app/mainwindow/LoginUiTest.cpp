@@ -37,6 +37,18 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Starts the set-up program on the test's tree, its passwords given through
+// the environment and nothing on its standard input.
+void StartAdminSetup(QProcess &process, const QStringList &args, const QString &devicePassword)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WD_ADMIN_PASSWORD"), QStringLiteral("N3w-admin"));
+    env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), devicePassword);
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(WD_ADMINSETUP), QStringList{QStringLiteral("--tree"), ui::TreePath()} + args);
+}
+
 // Types a login into the dialog and presses OK.
 void TypeLogin(LoginDialog &dialog, const QString &name, const QString &password)
 {
@@ -186,12 +198,7 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/userinfo.xml"), "<Userinfo UserName="));
     const auto run = [](const QStringList &args, int &exitCode, QString &out, QString &err) {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WD_ADMIN_PASSWORD"), QStringLiteral("N3w-admin"));
-        env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("123456"));
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(WD_ADMINSETUP), QStringList{QStringLiteral("--tree"), ui::TreePath()} + args);
+        StartAdminSetup(process, args, QStringLiteral("123456"));
         ASSERT_TRUE(process.waitForFinished(120000));
         exitCode = process.exitCode();
         out = QString::fromUtf8(process.readAllStandardOutput());
@@ -580,14 +587,10 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
         const auto before = TreeState(ui::TreePath());
 
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("654321"));
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(WD_ADMINSETUP),
-                      {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"),
-                       QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"), QStringLiteral("34567"),
-                       QStringLiteral("admin")});
+        StartAdminSetup(process,
+                        {QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
+                         QStringLiteral("34567"), QStringLiteral("admin")},
+                        QStringLiteral("654321"));
         ASSERT_TRUE(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
@@ -664,14 +667,10 @@ TEST(AdminSetup, ABadPasswordKeyIsToldAndNothingIsStoredUnderAnother)
         int exitCode = -1;
         QString err;
         ASSERT_TRUE(wdtest::RunProgramReadingByMode([&](QProcess &process) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("654321"));
-            process.setProcessEnvironment(env);
-            process.setStandardInputFile(QProcess::nullDevice());
-            process.start(QStringLiteral(WD_ADMINSETUP),
-                          {QStringLiteral("--tree"), ui::TreePath(), QStringLiteral("--device"),
-                           QStringLiteral("dvr2"), QStringLiteral("127.0.0.1"), QStringLiteral("34568"),
-                           QStringLiteral("admin")});
+            StartAdminSetup(process,
+                            {QStringLiteral("--device"), QStringLiteral("dvr2"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("34568"), QStringLiteral("admin")},
+                            QStringLiteral("654321"));
             if (process.waitForFinished(120000))
                 exitCode = process.exitCode();
             err = QString::fromUtf8(process.readAllStandardError());
