@@ -420,7 +420,7 @@ void HDDManager::slot_Partition()
     }
     // The division is of the whole disk.
     const QString question =
-        ConfTr(QT_TR_NOOP("Tip.HDDManager.NeedRebootSueToExecute"))
+        ConfTr("Tip.HDDManager.NeedRebootSueToExecute")
             .arg(static_cast<long long>(m_selDiskNumber) + 1);
     if (ConfMessage(question, false) != 1)
         return;

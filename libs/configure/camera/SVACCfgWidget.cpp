@@ -199,29 +199,29 @@ void CSVACCfgWidget::InitData()
 
 void CSVACCfgWidget::Translate()
 {
-    m_ui.m_lbChannel->setText(ConfTr(QT_TR_NOOP("Config.Channel")));
-    m_ui.m_lbPicLevel->setText(ConfTr(QT_TR_NOOP("Config.PicLevel")));
-    m_ui.m_btnROI->setText(ConfTr(QT_TR_NOOP("Config.EnableROI")));
-    m_ui.m_lbROIQual->setText(ConfTr(QT_TR_NOOP("Config.ROIQual")));
-    m_ui.m_lbRateControl->setText(ConfTr(QT_TR_NOOP("Config.RcControl")));
-    m_ui.m_ckEnableBackOver->setText(ConfTr(QT_TR_NOOP("Config.BackGroundJump")));
-    m_ui.m_btnROISet->setText(ConfTr(QT_TR_NOOP("Config.ROISet")));
-    m_ui.m_btnSVC->setText(ConfTr(QT_TR_NOOP("Config.EnableSVAC")));
-    m_ui.m_ckEnableBackOver_2->setText(ConfTr(QT_TR_NOOP("Config.BackGroundJump")));
-    m_ui.m_lbBaseQual->setText(ConfTr(QT_TR_NOOP("Config.BaseLayerQual")));
-    m_ui.m_btnExternInfo->setText(ConfTr(QT_TR_NOOP("Config.EnableExternInfo")));
-    m_ui.m_ckTimeInfo->setText(ConfTr(QT_TR_NOOP("Config.TimeExternInfo")));
-    m_ui.m_ckMnitorInfo->setText(ConfTr(QT_TR_NOOP("Config.MonitorExternInfo")));
-    m_ui.m_btnPassword->setText(ConfTr(QT_TR_NOOP("Config.EnablePassword")));
-    m_ui.m_lbPassword->setText(ConfTr(QT_TR_NOOP("Config.PassWord")));
-    m_ui.m_btnAuthenticate->setText(ConfTr(QT_TR_NOOP("Config.EnableAutherticate")));
-    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
-    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
-    m_ui.m_group1->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureROI")));
-    m_ui.m_group2->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureSVC")));
-    m_ui.m_group3->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureExtension")));
-    m_ui.m_group4->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureEncryption")));
-    m_ui.m_group5->setTitle(ConfTr(QT_TR_NOOP("Config.SVACFeatureAuthentication")));
+    m_ui.m_lbChannel->setText(ConfTr("Config.Channel"));
+    m_ui.m_lbPicLevel->setText(ConfTr("Config.PicLevel"));
+    m_ui.m_btnROI->setText(ConfTr("Config.EnableROI"));
+    m_ui.m_lbROIQual->setText(ConfTr("Config.ROIQual"));
+    m_ui.m_lbRateControl->setText(ConfTr("Config.RcControl"));
+    m_ui.m_ckEnableBackOver->setText(ConfTr("Config.BackGroundJump"));
+    m_ui.m_btnROISet->setText(ConfTr("Config.ROISet"));
+    m_ui.m_btnSVC->setText(ConfTr("Config.EnableSVAC"));
+    m_ui.m_ckEnableBackOver_2->setText(ConfTr("Config.BackGroundJump"));
+    m_ui.m_lbBaseQual->setText(ConfTr("Config.BaseLayerQual"));
+    m_ui.m_btnExternInfo->setText(ConfTr("Config.EnableExternInfo"));
+    m_ui.m_ckTimeInfo->setText(ConfTr("Config.TimeExternInfo"));
+    m_ui.m_ckMnitorInfo->setText(ConfTr("Config.MonitorExternInfo"));
+    m_ui.m_btnPassword->setText(ConfTr("Config.EnablePassword"));
+    m_ui.m_lbPassword->setText(ConfTr("Config.PassWord"));
+    m_ui.m_btnAuthenticate->setText(ConfTr("Config.EnableAutherticate"));
+    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
+    m_ui.m_group1->setTitle(ConfTr("Config.SVACFeatureROI"));
+    m_ui.m_group2->setTitle(ConfTr("Config.SVACFeatureSVC"));
+    m_ui.m_group3->setTitle(ConfTr("Config.SVACFeatureExtension"));
+    m_ui.m_group4->setTitle(ConfTr("Config.SVACFeatureEncryption"));
+    m_ui.m_group5->setTitle(ConfTr("Config.SVACFeatureAuthentication"));
 }
 
 void CSVACCfgWidget::InitUi()

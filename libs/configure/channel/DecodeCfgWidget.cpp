@@ -103,15 +103,15 @@ CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CDecodeCfgWidget
 
 void CDecodeCfgWidget::Translate()
 {
-    m_ui.m_lbDecChannel->setText(ConfTr(QT_TR_NOOP("Config.Channel")));
-    m_ui.m_lbDecTimeSyn->setText(ConfTr(QT_TR_NOOP("Config.SynTime")));
-    m_ui.m_lbDecMode->setText(ConfTr(QT_TR_NOOP("Config.LinkMode")));
-    m_ui.m_ckDec->setText(ConfTr(QT_TR_NOOP("Config.Enable")));
-    m_ui.groupBox->setTitle(ConfTr(QT_TR_NOOP("Config.Net Configure")));
-    m_ui.m_btnsaveGrp->setText(ConfTr(QT_TR_NOOP("Dev.Add")));
-    m_ui.m_btnDelItem->setText(ConfTr(QT_TR_NOOP("Dev.Delete")));
-    m_ui.m_btnRefresh->setText(ConfTr(QT_TR_NOOP("Config.Refresh")));
-    m_ui.m_btnSave->setText(ConfTr(QT_TR_NOOP("Config.Save")));
+    m_ui.m_lbDecChannel->setText(ConfTr("Config.Channel"));
+    m_ui.m_lbDecTimeSyn->setText(ConfTr("Config.SynTime"));
+    m_ui.m_lbDecMode->setText(ConfTr("Config.LinkMode"));
+    m_ui.m_ckDec->setText(ConfTr("Config.Enable"));
+    m_ui.groupBox->setTitle(ConfTr("Config.Net Configure"));
+    m_ui.m_btnsaveGrp->setText(ConfTr("Dev.Add"));
+    m_ui.m_btnDelItem->setText(ConfTr("Dev.Delete"));
+    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
+    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
 }
 
 void CDecodeCfgWidget::InitUi()
@@ -127,12 +127,12 @@ void CDecodeCfgWidget::InitUi()
     const QString channel = ConfTr("Channel");
     for (int i = 0; i < m_nDigital; ++i)
         m_ui.m_cmbDecChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(channels - m_nDigital + 1 + i), i);
-    m_ui.m_cmbDecChannel->addItem(ConfTr(QT_TR_NOOP("Config.All")), channels);
+    m_ui.m_cmbDecChannel->addItem(ConfTr("Config.All"), channels);
     m_ui.m_cmbDecChannel->setCurrentIndex(0);
 
     m_ui.m_cmbDecMode->clear();
-    m_ui.m_cmbDecMode->addItem(ConfTr(QT_TR_NOOP("Config.SingleLink")), 0);
-    m_ui.m_cmbDecMode->addItem(ConfTr(QT_TR_NOOP("Config.MulLink")), 1);
+    m_ui.m_cmbDecMode->addItem(ConfTr("Config.SingleLink"), 0);
+    m_ui.m_cmbDecMode->addItem(ConfTr("Config.MulLink"), 1);
     m_ui.m_cmbDecMode->setCurrentIndex(0);
     m_ui.m_cmbDecMode->setEnabled(false);
 
@@ -141,9 +141,9 @@ void CDecodeCfgWidget::InitUi()
     const int widths[4] = {50, 146, 150, 150};
     for (int i = 0; i < 4; ++i)
         table->setColumnWidth(i, widths[i]);
-    table->setHorizontalHeaderLabels({ConfTr("Dev.Serial"), ConfTr(QT_TR_NOOP("Config.ConfigName")),
-                                      ConfTr(QT_TR_NOOP("Config.DeviceType")),
-                                      ConfTr(QT_TR_NOOP("Config.Net.IpAddress"))});
+    table->setHorizontalHeaderLabels({ConfTr("Dev.Serial"), ConfTr("Config.ConfigName"),
+                                      ConfTr("Config.DeviceType"),
+                                      ConfTr("Config.Net.IpAddress")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

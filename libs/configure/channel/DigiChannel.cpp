@@ -180,50 +180,50 @@ void Ui_CDigiChannel::setupUi(QWidget *CDigiChannel)
         gridLayout->addWidget(l, r, c);
         return l;
     };
-    label("m_lbDecChn", 0, 0)->setText(ConfTr(QT_TR_NOOP("Config.ConfigName")));
+    label("m_lbDecChn", 0, 0)->setText(ConfTr("Config.ConfigName"));
     m_editDevName = ConfMake<QLineEdit>(widget, "m_editDevName");
     m_editDevName->setMaxLength(32);
     gridLayout->addWidget(m_editDevName, 0, 1);
-    label("m_lbchnDevType", 1, 0)->setText(ConfTr(QT_TR_NOOP("Config.DeviceType")));
+    label("m_lbchnDevType", 1, 0)->setText(ConfTr("Config.DeviceType"));
     m_cmChnDevType = ConfMake<QComboBox>(widget, "m_cmChnDevType");
     gridLayout->addWidget(m_cmChnDevType, 1, 1);
-    label("m_lbpro", 1, 2)->setText(ConfTr(QT_TR_NOOP("Config.Ptz.Protocol")));
+    label("m_lbpro", 1, 2)->setText(ConfTr("Config.Ptz.Protocol"));
     m_cmbDevpro = ConfMake<QComboBox>(widget, "m_cmbDevpro");
     gridLayout->addWidget(m_cmbDevpro, 1, 3);
-    label("m_lbchn", 2, 0)->setText(ConfTr(QT_TR_NOOP("Config.RemoteChannel")));
+    label("m_lbchn", 2, 0)->setText(ConfTr("Config.RemoteChannel"));
     m_editChnl = ConfMake<QLineEdit>(widget, "m_editChnl");
     m_editChnl->setMaxLength(32);
     gridLayout->addWidget(m_editChnl, 2, 1);
-    label("m_lbchnbit", 2, 2)->setText(ConfTr(QT_TR_NOOP("Config.Stream Type")));
+    label("m_lbchnbit", 2, 2)->setText(ConfTr("Config.Stream Type"));
     m_cmbchnBit = ConfMake<QComboBox>(widget, "m_cmbchnBit");
     gridLayout->addWidget(m_cmbchnBit, 2, 3);
-    label("m_lbchnIp", 3, 0)->setText(ConfTr(QT_TR_NOOP("Config.IpAddress")));
+    label("m_lbchnIp", 3, 0)->setText(ConfTr("Config.IpAddress"));
     m_editISecond = ConfMake<QLineEdit>(widget, "m_editISecond");
     m_editISecond->setMaxLength(64);
     gridLayout->addWidget(m_editISecond, 3, 1);
-    label("m_lbport", 3, 2)->setText(ConfTr(QT_TR_NOOP("Config.Device Port")));
+    label("m_lbport", 3, 2)->setText(ConfTr("Config.Device Port"));
     m_editchnport = ConfMake<QLineEdit>(widget, "m_editchnport");
     m_editchnport->setMaxLength(10);
     gridLayout->addWidget(m_editchnport, 3, 3);
-    label("m_lbuser", 4, 0)->setText(ConfTr(QT_TR_NOOP("Config.UserName")));
+    label("m_lbuser", 4, 0)->setText(ConfTr("Config.UserName"));
     m_editUser = ConfMake<QLineEdit>(widget, "m_editUser");
     m_editUser->setMaxLength(30);
     gridLayout->addWidget(m_editUser, 4, 1);
-    label("m_lbPassword", 4, 2)->setText(ConfTr(QT_TR_NOOP("Config.Password")));
+    label("m_lbPassword", 4, 2)->setText(ConfTr("Config.Password"));
     m_editPassword = ConfMake<QLineEdit>(widget, "m_editPassword");
     m_editPassword->setMaxLength(30);
     m_editPassword->setEchoMode(QLineEdit::Password);
     gridLayout->addWidget(m_editPassword, 4, 3);
 
     DevgroupBox = ConfMake<QGroupBox>(widget, "DevgroupBox");
-    DevgroupBox->setTitle(ConfTr(QT_TR_NOOP("Config.DeviceList")));
+    DevgroupBox->setTitle(ConfTr("Config.DeviceList"));
     auto *group = new QVBoxLayout(DevgroupBox);
     m_tabChnGropList = ConfMake<QTableWidget>(DevgroupBox, "m_tabChnGropList");
     group->addWidget(m_tabChnGropList);
     layout->addWidget(DevgroupBox);
     auto *buttons = new QHBoxLayout();
     m_btnSearch = ConfMake<CPictureButton>(widget, "m_btnSearch");
-    m_btnSearch->setText(ConfTr(QT_TR_NOOP("Config.Search")));
+    m_btnSearch->setText(ConfTr("Config.Search"));
     m_search = ConfMake<QLabel>(widget, "m_search");
     m_btnDevSave = ConfMake<QToolButton>(widget, "m_btnDevSave");
     m_btnDevSave->setText(ConfTr("OK"));
@@ -261,17 +261,17 @@ CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(
     ConfLimitToField(m_ui.m_editISecond, kDigiEntryAddressBytes);
     ConfLimitToField(m_ui.m_editUser, kDigiEntryUserBytes);
     ConfLimitToField(m_ui.m_editPassword, kDigiEntryPasswordBytes);
-    m_ui.m_cmbchnBit->addItem(ConfTr(QT_TR_NOOP("Dev.Main Stream")), 0);
-    m_ui.m_cmbchnBit->addItem(ConfTr(QT_TR_NOOP("Dev.Extern Stream")), 1);
+    m_ui.m_cmbchnBit->addItem(ConfTr("Dev.Main Stream"), 0);
+    m_ui.m_cmbchnBit->addItem(ConfTr("Dev.Extern Stream"), 1);
     QTableWidget *table = m_ui.m_tabChnGropList;
     table->setColumnCount(5);
     const int widths[5] = {50, 100, 130, 130, 100};
     for (int i = 0; i < 5; ++i)
         table->setColumnWidth(i, widths[i]);
-    table->setHorizontalHeaderLabels({ConfTr("Dev.Serial"), ConfTr(QT_TR_NOOP("User.Device Type")),
-                                      ConfTr(QT_TR_NOOP("Config.Net.MacAddr")),
-                                      ConfTr(QT_TR_NOOP("Config.Net.IpAddress")),
-                                      ConfTr(QT_TR_NOOP("Dev.Device Port"))});
+    table->setHorizontalHeaderLabels({ConfTr("Dev.Serial"), ConfTr("User.Device Type"),
+                                      ConfTr("Config.Net.MacAddr"),
+                                      ConfTr("Config.Net.IpAddress"),
+                                      ConfTr("Dev.Device Port")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -412,12 +412,12 @@ void CDigiChannel::slot_Search()
         }
         g_digiSearchEnded.notify_all();
         m_ui.m_btnSearch->setEnabled(true);
-        m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.SearchFailed")));
+        m_ui.m_search->setText(ConfTr("DigitalChannel.SearchFailed"));
         return;
     }
     m_search = search;
     m_ui.m_btnSearch->setEnabled(false);
-    m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.Searching")));
+    m_ui.m_search->setText(ConfTr("DigitalChannel.Searching"));
 }
 
 void CDigiChannel::SearchResult(bool searched, const QList<SDigiFoundCamera> &found)
@@ -425,10 +425,10 @@ void CDigiChannel::SearchResult(bool searched, const QList<SDigiFoundCamera> &fo
     ReleaseSearch(0);
     m_ui.m_btnSearch->setEnabled(true);
     if (!searched) {
-        m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.SearchFailed")));
+        m_ui.m_search->setText(ConfTr("DigitalChannel.SearchFailed"));
         return;
     }
-    m_ui.m_search->setText(ConfTr(QT_TR_NOOP("DigitalChannel.SearchFinish")));
+    m_ui.m_search->setText(ConfTr("DigitalChannel.SearchFinish"));
     m_found = found;
     QTableWidget *table = m_ui.m_tabChnGropList;
     table->setRowCount(found.size());

@@ -253,8 +253,8 @@ void CEncodeCfgWidget::InitUi()
         ctrls.type->setCurrentIndex(0);
         ctrls.fps->clear();
         ctrls.control->clear();
-        ctrls.control->addItem(ConfTr(QT_TR_NOOP("Config.Enc.CBR")), 0);
-        ctrls.control->addItem(ConfTr(QT_TR_NOOP("Config.Enc.VBR")), 1);
+        ctrls.control->addItem(ConfTr("Config.Enc.CBR"), 0);
+        ctrls.control->addItem(ConfTr("Config.Enc.VBR"), 1);
     }
     InitResData();
     for (const SStreamCtrls &ctrls : m_ctrls) {

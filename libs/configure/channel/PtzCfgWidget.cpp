@@ -355,8 +355,8 @@ int CPtzCfgWidget::StructToWinData()
         }
         if (m_bHasCoaxProtocol) {
             m_ui.m_cmbControlMode->clear();
-            m_ui.m_cmbControlMode->addItem(ConfTr(QT_TR_NOOP("ConfigComm.Coax")), 0);
-            m_ui.m_cmbControlMode->addItem(ConfTr(QT_TR_NOOP("ConfigComm.CommTypes")), 1);
+            m_ui.m_cmbControlMode->addItem(ConfTr("ConfigComm.Coax"), 0);
+            m_ui.m_cmbControlMode->addItem(ConfTr("ConfigComm.CommTypes"), 1);
             m_ui.m_cmbControlMode->setCurrentIndex(0);
             m_ui.m_lControlMode->show();
             m_ui.m_cmbControlMode->show();
@@ -468,7 +468,7 @@ const char *CPtzCfgWidget::SaveOutcomeKey(int ptz, int rs485)
 QString CPtzCfgWidget::EntryName(long code, int channel) const
 {
     if (code == CFG_RS485_PORTS)
-        return ConfTr(QT_TR_NOOP("Config.Ptz.RS485"));
+        return ConfTr("Config.Ptz.RS485");
     return CConfigureBase::EntryName(code, channel);
 }
 

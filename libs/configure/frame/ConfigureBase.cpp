@@ -272,7 +272,7 @@ void CConfigureBase::AddChannelItems(QComboBox *list, int count, bool all)
     for (int i = 0; i < count; ++i)
         list->addItem(QStringLiteral("%1%2").arg(channel).arg(i + 1), i);
     if (all && count > 0)
-        list->addItem(ConfTr(QT_TR_NOOP("Config.All")), count);
+        list->addItem(ConfTr("Config.All"), count);
 }
 
 void CConfigureBase::GetLocalChannelConfig(int nType, bool hasChannels)

@@ -83,9 +83,9 @@ CSystemWidgetCenter::CSystemWidgetCenter(QWidget *parent, DevAbilityFlags abilit
 {
     if (!ability[0])
         return;
-    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.VersionInfo")), 31);
-    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.SystemLog")), 32);
-    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.HardInfo")), 138);
+    AddConfigureBtn(ConfTr("Config.VersionInfo"), 31);
+    AddConfigureBtn(ConfTr("Config.SystemLog"), 32);
+    AddConfigureBtn(ConfTr("Config.HardInfo"), 138);
 }
 
 CSystemCfgCenter::CSystemCfgCenter(QWidget *parent, DevAbilityFlags ability) : CLeftCenterBase(parent)
@@ -107,20 +107,20 @@ CSystemCfgCenter::CSystemCfgCenter(QWidget *parent, DevAbilityFlags ability) : C
 CAlarmWidgetCenter::CAlarmWidgetCenter(QWidget *parent, DevAbilityFlags ability) : CLeftCenterBase(parent)
 {
     if (ability[7])
-        AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.AlarmInConfig")), 61);
+        AddConfigureBtn(ConfTr("Config.AlarmInConfig"), 61);
     if (ability[8])
-        AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.MotionDetectConfig")), 62);
+        AddConfigureBtn(ConfTr("Config.MotionDetectConfig"), 62);
 }
 
 CToolsWidgetCenter::CToolsWidgetCenter(QWidget *parent) : CLeftCenterBase(parent)
 {
-    AddConfigureBtn(ConfTr(QT_TR_NOOP("Tools.UserManager")), 130);
-    AddConfigureBtn(ConfTr(QT_TR_NOOP("Authority.StorageManager")), 139);
+    AddConfigureBtn(ConfTr("Tools.UserManager"), 130);
+    AddConfigureBtn(ConfTr("Authority.StorageManager"), 139);
 }
 
 CRecordWidgetCenter::CRecordWidgetCenter(QWidget *parent, DevAbilityFlags) : CLeftCenterBase(parent)
 {
-    AddConfigureBtn(ConfTr(QT_TR_NOOP("Config.RecordCfg")), 101);
+    AddConfigureBtn(ConfTr("Config.RecordCfg"), 101);
 }
 
 } // namespace wdconf

@@ -40,7 +40,7 @@ NetService3G::~NetService3G()
 
 void NetService3G::InitUi()
 {
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.Wireless")));
+    setTitle(ConfTr("ConfigNet.Wireless"));
     ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                   {ui.m_type_lb, QT_TR_NOOP("ConfigNet.Type")},
                   {ui.m_ap_lb, QT_TR_NOOP("ConfigNet.WirelessAP")},

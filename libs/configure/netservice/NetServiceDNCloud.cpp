@@ -30,7 +30,7 @@ NetServiceDNCloud::~NetServiceDNCloud()
 
 void NetServiceDNCloud::InitUi()
 {
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
+    setTitle(ConfTr("ConfigNet.CloudConfig"));
     ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                   {ui.m_cloudserver_lb, QT_TR_NOOP("ConfigNet.CloudServer")},
                   {ui.m_devid_lb, QT_TR_NOOP("ConfigNet.DeviceID")}});

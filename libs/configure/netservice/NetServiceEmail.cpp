@@ -37,7 +37,7 @@ NetServiceEmail::~NetServiceEmail()
 
 void NetServiceEmail::InitUi()
 {
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.EmailConfig")));
+    setTitle(ConfTr("ConfigNet.EmailConfig"));
     ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                   {ui.m_server_lb, QT_TR_NOOP("ConfigNet.MailServer")},
                   {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.HostPort")},

@@ -27,8 +27,8 @@ QString NsFieldAddress(const uint8_t address[4])
 
 void NsFormButtonTexts(QPushButton *save, QPushButton *cancel)
 {
-    save->setText(ConfTr(QT_TR_NOOP("OK")));
-    cancel->setText(ConfTr(QT_TR_NOOP("Cancel")));
+    save->setText(ConfTr("OK"));
+    cancel->setText(ConfTr("Cancel"));
 }
 
 } // namespace wdconf

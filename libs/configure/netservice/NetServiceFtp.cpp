@@ -32,7 +32,7 @@ NetServiceFtp::~NetServiceFtp()
 
 void NetServiceFtp::InitUi()
 {
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.FTP")));
+    setTitle(ConfTr("ConfigNet.FTP"));
     ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                   {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
                   {ui.m_port_lb, QT_TR_NOOP("ConfigNet.FtpHostPort")},

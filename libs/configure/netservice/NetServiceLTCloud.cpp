@@ -30,12 +30,12 @@ NetServiceLTCloud::~NetServiceLTCloud()
 
 void NetServiceLTCloud::InitUi()
 {
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.CloudConfig")));
+    setTitle(ConfTr("ConfigNet.CloudConfig"));
     ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                   {ui.m_server_lb, QT_TR_NOOP("ConfigNet.ServerName")},
                   {ui.m_cloudport_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spinBox_Port->setRange(1, 65535);
-    ui.m_devid_lb->setText(ConfTr(QT_TR_NOOP("ConfigNet.DeviceID")));
+    ui.m_devid_lb->setText(ConfTr("ConfigNet.DeviceID"));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
     ConfLimitToField(ui.m_server_le, kCloudServerBytes);

@@ -17,7 +17,7 @@ NetServiceMobile::NetServiceMobile(QWidget *parent) : CTitleDialog(parent)
 {
     SetUpPlacedForm(ui);
     std::memset(&m_cfg, 0, sizeof m_cfg);
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.MobileConfig")));
+    setTitle(ConfTr("ConfigNet.MobileConfig"));
     // The first port's controls: filled and written back, never shown.
     for (QWidget *hidden : std::initializer_list<QWidget *>{ui.label_2, ui.m_enable_lb, ui.m_enable_checkbox,
                                                             ui.m_hostport_lb, ui.m_spHostPort1, ui.label})

@@ -29,7 +29,7 @@ NetServicePPPOE::~NetServicePPPOE()
 
 void NetServicePPPOE::InitUi()
 {
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.PPPoE")));
+    setTitle(ConfTr("ConfigNet.PPPoE"));
     ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                   {ui.m_username_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
                   {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")},

@@ -30,12 +30,12 @@ NetServiceXMWst::~NetServiceXMWst()
 
 void NetServiceXMWst::InitUi()
 {
-    setTitle(ConfTr(QT_TR_NOOP("ConfigNet.QRNELL")));
+    setTitle(ConfTr("ConfigNet.QRNELL"));
     ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
                   {ui.m_domainname_lb, QT_TR_NOOP("ConfigNet.ServerDomainName")},
                   {ui.m_port_lb, QT_TR_NOOP("ConfigNet.HostPort")}});
     ui.m_spPort->setRange(1, 65535);
-    ui.m_devid_lb->setText(ConfTr(QT_TR_NOOP("ConfigNet.DeviceID")));
+    ui.m_devid_lb->setText(ConfTr("ConfigNet.DeviceID"));
     NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
     ui.m_devid_le->setReadOnly(true);
     ConfLimitToField(ui.m_domainname_le, kCloudServerBytes);
