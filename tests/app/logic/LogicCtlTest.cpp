@@ -504,8 +504,9 @@ TEST_F(LogicCtlTest, AnAlarmRaisedWhileALoginReadsTheNamesIsNotifiedOnceTheDevic
         SCOPED_TRACE(c.when);
         const int subscribed = traced("action=subscribe");
         const int held = traced("HELD ");
-        if (c.held)
+        if (c.held) {
             ASSERT_TRUE(command("hold 1048 36"));
+        }
         ASSERT_EQ(Run(c.login), 0) << m_out.Text();
         ASSERT_TRUE(sim.WaitForTrace("action=subscribe", subscribed + 1, 60000));
         if (c.held) {

@@ -199,10 +199,11 @@ TEST_F(DamagedInSession, APageThatFindsItsFileDamagedTellsTheOperator)
                                  : ui::TestText(QStringLiteral("System.%1: %2, kept as %3"))
                                        .arg(report.path, reason, report.keptAs);
         EXPECT_EQ(ui::Seams().boxes.size(), 1u);
-        if (!ui::Seams().boxes.empty())
+        if (!ui::Seams().boxes.empty()) {
             EXPECT_EQ(ui::Seams().boxes[0].text,
                       ui::TestText(QStringLiteral("System.This file could not be read, and what it holds is not shown:"))
                           + QLatin1Char('\n') + line);
+        }
         ui::Seams().boxAnswers.clear();
     }
 }

@@ -332,8 +332,9 @@ TEST(Login, WhyAFileCannotBeReadIsToldInTheOperatorsLanguage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (QFileInfo(c.path).isFile())
+        if (QFileInfo(c.path).isFile()) {
             ASSERT_TRUE(QFile::remove(c.path));
+        }
         ASSERT_TRUE(c.spoil(c.path));
     }
     ui::UseLanguage(QStringLiteral("Chinese"));

@@ -165,9 +165,10 @@ TEST_P(DiskPageSim, AnActionGoesToTheHighlightedRow)
     closer.start(0);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(divisions, 0);
-    if (c.asked)
+    if (c.asked) {
         EXPECT_EQ(modal.messages.value(0), QLatin1String(c.asked))
             << modal.messages.join(QLatin1Char('|')).toStdString();
+    }
     ExpectSent(c.asked ? c.sent : nullptr);
 }
 
