@@ -7,11 +7,9 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QToolButton>
 
 #include <algorithm>
@@ -23,9 +21,8 @@ namespace {
 
 // The band at the top by which the dialog is dragged.
 constexpr int kSvacDragBand = 23;
-// Height of the title band and side of its close button.
+// Height of the title band.
 constexpr int kSvacTitleHeight = 23;
-constexpr int kSvacCloseSide = 21;
 
 int SvacToInt(int64_t v)
 {
@@ -56,48 +53,6 @@ void SvacToDevice(int a, int b, int span, int64_t &da, int64_t &db)
 
 } // namespace
 
-void Ui_CSVACAreaSetDlg::setupUi(QDialog *dialog)
-{
-    dialog->resize(619, 428);
-    dialog->setWindowTitle(QStringLiteral("CSVACAreaSetDlg"));
-
-    m_GridPanel = ConfMake<CGridPanel>(dialog, "m_GridPanel");
-    m_GridPanel->setGeometry(50, 30, 511, 361);
-    m_GridPanel->setStyleSheet(QStringLiteral("QFrame#m_GridPanel{background:rgb(161, 211, 207)}"));
-    m_GridPanel->setFrameShape(QFrame::StyledPanel);
-    m_GridPanel->setFrameShadow(QFrame::Raised);
-
-    m_ckEnable = ConfMake<QCheckBox>(dialog, "m_ckEnable");
-    m_ckEnable->setGeometry(70, 400, 91, 16);
-    m_ckEnable->setText(ConfTr("Config.Enable"));
-    m_ckMotion = ConfMake<QCheckBox>(dialog, "m_ckMotion");
-    m_ckMotion->setGeometry(180, 400, 160, 16);
-    m_ckMotion->setText(ConfTr("Config.MotionDetectConfig"));
-
-    m_btnOK = ConfMake<QPushButton>(dialog, "m_btnOK");
-    m_btnOK->setGeometry(350, 400, 75, 23);
-    m_btnOK->setText(ConfTr("OK"));
-    m_btnCancel = ConfMake<QPushButton>(dialog, "m_btnCancel");
-    m_btnCancel->setGeometry(460, 400, 75, 23);
-    m_btnCancel->setText(ConfTr("Cancel"));
-
-    m_title = ConfMake<QFrame>(dialog, "m_title");
-    m_title->setGeometry(-1, 0, 641, kSvacTitleHeight);
-    m_title->setMinimumHeight(kSvacTitleHeight);
-    m_title->setMaximumHeight(kSvacTitleHeight);
-    m_title->setFrameShape(QFrame::StyledPanel);
-    m_title->setFrameShadow(QFrame::Raised);
-    horizontalLayout = new QHBoxLayout(m_title);
-    horizontalLayout->setSpacing(6);
-    horizontalLayout->setContentsMargins(0, 1, 15, 1);
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnClose = ConfMake<QToolButton>(m_title, "m_btnClose");
-    m_btnClose->setMinimumSize(kSvacCloseSide, kSvacCloseSide);
-    m_btnClose->setMaximumSize(kSvacCloseSide, kSvacCloseSide);
-    m_btnClose->setText(QStringLiteral("..."));
-    horizontalLayout->addWidget(m_btnClose);
-}
-
 CSVACAreaSetDlg::CSVACAreaSetDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CSVACAreaSetDlg"));
@@ -105,6 +60,10 @@ CSVACAreaSetDlg::CSVACAreaSetDlg(QWidget *parent) : QDialog(parent)
         "QDialog#CSVACAreaSetDlg{border: 1px solid #cccccc;border-radius:6px;background:rgba(174,177,185, 255);}"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_ui.setupUi(this);
+    ConfSetTexts({{m_ui.m_ckEnable, QT_TR_NOOP("Config.Enable")},
+                  {m_ui.m_ckMotion, QT_TR_NOOP("Config.MotionDetectConfig")},
+                  {m_ui.m_btnOK, QT_TR_NOOP("OK")},
+                  {m_ui.m_btnCancel, QT_TR_NOOP("Cancel")}});
     m_ui.m_title->setStyleSheet(QStringLiteral(
         "QFrame#m_title{border: 0px outset gray;border-bottom: 1px solid #cccccc;border-top-left-radius:6px;"
         "border-top-right-radius:6px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 "
@@ -116,7 +75,6 @@ CSVACAreaSetDlg::CSVACAreaSetDlg(QWidget *parent) : QDialog(parent)
         "rgb(64, 64, 64);background:rgb(250, 250, 250);}QCheckBox::indicator:checked{background:rgb(0, 102, 204);}");
     m_ui.m_ckEnable->setStyleSheet(boxStyle);
     m_ui.m_ckMotion->setStyleSheet(boxStyle);
-    m_ui.m_btnClose->setFixedSize(kSvacCloseSide, kSvacCloseSide);
     m_ui.m_btnClose->setIcon(
         QIcon(CGlobalConfData::Instance()->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
     connect(m_ui.m_btnOK, &QPushButton::clicked, this, &CSVACAreaSetDlg::slot_OnBtnOK);

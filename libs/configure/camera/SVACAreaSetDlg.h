@@ -1,20 +1,14 @@
 #pragma once
 
+#include "ui_SVACAreaSetDlg.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QRect>
 
 #include <cstdint>
 
-class QCheckBox;
-class QFrame;
-class QHBoxLayout;
-class QPushButton;
-class QToolButton;
-
 namespace wdconf {
-
-class CGridPanel;
 
 // One region of interest as the SVAC record keeps it: edges in device
 // coordinates, 0 to 8192 across the whole picture.
@@ -39,20 +33,6 @@ constexpr int kSvacCellShift = 5;
 constexpr int kSvacPanelCell = 15;
 // The smallest picture the dialog lays out: one cell.
 constexpr int kSvacMinPicture = 32;
-
-class Ui_CSVACAreaSetDlg {
-public:
-    CGridPanel *m_GridPanel = nullptr;
-    QCheckBox *m_ckEnable = nullptr;
-    QCheckBox *m_ckMotion = nullptr;
-    QPushButton *m_btnOK = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-    QFrame *m_title = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QToolButton *m_btnClose = nullptr;
-
-    void setupUi(QDialog *CSVACAreaSetDlg);
-};
 
 // Places the first two regions of interest of one SVAC channel on a grid
 // shaped like the picture (one 32 x 32-pixel cell per 15 x 15 panel pixels)

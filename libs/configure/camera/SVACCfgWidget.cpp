@@ -7,13 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,121 +55,6 @@ const char *const kSvacRateKeys[] = {QT_TR_NOOP("Config.RCModeA"), QT_TR_NOOP("C
 const char *const kSvacPicLevelKeys[] = {QT_TR_NOOP("Config.LevelGood"), QT_TR_NOOP("Config.LevelNormal")};
 
 } // namespace
-
-void Ui_CSVACCfgWidget::setupUi(QWidget *owner)
-{
-    owner->resize(626, 531);
-    widget = ConfMake<QWidget>(owner, "widget");
-    widget->setGeometry(10, 10, 597, 500);
-    widget->setMaximumSize(600, 500);
-    verticalLayout = ConfMake<QVBoxLayout>(widget, "verticalLayout");
-    verticalLayout->setSpacing(6);
-
-    widget_2 = ConfMake<QWidget>(widget, "widget_2");
-    widget_2->setMaximumHeight(64);
-    gridLayout = ConfMake<QGridLayout>(widget_2, "gridLayout");
-    m_lbChannel = ConfMake<QLabel>(widget_2, "m_lbChannel");
-    m_lbChannel->setFixedWidth(131);
-    m_cmbChannel = ConfMake<QComboBox>(widget_2, "m_cmbChannel");
-    m_cmbChannel->setMinimumWidth(80);
-    m_lbPicLevel = ConfMake<QLabel>(widget_2, "m_lbPicLevel");
-    m_cmbPicLevel = ConfMake<QComboBox>(widget_2, "m_cmbPicLevel");
-    gridLayout->addWidget(m_lbChannel, 0, 0);
-    gridLayout->addWidget(m_cmbChannel, 0, 1);
-    gridLayout->addWidget(m_lbPicLevel, 1, 0);
-    gridLayout->addWidget(m_cmbPicLevel, 1, 1);
-    verticalLayout->addWidget(widget_2);
-
-    widget_3 = ConfMake<QWidget>(widget, "widget_3");
-    gridLayout_7 = ConfMake<QGridLayout>(widget_3, "gridLayout_7");
-    gridLayout_7->setContentsMargins(0, 0, 0, 0);
-    gridLayout_7->setHorizontalSpacing(6);
-    m_group1 = ConfMake<QGroupBox>(widget_3, "m_group1");
-    m_group2 = ConfMake<QGroupBox>(widget_3, "m_group2");
-    m_group3 = ConfMake<QGroupBox>(widget_3, "m_group3");
-    m_group4 = ConfMake<QGroupBox>(widget_3, "m_group4");
-    m_group5 = ConfMake<QGroupBox>(widget_3, "m_group5");
-    gridLayout_7->addWidget(m_group1, 0, 0);
-    gridLayout_7->addWidget(m_group2, 0, 1);
-    gridLayout_7->addWidget(m_group3, 1, 0);
-    gridLayout_7->addWidget(m_group4, 1, 1);
-    gridLayout_7->addWidget(m_group5, 2, 0);
-
-    auto *grid1 = new QGridLayout(m_group1);
-    m_btnROI = ConfMake<QPushButton>(m_group1, "m_btnROI");
-    m_btnROI->setFixedWidth(131);
-    m_lbROIQual = ConfMake<QLabel>(m_group1, "m_lbROIQual");
-    m_lbROIQual->setMinimumWidth(131);
-    m_cmbRegionQpLevel = ConfMake<QComboBox>(m_group1, "m_cmbRegionQpLevel");
-    m_lbRateControl = ConfMake<QLabel>(m_group1, "m_lbRateControl");
-    m_lbRateControl->setMinimumWidth(100);
-    m_cmbRateControl = ConfMake<QComboBox>(m_group1, "m_cmbRateControl");
-    m_ckEnableBackOver = ConfMake<QCheckBox>(m_group1, "m_ckEnableBackOver");
-    m_btnROISet = ConfMake<QPushButton>(m_group1, "m_btnROISet");
-    grid1->addWidget(m_btnROI, 0, 1);
-    grid1->addWidget(m_lbROIQual, 1, 0);
-    grid1->addWidget(m_cmbRegionQpLevel, 1, 1);
-    grid1->addWidget(m_lbRateControl, 2, 0);
-    grid1->addWidget(m_cmbRateControl, 2, 1);
-    grid1->addWidget(m_ckEnableBackOver, 3, 0);
-    grid1->addWidget(m_btnROISet, 3, 1);
-
-    auto *box2 = new QVBoxLayout(m_group2);
-    m_btnSVC = ConfMake<QPushButton>(m_group2, "m_btnSVC");
-    m_btnSVC->setMinimumWidth(110);
-    box2->addWidget(m_btnSVC);
-    gridLayout_3 = new QGridLayout;
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    m_ckEnableBackOver_2 = ConfMake<QCheckBox>(m_group2, "m_ckEnableBackOver_2");
-    m_lbBaseQual = ConfMake<QLabel>(m_group2, "m_lbBaseQual");
-    m_lbBaseQual->setMinimumWidth(100);
-    m_cmbBaseQual = ConfMake<QComboBox>(m_group2, "m_cmbBaseQual");
-    gridLayout_3->addWidget(m_ckEnableBackOver_2, 0, 0);
-    gridLayout_3->addWidget(m_lbBaseQual, 2, 0);
-    gridLayout_3->addWidget(m_cmbBaseQual, 2, 1);
-    box2->addLayout(gridLayout_3);
-
-    auto *grid3 = new QGridLayout(m_group3);
-    m_btnExternInfo = ConfMake<QPushButton>(m_group3, "m_btnExternInfo");
-    m_btnExternInfo->setFixedWidth(131);
-    m_ckTimeInfo = ConfMake<QCheckBox>(m_group3, "m_ckTimeInfo");
-    m_ckMnitorInfo = ConfMake<QCheckBox>(m_group3, "m_ckMnitorInfo");
-    grid3->addWidget(m_btnExternInfo, 1, 1);
-    grid3->addWidget(m_ckTimeInfo, 2, 0);
-    grid3->addWidget(m_ckMnitorInfo, 2, 1);
-
-    auto *grid4 = new QGridLayout(m_group4);
-    m_btnPassword = ConfMake<QPushButton>(m_group4, "m_btnPassword");
-    m_btnPassword->setFixedWidth(131);
-    m_btnPassword->setLayoutDirection(Qt::RightToLeft);
-    m_lbPassword = ConfMake<QLabel>(m_group4, "m_lbPassword");
-    m_edPassword = ConfMake<QLineEdit>(m_group4, "m_edPassword");
-    m_edPassword->setEchoMode(QLineEdit::Password);
-    grid4->addWidget(m_btnPassword, 1, 1);
-    grid4->addWidget(m_lbPassword, 2, 0);
-    grid4->addWidget(m_edPassword, 2, 1);
-
-    auto *grid5 = new QGridLayout(m_group5);
-    m_btnAuthenticate = ConfMake<QPushButton>(m_group5, "m_btnAuthenticate");
-    m_btnAuthenticate->setFixedWidth(131);
-    grid5->addWidget(m_btnAuthenticate, 0, 1);
-
-    verticalLayout->addWidget(widget_3);
-    verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-    horizontalLayout_7 = new QHBoxLayout;
-    horizontalLayout_7->setObjectName(QStringLiteral("horizontalLayout_7"));
-    horizontalLayout_7->setSpacing(60);
-    horizontalLayout_7->setContentsMargins(0, 0, 10, 0);
-    horizontalLayout_7->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
-    m_btnSave->setMinimumSize(81, 31);
-    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
-    m_btnRefresh->setMinimumSize(81, 31);
-    horizontalLayout_7->addWidget(m_btnSave);
-    horizontalLayout_7->addWidget(m_btnRefresh);
-    verticalLayout->addLayout(horizontalLayout_7);
-}
 
 CSVACCfgWidget::CSVACCfgWidget(QWidget *parent) : CConfigureBase(parent), m_encode(kSvacEncodeBytes, 0)
 {

@@ -1,21 +1,11 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_SVACCfgWidget.h"
 
 #include <QSize>
 
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 namespace wdconf {
 
@@ -34,49 +24,6 @@ constexpr int kSvacPictureSizes = 20;
 constexpr int kSvacLastUsableResolution = 17;
 // The general record's byte that says NTSC (1) or PAL.
 constexpr int kSvacVideoStandardAt = 116;
-
-class Ui_CSVACCfgWidget {
-public:
-    QWidget *widget = nullptr;
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *widget_2 = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbChannel = nullptr;
-    QComboBox *m_cmbChannel = nullptr;
-    QLabel *m_lbPicLevel = nullptr;
-    QComboBox *m_cmbPicLevel = nullptr;
-    QWidget *widget_3 = nullptr;
-    QGridLayout *gridLayout_7 = nullptr;
-    QGroupBox *m_group1 = nullptr;
-    QGroupBox *m_group2 = nullptr;
-    QGroupBox *m_group3 = nullptr;
-    QGroupBox *m_group4 = nullptr;
-    QGroupBox *m_group5 = nullptr;
-    QPushButton *m_btnROI = nullptr;
-    QLabel *m_lbROIQual = nullptr;
-    QComboBox *m_cmbRegionQpLevel = nullptr;
-    QLabel *m_lbRateControl = nullptr;
-    QComboBox *m_cmbRateControl = nullptr;
-    QCheckBox *m_ckEnableBackOver = nullptr;
-    QPushButton *m_btnROISet = nullptr;
-    QPushButton *m_btnSVC = nullptr;
-    QGridLayout *gridLayout_3 = nullptr;
-    QCheckBox *m_ckEnableBackOver_2 = nullptr;
-    QLabel *m_lbBaseQual = nullptr;
-    QComboBox *m_cmbBaseQual = nullptr;
-    QPushButton *m_btnExternInfo = nullptr;
-    QCheckBox *m_ckTimeInfo = nullptr;
-    QCheckBox *m_ckMnitorInfo = nullptr;
-    QPushButton *m_btnPassword = nullptr;
-    QLabel *m_lbPassword = nullptr;
-    QLineEdit *m_edPassword = nullptr;
-    QPushButton *m_btnAuthenticate = nullptr;
-    QHBoxLayout *horizontalLayout_7 = nullptr;
-    QToolButton *m_btnSave = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-
-    void setupUi(QWidget *CSVACCfgWidget);
-};
 
 // The SVAC coding features of one channel: picture level, regions of
 // interest (edited in CSVACAreaSetDlg), scalable coding, extension

@@ -6,11 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,133 +34,7 @@ public:
     }
 };
 
-template <typename Control>
-Control *CamMakeControl(QWidget *parent, const char *name)
-{
-    auto *control = ConfMake<Control>(parent, name);
-    control->setMinimumWidth(180);
-    return control;
-}
-
 } // namespace
-
-void Ui_CVideoCaptureWidget::setupUi(QWidget *CVideoCaptureWidget)
-{
-    CVideoCaptureWidget->setObjectName(QStringLiteral("CVideoCaptureWidget"));
-    CVideoCaptureWidget->resize(440, 711);
-    widget = ConfMake<QWidget>(CVideoCaptureWidget, "widget");
-    widget->setMinimumWidth(431);
-    verticalLayout = ConfMake<QVBoxLayout>(widget, "verticalLayout");
-    verticalLayout->setSpacing(6);
-    verticalLayout->setContentsMargins(11, 11, 11, 11);
-
-    horizontalLayout_2 = ConfNamed(new QHBoxLayout(), "horizontalLayout_2");
-    horizontalLayout_2->setSpacing(6);
-    m_ckHorReverse = ConfMake<QCheckBox>(widget, "m_ckHorReverse");
-    m_ckHorReverse->setMinimumWidth(90);
-    m_ckVerReverse = ConfMake<QCheckBox>(widget, "m_ckVerReverse");
-    m_ckVerReverse->setMinimumWidth(90);
-    horizontalLayout_2->addWidget(m_ckHorReverse);
-    horizontalLayout_2->addWidget(m_ckVerReverse);
-    verticalLayout->addLayout(horizontalLayout_2);
-
-    gridLayout = ConfNamed(new QGridLayout(), "gridLayout");
-    gridLayout->setSpacing(6);
-    const auto row = [this](int r, QLabel *label, QWidget *control) {
-        label->setMinimumWidth(100);
-        gridLayout->addWidget(label, r, 0);
-        gridLayout->addWidget(control, r, 1);
-    };
-    m_lbExposure = ConfMake<QLabel>(widget, "m_lbExposure");
-    m_cmbExposure = CamMakeControl<QComboBox>(widget, "m_cmbExposure");
-    row(0, m_lbExposure, m_cmbExposure);
-    m_lbShutter = ConfMake<QLabel>(widget, "m_lbShutter");
-    m_cmbShutter = CamMakeControl<QComboBox>(widget, "m_cmbShutter");
-    row(1, m_lbShutter, m_cmbShutter);
-    m_lbAeSensitivity = ConfMake<QLabel>(widget, "m_lbAeSensitivity");
-    m_lbAeSensitivity->setText(QString::fromUtf8("感光度设置"));
-    m_edAeSensitivity = CamMakeControl<QLineEdit>(widget, "m_edAeSensitivity");
-    row(2, m_lbAeSensitivity, m_edAeSensitivity);
-    m_lb71 = ConfMake<QLabel>(widget, "m_lb71");
-    gridLayout->addWidget(m_lb71, 2, 2);
-    m_lbBackLight = ConfMake<QLabel>(widget, "m_lbBackLight");
-    m_lbBackLight->setText(QString::fromUtf8("背光补偿"));
-    m_edBackLight = CamMakeControl<QLineEdit>(widget, "m_edBackLight");
-    row(3, m_lbBackLight, m_edBackLight);
-    m_lb81 = ConfMake<QLabel>(widget, "m_lb81");
-    gridLayout->addWidget(m_lb81, 3, 2);
-    m_lbExposureTime = ConfMake<QLabel>(widget, "m_lbExposureTime");
-    m_cmbExposureTime = CamMakeControl<QComboBox>(widget, "m_cmbExposureTime");
-    row(4, m_lbExposureTime, m_cmbExposureTime);
-    m_lbbadcor = ConfMake<QLabel>(widget, "m_lbbadcor");
-    m_edbadcor = CamMakeControl<QLineEdit>(widget, "m_edbadcor");
-    row(5, m_lbbadcor, m_edbadcor);
-    m_lbShadeCorr = ConfMake<QLabel>(widget, "m_lbShadeCorr");
-    m_edShadeCorr = CamMakeControl<QLineEdit>(widget, "m_edShadeCorr");
-    row(6, m_lbShadeCorr, m_edShadeCorr);
-    m_lbWiteBalance = ConfMake<QLabel>(widget, "m_lbWiteBalance");
-    m_cmbWhiteBalance = CamMakeControl<QComboBox>(widget, "m_cmbWhiteBalance");
-    row(7, m_lbWiteBalance, m_cmbWhiteBalance);
-    m_lbTempColor = ConfMake<QLabel>(widget, "m_lbTempColor");
-    m_cmbTempColor = CamMakeControl<QComboBox>(widget, "m_cmbTempColor");
-    row(8, m_lbTempColor, m_cmbTempColor);
-    m_lbYuvRange = ConfMake<QLabel>(widget, "m_lbYuvRange");
-    m_cmbYUVRange = CamMakeControl<QComboBox>(widget, "m_cmbYUVRange");
-    row(9, m_lbYuvRange, m_cmbYUVRange);
-    m_lbIRCut = ConfMake<QLabel>(widget, "m_lbIRCut");
-    m_cmbIRCut = CamMakeControl<QComboBox>(widget, "m_cmbIRCut");
-    row(10, m_lbIRCut, m_cmbIRCut);
-    m_lbPAAmode = ConfMake<QLabel>(widget, "m_lbPAAmode");
-    m_cmbPAAmode = CamMakeControl<QComboBox>(widget, "m_cmbPAAmode");
-    row(11, m_lbPAAmode, m_cmbPAAmode);
-    m_lbColor2whiteback = ConfMake<QLabel>(widget, "m_lbColor2whiteback");
-    m_cmbColor2whiteback = CamMakeControl<QComboBox>(widget, "m_cmbColor2whiteback");
-    row(12, m_lbColor2whiteback, m_cmbColor2whiteback);
-    m_lbWDR = ConfMake<QLabel>(widget, "m_lbWDR");
-    m_cmbWDR = CamMakeControl<QComboBox>(widget, "m_cmbWDR");
-    row(13, m_lbWDR, m_cmbWDR);
-    m_lbbklightcomp = ConfMake<QLabel>(widget, "m_lbbklightcomp");
-    m_cmbBKlightcomp = CamMakeControl<QComboBox>(widget, "m_cmbBKlightcomp");
-    row(14, m_lbbklightcomp, m_cmbBKlightcomp);
-    m_lbsdloopbackout = ConfMake<QLabel>(widget, "m_lbsdloopbackout");
-    m_cmbSDLoopBackOut = CamMakeControl<QComboBox>(widget, "m_cmbSDLoopBackOut");
-    row(15, m_lbsdloopbackout, m_cmbSDLoopBackOut);
-    m_lbGammaAdjust = ConfMake<QLabel>(widget, "m_lbGammaAdjust");
-    m_cmbGammaAdjust = CamMakeControl<QComboBox>(widget, "m_cmbGammaAdjust");
-    row(16, m_lbGammaAdjust, m_cmbGammaAdjust);
-    m_lbfrmaccumlate = ConfMake<QLabel>(widget, "m_lbfrmaccumlate");
-    m_cmbfrmaccumlate = CamMakeControl<QComboBox>(widget, "m_cmbfrmaccumlate");
-    row(17, m_lbfrmaccumlate, m_cmbfrmaccumlate);
-    m_lblightinhibition = ConfMake<QLabel>(widget, "m_lblightinhibition");
-    m_cmblightinhibition = CamMakeControl<QComboBox>(widget, "m_cmblightinhibition");
-    row(18, m_lblightinhibition, m_cmblightinhibition);
-    m_lbExposManualGain = ConfMake<QLabel>(widget, "m_lbExposManualGain");
-    m_cmbExposManualGain = CamMakeControl<QComboBox>(widget, "m_cmbExposManualGain");
-    row(19, m_lbExposManualGain, m_cmbExposManualGain);
-    m_lbScene = ConfMake<QLabel>(widget, "m_lbScene");
-    m_cmbScene = CamMakeControl<QComboBox>(widget, "m_cmbScene");
-    row(20, m_lbScene, m_cmbScene);
-    m_lbFocusType = ConfMake<QLabel>(widget, "m_lbFocusType");
-    m_cmbFocusType = CamMakeControl<QComboBox>(widget, "m_cmbFocusType");
-    row(21, m_lbFocusType, m_cmbFocusType);
-    m_lbFocusMode = ConfMake<QLabel>(widget, "m_lbFocusMode");
-    m_cmbFocusMode = CamMakeControl<QComboBox>(widget, "m_cmbFocusMode");
-    row(22, m_lbFocusMode, m_cmbFocusMode);
-    m_lbMiniFocusDist = ConfMake<QLabel>(widget, "m_lbMiniFocusDist");
-    m_cmbMiniFocusDist = CamMakeControl<QComboBox>(widget, "m_cmbMiniFocusDist");
-    row(23, m_lbMiniFocusDist, m_cmbMiniFocusDist);
-    verticalLayout->addLayout(gridLayout);
-
-    horizontalLayout = ConfNamed(new QHBoxLayout(), "horizontalLayout");
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
-    m_btnSave->setMinimumSize(81, 31);
-    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
-    m_btnRefresh->setMinimumSize(81, 31);
-    horizontalLayout->addWidget(m_btnSave);
-    horizontalLayout->addWidget(m_btnRefresh);
-    verticalLayout->addLayout(horizontalLayout);
-}
 
 CVideoCaptureWidget::CVideoCaptureWidget(QWidget *parent) : CConfigureBase(parent)
 {

@@ -2,17 +2,9 @@
 
 #include "CameraImageLists.h"
 #include "ConfigureBase.h"
+#include "ui_VideoCaptureWidget.h"
 
 #include <cstdint>
-
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QToolButton;
-class QVBoxLayout;
 
 namespace wdconf {
 
@@ -29,71 +21,6 @@ constexpr int kCamWhiteBalanceMaskAt = 28;
 constexpr int kCamCameraTypeAt = 32;
 // The number edits take one byte.
 constexpr unsigned kCamEditTop = 255;
-
-class Ui_CVideoCaptureWidget {
-public:
-    QWidget *widget = nullptr;
-    QVBoxLayout *verticalLayout = nullptr;
-    QHBoxLayout *horizontalLayout_2 = nullptr;
-    QCheckBox *m_ckHorReverse = nullptr;
-    QCheckBox *m_ckVerReverse = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbExposure = nullptr;
-    QComboBox *m_cmbExposure = nullptr;
-    QLabel *m_lbShutter = nullptr;
-    QComboBox *m_cmbShutter = nullptr;
-    QLabel *m_lbAeSensitivity = nullptr;
-    QLineEdit *m_edAeSensitivity = nullptr;
-    QLabel *m_lb71 = nullptr;
-    QLabel *m_lbBackLight = nullptr;
-    QLineEdit *m_edBackLight = nullptr;
-    QLabel *m_lb81 = nullptr;
-    QLabel *m_lbExposureTime = nullptr;
-    QComboBox *m_cmbExposureTime = nullptr;
-    QLabel *m_lbbadcor = nullptr;
-    QLineEdit *m_edbadcor = nullptr;
-    QLabel *m_lbShadeCorr = nullptr;
-    QLineEdit *m_edShadeCorr = nullptr;
-    QLabel *m_lbWiteBalance = nullptr;
-    QComboBox *m_cmbWhiteBalance = nullptr;
-    QLabel *m_lbTempColor = nullptr;
-    QComboBox *m_cmbTempColor = nullptr;
-    QLabel *m_lbYuvRange = nullptr;
-    QComboBox *m_cmbYUVRange = nullptr;
-    QLabel *m_lbIRCut = nullptr;
-    QComboBox *m_cmbIRCut = nullptr;
-    QLabel *m_lbPAAmode = nullptr;
-    QComboBox *m_cmbPAAmode = nullptr;
-    QLabel *m_lbColor2whiteback = nullptr;
-    QComboBox *m_cmbColor2whiteback = nullptr;
-    QLabel *m_lbWDR = nullptr;
-    QComboBox *m_cmbWDR = nullptr;
-    QLabel *m_lbbklightcomp = nullptr;
-    QComboBox *m_cmbBKlightcomp = nullptr;
-    QLabel *m_lbsdloopbackout = nullptr;
-    QComboBox *m_cmbSDLoopBackOut = nullptr;
-    QLabel *m_lbGammaAdjust = nullptr;
-    QComboBox *m_cmbGammaAdjust = nullptr;
-    QLabel *m_lbfrmaccumlate = nullptr;
-    QComboBox *m_cmbfrmaccumlate = nullptr;
-    QLabel *m_lblightinhibition = nullptr;
-    QComboBox *m_cmblightinhibition = nullptr;
-    QLabel *m_lbExposManualGain = nullptr;
-    QComboBox *m_cmbExposManualGain = nullptr;
-    QLabel *m_lbScene = nullptr;
-    QComboBox *m_cmbScene = nullptr;
-    QLabel *m_lbFocusType = nullptr;
-    QComboBox *m_cmbFocusType = nullptr;
-    QLabel *m_lbFocusMode = nullptr;
-    QComboBox *m_cmbFocusMode = nullptr;
-    QLabel *m_lbMiniFocusDist = nullptr;
-    QComboBox *m_cmbMiniFocusDist = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QToolButton *m_btnSave = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-
-    void setupUi(QWidget *CVideoCaptureWidget);
-};
 
 // The camera image page: mirror, exposure, white balance, day/night, focus
 // and sensor corrections. The camera ability, read once when the page is

@@ -9,98 +9,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace wdconf {
-namespace {
-
-QSpinBox *OsdMakeSpin(QWidget *parent, const char *name)
-{
-    auto *spin = ConfMake<QSpinBox>(parent, name);
-    spin->setRange(0, kOsdSpace);
-    return spin;
-}
-
-} // namespace
-
-void Ui_CChannelNameCfgWidget::setupUi(QWidget *CChannelNameCfgWidget)
-{
-    CChannelNameCfgWidget->setObjectName(QStringLiteral("CChannelNameCfgWidget"));
-    widget = ConfMake<QWidget>(CChannelNameCfgWidget, "widget");
-    widget->setFixedWidth(400);
-    widget->setMaximumHeight(325);
-    gridLayout = new QGridLayout(widget);
-
-    m_lbChannel = ConfMake<QLabel>(widget, "m_lbChannel");
-    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
-    m_cmbChannel->setMaximumWidth(135);
-    gridLayout->addWidget(m_lbChannel, 0, 0);
-    gridLayout->addWidget(m_cmbChannel, 0, 1);
-
-    m_lbOSD = ConfMake<QLabel>(widget, "m_lbOSD");
-    m_editName = ConfMake<QLineEdit>(widget, "m_editName");
-    gridLayout->addWidget(m_lbOSD, 1, 0);
-    gridLayout->addWidget(m_editName, 1, 1);
-
-    m_lbNameOsdEnable = ConfMake<QLabel>(widget, "m_lbNameOsdEnable");
-    m_ckosdName = ConfMake<QCheckBox>(widget, "m_ckosdName");
-    gridLayout->addWidget(m_lbNameOsdEnable, 2, 0);
-    gridLayout->addWidget(m_ckosdName, 2, 1);
-
-    m_lbtmOsdEnable = ConfMake<QLabel>(widget, "m_lbtmOsdEnable");
-    m_ckOsdTime = ConfMake<QCheckBox>(widget, "m_ckOsdTime");
-    gridLayout->addWidget(m_lbtmOsdEnable, 3, 0);
-    gridLayout->addWidget(m_ckOsdTime, 3, 1);
-
-    m_btnSet = ConfMake<CPictureButton>(widget, "m_btnSet");
-    m_btnSet->setFixedSize(76, 20);
-    gridLayout->addWidget(m_btnSet, 4, 1);
-
-    widget1 = ConfMake<QWidget>(widget, "widget1");
-    auto *positions = new QGridLayout(widget1);
-    positions->setContentsMargins(0, 0, 0, 0);
-    m_lbleft = ConfMake<QLabel>(widget1, "m_lbleft");
-    m_spinNmLeft = OsdMakeSpin(widget1, "m_spinNmLeft");
-    m_lbtop = ConfMake<QLabel>(widget1, "m_lbtop");
-    m_spinNmTop = OsdMakeSpin(widget1, "m_spinNmTop");
-    m_lbTmLeft = ConfMake<QLabel>(widget1, "m_lbTmLeft");
-    m_spinTmLeft = OsdMakeSpin(widget1, "m_spinTmLeft");
-    m_lbTmTop = ConfMake<QLabel>(widget1, "m_lbTmTop");
-    m_spinTmTop = OsdMakeSpin(widget1, "m_spinTmTop");
-    positions->addWidget(m_lbleft, 0, 0);
-    positions->addWidget(m_spinNmLeft, 0, 1);
-    positions->addWidget(m_lbtop, 0, 2);
-    positions->addWidget(m_spinNmTop, 0, 3);
-    positions->addWidget(m_lbTmLeft, 1, 0);
-    positions->addWidget(m_spinTmLeft, 1, 1);
-    positions->addWidget(m_lbTmTop, 1, 2);
-    positions->addWidget(m_spinTmTop, 1, 3);
-    gridLayout->addWidget(widget1, 5, 0, 1, 2);
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
-    m_btnSave->setFixedSize(81, 31);
-    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
-    m_btnRefresh->setFixedSize(81, 31);
-    buttons->addWidget(m_btnSave);
-    buttons->addWidget(m_btnRefresh);
-    gridLayout->addLayout(buttons, 6, 0, 1, 2);
-}
-
 CChannelNameCfgWidget::CChannelNameCfgWidget(QWidget *parent) : CConfigureBase(parent)
 {
     m_ui.setupUi(this);
+    for (QSpinBox *spin : {m_ui.m_spinNmLeft, m_ui.m_spinNmTop, m_ui.m_spinTmLeft, m_ui.m_spinTmTop})
+        spin->setRange(0, kOsdSpace);
 }
 
 CChannelNameCfgWidget::CChannelNameCfgWidget(QWidget *parent, int code) : CChannelNameCfgWidget(parent)

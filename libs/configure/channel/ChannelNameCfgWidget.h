@@ -1,15 +1,7 @@
 #pragma once
 
 #include "ConfigureBase.h"
-
-class CPictureButton;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QSpinBox;
-class QToolButton;
+#include "ui_ChannelNameCfgWidget.h"
 
 namespace wdconf {
 
@@ -28,34 +20,6 @@ constexpr int kOsdTimeLeftOffset = 148;
 constexpr int kOsdTimeTopOffset = 152;
 constexpr int kOsdNameShowOffset = 164;
 constexpr int kOsdTimeShowOffset = 165;
-
-class Ui_CChannelNameCfgWidget {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbChannel = nullptr;
-    QComboBox *m_cmbChannel = nullptr;
-    QLabel *m_lbOSD = nullptr;
-    QLineEdit *m_editName = nullptr;
-    QLabel *m_lbNameOsdEnable = nullptr;
-    QCheckBox *m_ckosdName = nullptr;
-    QLabel *m_lbtmOsdEnable = nullptr;
-    QCheckBox *m_ckOsdTime = nullptr;
-    CPictureButton *m_btnSet = nullptr;
-    QWidget *widget1 = nullptr;
-    QLabel *m_lbleft = nullptr;
-    QSpinBox *m_spinNmLeft = nullptr;
-    QLabel *m_lbtop = nullptr;
-    QSpinBox *m_spinNmTop = nullptr;
-    QLabel *m_lbTmLeft = nullptr;
-    QSpinBox *m_spinTmLeft = nullptr;
-    QLabel *m_lbTmTop = nullptr;
-    QSpinBox *m_spinTmTop = nullptr;
-    QToolButton *m_btnSave = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-
-    void setupUi(QWidget *CChannelNameCfgWidget);
-};
 
 // The page of the local channels' names and their on-screen display: the
 // name, whether name and time are shown, and where (placed in

@@ -10,14 +10,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -28,48 +25,6 @@ int DigiDeviceCount(const unsigned char *block)
 {
     return static_cast<int>(
         std::clamp<std::int64_t>(ConfLoad<std::int64_t>(block + kDigiCountOffset), 0, kDigiMaxDevices));
-}
-
-void Ui_CDecodeCfgWidget::setupUi(QWidget *CDecodeCfgWidget)
-{
-    CDecodeCfgWidget->setObjectName(QStringLiteral("CDecodeCfgWidget"));
-    widget = ConfMake<QWidget>(CDecodeCfgWidget, "widget");
-    gridLayout = new QGridLayout(widget);
-    m_lbDecChannel = ConfMake<QLabel>(widget, "m_lbDecChannel");
-    m_cmbDecChannel = ConfMake<QComboBox>(widget, "m_cmbDecChannel");
-    m_ckDec = ConfMake<QCheckBox>(widget, "m_ckDec");
-    gridLayout->addWidget(m_lbDecChannel, 0, 0);
-    gridLayout->addWidget(m_cmbDecChannel, 0, 1);
-    gridLayout->addWidget(m_ckDec, 0, 2);
-    m_lbDecTimeSyn = ConfMake<QLabel>(widget, "m_lbDecTimeSyn");
-    m_ckTimeSyn = ConfMake<QCheckBox>(widget, "m_ckTimeSyn");
-    gridLayout->addWidget(m_lbDecTimeSyn, 1, 0);
-    gridLayout->addWidget(m_ckTimeSyn, 1, 1);
-    m_lbDecMode = ConfMake<QLabel>(widget, "m_lbDecMode");
-    m_cmbDecMode = ConfMake<QComboBox>(widget, "m_cmbDecMode");
-    gridLayout->addWidget(m_lbDecMode, 2, 0);
-    gridLayout->addWidget(m_cmbDecMode, 2, 1);
-    groupBox = ConfMake<QGroupBox>(widget, "groupBox");
-    auto *group = new QVBoxLayout(groupBox);
-    m_tabDecGropList = ConfMake<QTableWidget>(groupBox, "m_tabDecGropList");
-    group->addWidget(m_tabDecGropList);
-    auto *listButtons = new QHBoxLayout();
-    m_btnsaveGrp = ConfMake<CPictureButton>(groupBox, "m_btnsaveGrp");
-    m_btnDelItem = ConfMake<CPictureButton>(groupBox, "m_btnDelItem");
-    listButtons->addStretch();
-    listButtons->addWidget(m_btnsaveGrp);
-    listButtons->addWidget(m_btnDelItem);
-    group->addLayout(listButtons);
-    gridLayout->addWidget(groupBox, 3, 0, 1, 3);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
-    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
-    for (QToolButton *button : {m_btnRefresh, m_btnSave}) {
-        button->setMinimumSize(81, 31);
-        buttons->addWidget(button);
-    }
-    gridLayout->addLayout(buttons, 4, 0, 1, 3);
 }
 
 CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent) : CConfigureBase(parent), m_record(kDigiRecordBytes, 0)
@@ -185,11 +140,6 @@ bool CDecodeCfgWidget::SetParamToWnd()
     std::memcpy(&enable, GetCurLocalTourChl() + kDigiEnableOffset, sizeof enable);
     EnableList(enable != 0);
     return true;
-}
-
-bool CDecodeCfgWidget::SetWndToParam()
-{
-    return CConfigureBase::SetWndToParam();
 }
 
 void CDecodeCfgWidget::UpdatePages()

@@ -1,18 +1,10 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_DecodeCfgWidget.h"
 
 #include <cstdint>
 #include <vector>
-
-class CPictureButton;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QTableWidget;
-class QToolButton;
 
 namespace wdconf {
 
@@ -48,27 +40,6 @@ constexpr int kDigiEntryStreamOffset = 192;
 // The block's device count, held to the list's places.
 int DigiDeviceCount(const unsigned char *block);
 
-class Ui_CDecodeCfgWidget {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbDecChannel = nullptr;
-    QComboBox *m_cmbDecChannel = nullptr;
-    QLabel *m_lbDecTimeSyn = nullptr;
-    QCheckBox *m_ckTimeSyn = nullptr;
-    QLabel *m_lbDecMode = nullptr;
-    QComboBox *m_cmbDecMode = nullptr;
-    QCheckBox *m_ckDec = nullptr;
-    QGroupBox *groupBox = nullptr;
-    QTableWidget *m_tabDecGropList = nullptr;
-    CPictureButton *m_btnsaveGrp = nullptr;
-    CPictureButton *m_btnDelItem = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-    QToolButton *m_btnSave = nullptr;
-
-    void setupUi(QWidget *CDecodeCfgWidget);
-};
-
 // The page of the device's digital channels: per channel whether it is
 // used, its link mode, time sync and the remote devices it may show, one of
 // them active. The whole record is read at once; a save writes the current
@@ -86,8 +57,6 @@ public:
     void InitUi() override;
     void InitCtrl() override;
     bool SetParamToWnd() override;
-    bool SetWndToParam() override;
-    using CConfigureBase::SetWndToParam;
 
     // The current channel's block inside the record; the digital channel
     // dialog edits its device list in place.

@@ -11,9 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +19,6 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <atomic>
 #include <chrono>
@@ -166,89 +163,29 @@ void DigiWaitForSearches()
     g_digiSearchEnded.wait_for(lock, kDigiSearchEndWait, [] { return g_digiSearchesRunning == 0; });
 }
 
-void Ui_CDigiChannel::setupUi(QWidget *CDigiChannel)
-{
-    CDigiChannel->setObjectName(QStringLiteral("CDigiChannel"));
-    auto *top = new QVBoxLayout(CDigiChannel);
-    widget = ConfMake<QWidget>(CDigiChannel, "widget");
-    top->addWidget(widget);
-    auto *layout = new QVBoxLayout(widget);
-    gridLayout = new QGridLayout();
-    layout->addLayout(gridLayout);
-    const auto label = [this](const char *name, int r, int c) {
-        auto *l = ConfMake<QLabel>(widget, name);
-        gridLayout->addWidget(l, r, c);
-        return l;
-    };
-    label("m_lbDecChn", 0, 0)->setText(ConfTr("Config.ConfigName"));
-    m_editDevName = ConfMake<QLineEdit>(widget, "m_editDevName");
-    m_editDevName->setMaxLength(32);
-    gridLayout->addWidget(m_editDevName, 0, 1);
-    label("m_lbchnDevType", 1, 0)->setText(ConfTr("Config.DeviceType"));
-    m_cmChnDevType = ConfMake<QComboBox>(widget, "m_cmChnDevType");
-    gridLayout->addWidget(m_cmChnDevType, 1, 1);
-    label("m_lbpro", 1, 2)->setText(ConfTr("Config.Ptz.Protocol"));
-    m_cmbDevpro = ConfMake<QComboBox>(widget, "m_cmbDevpro");
-    gridLayout->addWidget(m_cmbDevpro, 1, 3);
-    label("m_lbchn", 2, 0)->setText(ConfTr("Config.RemoteChannel"));
-    m_editChnl = ConfMake<QLineEdit>(widget, "m_editChnl");
-    m_editChnl->setMaxLength(32);
-    gridLayout->addWidget(m_editChnl, 2, 1);
-    label("m_lbchnbit", 2, 2)->setText(ConfTr("Config.Stream Type"));
-    m_cmbchnBit = ConfMake<QComboBox>(widget, "m_cmbchnBit");
-    gridLayout->addWidget(m_cmbchnBit, 2, 3);
-    label("m_lbchnIp", 3, 0)->setText(ConfTr("Config.IpAddress"));
-    m_editISecond = ConfMake<QLineEdit>(widget, "m_editISecond");
-    m_editISecond->setMaxLength(64);
-    gridLayout->addWidget(m_editISecond, 3, 1);
-    label("m_lbport", 3, 2)->setText(ConfTr("Config.Device Port"));
-    m_editchnport = ConfMake<QLineEdit>(widget, "m_editchnport");
-    m_editchnport->setMaxLength(10);
-    gridLayout->addWidget(m_editchnport, 3, 3);
-    label("m_lbuser", 4, 0)->setText(ConfTr("Config.UserName"));
-    m_editUser = ConfMake<QLineEdit>(widget, "m_editUser");
-    m_editUser->setMaxLength(30);
-    gridLayout->addWidget(m_editUser, 4, 1);
-    label("m_lbPassword", 4, 2)->setText(ConfTr("Config.Password"));
-    m_editPassword = ConfMake<QLineEdit>(widget, "m_editPassword");
-    m_editPassword->setMaxLength(30);
-    m_editPassword->setEchoMode(QLineEdit::Password);
-    gridLayout->addWidget(m_editPassword, 4, 3);
-
-    DevgroupBox = ConfMake<QGroupBox>(widget, "DevgroupBox");
-    DevgroupBox->setTitle(ConfTr("Config.DeviceList"));
-    auto *group = new QVBoxLayout(DevgroupBox);
-    m_tabChnGropList = ConfMake<QTableWidget>(DevgroupBox, "m_tabChnGropList");
-    group->addWidget(m_tabChnGropList);
-    layout->addWidget(DevgroupBox);
-    auto *buttons = new QHBoxLayout();
-    m_btnSearch = ConfMake<CPictureButton>(widget, "m_btnSearch");
-    m_btnSearch->setText(ConfTr("Config.Search"));
-    m_search = ConfMake<QLabel>(widget, "m_search");
-    m_btnDevSave = ConfMake<QToolButton>(widget, "m_btnDevSave");
-    m_btnDevSave->setText(ConfTr("OK"));
-    m_btnDevSave->setMinimumSize(81, 31);
-    m_btnDevCancel = ConfMake<QToolButton>(widget, "m_btnDevCancel");
-    m_btnDevCancel->setText(ConfTr("Cancel"));
-    m_btnDevCancel->setMinimumSize(81, 31);
-    buttons->addWidget(m_btnSearch);
-    buttons->addWidget(m_search);
-    buttons->addStretch();
-    buttons->addWidget(m_btnDevSave);
-    buttons->addWidget(m_btnDevCancel);
-    layout->addLayout(buttons);
-    // The body shows the title dialog's skinned background, so its labels
-    // take the program's text colour as the pages' do; a light body of its
-    // own would leave them unreadable.
-    widget->setStyleSheet(
-        QStringLiteral("#widget{border-top:1px solid %1}").arg(CGlobalConfData::Instance()->BorderColorText()));
-}
-
 CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(parent), m_nIndex(index), m_nMode(mode)
 {
     auto *inner = new QWidget(this);
     m_ui.setupUi(inner);
     contentLayout()->addWidget(inner);
+    ConfSetTexts({{m_ui.m_lbDecChn, QT_TR_NOOP("Config.ConfigName")},
+                  {m_ui.m_lbchnDevType, QT_TR_NOOP("Config.DeviceType")},
+                  {m_ui.m_lbpro, QT_TR_NOOP("Config.Ptz.Protocol")},
+                  {m_ui.m_lbchn, QT_TR_NOOP("Config.RemoteChannel")},
+                  {m_ui.m_lbchnbit, QT_TR_NOOP("Config.Stream Type")},
+                  {m_ui.m_lbchnIp, QT_TR_NOOP("Config.IpAddress")},
+                  {m_ui.m_lbport, QT_TR_NOOP("Config.Device Port")},
+                  {m_ui.m_lbuser, QT_TR_NOOP("Config.UserName")},
+                  {m_ui.m_lbPassword, QT_TR_NOOP("Config.Password")},
+                  {m_ui.m_btnSearch, QT_TR_NOOP("Config.Search")},
+                  {m_ui.m_btnDevSave, QT_TR_NOOP("OK")},
+                  {m_ui.m_btnDevCancel, QT_TR_NOOP("Cancel")}});
+    m_ui.DevgroupBox->setTitle(ConfTr("Config.DeviceList"));
+    // The body shows the title dialog's skinned background, so its labels
+    // take the program's text colour as the pages' do; a light body of its
+    // own would leave them unreadable.
+    m_ui.widget->setStyleSheet(
+        QStringLiteral("#widget{border-top:1px solid %1}").arg(CGlobalConfData::Instance()->BorderColorText()));
     m_ui.m_cmChnDevType->addItem(ConfTr("Dev.IPC"), 0);
     m_ui.m_cmChnDevType->setEnabled(false);
     m_ui.m_cmbDevpro->addItem(QStringLiteral("ONVIF"), 0);

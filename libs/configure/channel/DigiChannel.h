@@ -1,19 +1,12 @@
 #pragma once
 
 #include "frame/TitleDialog.h"
+#include "ui_DigiChannel.h"
 
 #include <QList>
 
 #include <cstdint>
 #include <memory>
-
-class CPictureButton;
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
-class QLineEdit;
-class QTableWidget;
-class QToolButton;
 
 namespace wdconf {
 
@@ -50,29 +43,6 @@ int DigiSearchesRunning();
 // True when a build time (Jalali when its year is below 1500) is 1 May 2014
 // or later: such recorders search for cameras.
 bool DigiSearchAllowed(const __RQ_SYSTEM_TIME_ &buildTime);
-
-class Ui_CDigiChannel {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLineEdit *m_editDevName = nullptr;
-    QComboBox *m_cmChnDevType = nullptr;
-    QComboBox *m_cmbDevpro = nullptr;
-    QLineEdit *m_editChnl = nullptr;
-    QComboBox *m_cmbchnBit = nullptr;
-    QLineEdit *m_editISecond = nullptr;
-    QLineEdit *m_editchnport = nullptr;
-    QLineEdit *m_editUser = nullptr;
-    QLineEdit *m_editPassword = nullptr;
-    QGroupBox *DevgroupBox = nullptr;
-    QTableWidget *m_tabChnGropList = nullptr;
-    CPictureButton *m_btnSearch = nullptr;
-    QLabel *m_search = nullptr;
-    QToolButton *m_btnDevSave = nullptr;
-    QToolButton *m_btnDevCancel = nullptr;
-
-    void setupUi(QWidget *CDigiChannel);
-};
 
 // Adds a remote camera to, or edits one in, the device list of the network
 // decode page's current channel. The entry goes into the page's record on

@@ -6,8 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,86 +81,6 @@ bool EncSelectData(QComboBox *list, int value)
 }
 
 } // namespace
-
-void Ui_CEncodeCfgWidget::setupUi(QWidget *CEncodeCfgWidget)
-{
-    CEncodeCfgWidget->setObjectName(QStringLiteral("CEncodeCfgWidget"));
-    widget = ConfMake<QWidget>(CEncodeCfgWidget, "widget");
-    widget->setFixedSize(525, 325);
-    gridLayout = new QGridLayout(widget);
-
-    m_lbChannel = ConfMake<QLabel>(widget, "m_lbChannel");
-    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
-    gridLayout->addWidget(m_lbChannel, 0, 0);
-    gridLayout->addWidget(m_cmbChannel, 0, 1);
-
-    // The main stream in columns 0-1, the sub stream in columns 2-3.
-    const auto row = [this](int r, int column, QLabel *label, QWidget *field) {
-        gridLayout->addWidget(label, r, column);
-        gridLayout->addWidget(field, r, column + 1);
-    };
-    m_lbEncodeType = ConfMake<QLabel>(widget, "m_lbEncodeType");
-    m_cmbEncodeType = ConfMake<QComboBox>(widget, "m_cmbEncodeType");
-    m_lbFrameRate = ConfMake<QLabel>(widget, "m_lbFrameRate");
-    m_cmbFramesize = ConfMake<QComboBox>(widget, "m_cmbFramesize");
-    m_lbFps = ConfMake<QLabel>(widget, "m_lbFps");
-    m_cmbFps = ConfMake<QComboBox>(widget, "m_cmbFps");
-    m_lbIsecond = ConfMake<QLabel>(widget, "m_lbIsecond");
-    m_editISecond = ConfMake<QLineEdit>(widget, "m_editISecond");
-    m_lbBitRate = ConfMake<QLabel>(widget, "m_lbBitRate");
-    m_cmbBitRate = ConfMake<QComboBox>(widget, "m_cmbBitRate");
-    m_lmaincontrol = ConfMake<QLabel>(widget, "m_lmaincontrol");
-    m_cmbMainControl = ConfMake<QComboBox>(widget, "m_cmbMainControl");
-    m_lmainquality = ConfMake<QLabel>(widget, "m_lmainquality");
-    m_cmbMainQuality = ConfMake<QComboBox>(widget, "m_cmbMainQuality");
-    m_ckVideo = ConfMake<QCheckBox>(widget, "m_ckVideo");
-    m_ckAudio = ConfMake<QCheckBox>(widget, "m_ckAudio");
-    row(1, 0, m_lbEncodeType, m_cmbEncodeType);
-    row(2, 0, m_lbFrameRate, m_cmbFramesize);
-    row(3, 0, m_lbFps, m_cmbFps);
-    row(4, 0, m_lmaincontrol, m_cmbMainControl);
-    row(5, 0, m_lmainquality, m_cmbMainQuality);
-    row(6, 0, m_lbBitRate, m_cmbBitRate);
-    row(7, 0, m_lbIsecond, m_editISecond);
-    gridLayout->addWidget(m_ckVideo, 8, 0);
-    gridLayout->addWidget(m_ckAudio, 8, 1);
-
-    m_lbSubStream = ConfMake<QLabel>(widget, "m_lbSubStream");
-    m_cmbSubStream = ConfMake<QComboBox>(widget, "m_cmbSubStream");
-    m_lbFrameRate_2 = ConfMake<QLabel>(widget, "m_lbFrameRate_2");
-    m_cmbFramesize_2 = ConfMake<QComboBox>(widget, "m_cmbFramesize_2");
-    m_lbFps_2 = ConfMake<QLabel>(widget, "m_lbFps_2");
-    m_cmbFps_2 = ConfMake<QComboBox>(widget, "m_cmbFps_2");
-    m_lbIsecond_2 = ConfMake<QLabel>(widget, "m_lbIsecond_2");
-    m_editISecond_2 = ConfMake<QLineEdit>(widget, "m_editISecond_2");
-    m_lbBitRate_2 = ConfMake<QLabel>(widget, "m_lbBitRate_2");
-    m_cmbBitRate_2 = ConfMake<QComboBox>(widget, "m_cmbBitRate_2");
-    m_lsubcontrol = ConfMake<QLabel>(widget, "m_lsubcontrol");
-    m_cmbSubControl = ConfMake<QComboBox>(widget, "m_cmbSubControl");
-    m_lsubquality = ConfMake<QLabel>(widget, "m_lsubquality");
-    m_cmbSubQuality = ConfMake<QComboBox>(widget, "m_cmbSubQuality");
-    m_ckVideo_2 = ConfMake<QCheckBox>(widget, "m_ckVideo_2");
-    m_ckAudio_2 = ConfMake<QCheckBox>(widget, "m_ckAudio_2");
-    row(1, 2, m_lbSubStream, m_cmbSubStream);
-    row(2, 2, m_lbFrameRate_2, m_cmbFramesize_2);
-    row(3, 2, m_lbFps_2, m_cmbFps_2);
-    row(4, 2, m_lsubcontrol, m_cmbSubControl);
-    row(5, 2, m_lsubquality, m_cmbSubQuality);
-    row(6, 2, m_lbBitRate_2, m_cmbBitRate_2);
-    row(7, 2, m_lbIsecond_2, m_editISecond_2);
-    gridLayout->addWidget(m_ckVideo_2, 8, 2);
-    gridLayout->addWidget(m_ckAudio_2, 8, 3);
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    m_btnCopy = ConfMake<QPushButton>(widget, "m_btnCopy");
-    m_btnPaste = ConfMake<QPushButton>(widget, "m_btnPaste");
-    m_btnRefresh = ConfMake<QPushButton>(widget, "m_btnRefresh");
-    m_btnSave = ConfMake<QPushButton>(widget, "m_btnSave");
-    for (QPushButton *button : {m_btnCopy, m_btnPaste, m_btnRefresh, m_btnSave})
-        buttons->addWidget(button);
-    gridLayout->addLayout(buttons, 9, 0, 1, 4);
-}
 
 CEncodeCfgWidget::CEncodeCfgWidget(QWidget *parent) : CConfigureBase(parent)
 {

@@ -1,15 +1,9 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_EncodeCfgWidget.h"
 
 #include <cstdint>
-
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace wdconf {
 
@@ -66,52 +60,6 @@ struct SEncResolution {
     QString label;
     qint64 pixels = 0;
     std::uint32_t companions = 0; // resolutions a sub stream may use beside this main one
-};
-
-class Ui_CEncodeCfgWidget {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbChannel = nullptr;
-    QComboBox *m_cmbChannel = nullptr;
-    QLabel *m_lbEncodeType = nullptr;
-    QComboBox *m_cmbEncodeType = nullptr;
-    QLabel *m_lbFrameRate = nullptr;
-    QComboBox *m_cmbFramesize = nullptr;
-    QLabel *m_lbFps = nullptr;
-    QComboBox *m_cmbFps = nullptr;
-    QLabel *m_lbIsecond = nullptr;
-    QLineEdit *m_editISecond = nullptr;
-    QLabel *m_lbBitRate = nullptr;
-    QComboBox *m_cmbBitRate = nullptr;
-    QLabel *m_lmaincontrol = nullptr;
-    QComboBox *m_cmbMainControl = nullptr;
-    QLabel *m_lmainquality = nullptr;
-    QComboBox *m_cmbMainQuality = nullptr;
-    QCheckBox *m_ckVideo = nullptr;
-    QCheckBox *m_ckAudio = nullptr;
-    QLabel *m_lbSubStream = nullptr;
-    QComboBox *m_cmbSubStream = nullptr;
-    QLabel *m_lbFrameRate_2 = nullptr;
-    QComboBox *m_cmbFramesize_2 = nullptr;
-    QLabel *m_lbFps_2 = nullptr;
-    QComboBox *m_cmbFps_2 = nullptr;
-    QLabel *m_lbIsecond_2 = nullptr;
-    QLineEdit *m_editISecond_2 = nullptr;
-    QLabel *m_lbBitRate_2 = nullptr;
-    QComboBox *m_cmbBitRate_2 = nullptr;
-    QLabel *m_lsubcontrol = nullptr;
-    QComboBox *m_cmbSubControl = nullptr;
-    QLabel *m_lsubquality = nullptr;
-    QComboBox *m_cmbSubQuality = nullptr;
-    QCheckBox *m_ckVideo_2 = nullptr;
-    QCheckBox *m_ckAudio_2 = nullptr;
-    QPushButton *m_btnCopy = nullptr;
-    QPushButton *m_btnPaste = nullptr;
-    QPushButton *m_btnRefresh = nullptr;
-    QPushButton *m_btnSave = nullptr;
-
-    void setupUi(QWidget *CEncodeCfgWidget);
 };
 
 // The encoding page of the device's analog channels: main and sub stream of

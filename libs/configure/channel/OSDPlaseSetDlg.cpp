@@ -4,7 +4,6 @@
 #include "PageHelpers.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -17,47 +16,18 @@ namespace {
 
 constexpr int kOsdLabelWidth = 80;
 constexpr int kOsdLabelHeight = 20;
-constexpr int kOsdAreaWidth = 600;
-constexpr int kOsdAreaHeight = 450;
 // The title bar above the content.
 constexpr int kOsdTitleBarHeight = 23;
 
 } // namespace
-
-void Ui_COSDPlaseSetDlg::setupUi(QWidget *COSDPlaseSetDlg)
-{
-    COSDPlaseSetDlg->setObjectName(QStringLiteral("COSDPlaseSetDlg"));
-    verticalLayout = new QVBoxLayout(COSDPlaseSetDlg);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->setSpacing(0);
-
-    m_backWidget = ConfMake<QWidget>(COSDPlaseSetDlg, "m_backWidget");
-    m_backWidget->setFixedSize(kOsdAreaWidth, kOsdAreaHeight);
-    m_backWidget->setAttribute(Qt::WA_StyledBackground);
-    m_backWidget->setStyleSheet(QStringLiteral("#m_backWidget{background:rgb(32,32,32);}"));
-    m_lbName = ConfMake<QLabel>(m_backWidget, "m_lbName");
-    m_lbTime = ConfMake<QLabel>(m_backWidget, "m_lbTime");
-    verticalLayout->addWidget(m_backWidget);
-
-    m_bottomwidget = ConfMake<QWidget>(COSDPlaseSetDlg, "m_bottomwidget");
-    m_bottomwidget->setAttribute(Qt::WA_StyledBackground);
-    m_bottomwidget->setStyleSheet(QStringLiteral("#m_bottomwidget{border-top:1px solid gray;}"));
-    horizontalLayout = new QHBoxLayout(m_bottomwidget);
-    horizontalLayout->addStretch();
-    m_btnOK = ConfMake<QToolButton>(m_bottomwidget, "m_btnOK");
-    m_btnOK->setMinimumSize(81, 31);
-    m_btnCancel = ConfMake<QToolButton>(m_bottomwidget, "m_btnCancel");
-    m_btnCancel->setMinimumSize(81, 31);
-    horizontalLayout->addWidget(m_btnOK);
-    horizontalLayout->addWidget(m_btnCancel);
-    verticalLayout->addWidget(m_bottomwidget);
-}
 
 COSDPlaseSetDlg::COSDPlaseSetDlg(QWidget *parent) : CTitleDialog(parent)
 {
     m_inner = new QWidget(this);
     m_ui.setupUi(m_inner);
     contentLayout()->addWidget(m_inner);
+    m_ui.m_backWidget->setAttribute(Qt::WA_StyledBackground);
+    m_ui.m_bottomwidget->setAttribute(Qt::WA_StyledBackground);
     // The area starts at the content's top-left corner, right under the
     // title bar; its size is fixed, so its rectangle is known before layout.
     m_backRect = QRect(0, 0, m_ui.m_backWidget->width(), m_ui.m_backWidget->height());

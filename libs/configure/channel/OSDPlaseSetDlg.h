@@ -1,30 +1,14 @@
 #pragma once
 
 #include "frame/TitleDialog.h"
+#include "ui_OSDPlaseSetDlg.h"
 
 #include <QRect>
-
-class QHBoxLayout;
-class QToolButton;
 
 namespace wdconf {
 
 // The placement area's coordinate space on both axes.
 constexpr int kOsdSpace = 8192;
-
-class Ui_COSDPlaseSetDlg {
-public:
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *m_backWidget = nullptr; // the picture, 4:3
-    QLabel *m_lbName = nullptr;
-    QLabel *m_lbTime = nullptr;
-    QWidget *m_bottomwidget = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QToolButton *m_btnOK = nullptr;
-    QToolButton *m_btnCancel = nullptr;
-
-    void setupUi(QWidget *COSDPlaseSetDlg);
-};
 
 // Places the name and time labels of a channel's on-screen display by
 // dragging them across a picture-sized area. Positions go in and come out in

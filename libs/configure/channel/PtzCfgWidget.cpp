@@ -5,8 +5,6 @@
 #include "PageHelpers.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -86,66 +84,6 @@ void PtzSelectProtocol(QComboBox *list, const QByteArray &name)
 }
 
 } // namespace
-
-void Ui_CPtzCfgWidget::setupUi(QWidget *CPtzCfgWidget)
-{
-    CPtzCfgWidget->setObjectName(QStringLiteral("CPtzCfgWidget"));
-    widget = ConfMake<QWidget>(CPtzCfgWidget, "widget");
-    gridLayout = new QGridLayout(widget);
-    m_lbPTZ = ConfMake<QLabel>(widget, "m_lbPTZ");
-    m_lb485 = ConfMake<QLabel>(widget, "m_lb485");
-    gridLayout->addWidget(m_lbPTZ, 0, 1);
-    gridLayout->addWidget(m_lb485, 0, 2);
-    const auto row = [this](int r, QLabel *label, QWidget *ptz, QWidget *rs485) {
-        gridLayout->addWidget(label, r, 0);
-        gridLayout->addWidget(ptz, r, 1);
-        if (rs485)
-            gridLayout->addWidget(rs485, r, 2);
-    };
-    m_lbChannel = ConfMake<QLabel>(widget, "m_lbChannel");
-    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
-    m_cmbChannel2 = ConfMake<QComboBox>(widget, "m_cmbChannel2");
-    row(1, m_lbChannel, m_cmbChannel, m_cmbChannel2);
-    m_lControlMode = ConfMake<QLabel>(widget, "m_lControlMode");
-    m_cmbControlMode = ConfMake<QComboBox>(widget, "m_cmbControlMode");
-    row(2, m_lControlMode, m_cmbControlMode, nullptr);
-    m_lbProtocol = ConfMake<QLabel>(widget, "m_lbProtocol");
-    m_cmbProtocol = ConfMake<QComboBox>(widget, "m_cmbProtocol");
-    m_cmbProtocle_485 = ConfMake<QComboBox>(widget, "m_cmbProtocle_485");
-    row(3, m_lbProtocol, m_cmbProtocol, m_cmbProtocle_485);
-    m_lbAddress = ConfMake<QLabel>(widget, "m_lbAddress");
-    m_edAddress = ConfMake<QLineEdit>(widget, "m_edAddress");
-    m_edAddress_485 = ConfMake<QLineEdit>(widget, "m_edAddress_485");
-    row(4, m_lbAddress, m_edAddress, m_edAddress_485);
-    m_lbBotel = ConfMake<QLabel>(widget, "m_lbBotel");
-    m_cmbbotel = ConfMake<QComboBox>(widget, "m_cmbbotel");
-    m_cmbbotel_485 = ConfMake<QComboBox>(widget, "m_cmbbotel_485");
-    row(5, m_lbBotel, m_cmbbotel, m_cmbbotel_485);
-    m_lbNumber = ConfMake<QLabel>(widget, "m_lbNumber");
-    m_cmbNumber = ConfMake<QComboBox>(widget, "m_cmbNumber");
-    m_cmbNumber_485 = ConfMake<QComboBox>(widget, "m_cmbNumber_485");
-    row(6, m_lbNumber, m_cmbNumber, m_cmbNumber_485);
-    m_lbStop = ConfMake<QLabel>(widget, "m_lbStop");
-    m_cmbStop = ConfMake<QComboBox>(widget, "m_cmbStop");
-    m_cmbStop_485 = ConfMake<QComboBox>(widget, "m_cmbStop_485");
-    row(7, m_lbStop, m_cmbStop, m_cmbStop_485);
-    m_lbcheck = ConfMake<QLabel>(widget, "m_lbcheck");
-    m_cmbCheck = ConfMake<QComboBox>(widget, "m_cmbCheck");
-    m_cmbCheck_485 = ConfMake<QComboBox>(widget, "m_cmbCheck_485");
-    row(8, m_lbcheck, m_cmbCheck, m_cmbCheck_485);
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    m_btnCopy = ConfMake<QToolButton>(widget, "m_btnCopy");
-    m_btnPaste = ConfMake<QToolButton>(widget, "m_btnPaste");
-    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
-    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
-    for (QToolButton *button : {m_btnCopy, m_btnPaste, m_btnSave, m_btnRefresh}) {
-        button->setMinimumSize(81, 31);
-        buttons->addWidget(button);
-    }
-    gridLayout->addLayout(buttons, 9, 0, 1, 3);
-}
 
 CPtzCfgWidget::CPtzCfgWidget(QWidget *parent) : CConfigureBase(parent)
 {
@@ -391,11 +329,6 @@ int CPtzCfgWidget::WinDataToStruct()
         WinDataToStruct(0);
     m_bRs485Part = false;
     return 1;
-}
-
-void CPtzCfgWidget::UpdatePages()
-{
-    SetParamToWnd();
 }
 
 bool CPtzCfgWidget::SetParamToWnd()

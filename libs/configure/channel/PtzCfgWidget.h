@@ -1,15 +1,10 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_PtzCfgWidget.h"
 
 #include <QByteArray>
 #include <QList>
-
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 namespace wdconf {
 
@@ -35,43 +30,6 @@ constexpr int kProtocolListMax = 100;
 constexpr int kServiceAbilityBytes = sizeof(RQ_CFG_SERVICE_ABILITY_WIDE);
 constexpr int kServiceRs485PerChannelOffset = 168;
 
-class Ui_CPtzCfgWidget {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbPTZ = nullptr;
-    QLabel *m_lb485 = nullptr;
-    QLabel *m_lbChannel = nullptr;
-    QComboBox *m_cmbChannel = nullptr;
-    QComboBox *m_cmbChannel2 = nullptr;
-    QLabel *m_lControlMode = nullptr;
-    QComboBox *m_cmbControlMode = nullptr;
-    QLabel *m_lbProtocol = nullptr;
-    QComboBox *m_cmbProtocol = nullptr;
-    QComboBox *m_cmbProtocle_485 = nullptr;
-    QLabel *m_lbAddress = nullptr;
-    QLineEdit *m_edAddress = nullptr;
-    QLineEdit *m_edAddress_485 = nullptr;
-    QLabel *m_lbBotel = nullptr;
-    QComboBox *m_cmbbotel = nullptr;
-    QComboBox *m_cmbbotel_485 = nullptr;
-    QLabel *m_lbNumber = nullptr;
-    QComboBox *m_cmbNumber = nullptr;
-    QComboBox *m_cmbNumber_485 = nullptr;
-    QLabel *m_lbStop = nullptr;
-    QComboBox *m_cmbStop = nullptr;
-    QComboBox *m_cmbStop_485 = nullptr;
-    QLabel *m_lbcheck = nullptr;
-    QComboBox *m_cmbCheck = nullptr;
-    QComboBox *m_cmbCheck_485 = nullptr;
-    QToolButton *m_btnCopy = nullptr;
-    QToolButton *m_btnPaste = nullptr;
-    QToolButton *m_btnSave = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-
-    void setupUi(QWidget *CPtzCfgWidget);
-};
-
 // The serial control lines of the device: the PTZ line of each analog
 // channel and the RS-485 port, side by side. The PTZ record goes through the
 // base's fetch and save; the RS-485 record and the protocol lists through
@@ -86,7 +44,6 @@ public:
     void slot_GetDevConfig(int nType) override;
     void slot_GetDevConfig() override { CConfigureBase::slot_GetDevConfig(); }
     void slot_SetDevConfig() override;
-    void UpdatePages() override;
     void Translate() override;
     void InitUi() override;
     bool SetParamToWnd() override;

@@ -20,9 +20,7 @@
 #include "NetServiceXMWst.h"
 #include "PageHelpers.h"
 
-#include <QGridLayout>
 #include <QListWidget>
-#include <QSpacerItem>
 #include <QToolButton>
 
 #include <cstring>
@@ -128,34 +126,6 @@ const size_t kNsBufferBytes[NS_BUF_COUNT] = {
 };
 
 } // namespace
-
-void Ui_NetService::setupUi(QWidget *NetService)
-{
-    NetService->setObjectName(QStringLiteral("NetService"));
-    NetService->resize(637, 508);
-    NetService->setMinimumSize(500, 500);
-    NetService->setMaximumSize(800, 600);
-    widget = ConfMake<QWidget>(NetService, "widget");
-    widget->setFixedSize(525, 355);
-    gridLayout_2 = new QGridLayout(widget);
-    gridLayout_2->setSpacing(6);
-    gridLayout_2->setContentsMargins(11, 11, 11, 11);
-    m_service_list = ConfMake<QListWidget>(widget, "m_service_list");
-    m_service_list->setAlternatingRowColors(true);
-    gridLayout_2->addWidget(m_service_list, 0, 0);
-    gridLayout = new QGridLayout;
-    gridLayout->setSpacing(6);
-    gridLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
-    m_btnRefresh = ConfMake<QToolButton>(widget, "m_btnRefresh");
-    m_btnRefresh->setMinimumSize(81, 31);
-    m_btnRefresh->setText(QStringLiteral("Refresh"));
-    gridLayout->addWidget(m_btnRefresh, 0, 1);
-    m_btnSave = ConfMake<QToolButton>(widget, "m_btnSave");
-    m_btnSave->setMinimumSize(81, 31);
-    m_btnSave->setText(QStringLiteral("Save"));
-    gridLayout->addWidget(m_btnSave, 0, 2);
-    gridLayout_2->addLayout(gridLayout, 1, 0);
-}
 
 NetService::NetService(QWidget *parent) : CConfigureBase(parent)
 {

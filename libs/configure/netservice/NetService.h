@@ -1,29 +1,13 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_NetService.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-class QGridLayout;
-class QListWidget;
-class QListWidgetItem;
-class QToolButton;
-
 namespace wdconf {
-
-class Ui_NetService {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout_2 = nullptr;
-    QListWidget *m_service_list = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-    QToolButton *m_btnSave = nullptr;
-
-    void setupUi(QWidget *NetService);
-};
 
 // Which buffer of the page a service uses; NTP serves two list entries.
 enum NetServiceBuffer : int {
