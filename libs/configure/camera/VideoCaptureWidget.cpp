@@ -92,6 +92,8 @@ void CVideoCaptureWidget::Translate()
         {m_ui.m_lbbklightcomp, QT_TR_NOOP("Config.BKlightComp")},
         {m_ui.m_lbsdloopbackout, QT_TR_NOOP("Config.SDLoopBackOut")},
         {m_ui.m_lbGammaAdjust, QT_TR_NOOP("Config.GammaAdjust")},
+        {m_ui.m_lbAeSensitivity, QT_TR_NOOP("Config.AeSensitivity")},
+        {m_ui.m_lbBackLight, QT_TR_NOOP("Config.BackLight")},
         {m_ui.m_lbfrmaccumlate, QT_TR_NOOP("Config.FrmAccumulate")},
         {m_ui.m_lblightinhibition, QT_TR_NOOP("Config.LightInhibition")},
         {m_ui.m_lbExposManualGain, QT_TR_NOOP("Config.ExposManualGain")},
