@@ -1,5 +1,7 @@
 #include "PersonnelManagePage.h"
 
+#include "ui_PersonnelManagePage.h"
+
 #include "AppClock.h"
 #include "AppPaths.h"
 #include "AtomicFile.h"
@@ -15,7 +17,6 @@
 #include "OperationLog.h"
 #include "OperatorPicture.h"
 #include "PageHost.h"
-#include "PersonnelManagePageForm.h"
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 #include "UserDeviceModel.h"

@@ -1,5 +1,7 @@
 #include "SystemManagePage.h"
 
+#include "ui_SystemManagePage.h"
+
 #include "BackupControl.h"
 #include "DataCenter.h"
 #include "DialogFolders.h"
@@ -10,7 +12,6 @@
 #include "PageHost.h"
 #include "PictureButton.h"
 #include "Seams.h"
-#include "SystemManagePageForm.h"
 #include "controls/TipsDlg.h"
 #include "UserSettingsHost.h"
 

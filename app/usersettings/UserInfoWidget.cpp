@@ -1,5 +1,7 @@
 #include "UserInfoWidget.h"
 
+#include "ui_UserInfoWidget.h"
+
 #include "AppPaths.h"
 #include "DataCenter.h"
 #include "ElasticWnd.h"
@@ -8,7 +10,6 @@
 #include "InitLanguage.h"
 #include "OperatorPicture.h"
 #include "PersonnelManagePage.h"
-#include "UserInfoWidgetForm.h"
 #include "XMLDeviceInfo.h"
 
 #include <QDir>

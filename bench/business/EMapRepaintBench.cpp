@@ -2,7 +2,6 @@
 // spots, 100 of them blinking, at zoom 50 (the picture's own size) and 80.
 // Each iteration advances every blinking hot spot by one blink step (as its
 // timer does every 400 ms) and repaints the view's viewport at once.
-#include "ContralPanelForm.h"
 #include "DataCenter.h"
 #include "FixedText.h"
 #include "MapInfoFile.h"
@@ -12,6 +11,7 @@
 #include "QtBenchMain.h"
 #include "ShellStage.h"
 #include "StoredDevice.h"
+#include "ui_ContralPanel.h"
 
 #include <QApplication>
 #include <QDir>

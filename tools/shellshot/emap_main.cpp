@@ -9,9 +9,7 @@
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
-#include "EMapEditPageForm.h"
 #include "EditMapSources.h"
-#include "EditMapSourcesForm.h"
 #include "ListWidgetWithDrag.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
@@ -20,6 +18,8 @@
 #include "ShellShot.h"
 #include "StoredDevice.h"
 #include "Thumbnail.h"
+#include "ui_EditMapSources.h"
+#include "ui_EMapEditPage.h"
 
 #include <QApplication>
 #include <QDir>

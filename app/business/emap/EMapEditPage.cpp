@@ -1,11 +1,12 @@
 #include "EMapEditPage.h"
 
+#include "ui_EMapEditPage.h"
+
 #include "AppClock.h"
 #include "AtomicFile.h"
 #include "DamagedFiles.h"
 #include "DataCenter.h"
 #include "EMapDlg.h"
-#include "EMapEditPageForm.h"
 #include "EditMapSources.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"

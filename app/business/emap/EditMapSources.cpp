@@ -1,7 +1,8 @@
 #include "EditMapSources.h"
 
+#include "ui_EditMapSources.h"
+
 #include "DialogFolders.h"
-#include "EditMapSourcesForm.h"
 #include "InitLanguage.h"
 #include "MapInfoFile.h"
 #include "OperatorPicture.h"

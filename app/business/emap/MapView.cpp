@@ -1,7 +1,8 @@
 #include "MapView.h"
 
+#include "ui_ContralPanel.h"
+
 #include "AppClock.h"
-#include "ContralPanelForm.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
 #include "GlobalAppData.h"

@@ -4,6 +4,8 @@
 
 #include "TVWallPage.h"
 
+#include "ui_TVWallPage.h"
+
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "DigiChannelRecord.h"
@@ -12,7 +14,6 @@
 #include "MyTreeForChTour.h"
 #include "PictureButton.h"
 #include "TVWall.h"
-#include "TVWallPageForm.h"
 #include "Utf8LimitValidator.h"
 
 #include <QComboBox>

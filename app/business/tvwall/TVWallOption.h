@@ -5,21 +5,8 @@
 #include <memory>
 
 class CMyDeviceListModeModel;
-class QGridLayout;
-class QToolButton;
 class QTreeView;
-
-// The widgets of the TV-wall option bar.
-class Ui_CTVWallOption
-{
-public:
-    QGridLayout *gridLayout;
-    QToolButton *m_TVWallEditModeBtn;
-    QToolButton *m_MonitorPlanModeBtn;
-    QTreeView *m_deviceTree;
-
-    void setupUi(QWidget *panel);
-};
+class Ui_CTVWallOption;
 
 // The mode of the TV-wall page. Any value other than EDITMODE_TVWALL counts
 // as monitor-plan mode, so the type holds every int.
@@ -38,7 +25,7 @@ public:
     explicit CTVWallOption(QWidget *parent = nullptr);
     ~CTVWallOption() override;
 
-    QTreeView *deviceTree() const { return m_ui->m_deviceTree; }
+    QTreeView *deviceTree() const;
     CMyDeviceListModeModel *decoderModel() const { return m_decoderModel; }
     CMyDeviceListModeModel *deviceModel() const { return m_deviceModel; }
 

@@ -1,10 +1,13 @@
 #include "TVWallPage.h"
 
+#include "ui_TVWallPage.h"
+
 #include "AppClock.h"
 #include "AtomicFile.h"
 #include "ConfigureHandle.h"
 #include "DamagedFiles.h"
 #include "DataCenter.h"
+#include "DigiChannelRecord.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -14,7 +17,7 @@
 #include "PictureButton.h"
 #include "TVWall.h"
 #include "TVWallFile.h"
-#include "TVWallPageForm.h"
+#include "Utf8LimitValidator.h"
 #include "controls/TipsDlg.h"
 
 #include <QComboBox>
@@ -33,6 +36,13 @@ CTVWallPage::CTVWallPage(QWidget *parent)
 {
     Ui_CTVWallPage &ui = *m_ui;
     ui.setupUi(this);
+    // Each text of a source takes what its field of the decoder's record
+    // holds with its terminating zero, in UTF-8; the address, plain letters
+    // by nature, in Latin-1 characters.
+    wdkit::CUtf8LimitValidator::Limit(ui.m_leCfgName, static_cast<int>(digichannel::kNameBytes) - 1);
+    wdkit::CUtf8LimitValidator::LimitLatin1(ui.m_leIP, static_cast<int>(digichannel::kAddressBytes) - 1);
+    wdkit::CUtf8LimitValidator::Limit(ui.m_leUserName, static_cast<int>(digichannel::kUserNameBytes) - 1);
+    wdkit::CUtf8LimitValidator::Limit(ui.m_lePassword, static_cast<int>(digichannel::kPasswordBytes) - 1);
     ui.m_treeChannelList->setColumnWidth(0, 20);
     ui.m_treeChannelList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
@@ -95,7 +105,6 @@ CTVWallPage::CTVWallPage(QWidget *parent)
             &CTVWallPage::onRomoteDeviceSelected);
     // A type is written back only when the operator chose one.
     connect(ui.m_cbDevType, qOverload<int>(&QComboBox::activated), this, [this] { m_typeChosen = true; });
-    QMetaObject::connectSlotsByName(this);
 
     initRomoteChannelModeUI();
     // Nothing read yet: nothing to write.

@@ -8,9 +8,7 @@
 #include "DeviceTreeRows.h"
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
-#include "EMapEditPageForm.h"
 #include "EditMapSources.h"
-#include "EditMapSourcesForm.h"
 #include "EMapTestStore.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -23,6 +21,8 @@
 #include "MyListWidgetItem.h"
 #include "MyMimeData.h"
 #include "PictureButton.h"
+#include "ui_EditMapSources.h"
+#include "ui_EMapEditPage.h"
 #include "UiHarness.h"
 
 #include <QDir>

@@ -2,14 +2,12 @@
 // drags and real pictures, offscreen: zoom, pan, the navigator's geometry,
 // drops, hot spots that keep their size, and how alarms blink.
 
-#include "ContralPanelForm.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
 #include "DeviceTreeRows.h"
 #include "EMapDlg.h"
 #include "EMapDlgForm.h"
 #include "EMapEditPage.h"
-#include "EMapEditPageForm.h"
 #include "EMapTestStore.h"
 #include "FixedText.h"
 #include "MapInfoFile.h"
@@ -20,6 +18,8 @@
 #include "MyListWidgetItem.h"
 #include "MyMimeData.h"
 #include "Thumbnail.h"
+#include "ui_ContralPanel.h"
+#include "ui_EMapEditPage.h"
 #include "UiHarness.h"
 
 #include <QDir>

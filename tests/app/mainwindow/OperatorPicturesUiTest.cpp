@@ -11,9 +11,7 @@
 #include "BusManagePage.h"
 #include "DataCenter.h"
 #include "EMapEditPage.h"
-#include "EMapEditPageForm.h"
 #include "EditMapSources.h"
-#include "EditMapSourcesForm.h"
 #include "EventWait.h"
 #include "ListWidgetWithDrag.h"
 #include "MainWidget.h"
@@ -24,6 +22,8 @@
 #include "PictureButton.h"
 #include "PngFile.h"
 #include "Thumbnail.h"
+#include "ui_EditMapSources.h"
+#include "ui_EMapEditPage.h"
 #include "UiHarness.h"
 
 #include <QDir>
