@@ -24,6 +24,7 @@
 #include "MyMimeData.h"
 #include "PictureButton.h"
 #include "UiHarness.h"
+#include "ui_EMapDlg.h"
 
 #include <QDir>
 #include <QDrag>

@@ -4,7 +4,6 @@
 // going offline stop the blinking, and Alarm/PopEmap shows the window.
 
 #include "EMapDlg.h"
-#include "EMapDlgForm.h"
 #include "LiveWindow.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
@@ -15,6 +14,7 @@
 #include "XMLAlarmPolicy.h"
 #include "XMLAlarmSource.h"
 #include "XMLAlarmType.h"
+#include "ui_EMapDlg.h"
 
 #include <QDir>
 #include <QFile>

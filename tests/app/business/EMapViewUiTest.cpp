@@ -7,7 +7,6 @@
 #include "DeviceNodeDrag.h"
 #include "DeviceTreeRows.h"
 #include "EMapDlg.h"
-#include "EMapDlgForm.h"
 #include "EMapEditPage.h"
 #include "EMapEditPageForm.h"
 #include "EMapTestStore.h"
@@ -21,6 +20,7 @@
 #include "MyMimeData.h"
 #include "Thumbnail.h"
 #include "UiHarness.h"
+#include "ui_EMapDlg.h"
 
 #include <QDir>
 #include <QGraphicsWidget>
