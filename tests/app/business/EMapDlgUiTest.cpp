@@ -11,8 +11,8 @@
 #include "MapScene.h"
 #include "MapView.h"
 #include "PictureButton.h"
-#include "UiHarness.h"
 #include "ui_EMapDlg.h"
+#include "UiHarness.h"
 
 #include <QDir>
 #include <QFile>

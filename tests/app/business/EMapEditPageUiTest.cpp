@@ -23,8 +23,8 @@
 #include "MyListWidgetItem.h"
 #include "MyMimeData.h"
 #include "PictureButton.h"
-#include "UiHarness.h"
 #include "ui_EMapDlg.h"
+#include "UiHarness.h"
 
 #include <QDir>
 #include <QDrag>

@@ -11,10 +11,10 @@
 #include "MapView.h"
 #include "MonitorHandle.h"
 #include "MonitorPeers.h"
+#include "ui_EMapDlg.h"
 #include "XMLAlarmPolicy.h"
 #include "XMLAlarmSource.h"
 #include "XMLAlarmType.h"
-#include "ui_EMapDlg.h"
 
 #include <QDir>
 #include <QFile>

@@ -19,8 +19,8 @@
 #include "MyListWidgetItem.h"
 #include "MyMimeData.h"
 #include "Thumbnail.h"
-#include "UiHarness.h"
 #include "ui_EMapDlg.h"
+#include "UiHarness.h"
 
 #include <QDir>
 #include <QGraphicsWidget>
