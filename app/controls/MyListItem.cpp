@@ -6,8 +6,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-CMyListItem::CMyListItem(QWidget *widget)
+CMyListItem::CMyListItem(QWidget *widget, CloseCross cross)
     : CMyToolButton(QString(), widget)
+    , m_hasCross(cross == CloseCross::Shown)
 {
     Init();
 }
@@ -47,7 +48,7 @@ void CMyListItem::setData(int role, const QVariant &value)
 
 void CMyListItem::mousePressEvent(QMouseEvent *event)
 {
-    if (m_closeRect.contains(event->position().toPoint())) {
+    if (m_hasCross && m_closeRect.contains(event->position().toPoint())) {
         m_bClosePressed = true;
         return;
     }
@@ -56,7 +57,7 @@ void CMyListItem::mousePressEvent(QMouseEvent *event)
 
 void CMyListItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_bClosePressed && m_bCloseHover) {
+    if (m_hasCross && m_bClosePressed && m_bCloseHover) {
         emit close(this);
         return;
     }
@@ -66,6 +67,10 @@ void CMyListItem::mouseReleaseEvent(QMouseEvent *event)
 
 void CMyListItem::mouseMoveEvent(QMouseEvent *event)
 {
+    if (!m_hasCross) {
+        QToolButton::mouseMoveEvent(event);
+        return;
+    }
     m_bCloseHover = m_closeRect.contains(event->position().toPoint());
     update();
 }
@@ -73,12 +78,15 @@ void CMyListItem::mouseMoveEvent(QMouseEvent *event)
 void CMyListItem::resizeEvent(QResizeEvent *event)
 {
     CMyToolButton::resizeEvent(event);
-    m_closeRect = QRect(width() - 20, 8, 10, 10);
+    if (m_hasCross)
+        m_closeRect = QRect(width() - 20, 8, 10, 10);
 }
 
 void CMyListItem::paintEvent(QPaintEvent *event)
 {
     CMyToolButton::paintEvent(event);
+    if (!m_hasCross)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen = painter.pen();

@@ -9,13 +9,16 @@
 // A row of a CMyCtrlList: a CMyToolButton with a small close cross at its
 // right end and values stored by role. A press and the following release
 // both on the cross report close(this); anything else clicks the row as a
-// tool button would. GUI thread.
+// tool button would. A row made without the cross is a plain tool button
+// with the list button's painting. GUI thread.
 class CMyListItem : public CMyToolButton
 {
     Q_OBJECT
 public:
+    enum class CloseCross { Shown, None };
+
     // An unskinned row (height 30) whose associated widget is widget.
-    explicit CMyListItem(QWidget *widget = nullptr);
+    explicit CMyListItem(QWidget *widget = nullptr, CloseCross cross = CloseCross::Shown);
     // A row showing text, skinned by the picture "subItem" of "bus_subitem",
     // which also gives its height and maximum width.
     CMyListItem(const QString &text, QWidget *widget);
@@ -39,6 +42,7 @@ protected:
 private:
     void Init();
 
+    const bool m_hasCross = true;
     QRect m_closeRect;
     bool m_bCloseHover = false;
     bool m_bClosePressed = false;

@@ -15,7 +15,7 @@ CTopMoveWiget::CTopMoveWiget(QWidget *parent)
 
 QWidget *CTopMoveWiget::Window() const
 {
-    return parentWidget() ? parentWidget()->parentWidget() : nullptr;
+    return isWindow() ? nullptr : window();
 }
 
 void CTopMoveWiget::mousePressEvent(QMouseEvent *event)

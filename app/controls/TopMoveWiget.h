@@ -4,8 +4,7 @@
 #include <QPoint>
 
 // A bar at the top of a window: dragging it with the left button from its
-// top 50 pixels moves the window (the bar's parent's parent), unless the
-// window is full screen.
+// top 50 pixels moves the window it is in, unless the window is full screen.
 class CTopMoveWiget : public QFrame
 {
     Q_OBJECT

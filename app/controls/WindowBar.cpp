@@ -2,7 +2,9 @@
 
 #include "AppPaths.h"
 #include "GlobalAppData.h"
+#include "PictureButton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -16,8 +18,37 @@ constexpr int kWindowBarHeight = 40;
 
 } // namespace
 
-QLabel *WindowBar::Dress(QWidget *logo, QWidget *bar, const QString &title)
+CWindowBar::CWindowBar(QWidget *parent) : QWidget(parent)
 {
+    m_ui.setupUi(this);
+    m_ui.m_topWidget->installEventFilter(this);
+}
+
+CWindowBar::~CWindowBar() = default;
+
+CPictureButton *CWindowBar::AddMenuButton()
+{
+    if (m_menu)
+        return m_menu;
+    // No stretch before the buttons: the four spread over their area.
+    delete m_ui.m_sysbtnLayout->takeAt(m_ui.m_sysbtnLayout->indexOf(m_ui.buttonStretch));
+    m_ui.buttonStretch = nullptr;
+    m_menu = new CPictureButton(m_ui.sysButton);
+    m_menu->setObjectName(QStringLiteral("m_KeyMenu"));
+    m_menu->setFixedSize(20, 15);
+    m_ui.m_sysbtnLayout->insertWidget(0, m_menu);
+    // First among the buttons in the stacking and in the focus chain too.
+    m_menu->stackUnder(m_ui.Minibtn);
+    setTabOrder(m_menu, m_ui.Minibtn);
+    setTabOrder(m_ui.Minibtn, m_ui.maxBtn);
+    setTabOrder(m_ui.maxBtn, m_ui.closeBtn);
+    return m_menu;
+}
+
+QLabel *CWindowBar::ShowTitle(const QString &title)
+{
+    QWidget *logo = m_ui.TextLogoWidget;
+    QWidget *bar = m_ui.m_topWidget;
     const QString picture = CAppPaths::ResourcesDir() + QStringLiteral("/NVRLogoText.png");
     const QPixmap shown(picture);
     const int height = shown.isNull() ? kWindowBarHeight : shown.height();
@@ -31,6 +62,7 @@ QLabel *WindowBar::Dress(QWidget *logo, QWidget *bar, const QString &title)
                            .arg(bar->objectName(),
                                 app->GetIconPath(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
 
+    // The buttons stay where they are placed, outside the title's row.
     auto *label = bar->findChild<QLabel *>(QStringLiteral("TitleTextLabel"), Qt::FindDirectChildrenOnly);
     if (!label) {
         label = new QLabel(bar);
@@ -44,4 +76,30 @@ QLabel *WindowBar::Dress(QWidget *logo, QWidget *bar, const QString &title)
                              .arg(app->Skin().mainColorText));
     label->setText(title);
     return label;
+}
+
+void CWindowBar::DressButtons()
+{
+    CGlobalAppData *app = CGlobalAppData::Instance();
+    const QString pictures = CAppSkin::kPictureFile;
+    app->SetBtnPicState(m_ui.Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
+    app->SetBtnPicState(m_ui.closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
+    app->SetBtnPicState(m_ui.maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);
+    if (m_menu)
+        app->SetBtnPicState(m_menu, QStringLiteral("MainWig_MenuNorm_Chk"), pictures);
+    const CSkinValues &skin = app->Skin();
+    if (!skin.sysBtnSize.isEmpty())
+        m_ui.sysButton->setFixedSize(skin.sysBtnSize);
+    if (!skin.sysBtnSingleSize.isEmpty())
+        for (CPictureButton *button : {m_ui.Minibtn, m_ui.closeBtn, m_ui.maxBtn})
+            button->setFixedSize(skin.sysBtnSingleSize);
+    m_ui.m_sysbtnLayout->setSpacing(skin.sysBtnSpace);
+}
+
+bool CWindowBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window buttons keep to the drag bar's right end.
+    if (event->type() == QEvent::Resize && watched == m_ui.m_topWidget)
+        m_ui.sysButton->move(m_ui.m_topWidget->width() - m_ui.sysButton->width() - 1, 0);
+    return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "DataCenter.h"
 #include "InitLanguage.h"
 #include "UserRight.h"
+#include "ui_SubRemoteCfg.h"
 
 #include <ConfigCodes.h>
 #include <Configure.h>
@@ -22,20 +23,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-void Ui_CSubRemoteCfg::setupUi(QWidget *host)
-{
-    if (host->objectName().isEmpty())
-        host->setObjectName(QStringLiteral("CSubRemoteCfg"));
-    host->resize(400, 300);
-    retranslateUi(host);
-    QMetaObject::connectSlotsByName(host);
-}
-
-void Ui_CSubRemoteCfg::retranslateUi(QWidget *host)
-{
-    host->setWindowTitle(QCoreApplication::translate("CSubRemoteCfg", "CSubRemoteCfg"));
-}
 
 namespace {
 

@@ -9,17 +9,8 @@
 #include <memory>
 
 // The host's form: no children, only the names the style sheets see.
-class Ui_CSubRemoteCfg
-{
-public:
-    void setupUi(QWidget *host);
-    void retranslateUi(QWidget *host);
-};
-
 namespace Ui {
-class CSubRemoteCfg : public Ui_CSubRemoteCfg
-{
-};
+class CSubRemoteCfg;
 } // namespace Ui
 
 // The page that hosts the remote configuration window of libConfigure for one

@@ -19,7 +19,6 @@
 #include "OperationLog.h"
 #include "PlaybackHandle.h"
 #include "PersonnelManagePage.h"
-#include "PictureButton.h"
 #include "PageRights.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
@@ -27,7 +26,6 @@
 #include "SubRemoteCfg.h"
 #include "SystemManagePage.h"
 #include "controls/TipsDlg.h"
-#include "TopMoveWiget.h"
 #include "UserDeviceModel.h"
 #include "VersionDlg.h"
 #include "WindowBar.h"
@@ -88,8 +86,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
         const QRect area = screen->availableGeometry();
         move(qMax((area.width() - width()) / 2, area.left()), qMax((area.height() - height()) / 2, area.top()));
     }
-    m_topWidget->installEventFilter(this);
-    TextLogoWidget->installEventFilter(this);
+    m_windowBar->Form().TextLogoWidget->installEventFilter(this);
     statusBar->installEventFilter(this);
 
     // The monitor handle takes the live answers from the first message on.
@@ -155,39 +152,10 @@ void CMainWidget::SetupUi()
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    auto *bar = new QHBoxLayout;
-    bar->setObjectName(QStringLiteral("horizontalLayout_7"));
-    TextLogoWidget = new CTopMoveWiget(topWiget);
-    TextLogoWidget->setObjectName(QStringLiteral("TextLogoWidget"));
-    TextLogoWidget->setMinimumSize(400, 40);
-    m_topWidget = new CTopMoveWiget(topWiget);
-    m_topWidget->setObjectName(QStringLiteral("m_topWidget"));
-    m_topWidget->setFixedHeight(40);
-    m_topWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    bar->addWidget(TextLogoWidget);
-    bar->addWidget(m_topWidget);
-    grid->addLayout(bar, 0, 0);
-
-    sysButton = new QWidget(m_topWidget);
-    sysButton->setObjectName(QStringLiteral("sysButton"));
-    m_sysbtnLayout = new QHBoxLayout(sysButton);
-    m_sysbtnLayout->setObjectName(QStringLiteral("m_sysbtnLayout"));
-    m_sysbtnLayout->setContentsMargins(0, 0, 0, 0);
-    m_sysbtnLayout->setSpacing(0);
-    const auto sysBtn = [this](const char *name) {
-        auto *button = new CPictureButton(sysButton);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setStyleSheet(QStringLiteral("QToolButton{border:0px;}\n"));
-        m_sysbtnLayout->addWidget(button);
-        return button;
-    };
-    m_KeyMenu = sysBtn("m_KeyMenu");
-    m_KeyMenu->setFixedSize(20, 15);
-    m_KeyMenu->setStyleSheet(QString());
-    Minibtn = sysBtn("Minibtn");
-    maxBtn = sysBtn("maxBtn");
-    maxBtn->setCheckable(true);
-    closeBtn = sysBtn("closeBtn");
+    m_windowBar = new CWindowBar(topWiget);
+    m_windowBar->setObjectName(QStringLiteral("windowBar"));
+    m_windowBar->AddMenuButton();
+    grid->addWidget(m_windowBar, 0, 0);
 
     tabWidget = new QWidget(topWiget);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
@@ -258,7 +226,7 @@ void CMainWidget::initUI()
 
     // The window is frameless: its title is told at the start of the drag bar,
     // beside the logo (the system buttons sit on the bar by position).
-    m_titleText = WindowBar::Dress(TextLogoWidget, m_topWidget, Tr("Login.Video Surveillance System"));
+    m_titleText = m_windowBar->ShowTitle(Tr("Login.Video Surveillance System"));
 
     if (!QDir(CAppPaths::UserDir()).exists()) {
         Warn(Tr("Tip.Can't find the user!"));
@@ -279,18 +247,7 @@ void CMainWidget::initUI()
     statusBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
     OptionWidget->setStyleSheet(QStringLiteral("QWidget#OptionWidget{%1}")
                                     .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
-    const QString pictures = CAppSkin::kPictureFile;
-    app->SetBtnPicState(Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
-    app->SetBtnPicState(closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
-    app->SetBtnPicState(maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);
-    app->SetBtnPicState(m_KeyMenu, QStringLiteral("MainWig_MenuNorm_Chk"), pictures);
-    const CSkinValues &skin = app->Skin();
-    if (!skin.sysBtnSize.isEmpty())
-        sysButton->setFixedSize(skin.sysBtnSize);
-    if (!skin.sysBtnSingleSize.isEmpty())
-        for (CPictureButton *button : {Minibtn, closeBtn, maxBtn})
-            button->setFixedSize(skin.sysBtnSingleSize);
-    m_sysbtnLayout->setSpacing(skin.sysBtnSpace);
+    m_windowBar->DressButtons();
 
     m_pCurTabBtn = m_tabs[PAGE_MONITOR];
     intPageMonitor(true);
@@ -316,10 +273,11 @@ void CMainWidget::initUI()
     connect(m_tabs[PAGE_BUSINESS], &QToolButton::clicked, this, &CMainWidget::intPageBusManage);
     connect(m_tabs[PAGE_SYSTEM], &QToolButton::clicked, this, &CMainWidget::intPageSysManage);
     connect(m_btnFullScreen, &QToolButton::clicked, this, &CMainWidget::on_m_btnFullScreen_clicked);
-    connect(Minibtn, &QToolButton::clicked, this, &CMainWidget::on_Minibtn_clicked);
-    connect(maxBtn, &QToolButton::clicked, this, &CMainWidget::on_maxBtn_clicked);
-    connect(closeBtn, &QToolButton::clicked, this, [this] { on_closeBtn_clicked(false, true); });
-    connect(m_KeyMenu, &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
+    const Ui_CWindowBar &bar = m_windowBar->Form();
+    connect(bar.Minibtn, &QToolButton::clicked, this, &CMainWidget::on_Minibtn_clicked);
+    connect(bar.maxBtn, &QToolButton::clicked, this, &CMainWidget::on_maxBtn_clicked);
+    connect(bar.closeBtn, &QToolButton::clicked, this, [this] { on_closeBtn_clicked(false, true); });
+    connect(m_windowBar->MenuButton(), &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
 
     connect(this, &CMainWidget::sig_AddDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_addDevice);
     connect(this, &CMainWidget::sig_DelDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_delDevice);
@@ -369,7 +327,7 @@ void CMainWidget::OEMInterFaceTweaks()
             horizontalLayout_3->insertWidget(PAGE_COUNT, m_btnFullScreen);
         }
     } else if (app->GetOEMType() == 2) {
-        TextLogoWidget->setMinimumSize(465, 40);
+        m_windowBar->Form().TextLogoWidget->setMinimumSize(465, 40);
     }
     horizontalLayout->setContentsMargins(skin.mainMargins);
     horizontalLayout->setSpacing(skin.mainSpace);
@@ -461,7 +419,7 @@ void CMainWidget::intPlayback(bool)
         m_pPlayBackDlg = new CPlayBackDlg(this);
     m_dispatch.SetPlaybackPage(m_pPlayBackDlg);
     m_pPlayBackDlg->ShowNormalPlayback(geometry(), m_bFullScreen);
-    m_pPlayBackDlg->SetmaxBtnchecked(maxBtn->isChecked());
+    m_pPlayBackDlg->SetmaxBtnchecked(m_windowBar->Form().maxBtn->isChecked());
 }
 
 void CMainWidget::intPagePersManage(bool)
@@ -563,7 +521,7 @@ void CMainWidget::SetFullScreen(bool full)
 {
     setMouseTracking(full);
     topWiget->setVisible(!full);
-    maxBtn->setEnabled(!full);
+    m_windowBar->Form().maxBtn->setEnabled(!full);
     m_btnFullScreen->setChecked(full);
     if (full) {
         topWiget->installEventFilter(this);
@@ -641,12 +599,8 @@ bool CMainWidget::eventFilter(QObject *watched, QEvent *event)
         if (watched == topWiget || watched == OptionWidget)
             static_cast<QWidget *>(watched)->hide();
         break;
-    case QEvent::Resize:
-        if (watched == m_topWidget)
-            sysButton->move(m_topWidget->width() - sysButton->width() - 1, 0);
-        break;
     case QEvent::MouseButtonPress:
-        if (watched == TextLogoWidget && CGlobalAppData::Instance()->GetOEMType() == 0
+        if (watched == m_windowBar->Form().TextLogoWidget && CGlobalAppData::Instance()->GetOEMType() == 0
             && static_cast<QMouseEvent *>(event)->position().x() < kLogoClickWidth)
             TitleClick();
         break;

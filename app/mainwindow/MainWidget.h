@@ -37,11 +37,11 @@ class CEMapDlg;
 class CLogicBootstrap;
 class CMyToolButton;
 class CPersonnelManagePage;
-class CPictureButton;
 class CPlayBackDlg;
 class CRTMonitorOption;
 class CSubRemoteCfg;
 class CSystemManagePage;
+class CWindowBar;
 class QAction;
 class QBoxLayout;
 class QHBoxLayout;
@@ -288,15 +288,8 @@ private:
 
     // The form.
     QWidget *topWiget = nullptr;
-    QWidget *TextLogoWidget = nullptr;
-    QWidget *m_topWidget = nullptr;
+    CWindowBar *m_windowBar = nullptr;
     QLabel *m_titleText = nullptr;
-    QWidget *sysButton = nullptr;
-    QHBoxLayout *m_sysbtnLayout = nullptr;
-    CPictureButton *m_KeyMenu = nullptr;
-    CPictureButton *Minibtn = nullptr;
-    CPictureButton *maxBtn = nullptr;
-    CPictureButton *closeBtn = nullptr;
     QWidget *tabWidget = nullptr;
     QHBoxLayout *horizontalLayout_3 = nullptr;
     QToolButton *m_tabs[PAGE_COUNT] = {};

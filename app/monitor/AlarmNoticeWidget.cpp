@@ -8,24 +8,15 @@
 #include "InitLanguage.h"
 #include "PictureButton.h"
 #include "controls/TipsDlg.h"
+#include "ui_AlarmNoticeWidget.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDateTimeEdit>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMutexLocker>
-#include <QRadioButton>
-#include <QSpacerItem>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -64,6 +55,18 @@ int PanelEntryState(const Prompt_Info &made)
     return now.bDealed == 1 ? 1 : 0;
 }
 
+// The entry a row was made for, from the roles of its time item.
+Prompt_Info PanelRowEntry(const QTableWidgetItem &timeItem)
+{
+    Prompt_Info made;
+    made.nInfoID = static_cast<quint32>(timeItem.data(kPanelRowIdRole).toLongLong());
+    made.tTime = timeItem.data(kPanelRowTimeRole).toLongLong();
+    made.lDeviceID = timeItem.data(kPanelRowDeviceRole).toULongLong();
+    made.nChannel = static_cast<quint8>(timeItem.data(kPanelRowChannelRole).toInt());
+    made.nAlarmType = static_cast<quint8>(timeItem.data(kPanelRowTypeRole).toInt());
+    return made;
+}
+
 QString PanelTimeOfDay(qint64 t)
 {
     return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("hh:mm:ss"));
@@ -98,153 +101,6 @@ void TrimPanelList(List &list, int count, Entry entry)
 }
 
 } // namespace
-
-class Ui_CAlarmNoticeWidget
-{
-public:
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *topWiget = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QToolButton *m_btnDyDetect = nullptr;
-    QToolButton *m_btnOutAlarm = nullptr;
-    QToolButton *m_btnvideoLose = nullptr;
-    QToolButton *m_btnOtherAlarm = nullptr;
-    QToolButton *m_btnSysInfo = nullptr;
-    QToolButton *m_btnSearch = nullptr;
-    QWidget *widget_2 = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QRadioButton *m_radioAlarm = nullptr;
-    QRadioButton *m_radioOperate = nullptr;
-    CPictureButton *m_btSearch = nullptr;
-    QLabel *m_lbUser = nullptr;
-    QComboBox *m_cmbUser = nullptr;
-    QLabel *m_lbAlarmType = nullptr;
-    QComboBox *m_cmbAlarmType = nullptr;
-    QLabel *m_lbDevice = nullptr;
-    QComboBox *m_cmbDevice = nullptr;
-    QLabel *m_lbChannel = nullptr;
-    QComboBox *m_cmbChannel = nullptr;
-    QLabel *m_lbStartTime = nullptr;
-    QDateTimeEdit *m_timeBeg = nullptr;
-    QLabel *m_lbEndTime = nullptr;
-    QDateTimeEdit *m_timeEnd = nullptr;
-    QTableWidget *m_tableAlarm = nullptr;
-    QWidget *widget_3 = nullptr;
-    QGridLayout *gridLayout_2 = nullptr;
-
-    template <class W>
-    static W *Named(W *widget, const char *name)
-    {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    }
-
-    void setupUi(QWidget *form)
-    {
-        form->setObjectName(QStringLiteral("CAlarmNoticeWidget"));
-        form->resize(676, 422);
-        verticalLayout = new QVBoxLayout(form);
-        verticalLayout->setSpacing(0);
-        verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-        topWiget = Named(new QWidget(form), "topWiget");
-        topWiget->setMinimumHeight(23);
-        horizontalLayout = new QHBoxLayout(topWiget);
-        horizontalLayout->setSpacing(0);
-        horizontalLayout->setContentsMargins(0, 0, 0, 0);
-        auto tab = [this](const char *name) {
-            auto *button = Named(new QToolButton(topWiget), name);
-            button->setCheckable(true);
-            horizontalLayout->addWidget(button);
-            return button;
-        };
-        m_btnDyDetect = tab("m_btnDyDetect");
-        m_btnDyDetect->setChecked(true);
-        m_btnOutAlarm = tab("m_btnOutAlarm");
-        m_btnOutAlarm->setMinimumWidth(100);
-        m_btnvideoLose = tab("m_btnvideoLose");
-        m_btnOtherAlarm = tab("m_btnOtherAlarm");
-        m_btnSysInfo = tab("m_btnSysInfo");
-        m_btnSysInfo->setMinimumWidth(100);
-        m_btnSearch = tab("m_btnSearch");
-        horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        verticalLayout->addWidget(topWiget);
-
-        widget_2 = Named(new QWidget(form), "widget_2");
-        gridLayout = new QGridLayout(widget_2);
-        m_radioAlarm = Named(new QRadioButton(widget_2), "m_radioAlarm");
-        m_radioOperate = Named(new QRadioButton(widget_2), "m_radioOperate");
-        m_btSearch = Named(new CPictureButton(widget_2), "m_btSearch");
-        m_btSearch->setMinimumHeight(20);
-        m_btSearch->setMaximumSize(76, 20);
-        gridLayout->addWidget(m_radioAlarm, 0, 0);
-        gridLayout->addWidget(m_radioOperate, 0, 1, 1, 2);
-        gridLayout->addWidget(m_btSearch, 0, 5);
-        m_lbUser = Named(new QLabel(widget_2), "m_lbUser");
-        m_cmbUser = Named(new QComboBox(widget_2), "m_cmbUser");
-        m_lbAlarmType = Named(new QLabel(widget_2), "m_lbAlarmType");
-        m_lbAlarmType->setMaximumWidth(100);
-        m_cmbAlarmType = Named(new QComboBox(widget_2), "m_cmbAlarmType");
-        m_lbDevice = Named(new QLabel(widget_2), "m_lbDevice");
-        m_cmbDevice = Named(new QComboBox(widget_2), "m_cmbDevice");
-        m_lbChannel = Named(new QLabel(widget_2), "m_lbChannel");
-        m_cmbChannel = Named(new QComboBox(widget_2), "m_cmbChannel");
-        QWidget *row1[] = {m_lbUser, m_cmbUser, m_lbAlarmType, m_cmbAlarmType,
-                           m_lbDevice, m_cmbDevice, m_lbChannel, m_cmbChannel};
-        for (int column = 0; column < 8; ++column)
-            gridLayout->addWidget(row1[column], 1, column);
-        m_lbStartTime = Named(new QLabel(widget_2), "m_lbStartTime");
-        m_timeBeg = Named(new QDateTimeEdit(widget_2), "m_timeBeg");
-        m_timeBeg->setMinimumWidth(140);
-        m_lbEndTime = Named(new QLabel(widget_2), "m_lbEndTime");
-        m_timeEnd = Named(new QDateTimeEdit(widget_2), "m_timeEnd");
-        m_timeEnd->setMinimumWidth(140);
-        gridLayout->addWidget(m_lbStartTime, 2, 0);
-        gridLayout->addWidget(m_timeBeg, 2, 1, 1, 3);
-        gridLayout->addWidget(m_lbEndTime, 2, 4);
-        gridLayout->addWidget(m_timeEnd, 2, 5, 1, 3);
-        for (QWidget *w : std::initializer_list<QWidget *>{m_cmbUser, m_cmbAlarmType, m_cmbDevice, m_cmbChannel,
-                                                           m_timeBeg, m_timeEnd})
-            w->setContextMenuPolicy(Qt::NoContextMenu);
-        // Each list as wide as its longest entry: a user or device name is
-        // never cut.
-        for (QComboBox *list : {m_cmbUser, m_cmbAlarmType, m_cmbDevice, m_cmbChannel}) {
-            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-            list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        }
-        verticalLayout->addWidget(widget_2);
-
-        m_tableAlarm = Named(new QTableWidget(form), "m_tableAlarm");
-        m_tableAlarm->setAlternatingRowColors(true);
-        m_tableAlarm->horizontalHeader()->setStretchLastSection(true);
-        m_tableAlarm->verticalHeader()->setDefaultSectionSize(21);
-        verticalLayout->addWidget(m_tableAlarm);
-
-        widget_3 = Named(new QWidget(form), "widget_3");
-        widget_3->setMaximumHeight(30);
-        gridLayout_2 = new QGridLayout(widget_3);
-        gridLayout_2->setContentsMargins(0, 0, 0, 0);
-        gridLayout_2->setVerticalSpacing(2);
-        verticalLayout->addWidget(widget_3);
-
-        retranslateUi(form);
-    }
-
-    void retranslateUi(QWidget *form)
-    {
-        const char *context = "CAlarmNoticeWidget";
-        form->setWindowTitle(QCoreApplication::translate(context, "Form"));
-        m_radioAlarm->setText(QCoreApplication::translate(context, "Alarm Info"));
-        m_radioOperate->setText(QCoreApplication::translate(context, "Operator Info"));
-        m_lbUser->setText(QCoreApplication::translate(context, "userName"));
-        m_lbAlarmType->setText(QCoreApplication::translate(context, "AlarmType"));
-        m_lbDevice->setText(QCoreApplication::translate(context, "DeviceName"));
-        m_lbChannel->setText(QCoreApplication::translate(context, "ChannelNo"));
-        m_lbStartTime->setText(QCoreApplication::translate(context, "TextLabel"));
-        m_lbEndTime->setText(QCoreApplication::translate(context, "TextLabel"));
-        m_btSearch->setText(QCoreApplication::translate(context, "Search"));
-    }
-};
 
 CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), m_ui(new Ui_CAlarmNoticeWidget)
 {
@@ -514,12 +370,7 @@ void CAlarmNoticeWidget::slot_CellClicked(int nRow, int)
     QTableWidgetItem *timeItem = table->item(nRow, 0);
     if (!timeItem || !timeItem->data(kPanelRowIdRole).isValid())
         return;
-    Prompt_Info made;
-    made.nInfoID = static_cast<quint32>(timeItem->data(kPanelRowIdRole).toLongLong());
-    made.tTime = timeItem->data(kPanelRowTimeRole).toLongLong();
-    made.lDeviceID = timeItem->data(kPanelRowDeviceRole).toULongLong();
-    made.nChannel = static_cast<quint8>(timeItem->data(kPanelRowChannelRole).toInt());
-    made.nAlarmType = static_cast<quint8>(timeItem->data(kPanelRowTypeRole).toInt());
+    const Prompt_Info made = PanelRowEntry(*timeItem);
     if (!CGlobalAppData::Instance()->MarkPromptInfoDealed(made))
         return;
     timeItem->setForeground(HandledRowColour());
@@ -566,12 +417,7 @@ bool CAlarmNoticeWidget::CheckItemCount(int count)
     for (int i = 0; i < count && table->rowCount() > 0; ++i) {
         const int row = table->rowCount() - 1;
         if (QTableWidgetItem *timeItem = table->item(row, 0)) {
-            Prompt_Info made;
-            made.nInfoID = static_cast<quint32>(timeItem->data(kPanelRowIdRole).toLongLong());
-            made.tTime = timeItem->data(kPanelRowTimeRole).toLongLong();
-            made.lDeviceID = timeItem->data(kPanelRowDeviceRole).toULongLong();
-            made.nChannel = static_cast<quint8>(timeItem->data(kPanelRowChannelRole).toInt());
-            made.nAlarmType = static_cast<quint8>(timeItem->data(kPanelRowTypeRole).toInt());
+            const Prompt_Info made = PanelRowEntry(*timeItem);
             if (timeItem->data(kPanelRowIdRole).isValid()
                 && CGlobalAppData::Instance()->ErasePromptInfo(made)) {
                 auto same = [&made](const Prompt_Info &node) {

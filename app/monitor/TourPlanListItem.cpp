@@ -11,7 +11,7 @@
 // The list is not made the row's associated widget: the list control shows
 // and hides that widget with the row's checked state, which would hide the
 // list itself.
-CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(static_cast<QWidget *>(nullptr))
+CTourPlanListItem::CTourPlanListItem(QWidget *list) : CMyListItem(nullptr, CloseCross::None)
 {
     Q_UNUSED(list);
     m_BtnExecute = new QToolButton(this);
@@ -68,28 +68,6 @@ bool CTourPlanListItem::getBtnstate() const
 void CTourPlanListItem::slot_executeTourChanged(bool checked)
 {
     emit sig_TourChanged(data(Qt::UserRole).toInt(), checked);
-}
-
-// No close cross: the plain tool-button handling and the list button's
-// painting.
-void CTourPlanListItem::mousePressEvent(QMouseEvent *event)
-{
-    QToolButton::mousePressEvent(event);
-}
-
-void CTourPlanListItem::mouseReleaseEvent(QMouseEvent *event)
-{
-    QToolButton::mouseReleaseEvent(event);
-}
-
-void CTourPlanListItem::mouseMoveEvent(QMouseEvent *event)
-{
-    QToolButton::mouseMoveEvent(event);
-}
-
-void CTourPlanListItem::paintEvent(QPaintEvent *event)
-{
-    CMyToolButton::paintEvent(event);
 }
 
 void CTourPlanListItem::resizeEvent(QResizeEvent *event)

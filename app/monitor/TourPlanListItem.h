@@ -5,7 +5,8 @@
 class QToolButton;
 
 // A row of the tour plan list: the plan's name and an execute toggle at its
-// right end. The row's role-32 value is its plan index. GUI thread.
+// right end, without the close cross. The row's role-32 value is its plan
+// index. GUI thread.
 class CTourPlanListItem : public CMyListItem
 {
     Q_OBJECT
@@ -25,10 +26,6 @@ public slots:
     void slot_executeTourChanged(bool checked);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,37 +1,9 @@
 #pragma once
 
 #include "MyListItem.h"
+#include "ui_DownloadListItem.h"
 
 #include <memory>
-
-class QLabel;
-class QProgressBar;
-class QToolButton;
-class QHBoxLayout;
-class QVBoxLayout;
-
-// The widgets of one download row.
-class Ui_CDownloadListItem
-{
-public:
-    QVBoxLayout *m_vItemLayout = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QLabel *m_lbIcon = nullptr;
-    QLabel *m_lbCamera = nullptr;
-    QToolButton *m_btnStop = nullptr;
-    QToolButton *m_btnDelete = nullptr;
-    QHBoxLayout *horizontalLayout_2 = nullptr;
-    QLabel *m_lbSartTime = nullptr;
-    QLabel *m_lbTo = nullptr;
-    QLabel *m_lbEndTime = nullptr;
-    QHBoxLayout *horizontalLayout_3 = nullptr;
-    QLabel *m_lbComplete = nullptr;
-    QLabel *m_lbPercentage = nullptr;
-    QProgressBar *m_ProgressBar = nullptr;
-
-    void setupUi(QToolButton *row);
-    void retranslateUi();
-};
 
 // One row of the download queue: camera, time span, completion and a
 // progress bar (0 .. 1000), a stop/resume button and a delete button. Role
@@ -65,11 +37,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     std::unique_ptr<Ui_CDownloadListItem> ui;

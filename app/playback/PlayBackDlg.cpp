@@ -20,8 +20,8 @@
 #include "Seams.h"
 #include "SearchResultFrame.h"
 #include "controls/TipsDlg.h"
-#include "TopMoveWiget.h"
 #include "WindowBar.h"
+#include "ui_PlayBackDlg.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -104,18 +104,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_ui->setupUi(this);
     Ui_CPlayBackDlg &ui = *m_ui;
     CGlobalAppData *app = CGlobalAppData::Instance();
-
-    const QString pictures = CAppSkin::kPictureFile;
-    app->SetBtnPicState(ui.Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
-    app->SetBtnPicState(ui.closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
-    app->SetBtnPicState(ui.maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);
-    const CSkinValues &skin = app->Skin();
-    if (!skin.sysBtnSize.isEmpty())
-        ui.sysButton->setFixedSize(skin.sysBtnSize);
-    if (!skin.sysBtnSingleSize.isEmpty())
-        for (CPictureButton *button : {ui.Minibtn, ui.closeBtn, ui.maxBtn})
-            button->setFixedSize(skin.sysBtnSingleSize);
-    ui.m_sysbtnLayout->setSpacing(skin.sysBtnSpace);
+    const Ui_CWindowBar &bar = ui.windowBar->Form();
+    bar.Minibtn->setEnabled(false);
+    ui.windowBar->DressButtons();
 
     OEMInterFaceTweaks();
 
@@ -123,12 +114,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
         m_normalGeometry = m_mainWindow->geometry();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
-    ui.m_topWidget->installEventFilter(this);
-    ui.TextLogoWidget->installEventFilter(this);
-
     translations();
     // The main window's bar: the logo once, the window's title beside it.
-    WindowBar::Dress(ui.TextLogoWidget, ui.m_topWidget, windowTitle());
+    ui.windowBar->ShowTitle(windowTitle());
 
     const QString oem = CAppSkin::kOemStyleFile;
     ui.left->setStyleSheet(QStringLiteral("QWidget#left{%1}")
@@ -208,9 +196,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     connect(m_tabGroup, &QButtonGroup::idClicked, this, &CPlayBackDlg::slot_btnClicked);
     connect(handle, &CPlaybackHandle::sig_activeWnd, this, &CPlayBackDlg::slot_onActiveWnd);
     connect(ui.tabpage_fullScreen, &QToolButton::clicked, this, &CPlayBackDlg::slot_fullScreen);
-    connect(ui.maxBtn, &QToolButton::clicked, this, &CPlayBackDlg::on_maxBtn_clicked);
-    connect(ui.Minibtn, &QToolButton::clicked, this, &CPlayBackDlg::on_Minibtn_clicked);
-    connect(ui.closeBtn, &QToolButton::clicked, this, &CPlayBackDlg::on_closeBtn_clicked);
+    connect(bar.maxBtn, &QToolButton::clicked, this, &CPlayBackDlg::on_maxBtn_clicked);
+    connect(bar.Minibtn, &QToolButton::clicked, this, &CPlayBackDlg::on_Minibtn_clicked);
+    connect(bar.closeBtn, &QToolButton::clicked, this, &CPlayBackDlg::on_closeBtn_clicked);
     connect(m_pViewPane, &CViewPane::sig_SliderMoved, this, &CPlayBackDlg::slot_SliderMoved);
     connect(m_pViewPane, &CViewPane::sig_VoiceChanged, this, &CPlayBackDlg::slot_VoiceChange);
     connect(m_pViewPane, &CViewPane::sig_OnWndBtnClick, this, &CPlayBackDlg::slot_BtnClicked);
@@ -297,7 +285,7 @@ void CPlayBackDlg::OEMInterFaceTweaks()
     m_leftRight = skin.leftRight;
     if (m_leftRight == 0) {
         if (app->GetOEMType() == CGlobalAppData::OEM_TARVO)
-            ui.TextLogoWidget->setMinimumSize(465, 40);
+            ui.windowBar->Form().TextLogoWidget->setMinimumSize(465, 40);
         ui.m_gridLayout->setContentsMargins(left, top, right, bottom);
         ui.m_gridLayout->setHorizontalSpacing(space);
         ui.m_gridLayout->setVerticalSpacing(space);
@@ -327,8 +315,9 @@ void CPlayBackDlg::ShowNormalPlayback(QRect geometry, bool fullScreen)
 
 void CPlayBackDlg::SetmaxBtnchecked(bool checked)
 {
-    m_ui->maxBtn->setChecked(checked);
-    m_ui->maxBtn->setBackGround(checked ? CPictureButton::State_CheckNormal : CPictureButton::State_Normal);
+    CPictureButton *maxBtn = m_ui->windowBar->Form().maxBtn;
+    maxBtn->setChecked(checked);
+    maxBtn->setBackGround(checked ? CPictureButton::State_CheckNormal : CPictureButton::State_Normal);
 }
 
 void CPlayBackDlg::SetFullScreen(bool full)
@@ -420,8 +409,6 @@ bool CPlayBackDlg::eventFilter(QObject *watched, QEvent *event)
             ui.topWiget->hide();
         else if (watched == ui.left)
             ui.left->hide();
-    } else if (event->type() == QEvent::Resize && watched == ui.m_topWidget) {
-        ui.sysButton->move(ui.m_topWidget->width() - ui.sysButton->width() - 1, 0);
     } else if (event->type() == QEvent::MouseMove && m_fullScreen && watched != this) {
         // The panes take their own moves; the page looks at every move over
         // its window while in full screen.

@@ -20,52 +20,14 @@ class CDownloadList;
 class CLocalFileOpener;
 class CLocalRecordSearchWidget;
 class CMyToolBox;
-class CPictureButton;
 class CSearchResultFrame;
-class CTopMoveWiget;
 class QButtonGroup;
-class QGridLayout;
-class QHBoxLayout;
-class QToolButton;
-class QVBoxLayout;
+class Ui_CPlayBackDlg;
 struct _DownItem;
 
-// The page's form, by the object names its style sheets address.
-struct Ui_CPlayBackDlg {
-    QGridLayout *m_gridLayout = nullptr;
-    QWidget *topWiget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QHBoxLayout *horizontalLayout_7 = nullptr;
-    CTopMoveWiget *TextLogoWidget = nullptr;
-    CTopMoveWiget *m_topWidget = nullptr;
-    QWidget *sysButton = nullptr;
-    QHBoxLayout *m_sysbtnLayout = nullptr;
-    CPictureButton *Minibtn = nullptr;
-    CPictureButton *maxBtn = nullptr;
-    CPictureButton *closeBtn = nullptr;
-    QWidget *tabWidget_2 = nullptr;
-    QWidget *widget = nullptr;
-    QWidget *tabWidget_3 = nullptr;
-    QHBoxLayout *horizontalLayout_3 = nullptr;
-    QToolButton *tabpage_Monitor = nullptr;
-    QToolButton *tabpage_PlayBack = nullptr;
-    QToolButton *tabpage_PersonnelManage = nullptr;
-    QToolButton *tabpage_DevManage = nullptr;
-    QToolButton *tabpage_BusinessManage = nullptr;
-    QToolButton *tabpage_SystemManage = nullptr;
-    QToolButton *tabpage_fullScreen = nullptr;
-    QWidget *left = nullptr;
-    QVBoxLayout *leftLayout = nullptr;
-    QWidget *m_disPlayWidget = nullptr;
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *statusBar = nullptr;
-
-    void setupUi(QDialog *page);
-};
-
 // The playback window, a frameless window of its own beside the main window:
-// a copy of the main window's top bar (tab strip, full screen, window
-// buttons), a tool box of the device record search, the local record search
+// the program's window bar over a copy of the main window's tab strip (with
+// full screen), a tool box of the device record search, the local record search
 // and the download list, and a display area with the four playback panes or
 // the download queue. The panes play a device's recordings by time (one
 // channel, or up to four in step), a device's or this computer's files, and

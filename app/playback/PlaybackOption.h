@@ -1,49 +1,12 @@
 #pragma once
 
+#include "ui_PlaybackOption.h"
+
 #include <QWidget>
 
 class CEladticTitle;
 class CElasticWnd;
 class CMyCtrlList;
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTimeEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
-
-// The controls of the playback option panel, by their object names.
-struct Ui_CPlaybackOption
-{
-    QWidget *searchOption = nullptr;
-    QLineEdit *lineEdit = nullptr;
-    QPushButton *searchBtn = nullptr;
-    QTreeWidget *treeWidget = nullptr;
-    QTreeWidgetItem *domainItem = nullptr;
-    QTreeWidgetItem *regionItem = nullptr;
-    QWidget *advanceSearchWidget = nullptr;
-    QLabel *startLabel = nullptr;
-    QTimeEdit *startTime = nullptr;
-    QLabel *endLabel = nullptr;
-    QTimeEdit *endTime = nullptr;
-    QLabel *segmentLabel = nullptr;
-    QComboBox *comboBox = nullptr;
-    QCheckBox *checkBox = nullptr;
-    QPushButton *searchBtn2 = nullptr;
-    QWidget *keyFrame = nullptr;
-    QLabel *sourceLabel = nullptr;
-    QComboBox *comboBox_2 = nullptr;
-    QLabel *frameStartLabel = nullptr;
-    QDateTimeEdit *dateTimeEdit = nullptr;
-    QLabel *intervalLabel = nullptr;
-    QComboBox *comboBox_3 = nullptr;
-    QPushButton *pushButton = nullptr;
-
-    void setupUi(QWidget *panel);
-};
 
 // A side panel of collapsible sections (record search, timeline, key frame,
 // record list, download list) that the playback page does not use: nothing

@@ -7,7 +7,6 @@
 
 #include <QDebug>
 #include <QResizeEvent>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -15,34 +14,6 @@ namespace {
 constexpr int kHourSeconds = 3600;
 
 } // namespace
-
-void Ui_CPlaybackSliderWidget::setupUi(QFrame *form)
-{
-    if (form->objectName().isEmpty())
-        form->setObjectName(QStringLiteral("CPlaybackSliderWidget"));
-    form->resize(827, 184);
-    form->setMaximumHeight(184);
-    verticalLayout_2 = new QVBoxLayout(form);
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    m_widget = new QWidget(form);
-    m_widget->setObjectName(QStringLiteral("m_widget"));
-    verticalLayout = new QVBoxLayout(m_widget);
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(9, 0, 9, 0);
-    m_hourWidget = new CTimerSlider(m_widget);
-    m_hourWidget->setObjectName(QStringLiteral("m_hourWidget"));
-    verticalLayout->addWidget(m_hourWidget);
-    m_dayWidget = new CTimerSlider(m_widget);
-    m_dayWidget->setObjectName(QStringLiteral("m_dayWidget"));
-    verticalLayout->addWidget(m_dayWidget);
-    verticalLayout_2->addWidget(m_widget);
-    retranslateUi(form);
-}
-
-void Ui_CPlaybackSliderWidget::retranslateUi(QFrame *form)
-{
-    form->setWindowTitle(QStringLiteral("Form"));
-}
 
 CPlaybackSliderWidget::CPlaybackSliderWidget(QWidget *parent) :
     QFrame(parent), m_ui(new Ui_CPlaybackSliderWidget), m_colours(kDaySeconds, kNoRecording)

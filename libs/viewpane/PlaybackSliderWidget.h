@@ -1,24 +1,10 @@
 #pragma once
 
+#include "ui_PlaybackSliderWidget.h"
+
 #include <QFrame>
 
 #include <vector>
-
-class CTimerSlider;
-class QVBoxLayout;
-
-// The form of the timeline: the hour slider above the day slider.
-class Ui_CPlaybackSliderWidget {
-public:
-    void setupUi(QFrame *form);
-    void retranslateUi(QFrame *form);
-
-    QVBoxLayout *verticalLayout_2 = nullptr;
-    QWidget *m_widget = nullptr;
-    QVBoxLayout *verticalLayout = nullptr;
-    CTimerSlider *m_hourWidget = nullptr;
-    CTimerSlider *m_dayWidget = nullptr;
-};
 
 // The 24-hour timeline of the playback toolbar: a day slider and an hour
 // slider over the day's colours (one per second; every byte 0x80 is "no

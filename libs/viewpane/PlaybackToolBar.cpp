@@ -11,119 +11,16 @@
 
 #include <QCursor>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QSlider>
-#include <QSpacerItem>
-#include <QStyle>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <vector>
 
 namespace {
 
 const QString kIconFile = QStringLiteral("IconSetting.Conf");
 const QString kPictureFile = QStringLiteral("PicSetting.Conf");
-constexpr int kButtonSide = 27;
-
-CVideoPicButton *Button(QWidget *parent, const char *name, int minHeight)
-{
-    auto *button = new CVideoPicButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setMinimumSize(kButtonSide, minHeight);
-    button->setMaximumSize(kButtonSide, kButtonSide);
-    return button;
-}
-
-QHBoxLayout *Group(const char *name)
-{
-    auto *layout = new QHBoxLayout;
-    layout->setSpacing(3);
-    layout->setObjectName(QLatin1String(name));
-    return layout;
-}
 
 } // namespace
-
-void Ui_CPlaybackToolBar::setupUi(QFrame *bar)
-{
-    if (bar->objectName().isEmpty())
-        bar->setObjectName(QStringLiteral("CPlaybackToolBar"));
-    bar->resize(719, 125);
-    bar->setMinimumSize(0, 30);
-    bar->setMaximumSize(16777215, 125);
-    const int styleMargin = bar->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-
-    verticalLayout = new QVBoxLayout(bar);
-    verticalLayout->setSpacing(2);
-    verticalLayout->setContentsMargins(styleMargin, 2, styleMargin, 2);
-    widget_2 = new QWidget(bar);
-    widget_2->setObjectName(QStringLiteral("widget_2"));
-    widget_2->setFixedHeight(27);
-    horizontalLayout_4 = new QHBoxLayout(widget_2);
-    horizontalLayout_4->setSpacing(9);
-    horizontalLayout_4->setContentsMargins(styleMargin, 0, 0, 0);
-
-    m_playBtn = Button(widget_2, "m_playBtn", kButtonSide);
-    horizontalLayout_4->addWidget(m_playBtn);
-    horizontalLayout = Group("horizontalLayout");
-    m_slowBtn = Button(widget_2, "m_slowBtn", kButtonSide);
-    m_stopBtn = Button(widget_2, "m_stopBtn", 23);
-    m_quickBtn = Button(widget_2, "m_quickBtn", 23);
-    for (QWidget *w : {m_slowBtn, m_stopBtn, m_quickBtn})
-        horizontalLayout->addWidget(w);
-    horizontalLayout_4->addLayout(horizontalLayout);
-    horizontalLayout_2 = Group("horizontalLayout_2");
-    m_openBtn = Button(widget_2, "m_openBtn", 23);
-    m_screenshotBtn = Button(widget_2, "m_screenshotBtn", kButtonSide);
-    m_saveBtn = Button(widget_2, "m_saveBtn", 23);
-    for (QWidget *w : {m_openBtn, m_screenshotBtn, m_saveBtn})
-        horizontalLayout_2->addWidget(w);
-    horizontalLayout_4->addLayout(horizontalLayout_2);
-    horizontalLayout_3 = Group("horizontalLayout_3");
-    m_audioBtn = new CPictureIcon(widget_2);
-    m_audioBtn->setObjectName(QStringLiteral("m_audioBtn"));
-    m_audioBtn->setMaximumSize(kButtonSide, kButtonSide);
-    m_audioSlider = new QSlider(Qt::Horizontal, widget_2);
-    m_audioSlider->setObjectName(QStringLiteral("m_audioSlider"));
-    m_audioSlider->setFixedWidth(70);
-    m_audioSlider->setMaximumHeight(kButtonSide);
-    horizontalLayout_3->addWidget(m_audioBtn);
-    horizontalLayout_3->addWidget(m_audioSlider);
-    horizontalLayout_4->addLayout(horizontalLayout_3);
-    m_typeBtn = new CVideoPicButton(widget_2);
-    m_typeBtn->setObjectName(QStringLiteral("m_typeBtn"));
-    m_typeBtn->setMinimumSize(kButtonSide, kButtonSide);
-    m_typeBtn->setMaximumSize(16777215, kButtonSide);
-    horizontalLayout_4->addWidget(m_typeBtn);
-    horizontalSpacer = new QSpacerItem(212, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout_4->addItem(horizontalSpacer);
-    verticalLayout->addWidget(widget_2);
-
-    widget = new QWidget(bar);
-    widget->setObjectName(QStringLiteral("widget"));
-    widget->setFixedHeight(85);
-    verticalLayout_2 = new QVBoxLayout(widget);
-    verticalLayout_2->setSpacing(0);
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    m_fileTypeWidget = new CLinSliderWidget(widget);
-    m_fileTypeWidget->setObjectName(QStringLiteral("m_fileTypeWidget"));
-    m_fileTypeWidget->setFixedHeight(85);
-    verticalLayout_3 = new QVBoxLayout(m_fileTypeWidget);
-    verticalLayout_3->setSpacing(6);
-    verticalLayout_3->setContentsMargins(11, 11, 11, 11);
-    verticalLayout_2->addWidget(m_fileTypeWidget);
-    m_timerTypeWidget = new CPlaybackSliderWidget(widget);
-    m_timerTypeWidget->setObjectName(QStringLiteral("m_timerTypeWidget"));
-    m_timerTypeWidget->setFixedHeight(85);
-    verticalLayout_2->addWidget(m_timerTypeWidget);
-    verticalLayout->addWidget(widget);
-    retranslateUi(bar);
-}
-
-void Ui_CPlaybackToolBar::retranslateUi(QFrame *bar)
-{
-    bar->setWindowTitle(QStringLiteral("CPlaybackToolBar"));
-}
 
 CPlaybackToolBar::CPlaybackToolBar(QWidget *container) : QFrame(container), m_ui(new Ui_CPlaybackToolBar)
 {

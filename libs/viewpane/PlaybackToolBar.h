@@ -1,48 +1,9 @@
 #pragma once
 
 #include "ViewPane.h"
+#include "ui_PlaybackToolBar.h"
 
 #include <QFrame>
-
-class CLinSliderWidget;
-class CPictureIcon;
-class CPlaybackSliderWidget;
-class CVideoPicButton;
-class QHBoxLayout;
-class QSlider;
-class QSpacerItem;
-class QVBoxLayout;
-
-// The form of the playback toolbar: a row of buttons over either the
-// file-progress slider or the timeline.
-class Ui_CPlaybackToolBar {
-public:
-    void setupUi(QFrame *bar);
-    void retranslateUi(QFrame *bar);
-
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *widget_2 = nullptr;
-    QHBoxLayout *horizontalLayout_4 = nullptr;
-    CVideoPicButton *m_playBtn = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    CVideoPicButton *m_slowBtn = nullptr;
-    CVideoPicButton *m_stopBtn = nullptr;
-    CVideoPicButton *m_quickBtn = nullptr;
-    QHBoxLayout *horizontalLayout_2 = nullptr;
-    CVideoPicButton *m_openBtn = nullptr;
-    CVideoPicButton *m_screenshotBtn = nullptr;
-    CVideoPicButton *m_saveBtn = nullptr;
-    QHBoxLayout *horizontalLayout_3 = nullptr;
-    CPictureIcon *m_audioBtn = nullptr;
-    QSlider *m_audioSlider = nullptr;
-    CVideoPicButton *m_typeBtn = nullptr;
-    QSpacerItem *horizontalSpacer = nullptr;
-    QWidget *widget = nullptr;
-    QVBoxLayout *verticalLayout_2 = nullptr;
-    CLinSliderWidget *m_fileTypeWidget = nullptr;
-    QVBoxLayout *verticalLayout_3 = nullptr;
-    CPlaybackSliderWidget *m_timerTypeWidget = nullptr;
-};
 
 // The control strip under a playback container's panes: play/pause, slow,
 // stop, fast, open file, snapshot, record, sound with its volume, and the

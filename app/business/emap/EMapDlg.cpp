@@ -3,16 +3,14 @@
 #include "AtomicFile.h"
 #include "DamagedFiles.h"
 #include "DataCenter.h"
-#include "EMapDlgForm.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
-#include "PictureButton.h"
-#include "TopMoveWiget.h"
 #include "WindowBar.h"
+#include "ui_EMapDlg.h"
 
 #include <QHBoxLayout>
 #include <QEvent>
@@ -38,10 +36,10 @@ bool IsEmapElement(const XMLElement *element, const char *name)
 CEMapDlg::CEMapDlg(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui_CEMapDlg>())
 {
     ui->setupUi(this);
+    // Where this window's buttons sit until the skin sizes them.
+    ui->windowBar->Form().sysButton->setGeometry(359, 0, 71, 37);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(Tr("Emap.Emap"));
-    ui->m_topWidget->installEventFilter(this);
-    ui->TextLogoWidget->installEventFilter(this);
     ui->tabWidget_2->hide();
     CreateDevTreeImage();
     initMap();
@@ -73,25 +71,16 @@ void CEMapDlg::applySkin()
     const QString oem = CAppSkin::kOemStyleFile;
     const CSkinValues &skin = app->Skin();
     // The main window's bar: the logo once, the window's title beside it.
-    WindowBar::Dress(ui->TextLogoWidget, ui->m_topWidget, windowTitle());
+    ui->windowBar->ShowTitle(windowTitle());
     ui->m_structureTree->setStyleSheet(
         QStringLiteral("QTreeWidget{border:1px solid %1;%2}")
             .arg(skin.borderColorText, app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), oem)));
     ui->m_mapWidget->setStyleSheet(
         QStringLiteral("QWidget#m_mapWidget{border:1px solid %1;%2}")
             .arg(skin.borderColorText, app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
-    const QString pictures = CAppSkin::kPictureFile;
-    app->SetBtnPicState(ui->Minibtn, QStringLiteral("MainWig_Min_Btn"), pictures);
-    app->SetBtnPicState(ui->closeBtn, QStringLiteral("MainWig_Close_Btn"), pictures);
-    app->SetBtnPicState(ui->maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), pictures);
     if (app->GetOEMType() == 2)
-        ui->TextLogoWidget->setMinimumSize(465, 40);
-    if (!skin.sysBtnSize.isEmpty())
-        ui->sysButton->setFixedSize(skin.sysBtnSize);
-    if (!skin.sysBtnSingleSize.isEmpty())
-        for (CPictureButton *button : {ui->Minibtn, ui->closeBtn, ui->maxBtn})
-            button->setFixedSize(skin.sysBtnSingleSize);
-    ui->m_sysbtnLayout->setSpacing(skin.sysBtnSpace);
+        ui->windowBar->Form().TextLogoWidget->setMinimumSize(465, 40);
+    ui->windowBar->DressButtons();
     ui->topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));
     ui->statusBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
 }
@@ -325,9 +314,7 @@ void CEMapDlg::on_closeBtn_clicked()
 bool CEMapDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == ui->m_topWidget) {
-            ui->sysButton->move(ui->m_topWidget->width() - ui->sysButton->width() - 1, 0);
-        } else if (watched == m_pMapView && m_pTreeToggleBtn) {
+        if (watched == m_pMapView && m_pTreeToggleBtn) {
             const QRect area = ui->m_mapWidget->geometry();
             m_pTreeToggleBtn->move(area.left(), area.bottom() - 2 - m_pTreeToggleBtn->height() + 1);
         }

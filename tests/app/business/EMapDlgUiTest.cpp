@@ -4,7 +4,6 @@
 
 #include "DataCenter.h"
 #include "EMapDlg.h"
-#include "EMapDlgForm.h"
 #include "EMapTestStore.h"
 #include "FixedText.h"
 #include "MapInfoFile.h"
@@ -12,6 +11,7 @@
 #include "MapScene.h"
 #include "MapView.h"
 #include "PictureButton.h"
+#include "ui_EMapDlg.h"
 #include "UiHarness.h"
 
 #include <QDir>
@@ -305,11 +305,11 @@ TEST_F(EMapDlg, MaximisingTwiceRestoresTheGeometryAndCloseHides)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
     m_dlg->setGeometry(40, 50, 700, 500);
     const QRect before = m_dlg->geometry();
-    m_dlg->form()->maxBtn->click();
+    m_dlg->form()->windowBar->Form().maxBtn->click();
     EXPECT_EQ(m_dlg->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
-    m_dlg->form()->maxBtn->click();
+    m_dlg->form()->windowBar->Form().maxBtn->click();
     EXPECT_EQ(m_dlg->geometry(), before);
-    m_dlg->form()->closeBtn->click();
+    m_dlg->form()->windowBar->Form().closeBtn->click();
     EXPECT_FALSE(m_dlg->isVisible());
 }
 

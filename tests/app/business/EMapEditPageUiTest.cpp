@@ -22,6 +22,7 @@
 #include "MyMimeData.h"
 #include "PictureButton.h"
 #include "ui_EditMapSources.h"
+#include "ui_EMapDlg.h"
 #include "ui_EMapEditPage.h"
 #include "UiHarness.h"
 

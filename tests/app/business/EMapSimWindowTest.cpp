@@ -4,7 +4,6 @@
 // going offline stop the blinking, and Alarm/PopEmap shows the window.
 
 #include "EMapDlg.h"
-#include "EMapDlgForm.h"
 #include "LiveWindow.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
@@ -12,6 +11,7 @@
 #include "MapView.h"
 #include "MonitorHandle.h"
 #include "MonitorPeers.h"
+#include "ui_EMapDlg.h"
 #include "XMLAlarmPolicy.h"
 #include "XMLAlarmSource.h"
 #include "XMLAlarmType.h"

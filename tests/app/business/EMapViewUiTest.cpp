@@ -6,7 +6,6 @@
 #include "DeviceNodeDrag.h"
 #include "DeviceTreeRows.h"
 #include "EMapDlg.h"
-#include "EMapDlgForm.h"
 #include "EMapEditPage.h"
 #include "EMapTestStore.h"
 #include "FixedText.h"
@@ -19,6 +18,7 @@
 #include "MyMimeData.h"
 #include "Thumbnail.h"
 #include "ui_ContralPanel.h"
+#include "ui_EMapDlg.h"
 #include "ui_EMapEditPage.h"
 #include "UiHarness.h"
 

@@ -148,6 +148,30 @@ TEST(CtrlList, ACrossPressReleasedElsewhereNeitherClosesNorClicks)
     EXPECT_EQ(r.events, (QStringList{"clicked B", "clicked 1", "current B", "current 1"}));
 }
 
+// A row made without the cross (the download and tour plan rows) is the
+// list button alone: nothing drawn at the cross's place, and a press and
+// release there click the row.
+TEST(CtrlList, ARowWithoutTheCrossPaintsNoneAndClicksWhereItWouldBe)
+{
+    CMyListItem row(nullptr, CMyListItem::CloseCross::None);
+    CMyToolButton plain(QString(), nullptr);
+    for (QWidget *button : {static_cast<QWidget *>(&row), static_cast<QWidget *>(&plain)}) {
+        button->resize(200, 30);
+        ASSERT_TRUE(ui::ShowAt(*button));
+    }
+    EXPECT_EQ(row.grab().toImage(), plain.grab().toImage()) << "a cross or more was drawn";
+
+    QSignalSpy closed(&row, &CMyListItem::close);
+    QSignalSpy clicked(&row, &QAbstractButton::clicked);
+    const QPoint cross(row.width() - 15, 12);
+    ui::MoveTo(&row, cross);
+    ui::Press(&row, cross);
+    ui::Release(&row, cross);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(row.isChecked());
+}
+
 TEST(CtrlList, ClicksSelectAndTheCurrentRowIsSilent)
 {
     Rows<> r(3);

@@ -607,8 +607,9 @@ TEST(PlaybackOption, BuildsItsSectionsWithTranslatedTexts)
     const Ui_CPlaybackOption &form = option.Form();
     EXPECT_TRUE(option.Section(0)->isAncestorOf(form.searchOption));
     EXPECT_TRUE(option.Section(2)->isAncestorOf(form.keyFrame));
-    EXPECT_EQ(form.domainItem->text(0), ui::TestText(QStringLiteral("PlayBack.This domain")));
-    EXPECT_EQ(form.regionItem->text(0), ui::TestText(QStringLiteral("PlayBack.Region 0")));
+    const QTreeWidgetItem *domainItem = form.treeWidget->topLevelItem(0);
+    EXPECT_EQ(domainItem->text(0), ui::TestText(QStringLiteral("PlayBack.This domain")));
+    EXPECT_EQ(domainItem->child(0)->text(0), ui::TestText(QStringLiteral("PlayBack.Region 0")));
     EXPECT_EQ(form.checkBox->text(), ui::TestText(QStringLiteral("PlayBack.Alarm recordings")));
     EXPECT_EQ(form.intervalLabel->text(), ui::TestText(QStringLiteral("PlayBack.Sample interval:")));
     EXPECT_TRUE(form.searchBtn->styleSheet().contains(QLatin1String("background-image:url(")));

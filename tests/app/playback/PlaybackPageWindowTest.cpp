@@ -18,6 +18,7 @@
 #include "SearchResultFrame.h"
 #include "SimDiskDay.h"
 #include "TopMoveWiget.h"
+#include "ui_PlayBackDlg.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -72,6 +73,7 @@ protected:
     CDevRecordSearchWidget *Panel() const { return Page()->DevRecordSearch(); }
     CViewPane *Panes() const { return Page()->ViewPane(); }
     const Ui_CPlayBackDlg &Form() const { return Page()->Form(); }
+    const Ui_CWindowBar &Bar() const { return Form().windowBar->Form(); }
 
     // The main window's own tab button (the page has one of the same name).
     QToolButton *MainTab(const char *name) const
@@ -296,8 +298,8 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
     // The main window came maximised: restoring without a maximise of the
     // page's own gives the geometry of construction.
     Page()->SetmaxBtnchecked(true);
-    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
-    EXPECT_FALSE(Form().maxBtn->isChecked());
+    QTest::mouseClick(Bar().maxBtn, Qt::LeftButton);
+    EXPECT_FALSE(Bar().maxBtn->isChecked());
     EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == atConstruction; }));
     ShowPage();
 
@@ -316,7 +318,7 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
 
     // Dragging the top bar moves the window.
     const QPoint before = Page()->pos();
-    CTopMoveWiget *bar = Form().TextLogoWidget;
+    CTopMoveWiget *bar = Bar().TextLogoWidget;
     ASSERT_GT(bar->height(), 0) << "the logo row has the logo's height";
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
     QTest::mouseMove(bar, QPoint(40, 25));
@@ -326,9 +328,9 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
 
     // Maximise and restore.
     const QRect dragged = Page()->geometry();
-    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    QTest::mouseClick(Bar().maxBtn, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == Page()->screen()->availableGeometry(); }));
-    QTest::mouseClick(Form().maxBtn, Qt::LeftButton);
+    QTest::mouseClick(Bar().maxBtn, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == dragged; }));
 
     // Full screen with the main window; leaving takes the main window's
@@ -345,7 +347,7 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
     EXPECT_FALSE(Form().left->isHidden());
 
     // Closing hides the page.
-    QTest::mouseClick(Form().closeBtn, Qt::LeftButton);
+    QTest::mouseClick(Bar().closeBtn, Qt::LeftButton);
     EXPECT_FALSE(Page()->isVisible());
 }
 
