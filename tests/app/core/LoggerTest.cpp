@@ -1,3 +1,4 @@
+#include "AppClock.h"
 #include "AppPaths.h"
 #include "CalendarTime.h"
 #include "DiagnosticLog.h"
@@ -139,9 +140,11 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
     ScopedCwd cwd(dir.path());
     ASSERT_TRUE(cwd.ok());
     CLoggerSingleton::UnInstance();
-    const std::time_t opened = std::time(nullptr);
+    // The program's clock throughout: time() reads a coarser one, which may
+    // still be in the second before.
+    const std::time_t opened = CAppClock::Seconds();
     CLoggerSingleton *logger = CLoggerSingleton::Instance();
-    const std::time_t openedBy = std::time(nullptr);
+    const std::time_t openedBy = CAppClock::Seconds();
     const QString first = QString::fromStdString(logger->FileHandler().CurrentFile());
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing in the current directory";
 
@@ -164,14 +167,14 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
         logger->log(LOG_FINE, __FILE__, static_cast<uint32_t>(__LINE__), message.c_str());
         ++records;
     }
-    ASSERT_TRUE(WaitUntil([&] { return FileStamp(std::time(nullptr)) > match.captured(1); }));
+    ASSERT_TRUE(WaitUntil([&] { return FileStamp(CAppClock::Seconds()) > match.captured(1); }));
     std::time_t switchedFrom = 0;
     std::time_t switchedBy = 0;
     while (logger->FileHandler().CurrentFile() == first.toStdString()) {
         ASSERT_LT(records, 1000);
-        switchedFrom = std::time(nullptr);
+        switchedFrom = CAppClock::Seconds();
         logger->log(LOG_FINE, __FILE__, static_cast<uint32_t>(__LINE__), message.c_str());
-        switchedBy = std::time(nullptr);
+        switchedBy = CAppClock::Seconds();
         ++records;
     }
     const qint64 firstSize = QFileInfo(first).size();

@@ -1,3 +1,4 @@
+#include "AppClock.h"
 #include "DataCenter.h"
 #include "DiskPaths.h"
 #include "GlobalAppData.h"
@@ -319,9 +320,11 @@ TEST_F(RemovalTest, StopEndsTheRunAfterTheCurrentFile)
 
 TEST_F(StoryageTest, OperationLogLineGoesToTheApplicationQueue)
 {
-    const std::time_t before = std::time(nullptr);
+    // The program's clock: time() reads a coarser one, which may still be
+    // in the second before.
+    const int64_t before = CAppClock::Seconds();
     m_manager->InsertOperateLog(QStringLiteral("Removed old recordings: 東門"));
-    const std::time_t after = std::time(nullptr);
+    const int64_t after = CAppClock::Seconds();
     Inner_Msg msg;
     ASSERT_EQ(CGlobalAppData::Instance()->PopFronInnerMsg(msg), 0);
     EXPECT_EQ(msg.type, MSG_PROMPT_INFO);
