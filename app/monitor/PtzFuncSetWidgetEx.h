@@ -38,7 +38,9 @@ public slots:
     void slot_OnTraceValueChanged(int value);
 
 private:
-    void OnOwnAck(const Inner_Msg &request) override;
+    void OnCruisesRead() override;
+    void OnCruisePointAdded(const CruisePoint &point) override;
+    void OnCruisePointDeleted(int preset, int64_t position) override;
     void BuildForm();
     void translations();
 

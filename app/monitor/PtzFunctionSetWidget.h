@@ -43,7 +43,12 @@ public slots:
     void slot_OnBtnTour();
 
 private:
-    void OnOwnAck(const Inner_Msg &request) override;
+    void OnPresetsRead(int64_t devId, int channel) override;
+    void OnPresetAdded(const RQ_PRESET_INFO &preset) override;
+    void OnPresetDeleted(int preset) override;
+    void OnCruisesRead() override;
+    void OnCruisePointAdded(const CruisePoint &point) override;
+    void OnCruisePointDeleted(int preset, int64_t position) override;
     void BuildForm();
     void translations();
     void ShowPresetPage();
