@@ -246,11 +246,6 @@ void CPtzFuncSetWidgetEx::slot_OnTraceValueChanged(int value)
     RefreshTableTouPresetInfo(value);
 }
 
-void CPtzFuncSetWidgetEx::OnCruisesRead()
-{
-    RefreshTableTouPresetInfo(m_spinTrace->value());
-}
-
 void CPtzFuncSetWidgetEx::OnCruisePointAdded(const CruisePoint &added)
 {
     RQ_PRESET_INFO point{};

@@ -331,11 +331,6 @@ void CPtzFunctionSetWidget::OnPresetDeleted(int preset)
     DelPresetInfo(preset);
 }
 
-void CPtzFunctionSetWidget::OnCruisesRead()
-{
-    RefreshTableTouPresetInfo(m_spinTrace->value());
-}
-
 void CPtzFunctionSetWidget::OnCruisePointAdded(const CruisePoint &point)
 {
     RQ_PRESET_INFO cached{};

@@ -234,7 +234,7 @@ int CPtzSetDialog::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
         OnPresetDeleted(static_cast<int>(request.value));
         break;
     case MSG_QUERY_DEV_CRUISE:
-        OnCruisesRead();
+        RefreshTableTouPresetInfo(m_spinTrace->value());
         break;
     case MSG_ADD_CRUISE_POINT:
         if (cruiseShown)

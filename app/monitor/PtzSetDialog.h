@@ -27,6 +27,8 @@ class CPtzSetDialog : public CTitleDialog {
     Q_OBJECT
 public:
     void ClearListTour();
+    // Fills the cruise table with that cruise of the store's cache.
+    virtual void RefreshTableTouPresetInfo(int cruise) = 0;
     // An acknowledgement of one of the dialog's own requests that succeeded
     // updates the dialog; any other is passed over. Always 0.
     int OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response);
@@ -98,7 +100,6 @@ protected:
     virtual void OnPresetsRead(int64_t /*devId*/, int /*channel*/) { }
     virtual void OnPresetAdded(const RQ_PRESET_INFO & /*preset*/) { }
     virtual void OnPresetDeleted(int /*preset*/) { }
-    virtual void OnCruisesRead() = 0;
     virtual void OnCruisePointAdded(const CruisePoint &point) = 0;
     virtual void OnCruisePointDeleted(int preset, int64_t position) = 0;
 
