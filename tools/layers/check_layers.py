@@ -24,8 +24,9 @@ only. And it fails on a page that reaches the main window by casting a widget
 to one of its interfaces instead of through HostOf, or that sends a message
 to the logic itself instead of through a handle, and on a page's own code
 that names the logic's message record (or an alias of it) outside the entry
-points through which the logic hands it to the pages (ENTRY_POINTS). And it fails on an include,
-by its bare file name, of a header whose name exists in two folders. Usage:
+points through which the logic hands it to the pages (ENTRY_POINTS). And it
+fails on an include, by its bare file name, of a header whose name exists in
+two folders. Usage:
 check_layers.py
 <source root>
 """
@@ -405,13 +406,34 @@ def statement_start(text, pos):
     return 0
 
 
-QUALIFIED_CALL = re.compile(r'((?:[A-Za-z_]\w*\s*::\s*)*~?[A-Za-z_]\w*)\s*\(')
+NAME_AT_END = re.compile(r'((?:[A-Za-z_]\w*\s*::\s*)*~?[A-Za-z_]\w*)\s*$')
+# What may follow a function's parameter list before its body: qualifiers,
+# a trailing return type, a constructor's initialisers.
+AFTER_PARAMETERS = re.compile(r'\s*(?:(?:const|volatile|override|final|noexcept|mutable|&&?)\s*)*(?:(?:->|:).*)?',
+                              re.S)
 
 
 def split_name(cls, name):
     """(class, function) of a name as written, qualified or not."""
     parts = [p.strip() for p in name.split('::')]
     return (parts[-2] if len(parts) > 1 else cls), parts[-1]
+
+
+def body_name(head):
+    """The name of the function whose body follows head; None for a lambda
+    or anything that is no function."""
+    depth = 0
+    for i, c in enumerate(head):
+        if c in '([':
+            if depth == 0 and c == '(':
+                spans = arguments(head, i)
+                if spans and AFTER_PARAMETERS.fullmatch(head, spans[-1][1] + 1):
+                    m = NAME_AT_END.search(head, 0, i)
+                    return m.group(1) if m else None
+            depth += 1
+        elif c in ')]':
+            depth -= 1
+    return None
 
 
 def code_owner(text, pos):
@@ -437,26 +459,12 @@ def code_owner(text, pos):
             if m:
                 cls = m.group(1)
                 continue
-            # A function's body: the first name called in its head (a
-            # constructor's before its initialisers); none for a lambda.
-            depth = 0
-            for i, c in enumerate(head):
-                if c in '([':
-                    if depth == 0 and c == '(':
-                        m = QUALIFIED_CALL.search(head[:i + 1])
-                        if m and m.end() == i + 1:
-                            return split_name(cls, m.group(1)) + (o,)
-                        return cls, None, o
-                    depth += 1
-                elif c in ')]':
-                    depth -= 1
-            return cls, None, o
-        if text[o] == '(':
+            name = body_name(head)
+        else:
             # A parameter list: the name before it (none for a lambda's).
-            m = QUALIFIED_CALL.search(head + '(')
-            if m and m.end() == len(head) + 1:
-                return split_name(cls, m.group(1)) + (o,)
-        return cls, None, o
+            m = NAME_AT_END.search(head) if text[o] == '(' else None
+            name = m.group(1) if m else None
+        return (split_name(cls, name) if name else (cls, None)) + (o,)
     return cls, None, None
 
 

@@ -273,9 +273,13 @@ CASES.extend([
 # the GUI thread, a forward declaration, words in comments and texts.
 TREE.update({
     'app/playback/PlayBackDlg.h': ('struct Inner_Msg;\n'
-                                   'class CPlayBackDlg : public QWidget\n{\n    Q_OBJECT\npublic:\n'
+                                   'class CPlayBackDlg : public QWidget\n{\n    Q_OBJECT\n'
+                                   '    Q_DISABLE_COPY(CPlayBackDlg)\npublic:\n'
+                                   '    CPlayBackDlg() : m_answered(0) { }\n'
                                    '    void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override;\n'
-                                   '    void OnLogicMsgNotify(Inner_Msg &msg) override;\n\nprivate:\n'
+                                   '    void OnLogicMsgNotify(Inner_Msg &msg) override\n    {\n'
+                                   '        Post([this, msg]() mutable { CPlaybackHandle::Instance()->OnLogicMsgNotify(msg); });\n'
+                                   '    }\n\nprivate:\n'
                                    '    void OnSeekAnswer(uint32_t playId, int first, int second);\n'
                                    '    int m_answered = 0;\n};\n'),
     'app/playback/PlayBackDlg.cpp': (
@@ -284,9 +288,7 @@ TREE.update({
         'void CPlayBackDlg::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)\n{\n'
         '    if (request.type != MSG_SEEK_PLAYBACK || response.result != 0)\n        return;\n'
         '    const int first = static_cast<int>(request.value2);\n'
-        '    Post([this, request, first] { OnSeekAnswer(request.channel, first, request.param3); });\n}\n\n'
-        'void CPlayBackDlg::OnLogicMsgNotify(Inner_Msg &msg)\n{\n'
-        '    Post([this, msg]() mutable { CPlaybackHandle::Instance()->OnLogicMsgNotify(msg); });\n'
+        '    Post([this, request, first] { OnSeekAnswer(request.channel, first, request.param3); });\n'
         '    const char *how = "OnNotifyOnGui(const Inner_Msg &)";\n}\n'),
 })
 
