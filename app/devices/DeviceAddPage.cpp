@@ -11,6 +11,7 @@
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LogicMsg.h"
+#include "LoginInText.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
@@ -848,15 +849,19 @@ void CDeviceAddPage::slot_OnSetIPC()
 void CDeviceAddPage::OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response)
 {
     std::lock_guard<std::mutex> lock(m_answerMutex);
-    if (!m_answersStopped)
-        m_netChange->OnChangeNetDevinfo(request, response);
+    if (m_answersStopped)
+        return;
+    const auto sent = ReadNetChangeSent<RQ_NET_CONFIGURE>(request);
+    m_netChange->NetChangeAnswered(response.result, sent.login, sent.net);
 }
 
 void CDeviceAddPage::OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response)
 {
     std::lock_guard<std::mutex> lock(m_answerMutex);
-    if (!m_answersStopped)
-        m_netChange->OnChangeOverNetDevinfo(request, response);
+    if (m_answersStopped)
+        return;
+    const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
+    m_netChange->OverNetChangeAnswered(response.result, sent.login, sent.net);
 }
 
 void CDeviceAddPage::StopAnswers()

@@ -3,7 +3,6 @@
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
 #include "FixedText.h"
-#include "LoginInText.h"
 #include "PluginCodes.h"
 
 #include <QHostAddress>
@@ -236,24 +235,15 @@ CDeviceNetChange::~CDeviceNetChange()
     JoinIPCWorker();
 }
 
-void CDeviceNetChange::OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response)
+void CDeviceNetChange::NetChangeAnswered(int result, const LOGININFO &login, const RQ_NET_CONFIGURE &net)
 {
-    RQ_NET_CONFIGURE net;
-    std::memcpy(&net, request.text, sizeof net);
-    LOGININFO login;
-    std::memcpy(&login, request.text + kLoginInText, sizeof login);
-    explicit_bzero(login.password, sizeof login.password);
-    emit sig_ChangeDevInfoResult(response.result, login, net);
+    emit sig_ChangeDevInfoResult(result, login, net);
 }
 
-void CDeviceNetChange::OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response)
+void CDeviceNetChange::OverNetChangeAnswered(int result, const LOGININFO &login,
+                                             const RQ_CONFIG_NET_COMMON &net)
 {
-    RQ_CONFIG_NET_COMMON net;
-    std::memcpy(&net, request.text, sizeof net);
-    LOGININFO login;
-    std::memcpy(&login, request.text + kLoginInText, sizeof login);
-    explicit_bzero(login.password, sizeof login.password);
-    emit sig_ChangeOverNetDevInfoResult(response.result, login, net);
+    emit sig_ChangeOverNetDevInfoResult(result, login, net);
 }
 
 void CDeviceNetChange::slot_ChangeDevInfoResult(int result, LOGININFO login, RQ_NET_CONFIGURE net)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DeviceNetProbe.h"
-#include "LogicMsg.h"
 #include "LoginInfo.h"
 
 #include <KQSDKRecords.h>
@@ -78,9 +77,10 @@ public:
     void SetIPC();
     bool IsSettingIPC() const { return m_ipcRunning; }
 
-    // Message thread: the parked request and its answer.
-    void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response);
-    void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response);
+    // Message thread: the answer's result to request 273 or 274, with the
+    // login and network records the request carried.
+    void NetChangeAnswered(int result, const LOGININFO &login, const RQ_NET_CONFIGURE &net);
+    void OverNetChangeAnswered(int result, const LOGININFO &login, const RQ_CONFIG_NET_COMMON &net);
 
 signals:
     void sig_SetIPCDone();

@@ -481,55 +481,63 @@ void PTZContralWidget::slot_btnConfig()
 
 void PTZContralWidget::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 {
-    // Copies, applied on the GUI thread in arrival order; dropped with the panel.
-    QMetaObject::invokeMethod(
-        this, [this, request, response] { ApplyAck(request, response); }, Qt::QueuedConnection);
-}
-
-void PTZContralWidget::ApplyAck(const Inner_Msg &request, const Inner_Msg &response)
-{
-    Inner_Msg req = request;
-    Inner_Msg ack = response;
-    switch (req.type) {
-    case MSG_PTZ_FUNCTION_EXTERN: {
-        switch (FromInt<PtzCommand>(req.param)) {
+    // Read here, applied on the GUI thread in arrival order; dropped with the panel.
+    const int64_t devId = request.devId;
+    const int channel = request.channel;
+    switch (request.type) {
+    case MSG_PTZ_FUNCTION_EXTERN:
+        switch (FromInt<PtzCommand>(request.param)) {
         case PtzCommand::Cruise:
         case PtzCommand::StartAutoScan:
         case PtzCommand::StopAutoScan:
         case PtzCommand::StartLineScan:
         case PtzCommand::StopLineScan:
         case PtzCommand::StartPattern:
-        case PtzCommand::StopPattern: {
-            _PTZ_Station station;
-            if (CDataCenter::Instance()->GetPtzStation(ChannelKey(req.devId, req.channel), station) == 0)
-                ShowStationKind(station.state);
-            else
-                ShowStationKind(kIdle);
-            break;
-        }
+        case PtzCommand::StopPattern:
+            QMetaObject::invokeMethod(
+                this, [this, devId, channel] { ShowStationOf(devId, channel); }, Qt::QueuedConnection);
+            return;
         default:
-            break;
+            return;
         }
-        break;
-    }
     case MSG_QUERY_DEV_CRUISE:
     case MSG_ADD_CRUISE_POINT:
     case MSG_DEL_CRUISE_POINT:
     case MSG_CLEAR_CRUISE:
-        m_funcSet->OnLogicMsgAck(req, ack);
-        m_funcSetEx->OnLogicMsgAck(req, ack);
-        break;
     case MSG_QUERY_DEV_POINT:
     case MSG_ADD_DEV_POINT:
     case MSG_DEL_DEV_POINT: {
-        m_funcSet->OnLogicMsgAck(req, ack);
-        m_funcSetEx->OnLogicMsgAck(req, ack);
-        CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(req.devId, req.channel);
-        if (info && info->wndNo == CGlobalAppData::Instance()->activeWnd)
-            RefreshPresetTourCombox(info->wndNo, false);
-        break;
+        const bool presets = request.type == MSG_QUERY_DEV_POINT || request.type == MSG_ADD_DEV_POINT ||
+            request.type == MSG_DEL_DEV_POINT;
+        // The dialogs take copies of both.
+        QMetaObject::invokeMethod(
+            this,
+            [this, request, response, presets, devId, channel]() mutable {
+                m_funcSet->OnLogicMsgAck(request, response);
+                m_funcSetEx->OnLogicMsgAck(request, response);
+                if (presets)
+                    RefreshPresetsOf(devId, channel);
+            },
+            Qt::QueuedConnection);
+        return;
     }
     default:
-        break;
+        return;
     }
+}
+
+void PTZContralWidget::ShowStationOf(int64_t devId, int channel)
+{
+    _PTZ_Station station;
+    if (CDataCenter::Instance()->GetPtzStation(ChannelKey(devId, channel), station) == 0)
+        ShowStationKind(station.state);
+    else
+        ShowStationKind(kIdle);
+}
+
+void PTZContralWidget::RefreshPresetsOf(int64_t devId, int channel)
+{
+    CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(devId, channel);
+    if (info && info->wndNo == CGlobalAppData::Instance()->activeWnd)
+        RefreshPresetTourCombox(info->wndNo, false);
 }

@@ -58,7 +58,10 @@ private:
     void setupUi();
     void retranslateUi();
     void InitAllValue();
-    void ApplyAck(const Inner_Msg &request, const Inner_Msg &response);
+    // After an answer for a channel: the toggles show its station, and the
+    // preset selector is refreshed when the active pane shows it.
+    void ShowStationOf(int64_t devId, int channel);
+    void RefreshPresetsOf(int64_t devId, int channel);
     // Checks the toggle that a station kind names and unchecks the others.
     void ShowStationKind(int kind);
     void ResetPresetTexts();

@@ -246,25 +246,17 @@ void CPtzFuncSetWidgetEx::slot_OnTraceValueChanged(int value)
     RefreshTableTouPresetInfo(value);
 }
 
-void CPtzFuncSetWidgetEx::OnOwnAck(const Inner_Msg &request)
+void CPtzFuncSetWidgetEx::OnCruisePointAdded(const CruisePoint &added)
 {
-    switch (request.type) {
-    case MSG_QUERY_DEV_CRUISE:
-        RefreshTableTouPresetInfo(m_spinTrace->value());
-        break;
-    case MSG_ADD_CRUISE_POINT: {
-        RQ_PRESET_INFO point{};
-        ptz::SetPointPosition(point, static_cast<int>(request.value3));
-        point.preset = static_cast<uint8_t>(request.param2);
-        point.speed = static_cast<uint8_t>(request.value2);
-        point.stayTime = static_cast<uint8_t>(request.value);
-        InsertPresetInfoToTableTour(point);
-        break;
-    }
-    case MSG_DEL_CRUISE_POINT:
-        DelPresetInfoInTableTour(request.param2, static_cast<int>(request.value3));
-        break;
-    default:
-        break;
-    }
+    RQ_PRESET_INFO point{};
+    ptz::SetPointPosition(point, static_cast<int>(added.position));
+    point.preset = static_cast<uint8_t>(added.preset);
+    point.speed = static_cast<uint8_t>(added.speed);
+    point.stayTime = static_cast<uint8_t>(added.dwell);
+    InsertPresetInfoToTableTour(point);
+}
+
+void CPtzFuncSetWidgetEx::OnCruisePointDeleted(int preset, int64_t position)
+{
+    DelPresetInfoInTableTour(preset, static_cast<int>(position));
 }

@@ -26,7 +26,7 @@ public:
 
     int SetInfo(int pane, unsigned long devId, int channel);
 
-    void RefreshTableTouPresetInfo(int cruise);
+    void RefreshTableTouPresetInfo(int cruise) override;
     void InsertPresetInfoToTableTour(RQ_PRESET_INFO point);
     void DelPresetInfoInTableTour(int number, int position);
 
@@ -38,7 +38,8 @@ public slots:
     void slot_OnTraceValueChanged(int value);
 
 private:
-    void OnOwnAck(const Inner_Msg &request) override;
+    void OnCruisePointAdded(const CruisePoint &point) override;
+    void OnCruisePointDeleted(int preset, int64_t position) override;
     void BuildForm();
     void translations();
 

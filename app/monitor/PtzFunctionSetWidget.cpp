@@ -316,40 +316,31 @@ void CPtzFunctionSetWidget::slot_OnBtnTour()
     m_widgetTrace->show();
 }
 
-void CPtzFunctionSetWidget::OnOwnAck(const Inner_Msg &request)
+void CPtzFunctionSetWidget::OnPresetsRead(int64_t devId, int channel)
 {
-    switch (request.type) {
-    case MSG_QUERY_DEV_POINT:
-        RefreshPresetInfo(static_cast<long>(request.devId), request.channel);
-        break;
-    case MSG_ADD_DEV_POINT: {
-        RQ_PRESET_INFO preset{};
-        preset.channel = static_cast<uint16_t>(request.channel);
-        preset.preset = static_cast<uint8_t>(request.value);
-        preset.speed = static_cast<uint8_t>(request.param);
-        preset.stayTime = static_cast<uint8_t>(request.param2);
-        std::memcpy(preset.name, request.text, sizeof preset.name - 1);
-        InsertPresertInfo(preset);
-        break;
-    }
-    case MSG_DEL_DEV_POINT:
-        DelPresetInfo(static_cast<int>(request.value));
-        break;
-    case MSG_QUERY_DEV_CRUISE:
-        RefreshTableTouPresetInfo(m_spinTrace->value());
-        break;
-    case MSG_ADD_CRUISE_POINT: {
-        RQ_PRESET_INFO cached{};
-        if (ptz::CachedPreset(m_key, request.param2, cached))
-            InsertPresetInfoToTableTour(cached);
-        break;
-    }
-    case MSG_DEL_CRUISE_POINT:
-        // The device and the cache drop one point of that preset, the first;
-        // the table drops the same one.
-        DelPresetInfoInTableTour(request.param2, 0);
-        break;
-    default:
-        break;
-    }
+    RefreshPresetInfo(static_cast<long>(devId), channel);
+}
+
+void CPtzFunctionSetWidget::OnPresetAdded(const RQ_PRESET_INFO &preset)
+{
+    InsertPresertInfo(preset);
+}
+
+void CPtzFunctionSetWidget::OnPresetDeleted(int preset)
+{
+    DelPresetInfo(preset);
+}
+
+void CPtzFunctionSetWidget::OnCruisePointAdded(const CruisePoint &point)
+{
+    RQ_PRESET_INFO cached{};
+    if (ptz::CachedPreset(m_key, point.preset, cached))
+        InsertPresetInfoToTableTour(cached);
+}
+
+void CPtzFunctionSetWidget::OnCruisePointDeleted(int preset, int64_t)
+{
+    // The device and the cache drop one point of that preset, the first;
+    // the table drops the same one.
+    DelPresetInfoInTableTour(preset, 0);
 }

@@ -27,7 +27,7 @@ public:
     void RefreshPresetInfo(long devId, int channel);
     void InsertPresertInfo(RQ_PRESET_INFO preset);
     void DelPresetInfo(int number);
-    void RefreshTableTouPresetInfo(int cruise);
+    void RefreshTableTouPresetInfo(int cruise) override;
     void InsertPresetInfoToTableTour(RQ_PRESET_INFO preset);
     void DelPresetInfoInTableTour(int number, int position);
     void ClearListPoint();
@@ -43,7 +43,11 @@ public slots:
     void slot_OnBtnTour();
 
 private:
-    void OnOwnAck(const Inner_Msg &request) override;
+    void OnPresetsRead(int64_t devId, int channel) override;
+    void OnPresetAdded(const RQ_PRESET_INFO &preset) override;
+    void OnPresetDeleted(int preset) override;
+    void OnCruisePointAdded(const CruisePoint &point) override;
+    void OnCruisePointDeleted(int preset, int64_t position) override;
     void BuildForm();
     void translations();
     void ShowPresetPage();

@@ -165,21 +165,6 @@ std::unique_ptr<RQ_TOUR_INFO> CPtzSetDialog::TakeCruise(int cruise)
     return info;
 }
 
-bool CPtzSetDialog::IsOwn(const Inner_Msg &request) const
-{
-    if (request.parkKey != static_cast<uint32_t>(m_pane) || request.devId != static_cast<int64_t>(m_devId) ||
-        request.channel != m_channel)
-        return false;
-    switch (request.type) {
-    case MSG_ADD_CRUISE_POINT:
-    case MSG_DEL_CRUISE_POINT:
-    case MSG_CLEAR_CRUISE:
-        return request.param == m_spinTrace->value();
-    default:
-        return true;
-    }
-}
-
 void CPtzSetDialog::ClearListTour()
 {
     while (m_tableTrace->rowCount() > 0)
@@ -226,12 +211,46 @@ void CPtzSetDialog::AddPreset(int speed, int dwell)
 
 int CPtzSetDialog::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 {
-    if (response.result != 0 || !IsOwn(request))
+    // Only the dialog's own requests: its pane, device and channel.
+    if (response.result != 0 ||
+        !Serves(static_cast<int>(request.parkKey), static_cast<uint64_t>(request.devId), request.channel))
         return 0;
-    if (request.type == MSG_CLEAR_CRUISE)
-        m_tableTrace->setRowCount(0);
-    else
-        OnOwnAck(request);
+    const bool cruiseShown = request.param == m_spinTrace->value();
+    switch (request.type) {
+    case MSG_QUERY_DEV_POINT:
+        OnPresetsRead(request.devId, request.channel);
+        break;
+    case MSG_ADD_DEV_POINT: {
+        RQ_PRESET_INFO preset{};
+        preset.channel = static_cast<uint16_t>(request.channel);
+        preset.preset = static_cast<uint8_t>(request.value);
+        preset.speed = static_cast<uint8_t>(request.param);
+        preset.stayTime = static_cast<uint8_t>(request.param2);
+        std::memcpy(preset.name, request.text, sizeof preset.name - 1);
+        OnPresetAdded(preset);
+        break;
+    }
+    case MSG_DEL_DEV_POINT:
+        OnPresetDeleted(static_cast<int>(request.value));
+        break;
+    case MSG_QUERY_DEV_CRUISE:
+        RefreshTableTouPresetInfo(m_spinTrace->value());
+        break;
+    case MSG_ADD_CRUISE_POINT:
+        if (cruiseShown)
+            OnCruisePointAdded({request.param2, request.value, request.value2, request.value3});
+        break;
+    case MSG_DEL_CRUISE_POINT:
+        if (cruiseShown)
+            OnCruisePointDeleted(request.param2, request.value3);
+        break;
+    case MSG_CLEAR_CRUISE:
+        if (cruiseShown)
+            m_tableTrace->setRowCount(0);
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 

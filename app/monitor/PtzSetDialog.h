@@ -27,6 +27,8 @@ class CPtzSetDialog : public CTitleDialog {
     Q_OBJECT
 public:
     void ClearListTour();
+    // Fills the cruise table with that cruise of the store's cache.
+    virtual void RefreshTableTouPresetInfo(int cruise) = 0;
     // An acknowledgement of one of the dialog's own requests that succeeded
     // updates the dialog; any other is passed over. Always 0.
     int OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response);
@@ -81,14 +83,25 @@ protected:
     void Ask(int type);
     // Empties the cruise table and copies that cruise from the store's cache.
     std::unique_ptr<RQ_TOUR_INFO> TakeCruise(int cruise);
-    // Whether an acknowledged request is this dialog's: its pane, device
-    // and channel, and for cruise changes the cruise shown.
-    bool IsOwn(const Inner_Msg &request) const;
     // Asks for the preset of m_spinPoint and m_editName to be stored.
     void AddPreset(int speed, int dwell);
-    // The dialog's own handling of its succeeded requests; a cleared cruise
-    // is the base's.
-    virtual void OnOwnAck(const Inner_Msg &request) = 0;
+    // A cruise point as the dialog's request gave it; dwell, speed and
+    // position are 0 for the families that take none.
+    struct CruisePoint {
+        int preset = 0;
+        int64_t dwell = 0;
+        int64_t speed = 0;
+        int64_t position = 0;
+    };
+    // The dialog's own handling of its requests that succeeded, for the
+    // channel it serves (cruise changes: for the cruise shown); a cleared
+    // cruise is the base's. A dialog without a preset list passes over the
+    // preset answers.
+    virtual void OnPresetsRead(int64_t /*devId*/, int /*channel*/) { }
+    virtual void OnPresetAdded(const RQ_PRESET_INFO & /*preset*/) { }
+    virtual void OnPresetDeleted(int /*preset*/) { }
+    virtual void OnCruisePointAdded(const CruisePoint &point) = 0;
+    virtual void OnCruisePointDeleted(int preset, int64_t position) = 0;
 
     int m_pane = 0;
     uint64_t m_devId = 0;

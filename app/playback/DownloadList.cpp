@@ -5,7 +5,6 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "LogicMsg.h"
 #include "NetTime.h"
 #include "PlayWndInfo.h"
 #include "PlaybackDataCenter.h"
@@ -207,7 +206,8 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? stem + ext : QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(ext);
         const QString path = FilePathInside(folder, name);
-        if (path.isEmpty() || !FitsTextField(path + QLatin1String(kPartSuffix), sizeof(Inner_Msg::text))) {
+        if (path.isEmpty() ||
+            !FitsTextField(path + QLatin1String(kPartSuffix), CPlaybackHandle::kDownloadPathField)) {
             error = Tr("Playback.The download path is too long");
             return QString();
         }
@@ -227,7 +227,7 @@ QString CDownloadList::NewPartFile(const QString &target, QString &error) const
     for (int n = 1; n < kMostPartFiles; ++n) {
         const QString part = n == 1 ? target + QLatin1String(kPartSuffix)
                                     : QStringLiteral("%1.%2%3").arg(target).arg(n).arg(QLatin1String(kPartSuffix));
-        if (!FitsTextField(part, sizeof(Inner_Msg::text))) {
+        if (!FitsTextField(part, CPlaybackHandle::kDownloadPathField)) {
             error = Tr("Playback.The download path is too long");
             return QString();
         }

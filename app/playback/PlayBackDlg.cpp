@@ -1026,17 +1026,73 @@ void CPlayBackDlg::PostToGui(std::function<void()> work)
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
+// The answers and reports are read here once; what they change is changed
+// on the GUI thread, from copies.
 void CPlayBackDlg::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
 {
-    const Inner_Msg requestCopy = request;
-    const Inner_Msg responseCopy = response;
-    PostToGui([this, requestCopy, responseCopy] { OnAckOnGui(requestCopy, responseCopy); });
+    const auto playId = static_cast<uint32_t>(request.channel);
+    switch (request.type) {
+    case MSG_QUERY_RECORD:
+        PostToGui([this, request, response] { OnQueryRecordResponse(request, response); });
+        return;
+    case MSG_SEEK_PLAYBACK: {
+        if (response.result != 0)
+            return;
+        // A time seek names no pane when both its pane fields are 0.
+        const bool paneOfPlayId =
+            request.param == kPlaybackKindTime && request.value2 == 0 && request.param3 == 0;
+        const int first = static_cast<int>(request.value2);
+        const int second = request.param3;
+        PostToGui([this, playId, paneOfPlayId, first, second] {
+            OnSeekAnswer(playId, paneOfPlayId, first, second);
+        });
+        return;
+    }
+    case MSG_START_PLAYBACK:
+    case MSG_STOP_PLAYBACK: {
+        const bool downloadStopped = request.type == MSG_STOP_PLAYBACK &&
+            (request.param == kPlayKindFileDownload || request.param == kPlayKindTimeDownload);
+        PostToGui([this, request, response, playId, downloadStopped]() mutable {
+            CPlaybackHandle::Instance()->OnLogicMsgAck(request, response);
+            // Once a download's stop is answered its file is closed.
+            if (downloadStopped)
+                m_downloadList->OnStopAnswered(playId);
+        });
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 void CPlayBackDlg::OnLogicMsgNotify(Inner_Msg &msg)
 {
-    const Inner_Msg copy = msg;
-    PostToGui([this, copy] { OnNotifyOnGui(copy); });
+    if (msg.type != MSG_PLAYBACK_RUNTIME)
+        return;
+    PostToGui([this, msg]() mutable {
+        const auto playId = static_cast<uint32_t>(msg.devId);
+        CPlaybackHandle *handle = CPlaybackHandle::Instance();
+        if (msg.channel == kPlaybackRuntimePosition) {
+            OnPlayPoseNotify(msg);
+        } else if (msg.channel == kPlaybackRuntimeStalled) {
+            CPlaybackDataCenter *store = CPlaybackDataCenter::Instance();
+            Series_Play_Info series;
+            Time_Play_Info time;
+            if (msg.param == kPlaybackKindFile && store->GetSerielPlayInfo(playId, series) == 0) {
+                handle->StopNetPlaybackSeries(playId, true, -1, 0, false);
+            } else if (msg.param == kPlaybackKindTime && store->GetTimePlayInfo(playId, time) == 0) {
+                handle->StopNetTimePlayback(playId, 0, false);
+            } else if (msg.param == kPlayKindFileDownload && store->GetSerielPlayInfo(playId, series) == 0) {
+                FlushDownLoadStatus(playId, 4, ConvertPlaybackNotify());
+                handle->StopNetSeriesDownLoad(playId);
+            } else if (msg.param == kPlayKindTimeDownload && store->GetTimePlayInfo(playId, time) == 0) {
+                FlushDownLoadStatus(playId, 4, ConvertPlaybackNotify());
+                // Stopped as well, so that its channel is free again.
+                handle->StopNetTimeDownLoad(playId);
+            }
+        }
+        handle->OnLogicMsgNotify(msg);
+    });
 }
 
 void CPlayBackDlg::SetWndMessage(int pane, const QString &text)
@@ -1063,42 +1119,11 @@ void CPlayBackDlg::ResetWndBtnStatus(int pane)
     PostToGui([this, pane] { emit sig_ResetWndBtnStatus(pane); });
 }
 
-void CPlayBackDlg::OnAckOnGui(const Inner_Msg &request, const Inner_Msg &response)
+void CPlayBackDlg::OnSeekAnswer(uint32_t playId, bool paneOfPlayId, int first, int second)
 {
-    switch (request.type) {
-    case MSG_QUERY_RECORD:
-        OnQueryRecordResponse(request, response);
-        return;
-    case MSG_SEEK_PLAYBACK:
-        if (response.result == 0)
-            OnSeekAnswer(request);
-        return;
-    case MSG_START_PLAYBACK:
-    case MSG_STOP_PLAYBACK:
-        break;
-    default:
-        return;
-    }
-    Inner_Msg requestCopy = request;
-    Inner_Msg responseCopy = response;
-    CPlaybackHandle::Instance()->OnLogicMsgAck(requestCopy, responseCopy);
-    // Once a download's stop is answered its file is closed.
-    if (request.type == MSG_STOP_PLAYBACK &&
-        (request.param == kPlayKindFileDownload || request.param == kPlayKindTimeDownload))
-        m_downloadList->OnStopAnswered(static_cast<uint32_t>(request.channel));
-}
-
-void CPlayBackDlg::OnSeekAnswer(const Inner_Msg &request)
-{
-    // A time seek names no pane: the pane is the one that plays its id.
-    int first = static_cast<int>(request.value2);
-    int second = request.param3;
-    if (request.param == kPlaybackKindTime && request.value2 == 0 && request.param3 == 0) {
+    if (paneOfPlayId) {
         Time_Play_Info info;
-        first = CPlaybackDataCenter::Instance()->GetTimePlayInfo(static_cast<uint32_t>(request.channel),
-                                                                 info) == 0
-            ? info.window
-            : -1;
+        first = CPlaybackDataCenter::Instance()->GetTimePlayInfo(playId, info) == 0 ? info.window : -1;
         second = -1;
     }
     for (int pane : {first, second}) {
@@ -1107,7 +1132,7 @@ void CPlayBackDlg::OnSeekAnswer(const Inner_Msg &request)
             continue;
         {
             auto lock = wnd->Lock();
-            if (wnd->playId != static_cast<int64_t>(static_cast<uint32_t>(request.channel)))
+            if (wnd->playId != static_cast<int64_t>(playId))
                 continue;
             wnd->speed = CPlayWndInfo::kNormalSpeed;
             if (pane == first) {
@@ -1119,37 +1144,6 @@ void CPlayBackDlg::OnSeekAnswer(const Inner_Msg &request)
         if (pane == first)
             emit sig_SetWndBtnStatus(pane, BTN_PLAY_PAUSE, 0);
     }
-}
-
-void CPlayBackDlg::OnNotifyOnGui(const Inner_Msg &msg)
-{
-    if (msg.type != MSG_PLAYBACK_RUNTIME)
-        return;
-    const auto playId = static_cast<uint32_t>(msg.devId);
-    CPlaybackHandle *handle = CPlaybackHandle::Instance();
-    if (msg.channel == kPlaybackRuntimePosition) {
-        OnPlayPoseNotify(msg);
-    } else if (msg.channel == kPlaybackRuntimeStalled) {
-        CPlaybackDataCenter *store = CPlaybackDataCenter::Instance();
-        Inner_Msg typed = msg;
-        typed.type = MSG_START_PLAYBACK;
-        Series_Play_Info series;
-        Time_Play_Info time;
-        if (msg.param == kPlaybackKindFile && store->GetSerielPlayInfo(playId, series) == 0) {
-            handle->StopNetPlaybackSeries(playId, true, -1, 0, false);
-        } else if (msg.param == kPlaybackKindTime && store->GetTimePlayInfo(playId, time) == 0) {
-            handle->StopNetTimePlayback(playId, 0, false);
-        } else if (msg.param == kPlayKindFileDownload && store->GetSerielPlayInfo(playId, series) == 0) {
-            FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
-            handle->StopNetSeriesDownLoad(playId);
-        } else if (msg.param == kPlayKindTimeDownload && store->GetTimePlayInfo(playId, time) == 0) {
-            FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
-            // Stopped as well, so that its channel is free again.
-            handle->StopNetTimeDownLoad(playId);
-        }
-    }
-    Inner_Msg copy = msg;
-    handle->OnLogicMsgNotify(copy);
 }
 
 void CPlayBackDlg::OnPlayPoseNotify(const Inner_Msg &msg)

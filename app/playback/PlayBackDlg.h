@@ -182,10 +182,11 @@ private:
 
     // Every answer and report takes this one queued way, in arrival order.
     void PostToGui(std::function<void()> work);
-    void OnAckOnGui(const Inner_Msg &request, const Inner_Msg &response);
     void OnQueryRecordResponse(const Inner_Msg &request, const Inner_Msg &response);
-    void OnSeekAnswer(const Inner_Msg &request);
-    void OnNotifyOnGui(const Inner_Msg &msg);
+    // A seek that succeeded: playId plays on at normal speed in the panes
+    // its request named (-1 names none); a time seek that named no pane
+    // moved the pane that plays playId.
+    void OnSeekAnswer(uint32_t playId, bool paneOfPlayId, int first, int second);
     void OnPlayPoseNotify(const Inner_Msg &msg);
 
     std::unique_ptr<Ui_CPlayBackDlg> m_ui;

@@ -22,8 +22,11 @@ lambda, std::move of one), and a connect there through the SIGNAL() or SLOT()
 macros, since a renamed method breaks such a call or connection at run time
 only. And it fails on a page that reaches the main window by casting a widget
 to one of its interfaces instead of through HostOf, or that sends a message
-to the logic itself instead of through a handle. And it fails on an include,
-by its bare file name, of a header whose name exists in two folders. Usage:
+to the logic itself instead of through a handle, and on a page's own code
+that names the logic's message record (or an alias of it) outside the entry
+points through which the logic hands it to the pages (ENTRY_POINTS). And it
+fails on an include, by its bare file name, of a header whose name exists in
+two folders. Usage:
 check_layers.py
 <source root>
 """
@@ -365,7 +368,163 @@ def bare_twice_named(root):
     return found
 
 
+# The logic's message records and the areas that own them: the core defines
+# them, the logic builds and reads them, the main window dispatches them.
+RECORDS = ('Inner_Msg', 'Logic_Msg')
+RECORD_AREAS = {'core', 'logic', 'mainwindow'}
+
+# The entry points through which the main window's message thread (and the
+# panels that pass on what it hands them) gives a page the logic's message
+# record, by class. Each reads the record once and hands typed values on;
+# the dialogs of the PTZ setup share theirs in CPtzSetDialog.
+ENTRY_POINTS = {
+    'CPlayBackDlg': {'OnLogicMsgAck', 'OnLogicMsgNotify', 'OnQueryRecordResponse', 'OnPlayPoseNotify'},
+    'CDeviceManagePage': {'OnChangeNetDevinfo', 'OnChangeOverNetDevinfo'},
+    'CDeviceAddPage': {'OnChangeNetDevinfo', 'OnChangeOverNetDevinfo'},
+    'CRTMonitorOption': {'OnLogicMsgAck', 'OnLogicMsgNotify'},
+    'CDeviceTreeWidget': {'OnLogicMsgNotify'},
+    'CToolsWidget': {'OnLogicMsgNotify'},
+    'PTZContralWidget': {'OnLogicMsgAck'},
+    'CPtzSetDialog': {'OnLogicMsgAck'},
+    'CPtzFunctionSetWidget': {'OnLogicMsgAck'},
+    'CPtzFuncSetWidgetEx': {'OnLogicMsgAck'},
+}
+
+
+def statement_start(text, pos):
+    """Where the declaration or statement that ends at pos begins: after the
+    last ';', '{' or '}' before it outside brackets."""
+    depth = 0
+    for i in range(pos - 1, -1, -1):
+        c = text[i]
+        if c in ')]':
+            depth += 1
+        elif c in '([':
+            depth -= 1
+        elif depth == 0 and c in ';{}':
+            return i + 1
+    return 0
+
+
+NAME_AT_END = re.compile(r'((?:[A-Za-z_]\w*\s*::\s*)*~?[A-Za-z_]\w*)\s*$')
+# What may follow a function's parameter list before its body: qualifiers,
+# a trailing return type, a constructor's initialisers.
+AFTER_PARAMETERS = re.compile(r'\s*(?:(?:const|volatile|override|final|noexcept|mutable|&&?)\s*)*(?:(?:->|:).*)?',
+                              re.S)
+
+
+def split_name(cls, name):
+    """(class, function) of a name as written, qualified or not."""
+    parts = [p.strip() for p in name.split('::')]
+    return (parts[-2] if len(parts) > 1 else cls), parts[-1]
+
+
+def body_name(head):
+    """The name of the function whose body follows head; None for a lambda
+    or anything that is no function."""
+    depth = 0
+    for i, c in enumerate(head):
+        if c in '([':
+            if depth == 0 and c == '(':
+                spans = arguments(head, i)
+                if spans and AFTER_PARAMETERS.fullmatch(head, spans[-1][1] + 1):
+                    m = NAME_AT_END.search(head, 0, i)
+                    return m.group(1) if m else None
+            depth += 1
+        elif c in ')]':
+            depth -= 1
+    return None
+
+
+def code_owner(text, pos):
+    """Where pos lies, as (class, function, opening): the outermost function
+    whose parameter list or body holds it, so that a lambda belongs to the
+    function it is written in, with its class; function None for a lambda or
+    an initialiser outside any function (opening: its bracket) and at file or
+    class scope (opening None)."""
+    openers, p = [], pos
+    while True:
+        o = enclosing(text, p)
+        if o < 0:
+            break
+        openers.append(o)
+        p = o
+    cls = None
+    for o in reversed(openers):
+        head = text[statement_start(text, o):o]
+        if text[o] == '{':
+            if re.search(r'\b(?:enum|namespace)\b[^;]*$|\bextern\s*"[^"]*"\s*$', head):
+                continue
+            m = re.search(r'\b(?:class|struct|union)\s+(?:\w+\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?(?::[^;]*)?$', head)
+            if m:
+                cls = m.group(1)
+                continue
+            name = body_name(head)
+        else:
+            # A parameter list: the name before it (none for a lambda's).
+            m = NAME_AT_END.search(head) if text[o] == '(' else None
+            name = m.group(1) if m else None
+        return (split_name(cls, name) if name else (cls, None)) + (o,)
+    return cls, None, None
+
+
+def page_record_uses(root):
+    """The places where a page's own code, beside the entry points the
+    logic calls (ENTRY_POINTS), names the logic's message record or an alias
+    of it: a helper that takes, keeps or builds one. An entry point reads the
+    record once and hands its helpers typed values, so that no helper
+    switches on its type again or relabels a copy."""
+    base = os.path.join(root, 'app')
+    names = set(RECORDS)
+    aliases = []  # (alias, what it stands for)
+    for path, source, text in code_files(base):
+        for m in re.finditer(r'\busing\s+([A-Za-z_]\w*)\s*=([^;]*);|\btypedef\b([^;]*);', text):
+            aliases.append((m.group(1), m.group(2)) if m.group(1) else (None, m.group(3)))
+    grown = True
+    while grown:
+        grown = False
+        for alias, meaning in aliases:
+            if not any(re.search(r'\b%s\b' % re.escape(n), meaning) for n in names):
+                continue
+            if alias is None:
+                m = re.search(r'\(\s*\*\s*([A-Za-z_]\w*)\s*\)', meaning) or re.search(r'([A-Za-z_]\w*)\s*$', meaning)
+                alias = m.group(1) if m else None
+            if alias and alias not in names:
+                names.add(alias)
+                grown = True
+    mention = re.compile(r'\b(%s)\b' % '|'.join(sorted(map(re.escape, names))))
+    found = []
+    for area in sorted(os.listdir(base)):
+        if area in RECORD_AREAS:
+            continue
+        seen = set()
+        for path, source, text in code_files(os.path.join(base, area)):
+            for m in mention.finditer(text):
+                if re.search(r'\b(?:struct|class)\s+$', text[max(0, m.start() - 20):m.start()]) \
+                        and re.match(r'\s*;', text[m.end():]):
+                    continue  # a declaration of the name only
+                cls, function, opens = code_owner(text, m.start())
+                if function and function in ENTRY_POINTS.get(cls, ()):
+                    continue
+                key = (path, cls, function) if function else (path, m.start())
+                if key in seen:
+                    continue
+                seen.add(key)
+                if function:
+                    where = '%s::%s' % (cls, function) if cls else function
+                elif opens is not None:
+                    where = 'a lambda or an initialiser' + (' of %s' % cls if cls else '')
+                else:
+                    where = 'class %s' % cls if cls else 'file scope'
+                found.append('%s:%d uses %s in %s, a page\'s own code; only the entry points the logic calls '
+                             'take its message record, and hand typed values on'
+                             % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                m.group(1), where))
+    return found
+
+
 problems.extend(page_host_reaches(root))
+problems.extend(page_record_uses(root))
 problems.extend(bare_twice_named(root))
 
 

@@ -225,7 +225,7 @@ CASES = [
      append('app/controls/Tips.cpp', 'bool G(QObject *p) { return dynamic_cast<const IDeviceEventsHost*>(p); }\n'),
      line_after('app/controls/Tips.cpp', 1) + ' casts to IDeviceEventsHost'),
     ('a page sending to the logic itself',
-     append('app/playback/Panel.cpp', 'void H(IMainWindowHost *main, Inner_Msg &msg)\n{\n'
+     append('app/playback/Panel.cpp', 'void H(IMainWindowHost *main, Request &msg)\n{\n'
             '    main->SendLogicMsg (msg);\n}\n'),
      line_after('app/playback/Panel.cpp', 3) + ' sends to the logic itself'),
     ('a header that two folders hold, included by its bare name',
@@ -265,6 +265,70 @@ CASES.extend([
      append('libs/configure/Page.cpp',
             'QString L(const QString &n) { return CMultiLanguage::ConvertString(QStringLiteral("InfoLog.") + n); }\n'),
      line_after('libs/configure/Page.cpp', 1) + LOOKUP),
+])
+
+
+# The logic's message record reaches a page only through the entry points the
+# logic calls, which read it once and hand typed values on: copies taken to
+# the GUI thread, a forward declaration, words in comments and texts.
+TREE.update({
+    'app/playback/PlayBackDlg.h': ('struct Inner_Msg;\n'
+                                   'class CPlayBackDlg : public QWidget\n{\n    Q_OBJECT\n'
+                                   '    Q_DISABLE_COPY(CPlayBackDlg)\npublic:\n'
+                                   '    CPlayBackDlg() : m_answered(0) { }\n'
+                                   '    void OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) override;\n'
+                                   '    void OnLogicMsgNotify(Inner_Msg &msg) override\n    {\n'
+                                   '        Post([this, msg]() mutable { CPlaybackHandle::Instance()->OnLogicMsgNotify(msg); });\n'
+                                   '    }\n\nprivate:\n'
+                                   '    void OnSeekAnswer(uint32_t playId, int first, int second);\n'
+                                   '    int m_answered = 0;\n};\n'),
+    'app/playback/PlayBackDlg.cpp': (
+        '#include "PlayBackDlg.h"\n'
+        '// Never void Apply(const Inner_Msg &answer): a helper takes typed values.\n'
+        'void CPlayBackDlg::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)\n{\n'
+        '    if (request.type != MSG_SEEK_PLAYBACK || response.result != 0)\n        return;\n'
+        '    const int first = static_cast<int>(request.value2);\n'
+        '    Post([this, request, first] { OnSeekAnswer(request.channel, first, request.param3); });\n'
+        '    const char *how = "OnNotifyOnGui(const Inner_Msg &)";\n}\n'),
+})
+
+
+def line_of(path, text):
+    """path:line of the tree's file where text stands."""
+    return '%s:%d' % (path, TREE[path][:TREE[path].index(text)].count('\n') + 1)
+
+
+OWN_CODE = ", a page's own code"
+CASES.extend([
+    ('a page helper declared with the record',
+     replace('app/playback/PlayBackDlg.h', 'void OnSeekAnswer(uint32_t playId, int first, int second);',
+             'void OnSeekAnswer(const Inner_Msg &request);'),
+     line_of('app/playback/PlayBackDlg.h', 'void OnSeekAnswer') + ' uses Inner_Msg in CPlayBackDlg::OnSeekAnswer'
+     + OWN_CODE),
+    ('a page helper defined with the record, copied in its body',
+     append('app/playback/Panel.cpp', 'void CPanel::ApplyAck(const Inner_Msg &request, const Inner_Msg &response)\n'
+            '{\n    const Inner_Msg copy = request;\n}\n'),
+     line_after('app/playback/Panel.cpp', 1) + ' uses Inner_Msg in CPanel::ApplyAck' + OWN_CODE),
+    ('an entry point\'s name in a class the logic does not call',
+     append('app/playback/Panel.cpp', 'void CPanel::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response) { }\n'),
+     line_after('app/playback/Panel.cpp', 1) + ' uses Inner_Msg in CPanel::OnLogicMsgAck' + OWN_CODE),
+    ('a helper that relabels a record to borrow a text',
+     append('app/playback/Panel.cpp', 'static QString Text(int code)\n{\n    Inner_Msg typed;\n'
+            '    typed.type = MSG_START_PLAYBACK;\n    typed.result = code;\n    return ConvertMsgResult(typed);\n}\n'),
+     line_after('app/playback/Panel.cpp', 3) + ' uses Inner_Msg in Text' + OWN_CODE),
+    ('a lambda that takes the record',
+     append('app/monitor/Live.cpp', 'const auto apply = [](const Inner_Msg &ack) { return ack.result; };\n'),
+     line_after('app/monitor/Live.cpp', 1) + ' uses Inner_Msg in a lambda or an initialiser' + OWN_CODE),
+    ('a page keeping a record',
+     replace('app/playback/PlayBackDlg.h', 'int m_answered = 0;', 'Inner_Msg m_answered;'),
+     line_of('app/playback/PlayBackDlg.h', 'int m_answered') + ' uses Inner_Msg in class CPlayBackDlg' + OWN_CODE),
+    ('an alias of the record from the logic, in a shared control',
+     both(append('app/logic/include/Handle.h', 'using Answer = const Inner_Msg;\n'),
+          append('app/controls/Tips.cpp', 'void Show(Answer &answer) { }\n')),
+     line_after('app/controls/Tips.cpp', 1) + ' uses Answer in Show' + OWN_CODE),
+    ('the logic\'s own wrapper of the record',
+     append('app/monitor/Live.cpp', 'void Route(Logic_Msg &msg) { }\n'),
+     line_after('app/monitor/Live.cpp', 1) + ' uses Logic_Msg in Route' + OWN_CODE),
 ])
 
 

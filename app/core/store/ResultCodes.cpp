@@ -82,12 +82,17 @@ QString ConvertVideoException(const Inner_Msg &msg)
     return TextOf(table, msg.param, kUnknownError);
 }
 
-QString ConvertPlaybackNotify(const Inner_Msg &)
+QString ConvertPlaybackNotify()
 {
     return Tr("Tip.Playback or download error!");
 }
 
-QString ConvertPlaybackAck(const Inner_Msg &msg)
+QString ConvertPlaybackNotify(const Inner_Msg &)
+{
+    return ConvertPlaybackNotify();
+}
+
+QString ConvertPlaybackAck(int result)
 {
     static const CodeText table[] = {
         {-10, QT_TR_NOOP("Tip.The channel is opened!")},
@@ -95,7 +100,12 @@ QString ConvertPlaybackAck(const Inner_Msg &msg)
         {-8, QT_TR_NOOP("Tip.No power!")},
         {-7, QT_TR_NOOP("Tip.The device is removed!")},
     };
-    return TextOf(table, msg.result, kUnknownError);
+    return TextOf(table, result, kUnknownError);
+}
+
+QString ConvertPlaybackAck(const Inner_Msg &msg)
+{
+    return ConvertPlaybackAck(msg.result);
 }
 
 QString ConvertCaptureNotify(const Inner_Msg &msg)

@@ -26,6 +26,10 @@ QString ConvertPlaybackNotify(const Inner_Msg &msg);    // no field
 QString ConvertPlaybackAck(const Inner_Msg &msg);       // result
 QString ConvertCaptureNotify(const Inner_Msg &msg);     // result
 
+// The same texts for a caller that holds the code rather than the message.
+QString ConvertPlaybackNotify();
+QString ConvertPlaybackAck(int result);
+
 // Capture result (14) of a snapshot refused because its channel has shown no
 // picture yet.
 constexpr int kCaptureNoPicture = -4;

@@ -58,6 +58,9 @@ public:
     static constexpr int kPortBase = 64;
     static constexpr int kSlowest = 128;
     static constexpr int kFastest = 8192;
+    // The most bytes a download's target path takes, its terminating NUL
+    // included: the field of the start request it travels in.
+    static constexpr int kDownloadPathField = static_cast<int>(sizeof(Inner_Msg::text));
 
     // Created on first use, on the thread that owns it (the GUI thread).
     static CPlaybackHandle *Instance();

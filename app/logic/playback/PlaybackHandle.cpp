@@ -321,7 +321,7 @@ bool CPlaybackHandle::StartNetSeriesPlayback(Series_Play_Info &info)
 
 bool CPlaybackHandle::StartNetTimeDownLoad(Time_Play_Info &info, const char *path)
 {
-    if (!path || std::strlen(path) >= sizeof(Inner_Msg::text))
+    if (!path || std::strlen(path) >= static_cast<size_t>(kDownloadPathField))
         return false;
     info.playId = NewPlayId();
     CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
@@ -331,7 +331,7 @@ bool CPlaybackHandle::StartNetTimeDownLoad(Time_Play_Info &info, const char *pat
 
 bool CPlaybackHandle::StartNetSeriesDownLoad(Series_Play_Info &info, const char *path)
 {
-    if (!path || std::strlen(path) >= sizeof(Inner_Msg::text))
+    if (!path || std::strlen(path) >= static_cast<size_t>(kDownloadPathField))
         return false;
     info.playId = NewPlayId();
     CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
@@ -800,9 +800,7 @@ void CPlaybackHandle::OnStartPlaybackResponse(const Inner_Msg &request, const In
             store->EraseSerielPlayInfo(playId);
         if (page) {
             if (response.result == -10) {
-                Inner_Msg typed = response;
-                typed.type = MSG_START_PLAYBACK;
-                page->FlushDownLoadStatus(playId, 4, ConvertMsgResult(typed));
+                page->FlushDownLoadStatus(playId, 4, ConvertPlaybackAck(response.result));
             } else {
                 page->FlushDownLoadStatus(playId, 0, Tr("Playback.Waiting"));
             }

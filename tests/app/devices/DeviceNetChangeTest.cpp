@@ -165,7 +165,10 @@ TEST_F(DeviceNetChangeTest, ReAddressingAnswersUpdateRowAndResultOnlyOnSuccess)
         Inner_Msg request = sent[0], response = sent[0];
         response.kind = LOGIC_MSG_RESPONSE;
         response.result = result;
-        std::thread messageThread([&] { m_change->OnChangeOverNetDevinfo(request, response); });
+        std::thread messageThread([&] {
+            const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
+            m_change->OverNetChangeAnswered(response.result, sent.login, sent.net);
+        });
         messageThread.join();
         ASSERT_TRUE(WaitFor([&] { return !m_page.notices.isEmpty() || !m_page.tips.isEmpty(); }));
         Qon_DevSearchInfo moved{};
@@ -223,11 +226,13 @@ public:
     explicit NetAnswerReceiver(CDeviceNetChange &change) : m_change(change) { }
     void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
     {
-        m_change.OnChangeNetDevinfo(request, response);
+        const auto sent = ReadNetChangeSent<RQ_NET_CONFIGURE>(request);
+        m_change.NetChangeAnswered(response.result, sent.login, sent.net);
     }
     void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
     {
-        m_change.OnChangeOverNetDevinfo(request, response);
+        const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
+        m_change.OverNetChangeAnswered(response.result, sent.login, sent.net);
     }
     void OnSearchResult(int, int, int) override { }
 

@@ -21,11 +21,13 @@ public:
     explicit LanPageReceiver(CDeviceNetChange &change) : m_change(change) { }
     void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
     {
-        m_change.OnChangeNetDevinfo(request, response);
+        const auto sent = ReadNetChangeSent<RQ_NET_CONFIGURE>(request);
+        m_change.NetChangeAnswered(response.result, sent.login, sent.net);
     }
     void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
     {
-        m_change.OnChangeOverNetDevinfo(request, response);
+        const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
+        m_change.OverNetChangeAnswered(response.result, sent.login, sent.net);
     }
     void OnSearchResult(int result, int, int family) override
     {

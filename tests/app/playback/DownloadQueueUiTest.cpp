@@ -7,11 +7,15 @@
 #include "DownloadList.h"
 #include "DownloadListItem.h"
 #include "ReferenceTool.h"
+#include "ResultCodes.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -430,11 +434,13 @@ TEST_F(DownloadQueue, ALostDownloadFailsWithoutFilesAndLeavesEarlierOnesAlone)
         const char *command;
         const char *traced;
     };
+    QSignalSpy reports(rig->page.get(), &CPlayBackDlg::sig_FlushDownLoadStatus);
     int row = 0;
     for (const Loss &loss : {Loss{"dvr1 stall-downloads", "action=stall"}, Loss{"dvr1 drop-downloads", "action=drop"}}) {
         SCOPED_TRACE(loss.command);
         rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
         ASSERT_TRUE(WaitFor([&] { return StatusOf(list, row) == 1 && PercentOf(list, row).endsWith('%'); }));
+        const ulong playId = list->GetMapInfobyItem(row)->playId;
         ASSERT_TRUE(rig->sim.Command(loss.command));
         ASSERT_TRUE(rig->sim.WaitForTrace(loss.traced));
         // Nothing arrives for the stall time of the logic's clock. A block
@@ -447,6 +453,12 @@ TEST_F(DownloadQueue, ALostDownloadFailsWithoutFilesAndLeavesEarlierOnesAlone)
             return false;
         }));
         EXPECT_EQ(PercentOf(list, row), ui::TestText(QStringLiteral("Playback.Failed")));
+        // The page reports the loss with the text of a playback notification.
+        const auto failure = std::find_if(reports.begin(), reports.end(), [&](const QList<QVariant> &report) {
+            return report.at(0).value<ulong>() == playId && report.at(1).toInt() == 4;
+        });
+        ASSERT_NE(failure, reports.end());
+        EXPECT_EQ(failure->at(2).toString(), ConvertPlaybackNotify());
         EXPECT_TRUE(WaitFor([&] { return FolderFiles(rig->folder) == QStringList{QFileInfo(name).fileName()}; }))
             << FolderFiles(rig->folder).join(' ').toStdString();
         ++row;
