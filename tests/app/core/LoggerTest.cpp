@@ -3,6 +3,7 @@
 #include "DiagnosticLog.h"
 #include "FileLogHandler.h"
 #include "Logger.h"
+#include "LoggerSingleton.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 
