@@ -282,26 +282,15 @@ bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
 
 void CGridPanelItem::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!canTakeDrag(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, canTakeDrag(event->mimeData(), event->source()));
 }
 
 void CGridPanelItem::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, true);
 }
 
 void CGridPanelItem::dropEvent(QDropEvent *event)
 {
-    if (!takeDrop(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, takeDrop(event->mimeData(), event->source()));
 }
