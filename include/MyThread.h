@@ -42,6 +42,19 @@ public:
         m_state->ended.wait(lock, [this] { return m_state->running == 0; });
     }
 
+    // Waits for thread, whose run() calls Begin, to end: up to timeout_ms
+    // (-1: without limit), then as WaitEnded. True when it has ended; false
+    // when the wait ran out, and at once on that thread itself.
+    bool Join(QThread &thread, int timeout_ms)
+    {
+        if (QThread::currentThread() == &thread)
+            return false;
+        const bool ended = timeout_ms < 0 ? thread.wait() : thread.wait(static_cast<unsigned long>(timeout_ms));
+        if (ended)
+            WaitEnded();
+        return ended;
+    }
+
 private:
     struct State
     {

@@ -11,6 +11,7 @@
 #include "MonitorHandle.h"
 #include "PlayWndInfo.h"
 #include "SafeFileName.h"
+#include "SnapshotFile.h"
 #include "Seams.h"
 #include "XMLAlarmPolicy.h"
 
@@ -196,18 +197,10 @@ void CAlarmVideoDlg::CaptureAlarmLinkVideoPic(const XMLAlarmPolicy &policy, cons
 QString CAlarmVideoDlg::GetCaptureName(const QString &prefix, const QString &suffix, const XMLAlarmPolicy &policy,
                                        const QDateTime &time)
 {
-    QString device;
-    {
-        CDeviceRef info(CDataCenter::Instance()->GetDevcInfo(static_cast<int64_t>(policy.m_deviceId)));
-        if (info)
-            device = FixedText::TextOr(info->name, info->address);
-    }
-    storage_config_t storage;
-    CDataCenter::Instance()->GetStorageConfig(storage);
-    const QString folder = storage.PicturePath;
+    const QString device = SnapshotFile::DeviceName(static_cast<int64_t>(policy.m_deviceId)).value_or(QString());
+    const QString folder = SnapshotFile::Folder();
     if (folder.isEmpty())
         return QString();
-    QDir().mkpath(folder);
     // The texts and the device name come from outside: each is made safe,
     // and the whole stays inside the snapshot folder.
     const QString name = QStringLiteral("%1[%2][%3_%4]%5.bmp")

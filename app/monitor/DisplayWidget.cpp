@@ -2,7 +2,6 @@
 
 #include "AppClock.h"
 #include "DataCenter.h"
-#include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "LivePageHost.h"
@@ -10,6 +9,7 @@
 #include "PageHost.h"
 #include "PtzRequest.h"
 #include "SafeFileName.h"
+#include "SnapshotFile.h"
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 #include "TraceLog.h"
@@ -18,7 +18,6 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QGridLayout>
 #include <QMenu>
 #include <QTimer>
@@ -384,25 +383,17 @@ QString CDisplayWidget::GetFileName(int pane, int, int &format)
     const PaneView v = View(pane);
     if (!v.live)
         return QString();
-    CDataCenter *store = CDataCenter::Instance();
-    QString device;
-    {
-        CDeviceRef info(store->GetDevcInfo(v.devId));
-        if (!info)
-            return QString();
-        device = FixedText::TextOr(info->name, info->address);
-    }
-    storage_config_t storage;
-    store->GetStorageConfig(storage);
+    const std::optional<QString> device = SnapshotFile::DeviceName(v.devId);
+    if (!device)
+        return QString();
     // The copy leaves the picture format to the caller: it is read from the block.
-    format = store->m_sysConfig.storage.PicBMP;
-    const QString folder = storage.PicturePath;
+    format = CDataCenter::Instance()->m_sysConfig.storage.PicBMP;
+    const QString folder = SnapshotFile::Folder();
     if (folder.isEmpty())
         return QString();
-    QDir().mkpath(folder);
     // Device and channel names come from outside: each part is made safe and
     // the whole stays inside the snapshot folder.
-    const QString name = SafeFileComponent(tr(device.toUtf8().constData())) + QLatin1Char('_') +
+    const QString name = SafeFileComponent(tr(device->toUtf8().constData())) + QLatin1Char('_') +
         SafeFileComponent(QStringLiteral("%1_%2").arg(Tr("Dev.Channel")).arg(v.channel + 1)) +
         QLatin1Char('-') + CAppClock::Now().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
         (format != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));

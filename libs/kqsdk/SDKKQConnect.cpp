@@ -1,6 +1,7 @@
 #include "SDKKQConnect.h"
 
 #include "NetTimes.h"
+#include "kqsdk/LoginDeviceInfo.h"
 #include "kqsdk/P2PSettings.h"
 #include "kqsdk/TextCodec.h"
 
@@ -159,34 +160,9 @@ int64_t CSDKKQConnect::Login(const char *address, int32_t port, const char *user
     if (login == 0)
         return 0;
 
-    if (info) {
-        info->deviceType = -1;
-        if (device.analogChannels != 255) {
-            info->channels = device.analogChannels + device.digitalChannels;
-            info->digitalChannels = device.digitalChannels;
-        }
-        if (device.alarmInputs != 255)
-            info->alarmInputs = device.alarmInputs;
-        if (device.alarmOutputs != 255)
-            info->alarmOutputs = device.alarmOutputs;
-        info->value12 = device.value316;
-        info->value20 = device.value304;
-    }
     NET_SDK_SetupAlarmChan(login);
-    if (info) {
-        switch (device.deviceKind) {
-        case 1:
-            info->deviceType = KQ_DEVICE_NVR;
-            info->value12 = device.digitalChannels;
-            break;
-        case 2: info->deviceType = KQ_DEVICE_IPC; break;
-        case 3: info->deviceType = KQ_DEVICE_HVR; break;
-        default: info->deviceType = KQ_DEVICE_DVR; break;
-        }
-        const std::string text(device.information, strnlen(device.information, sizeof device.information));
-        if (text.find("QJ") != std::string::npos)
-            info->deviceType = KQ_DEVICE_QJ;
-    }
+    if (info)
+        kq::FillLoginInfo(device, *info);
     return login;
 }
 

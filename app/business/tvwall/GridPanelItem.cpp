@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 constexpr int kWallDecoderDeviceType = 4;
@@ -35,6 +37,20 @@ QString WallMonitorDeviceTitle(const _DEVICE_INFO &device)
 {
     const QByteArray name = FixedText::Get(device.name);
     return QString::fromUtf8(name.isEmpty() ? FixedText::Get(device.address) : name);
+}
+
+// The device rows of a drag, each handed to take in drag order until one is
+// refused: false then, and for a drag without rows.
+bool EveryWallDropNode(const QMimeData *data, const QObject *source,
+                       const std::function<bool(const CDeviceNodeDrag::Node &)> &take)
+{
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (nodes.empty())
+        return false;
+    for (const CDeviceNodeDrag::Node &node : nodes)
+        if (!take(node))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -233,26 +249,18 @@ bool CGridPanelItem::DecoderHeldByWall(unsigned long decoderId) const
 
 bool CGridPanelItem::canTakeDrag(const QMimeData *data, const QObject *source) const
 {
-    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
-    if (nodes.empty())
-        return false;
-    for (const CDeviceNodeDrag::Node &node : nodes) {
+    return EveryWallDropNode(data, source, [](const CDeviceNodeDrag::Node &node) {
         // A group row carries a group id, never a decoder.
         if (node.kind == 0)
             return false;
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
-        if (device && device->devType != kWallDecoderDeviceType)
-            return false;
-    }
-    return true;
+        return !device || device->devType == kWallDecoderDeviceType;
+    });
 }
 
 bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
 {
-    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
-    if (nodes.empty())
-        return false;
-    for (const CDeviceNodeDrag::Node &node : nodes) {
+    return EveryWallDropNode(data, source, [this](const CDeviceNodeDrag::Node &node) {
         if (node.kind == 0)
             return false;
         const auto decoderId = static_cast<unsigned long>(node.id);
@@ -264,7 +272,7 @@ bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
         }
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
         if (!device)
-            continue;
+            return true;
         if (device->devType != kWallDecoderDeviceType)
             return false;
         const QString title = WallMonitorDeviceTitle(*device.get());
@@ -276,32 +284,21 @@ bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
         m_title->setText(title);
         m_decoderId = decoderId;
         setScreenNum(screens);
-    }
-    return true;
+        return true;
+    });
 }
 
 void CGridPanelItem::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!canTakeDrag(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, canTakeDrag(event->mimeData(), event->source()));
 }
 
 void CGridPanelItem::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, true);
 }
 
 void CGridPanelItem::dropEvent(QDropEvent *event)
 {
-    if (!takeDrop(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, takeDrop(event->mimeData(), event->source()));
 }

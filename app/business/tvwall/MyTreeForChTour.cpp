@@ -33,31 +33,16 @@ bool CMyTreeForChTour::takeDrop(const QMimeData *data, const QObject *source)
 
 void CMyTreeForChTour::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (CDeviceNodeDrag::Read(*event).empty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, !CDeviceNodeDrag::Read(*event).empty());
 }
 
 void CMyTreeForChTour::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (CDeviceNodeDrag::Read(*event).empty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, !CDeviceNodeDrag::Read(*event).empty());
 }
 
 // The tree's own drop handling never runs: rows come from the page.
 void CMyTreeForChTour::dropEvent(QDropEvent *event)
 {
-    if (!takeDrop(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, takeDrop(event->mimeData(), event->source()));
 }

@@ -31,6 +31,16 @@ bool ReadNodeDragInt(const QMap<int, QVariant> &roles, int role, qint64 &out)
 
 } // namespace
 
+void CDeviceNodeDrag::Answer(QDropEvent &event, bool taken)
+{
+    if (!taken) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(Qt::MoveAction);
+    event.accept();
+}
+
 void CDeviceNodeDrag::PutValues(QStandardItem &item, const Node &node)
 {
     item.setData(node.kind, DeviceNodeRole::Kind);

@@ -51,4 +51,7 @@ public:
     // process (a drag from elsewhere has no source object).
     static std::vector<Node> Read(const QDropEvent &event);
     static std::vector<Node> Read(const QMimeData *data, const QObject *source);
+
+    // Answers a drag or drop of such rows: taken as a move, or refused.
+    static void Answer(QDropEvent &event, bool taken);
 };

@@ -93,6 +93,14 @@ void CDeviceTreeModel::ConnectChannelNameSignals()
     connect(handle, &CConfigureHandle::sig_deviceLogined, this, &CDeviceTreeModel::slot_RefreshChannelName);
 }
 
+void CDeviceTreeModel::AddCheckBox(QStandardItem &item) const
+{
+    if (!m_shape.checkBoxes)
+        return;
+    item.setCheckable(true);
+    item.setCheckState(Qt::Unchecked);
+}
+
 bool CDeviceTreeModel::Shows(const DeviceInfoFields &device) const
 {
     return device.devType == 4 ? m_shape.decoders : m_shape.encoders;
@@ -126,6 +134,7 @@ QStandardItem *CDeviceTreeModel::NewGroupItem(const ORGINFO &org) const
     item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_GROUP, 0));
     item->setEditable(false);
     item->setDragEnabled(false);
+    AddCheckBox(*item);
     return item;
 }
 
@@ -178,7 +187,8 @@ void CDeviceTreeModel::AppendDeviceRow(QStandardItem *groupRow, const DeviceInfo
         item->setData(device.devType == 4 ? QStringLiteral("D") : QStringLiteral("E"), DeviceNodeRole::Tag);
     item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_RECORDER, 0));
     item->setEditable(m_shape.deviceEditable);
-    item->setDragEnabled(!m_shape.deviceEditable);
+    item->setDragEnabled(!m_shape.deviceEditable && !m_shape.checkBoxes);
+    AddCheckBox(*item);
     groupRow->appendRow(item);
     AppendChildRows(item, device);
 }

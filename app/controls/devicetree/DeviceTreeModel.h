@@ -49,6 +49,7 @@ protected:
         bool tags = false;         // role 42 tags
         bool channelTypes = false; // records carry the channel type
         bool deviceEditable = false;
+        bool checkBoxes = false; // group and device rows carry a check box, unchecked when made; none drags
     };
 
     CDeviceTreeModel(const Shape &shape, QObject *parent);
@@ -61,16 +62,19 @@ protected:
     // Connects the configuration handle's channel-name signals to
     // slot_RefreshChannelName.
     void ConnectChannelNameSignals();
+    // The device's row under its group: the store's group when the store has
+    // the device, else groupId. Null when there is none.
+    QStandardItem *FindDeviceRow(int64_t devId, int64_t groupId) const;
 
 private:
     bool Shows(const DeviceInfoFields &device) const;
+    void AddCheckBox(QStandardItem &item) const;
     QStandardItem *FindOrCreateGroupRow(int64_t groupId);
     QStandardItem *NewGroupItem(const ORGINFO &org) const;
     void AppendDeviceRow(QStandardItem *groupRow, const DeviceInfoFields &device);
     void AppendChildRows(QStandardItem *deviceRow, const DeviceInfoFields &device);
     int ChildCountFor(const DeviceInfoFields &device) const;
     QStandardItem *FindGroupRow(QStandardItem *from, int64_t groupId) const;
-    QStandardItem *FindDeviceRow(int64_t devId, int64_t groupId) const;
     QStandardItem *HighestEmptiedGroup(QStandardItem *row) const;
     void RemoveTreeRow(QStandardItem *row, bool withRow);
 

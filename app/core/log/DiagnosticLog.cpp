@@ -1,6 +1,6 @@
 #include "DiagnosticLog.h"
 
-#include "Logger.h"
+#include "LoggerSingleton.h"
 
 #include <QByteArray>
 #include <QString>

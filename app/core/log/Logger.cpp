@@ -1,19 +1,12 @@
 #include "Logger.h"
 
 #include "AppClock.h"
-#include "AppPaths.h"
 #include "CalendarTime.h"
-#include "FileLogHandler.h"
-#include "LazyInstance.h"
-
-#include <QFile>
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-
-CLazyInstance<CLoggerSingleton> g_loggerSingleton;
 
 const char *const kLevelNames[] = {"ALL",  "FINEST",  "FINER",  "FINE", "CONFIG",
                                    "INFO", "WARNING", "SEVERE", "OFF"};
@@ -132,29 +125,4 @@ void CLogger::PublishAll(CLogRecord &record)
     for (CLogHandler *handler : m_handlers)
         if (handler)
             handler->Publish(record);
-}
-
-CLoggerSingleton *CLoggerSingleton::Instance()
-{
-    return g_loggerSingleton.Get([] { return new CLoggerSingleton; });
-}
-
-void CLoggerSingleton::UnInstance()
-{
-    delete g_loggerSingleton.Take();
-}
-
-CLoggerSingleton::CLoggerSingleton() :
-    CLogger("MulitCLog"),
-    m_handler(new CFileLogHandler(
-        LOG_ALL, QFile::encodeName(CAppPaths::LogDir() + QStringLiteral("/ClienetLog")).constData(),
-        kFileSizeLimit, false, true))
-{
-    AddHandler(m_handler);
-}
-
-CLoggerSingleton::~CLoggerSingleton()
-{
-    RemoveHandlerAt(0);
-    delete m_handler;
 }

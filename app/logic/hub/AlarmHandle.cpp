@@ -79,12 +79,7 @@ bool CAlarmHandle::StopThread(int timeout_ms)
         m_stop = true;
     }
     m_wake.notify_all();
-    if (QThread::currentThread() == this)
-        return false;
-    const bool ended = timeout_ms < 0 ? wait() : wait(static_cast<unsigned long>(timeout_ms));
-    if (ended)
-        m_end.WaitEnded();
-    return ended;
+    return m_end.Join(*this, timeout_ms);
 }
 
 void CAlarmHandle::run()

@@ -47,12 +47,7 @@ bool CProcessBase::StopThread(int timeout_ms)
         m_stop.store(true, std::memory_order_release);
     }
     m_queueWake.notify_all();
-    if (QThread::currentThread() == this)
-        return false;
-    const bool ended = timeout_ms < 0 ? wait() : wait(static_cast<unsigned long>(timeout_ms));
-    if (ended)
-        m_end.WaitEnded();
-    return ended;
+    return m_end.Join(*this, timeout_ms);
 }
 
 int CProcessBase::SendMsg(Logic_Msg &msg, CProcessBase *target)

@@ -11,9 +11,9 @@
 #include "ResultCodes.h"
 #include "SDKManager.h"
 #include "SafeFileName.h"
+#include "SnapshotFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <cstring>
 
@@ -352,20 +352,14 @@ int CRealPlayMdl::OpenVideo(Logic_Msg &request)
 
 QString CRealPlayMdl::CaptureName(int64_t devId, int channel, int kind, int format, int64_t &time)
 {
-    QString devicePart;
-    {
-        CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-        if (!device)
-            return QString();
-        const QByteArray name = FixedText::TextOr(device->name, device->address).toUtf8();
-        devicePart = SafeFileComponent(QCoreApplication::translate("QObject", name.constData()));
-    }
-    storage_config_t storage;
-    CDataCenter::Instance()->GetStorageConfig(storage);
-    const QString folder = storage.PicturePath;
+    const std::optional<QString> device = SnapshotFile::DeviceName(devId);
+    if (!device)
+        return QString();
+    const QString devicePart =
+        SafeFileComponent(QCoreApplication::translate("QObject", device->toUtf8().constData()));
+    const QString folder = SnapshotFile::Folder();
     if (folder.isEmpty())
         return QString();
-    QDir().mkpath(folder);
 
     const QDateTime now = Now();
     time = now.toSecsSinceEpoch();

@@ -146,6 +146,13 @@ void CPlaybackSession::ClosePort()
     }
 }
 
+long CPlaybackSession::FailWithPort()
+{
+    ClosePort();
+    Reset();
+    return 0;
+}
+
 void CPlaybackSession::Started(long handle, int window, int64_t spanStart, int64_t spanEnd)
 {
     {
@@ -190,36 +197,51 @@ void CPlaybackSession::CloseTimeFile()
     }
 }
 
+CDeviceRef CPlaybackSession::BeginStart(int kind, bool download, int64_t devId, uint32_t channel, int64_t playId)
+{
+    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+    if (!device)
+        return device;
+    m_stopping = false;
+    m_kind = kind;
+    m_download = download;
+    m_devId = devId;
+    m_channel = static_cast<int>(channel);
+    m_playId = playId;
+    m_family = FromInt<PluginFamily>(device->vendor);
+    return device;
+}
+
+long CPlaybackSession::StartTimeDownload(CNetSDKMoudle *plugin, long login, int64_t begin, int64_t end)
+{
+    // The data of a download by time is only kept when its file is.
+    if (!OpenTimeFile())
+        return 0;
+    const long handle = plugin->KQRv_PlaybackByTime(login, m_channel, begin, end, DownPoseCallback, DataCallback,
+                                                    m_token, 0);
+    if (!handle) {
+        CloseTimeFile();
+        if (m_createdFile)
+            QFile::remove(QString::fromUtf8(m_fileName.c_str()));
+    }
+    return handle;
+}
+
 long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &info)
 {
-    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(info.devId));
+    CDeviceRef device = BeginStart(download ? KIND_TIME_DOWNLOAD : KIND_TIME_PLAYBACK, download, info.devId,
+                                   info.channel, info.playId);
     if (!device)
         return -1;
-    m_stopping = false;
-    m_kind = download ? KIND_TIME_DOWNLOAD : KIND_TIME_PLAYBACK;
-    m_download = download;
-    m_devId = info.devId;
-    m_channel = static_cast<int>(info.channel);
-    m_playId = info.playId;
-    m_family = FromInt<PluginFamily>(device->vendor);
     CNetSDKMoudle *plugin = Plugin();
     if (!plugin) {
         Reset();
         return 0;
     }
     if (download) {
-        // The data of a download by time is only kept when its file is.
         m_window = -1;
-        if (!OpenTimeFile()) {
-            Reset();
-            return 0;
-        }
-        const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, info.begin, info.end,
-                                                        DownPoseCallback, DataCallback, m_token, 0);
+        const long handle = StartTimeDownload(plugin, device->loginHandle, info.begin, info.end);
         if (!handle) {
-            CloseTimeFile();
-            if (m_createdFile)
-                QFile::remove(QString::fromUtf8(m_fileName.c_str()));
             Reset();
             return 0;
         }
@@ -227,19 +249,13 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
         return handle;
     }
     m_window = info.window;
-    if (!OpenPort(info.widget, info.windowHandle)) {
-        ClosePort();
-        Reset();
-        return 0;
-    }
+    if (!OpenPort(info.widget, info.windowHandle))
+        return FailWithPort();
     const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, info.position, info.end,
                                                     DownPoseCallback, DataCallback, m_token,
                                                     static_cast<long>(info.windowHandle));
-    if (!handle) {
-        ClosePort();
-        Reset();
-        return 0;
-    }
+    if (!handle)
+        return FailWithPort();
     qCDebug(lcLogic, "start playbackby time %lld--%lld-%lld---%d==wnd info %d==%d===%ld",
             static_cast<long long>(info.begin), static_cast<long long>(info.position),
             static_cast<long long>(info.end), m_channel, info.window, ToInt(m_family), handle);
@@ -250,17 +266,11 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
 long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info &info, bool byTime,
                                            unsigned long position)
 {
-    CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(info.devId));
+    CDeviceRef device = BeginStart(download ? KIND_FILE_DOWNLOAD : KIND_FILE_PLAYBACK, download, info.devId,
+                                   info.channel, info.playId);
     if (!device)
         return -1;
-    m_stopping = false;
-    m_kind = download ? KIND_FILE_DOWNLOAD : KIND_FILE_PLAYBACK;
-    m_download = download;
-    m_devId = info.devId;
-    m_channel = static_cast<int>(info.channel);
-    m_playId = info.playId;
     m_byTime = byTime;
-    m_family = FromInt<PluginFamily>(device->vendor);
     CNetSDKMoudle *plugin = Plugin();
     if (info.currentFile < 0 || static_cast<size_t>(info.currentFile) >= info.files.size() || !plugin) {
         Reset();
@@ -271,17 +281,7 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
         m_window = -1;
         long handle = 0;
         if (byTime) {
-            if (!OpenTimeFile()) {
-                Reset();
-                return 0;
-            }
-            handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, record.startTime, record.endTime,
-                                                 DownPoseCallback, DataCallback, m_token, 0);
-            if (!handle) {
-                CloseTimeFile();
-                if (m_createdFile)
-                    QFile::remove(QString::fromUtf8(m_fileName.c_str()));
-            }
+            handle = StartTimeDownload(plugin, device->loginHandle, record.startTime, record.endTime);
         } else {
             char local[kPathBytes] = {};
             if (m_fileName.size() >= kPathBytes
@@ -302,11 +302,8 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     }
 
     m_window = info.window;
-    if (!OpenPort(info.widget, info.windowHandle)) {
-        ClosePort();
-        Reset();
-        return 0;
-    }
+    if (!OpenPort(info.widget, info.windowHandle))
+        return FailWithPort();
     int64_t start = record.startTime;
     if (record.startTime < record.endTime)
         start = record.startTime
@@ -316,11 +313,8 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
         const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, start, record.endTime,
                                                         DownPoseCallback, DataCallback, m_token,
                                                         static_cast<long>(info.windowHandle));
-        if (!handle) {
-            ClosePort();
-            Reset();
-            return 0;
-        }
+        if (!handle)
+            return FailWithPort();
         Started(handle, info.window, record.startTime, record.endTime);
         return handle;
     }
@@ -332,19 +326,14 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     from.startTime = start;
     const long handle = plugin->KQRv_PlaybackByRecordFile(device->loginHandle, m_channel, &from, DownPoseCallback,
                                                           DataCallback, m_token);
-    if (!handle) {
-        ClosePort();
-        Reset();
-        return 0;
-    }
+    if (!handle)
+        return FailWithPort();
     const auto offset = static_cast<unsigned int>(static_cast<float>(record.fileSize)
                                                   * static_cast<float>(position) / 1000.0f);
     if (position != 0 && !plugin->KQRv_SeekPlayBack(handle, 0xFFFFFFFFu, offset, 0, 0)) {
         m_stopping = true;
         plugin->KQRv_StopPlayback(handle, 0, 0);
-        ClosePort();
-        Reset();
-        return 0;
+        return FailWithPort();
     }
     // No span: only the end of the stream is reported.
     Started(handle, info.window, 0, 0);

@@ -13,6 +13,7 @@
 
 struct Series_Play_Info;
 struct Time_Play_Info;
+class CDeviceRef;
 class CNetSDKMoudle;
 class CPlaybackSession;
 class QString;
@@ -105,6 +106,12 @@ public:
 
 private:
     void Reset();
+    // Takes the stream for a start: the device, or none (nothing taken) when
+    // the store does not have it.
+    CDeviceRef BeginStart(int kind, bool download, int64_t devId, uint32_t channel, int64_t playId);
+    // Asks for a download by time into its file: the handle, or 0 with a file
+    // this start made removed again.
+    long StartTimeDownload(CNetSDKMoudle *plugin, long login, int64_t begin, int64_t end);
     // Offers the downloaded file to the desktop when it is a JPEG or BMP picture.
     static void OfferPicture(const std::string &utf8Path);
     int64_t Now() const;
@@ -112,6 +119,8 @@ private:
     class CDecodeChannel *Port() const;
     bool OpenPort(void *widget, uint64_t nativeHandle);
     void ClosePort();
+    // Ends a start that failed once the port was asked for: 0.
+    long FailWithPort();
     void Started(long handle, int window, int64_t spanStart, int64_t spanEnd);
     bool OpenTimeFile();
     void CloseTimeFile();

@@ -2,9 +2,9 @@
 // information, ability and user-list replies, as the query channel hands
 // them over: every sub-type of the reply's command, both channel forms.
 
+#include "fuzz/ReplyFrameInput.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/ConfigRecords.h"
-#include "protocol/FrameHeader.h"
 #include "protocol/QueryReplies.h"
 #include "protocol/SysInfoReply.h"
 #include "protocol/UserRecords.h"
@@ -17,35 +17,34 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    DvrFrameHeader header;
-    if (size > 200000 || !DecodeFrameHeader(data, size, header))
+    ReplyFrameInput frame;
+    if (!ReadReplyFrameInput(data, size, frame))
         return 0;
-    const uint8_t *payload = data + kFrameHeaderSize;
-    const int length = static_cast<int>(size - kFrameHeaderSize);
     std::vector<uint8_t> record;
     int result = 0;
-    switch (header.command) {
+    switch (frame.header.command) {
     case kCmdConfigReadReply:
         for (uint32_t subType = 0; subType < 110; ++subType)
             for (int channel : {-1, 0})
-                ConvertConfigReply(subType, channel, payload, length, record, result);
+                ConvertConfigReply(subType, channel, frame.payload, frame.length, record, result);
         break;
     case kCmdChannelNameReadReply:
-        ConvertChannelNamesReply(payload, length, record, result);
+        ConvertChannelNamesReply(frame.payload, frame.length, record, result);
         break;
     case kCmdAbilityReply:
         for (uint32_t subType = 0; subType < 20; ++subType)
-            ConvertAbilityReply(subType, payload, length, record, result);
+            ConvertAbilityReply(subType, frame.payload, frame.length, record, result);
         break;
     case kCmdDeviceInfoReply:
         for (uint32_t selector = 0; selector < 6; ++selector)
-            ConvertSysInfoReply(selector, payload, length, record, result);
+            ConvertSysInfoReply(selector, frame.payload, frame.length, record, result);
         break;
     case kCmdDeviceTimeReply:
     case kCmdDiskControlReply:
     case kCmdDeviceCommandReply:
     case kCmdExtraInfoReply:
-        ConvertFixedReply(static_cast<uint16_t>(header.command - 1), payload, length, record, result);
+        ConvertFixedReply(static_cast<uint16_t>(frame.header.command - 1), frame.payload, frame.length,
+                          record, result);
         break;
     case kCmdRightList + 1:
     case kCmdUserList + 1:
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case kCmdExtraRead2Reply: {
         // Handed over as they are; the user lists are then parsed.
         static auto *info = new NET_SDK_USER_MANAGER_INFO;
-        if (ConvertPassThroughReply(payload, length, record, result))
+        if (ConvertPassThroughReply(frame.payload, frame.length, record, result))
             for (int kind : {kRightList, kGroupList, kUserList})
                 ParseListInfo(kind, record.data(), static_cast<int>(record.size()), info);
         break;

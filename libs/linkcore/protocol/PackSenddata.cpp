@@ -2,7 +2,6 @@
 
 #include "protocol/CommandCodes.h"
 #include "protocol/FrameWriter.h"
-#include "session/DvrDevice.h"
 #include "transport/TcpSocket.h"
 
 #include <cstring>
@@ -383,9 +382,4 @@ bool CPackSenddata::Send(CTcpSocket *connection, const Frame &frame)
         return false;
     return connection->WriteData(0, 0, reinterpret_cast<const char *>(frame.data()),
                                  static_cast<int>(frame.size())) > 0;
-}
-
-bool CPackSenddata::SendToDevice(CDvrDevice *device, const Frame &frame)
-{
-    return device && Send(device->MainTransport(), frame);
 }

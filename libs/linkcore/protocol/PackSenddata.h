@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-class CDvrDevice;
 class CTcpSocket;
 
 using Frame = std::vector<uint8_t>;
@@ -76,8 +75,6 @@ public:
     // Writes a frame in one piece; false for no connection, an empty frame or a
     // connection that did not take it.
     static bool Send(CTcpSocket *connection, const Frame &frame);
-    // Writes on the device's main connection.
-    static bool SendToDevice(CDvrDevice *device, const Frame &frame);
 
     // The user right table: names of rights 0 to 85.
     static const char *getAuthorityName(int index);

@@ -268,10 +268,8 @@ long CDevControl::StartUpgrade(CDvrDevice *device, int type, const char *path, N
         return 0;
 
     auto upgrade = std::make_shared<Upgrade>();
-    if (!device->device_AddRef()) {
-        failure = NET_SDK_ERR_INVALID_HANDLE;
+    if (!CDvrDevice::TakeRef(device, failure))
         return 0;
-    }
     upgrade->device = device;
     upgrade->callback = callback;
     upgrade->user = user;

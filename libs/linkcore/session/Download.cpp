@@ -295,10 +295,8 @@ CDownLoad::~CDownLoad()
 std::shared_ptr<CDownLoad::Session> CDownLoad::NewSession(CDvrDevice *device, NET_SDK_PosCallBack pos,
                                                           long user, int &error)
 {
-    if (!device || !device->device_AddRef()) {
-        error = NET_SDK_ERR_INVALID_HANDLE;
+    if (!CDvrDevice::TakeRef(device, error))
         return nullptr;
-    }
     auto s = std::make_shared<Session>();
     s->device = device;
     s->address = device->Address();

@@ -30,7 +30,7 @@ bool CDvrAlarmChannel::channel_close()
     if (!m_active.exchange(false))
         return false;
     CDvrDevice *device = Device();
-    CPackSenddata::SendToDevice(device, CPackSenddata::BuildGuard(device->SessionId(), false));
+    CDvrDevice::SendFrame(device, CPackSenddata::BuildGuard(device->SessionId(), false));
     device->removechannel(this);
     return true;
 }

@@ -97,6 +97,14 @@ int CDvrDevice::device_AddRef()
     return m_refs.tryRef();
 }
 
+bool CDvrDevice::TakeRef(CDvrDevice *device, int &error)
+{
+    if (device && device->device_AddRef())
+        return true;
+    error = NET_SDK_ERR_INVALID_HANDLE;
+    return false;
+}
+
 int CDvrDevice::device_DecRef()
 {
     const int count = m_refs.deref();
@@ -266,7 +274,7 @@ CDvrChannel *CDvrDevice::RegisterAndSend(CDvrChannel *channel, const std::vector
         channel->channel_decRef();
         return nullptr;
     }
-    if (!CPackSenddata::SendToDevice(this, frame)) {
+    if (!SendFrame(this, frame)) {
         channel->channel_close();
         channel->channel_decRef();
         return nullptr;
@@ -397,6 +405,11 @@ int CDvrDevice::DeviceText(char *out, size_t capacity) const
     std::memcpy(out, text, length);
     out[length] = '\0';
     return static_cast<int>(length);
+}
+
+bool CDvrDevice::SendFrame(CDvrDevice *device, const std::vector<uint8_t> &frame)
+{
+    return device && CPackSenddata::Send(device->MainTransport(), frame);
 }
 
 void CDvrDevice::SendHeartbeat()

@@ -52,6 +52,10 @@ public:
     int device_AddRef();
     // Deletes the device at 0; returns the new count.
     int device_DecRef();
+    // The reference a call takes for what it starts on the device: false,
+    // with NET_SDK_ERR_INVALID_HANDLE in error, for no device or one already
+    // being destroyed.
+    static bool TakeRef(CDvrDevice *device, int &error);
 
     // Opens a channel: registers it under a fresh request id, then sends its
     // request. Kinds 2 (query) and 8 (configuration write) open here; null on
@@ -88,6 +92,9 @@ public:
     // False once the main connection broke.
     bool IsOnline() const { return m_online.load(); }
     void SetOnline(bool online) { m_online.store(online); }
+    // Writes a frame on the device's main connection; false for no device, an
+    // empty frame or a connection that did not take it.
+    static bool SendFrame(CDvrDevice *device, const std::vector<uint8_t> &frame);
     // Sends the keep-alive on the main connection.
     void SendHeartbeat();
     void SetKeepLifePacket();

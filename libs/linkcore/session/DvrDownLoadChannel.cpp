@@ -57,9 +57,9 @@ bool CDvrDownLoadChannel::Send(int action, uint32_t requestId, uint32_t x, uint3
 {
     CDvrDevice *device = Device();
     return device &&
-        CPackSenddata::SendToDevice(device,
-                                    CPackSenddata::BuildDownload(device->SessionId(), requestId, action,
-                                                                 m_param.download, x, y, file));
+        CDvrDevice::SendFrame(device,
+                              CPackSenddata::BuildDownload(device->SessionId(), requestId, action,
+                                                           m_param.download, x, y, file));
 }
 
 bool CDvrDownLoadChannel::channel_close()
@@ -87,7 +87,7 @@ int CDvrDownLoadChannel::channel_pause(bool pause)
     CDvrDevice *device = Device();
     if (!m_active.load() || !device)
         return 0;
-    return CPackSenddata::SendToDevice(
+    return CDvrDevice::SendFrame(
                device,
                CPackSenddata::BuildDownloadPause(device->SessionId(), m_param.file, pause, m_param.download))
         ? 1

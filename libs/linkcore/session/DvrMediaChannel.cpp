@@ -33,9 +33,10 @@ bool CDvrMediaChannel::channel_close()
     // The device stops on the request, or at the latest when the
     // sub-connection goes: a request that cannot be sent does not keep the
     // channel open.
-    CPackSenddata::SendToDevice(device, CPackSenddata::BuildMonitor(device->SessionId(), 0,
-                                                                    static_cast<uint32_t>(ChannelNumber()),
-                                                                    m_streamType, m_extra, kMonitorStop));
+    CDvrDevice::SendFrame(device,
+                          CPackSenddata::BuildMonitor(device->SessionId(), 0,
+                                                      static_cast<uint32_t>(ChannelNumber()), m_streamType,
+                                                      m_extra, kMonitorStop));
     device->removechannel(this);
     return true;
 }
@@ -48,5 +49,5 @@ int CDvrMediaChannel::channel_pause(bool pause)
     const Frame request = CPackSenddata::BuildMonitor(device->SessionId(), 0,
                                                       static_cast<uint32_t>(ChannelNumber()),
                                                       m_streamType, m_extra, pause ? kMonitorPause : kMonitorResume);
-    return CPackSenddata::SendToDevice(device, request) ? 1 : 0;
+    return CDvrDevice::SendFrame(device, request) ? 1 : 0;
 }

@@ -24,9 +24,10 @@ bool CDvrTalkChannel::channel_close()
     if (!m_active.exchange(false))
         return false;
     CDvrDevice *device = Device();
-    CPackSenddata::SendToDevice(device, CPackSenddata::BuildTalkRequest(
-                                            device->SessionId(), 0, static_cast<uint32_t>(ChannelNumber()),
-                                            false, device->TalkFormat()));
+    CDvrDevice::SendFrame(device,
+                          CPackSenddata::BuildTalkRequest(device->SessionId(), 0,
+                                                          static_cast<uint32_t>(ChannelNumber()), false,
+                                                          device->TalkFormat()));
     device->removechannel(this);
     return true;
 }

@@ -91,7 +91,8 @@ void CDvrUpgradeChannel::SendLoop()
         if (n == 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_stop) {
-                CPackSenddata::SendToDevice(device, CPackSenddata::BuildUpgradeData(device->SessionId(), index, nullptr, -1));
+                CDvrDevice::SendFrame(
+                    device, CPackSenddata::BuildUpgradeData(device->SessionId(), index, nullptr, -1));
                 m_endMarkDue = false;
                 m_nextIndex = index;
             }
@@ -107,8 +108,9 @@ void CDvrUpgradeChannel::SendLoop()
             if (sent >= m_params.fileSize)
                 m_endMarkDue = true;
         }
-        CPackSenddata::SendToDevice(device, CPackSenddata::BuildUpgradeData(device->SessionId(), index, piece.data(),
-                                                                            static_cast<int>(n)));
+        CDvrDevice::SendFrame(
+            device,
+            CPackSenddata::BuildUpgradeData(device->SessionId(), index, piece.data(), static_cast<int>(n)));
         Report(kSending, static_cast<int>(m_params.fileSize), static_cast<int>(sent));
         std::unique_lock<std::mutex> lock(m_mutex);
         const bool acked = m_wake.wait_for(lock, std::chrono::milliseconds(m_params.ackWait_ms),
@@ -173,7 +175,8 @@ bool CDvrUpgradeChannel::channel_close()
     }
     CDvrDevice *device = Device();
     if (endMarkDue)
-        CPackSenddata::SendToDevice(device, CPackSenddata::BuildUpgradeData(device->SessionId(), index, nullptr, -1));
+        CDvrDevice::SendFrame(device,
+                              CPackSenddata::BuildUpgradeData(device->SessionId(), index, nullptr, -1));
     device->removechannel(this);
     return true;
 }

@@ -228,10 +228,8 @@ CPlayBack::~CPlayBack()
 
 long CPlayBack::Start(const std::shared_ptr<Session> &s, CDvrDevice *device, int &error)
 {
-    if (!device || !device->device_AddRef()) {
-        error = NET_SDK_ERR_INVALID_HANDLE;
+    if (!CDvrDevice::TakeRef(device, error))
         return 0;
-    }
     s->device = device;
     s->handle = m_sessions.NextHandle();
     s->parser = CHUNK_SIEVE_Create(0, 0);

@@ -68,10 +68,8 @@ long CRealPlay::StartRealPlay(CDvrDevice *device, int channel, int streamType, i
     int ignored;
     int &failure = error ? *error : ignored;
     failure = 0;
-    if (!device || !device->device_AddRef()) {
-        failure = NET_SDK_ERR_INVALID_HANDLE;
+    if (!CDvrDevice::TakeRef(device, failure))
         return 0;
-    }
     SessionPtr session;
     {
         std::unique_lock<std::mutex> lock(m_listMutex);

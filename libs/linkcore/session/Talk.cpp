@@ -34,10 +34,8 @@ long CTalk::StartTalk(CDvrDevice *device, NET_SDK_VoiceDataCallBack callback, lo
     int ignored;
     int &failure = error ? *error : ignored;
     failure = 0;
-    if (!device || !device->device_AddRef()) {
-        failure = NET_SDK_ERR_INVALID_HANDLE;
+    if (!CDvrDevice::TakeRef(device, failure))
         return 0;
-    }
     auto record = std::make_shared<Record>();
     record->device = device;
     record->callback = callback;

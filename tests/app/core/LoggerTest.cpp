@@ -4,6 +4,7 @@
 #include "DiagnosticLog.h"
 #include "FileLogHandler.h"
 #include "Logger.h"
+#include "LoggerSingleton.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 

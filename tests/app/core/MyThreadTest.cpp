@@ -60,3 +60,31 @@ TEST(MyThread, DestroyingARunningThreadWaitsForItsProcedure)
     EXPECT_TRUE(gate.done);
     opener.join();
 }
+
+// The join of a thread that signals its end: not from the thread itself, not
+// before the thread has ended, and after it once it has.
+TEST(ThreadEndSignal, JoinWaitsForTheThreadToEndButNotOnTheThreadItself)
+{
+    class Worker : public QThread
+    {
+    public:
+        CThreadEndSignal end;
+        Gate gate;
+        std::atomic<int> selfJoin{-1};
+
+    protected:
+        void run() override
+        {
+            end.Begin();
+            selfJoin = end.Join(*this, -1) ? 1 : 0;
+            while (!gate.open)
+                QThread::msleep(1);
+        }
+    } worker;
+    worker.start();
+    EXPECT_FALSE(worker.end.Join(worker, 20)) << "the thread still waits at its gate";
+    worker.gate.open = true;
+    EXPECT_TRUE(worker.end.Join(worker, -1));
+    EXPECT_EQ(worker.selfJoin.load(), 0) << "the thread's own join returns at once";
+    EXPECT_TRUE(worker.end.Join(worker, 0)) << "an ended thread is joined again at once";
+}

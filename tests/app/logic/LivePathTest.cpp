@@ -396,15 +396,19 @@ TEST_F(LivePath, SnapshotsAndRecordingsOfAnyDeviceNameStayInTheirFolder)
     DevSimProcess sim;
     ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "1", "--stream", wdtest::FixturePath("v704_alaw_B.frm")}))
         << sim.LastError();
+    // A snapshot shows a device without a name by its address; a recording
+    // by the name it has.
     const struct
     {
         int64_t devId;
         const char *name;
         const char *part;
+        const char *recordPart;
     } cases[] = {
-        {1, "Gate", "Gate"},
-        {2, "../../x", "______x"},
-        {3, "a/b\x01..c", "a_b___c"},
+        {1, "Gate", "Gate", "Gate"},
+        {2, "../../x", "______x", "______x"},
+        {3, "a/b\x01..c", "a_b___c", "a_b___c"},
+        {4, "", "127.0.0.1", ""},
     };
     const QString pictures = CDataCenter::Instance()->m_sysConfig.storage.PicturePath;
     const QString records = CDataCenter::Instance()->m_sysConfig.storage.HandleRecordPath;
@@ -429,7 +433,8 @@ TEST_F(LivePath, SnapshotsAndRecordingsOfAnyDeviceNameStayInTheirFolder)
         }
         Inner_Msg start = Message(MSG_START_LOCAL_RECORD, LOGIC_MSG_REQUEST, c.devId);
         EXPECT_EQ(Request(start), 0);
-        EXPECT_TRUE(QFileInfo::exists(records + QStringLiteral("/00_%1_1_20240131_084501.h264").arg(QLatin1String(c.part))));
+        EXPECT_TRUE(
+            QFileInfo::exists(records + QStringLiteral("/00_%1_1_20240131_084501.h264").arg(QLatin1String(c.recordPart))));
         EXPECT_EQ(Close(c.devId, 0, Pane(c.devId), 0, 1, 1), 0);
     }
     // Nothing was written anywhere but the two folders.

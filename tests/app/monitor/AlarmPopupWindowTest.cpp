@@ -7,6 +7,7 @@
 #include "AlarmLinkQueue.h"
 #include "AlarmVideoDlg.h"
 #include "ConfigureHandle.h"
+#include "FixedText.h"
 #include "MonitorHandle.h"
 #include "PlayWndInfo.h"
 #include "Seams.h"
@@ -337,6 +338,16 @@ TEST_F(AlarmPopup, AlarmTypesMapToTitleKeysAndRecordTypesAndSnapshotNamesStayInT
     const QDateTime time(QDate(2026, 3, 4), QTime(5, 6, 7));
     const QString plain = Popup()->GetCaptureName(QStringLiteral("A"), QStringLiteral("B"), Policy(0, 2, 0), time);
     EXPECT_EQ(plain, folder + QStringLiteral("/A[dvr1][3_20260304050607]B.bmp"));
+    // A device the store does not have leaves its part empty; one without a
+    // name shows its address.
+    XMLAlarmPolicy unknown = Policy(0, 2, 0);
+    unknown.m_deviceId = static_cast<uint64_t>(devId) + 1000;
+    EXPECT_EQ(Popup()->GetCaptureName(QStringLiteral("A"), QStringLiteral("B"), unknown, time),
+              folder + QStringLiteral("/A[][3_20260304050607]B.bmp"));
+    ASSERT_EQ(CDataCenter::Instance()->UpdateDevFields(devId, [](DeviceInfoFields &f) { FixedText::Copy(f.name, ""); }),
+              0);
+    EXPECT_EQ(Popup()->GetCaptureName(QStringLiteral("A"), QStringLiteral("B"), Policy(0, 2, 0), time),
+              folder + QStringLiteral("/A[127.0.0.1][3_20260304050607]B.bmp"));
     const QString hostile =
         Popup()->GetCaptureName(QStringLiteral("../../x"), QStringLiteral("/etc/y"), Policy(0, 0, 0), time);
     ASSERT_FALSE(hostile.isEmpty());

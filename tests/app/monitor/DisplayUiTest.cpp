@@ -225,6 +225,10 @@ TEST_F(Display, SnapshotNamesStayInsideTheirFolder)
         EXPECT_EQ(name, row.expected);
         EXPECT_EQ(QFileInfo(name).absolutePath(), QDir(folder).absolutePath());
     }
+    // Without a snapshot folder there is no name.
+    CDataCenter::Instance()->m_sysConfig.storage.PicturePath.clear();
+    int noFolderFormat = -1;
+    EXPECT_TRUE(display.GetFileName(0, 0, noFolderFormat).isEmpty());
     CGlobalAppData::Instance()->GetPlayWndInfo(0)->Reset();
     int format = -1;
     EXPECT_TRUE(display.GetFileName(0, 0, format).isEmpty());

@@ -2,6 +2,7 @@
 // field from the protocol's layout, not computed by the builders' helpers.
 
 #include "protocol/PackSenddata.h"
+#include "session/DvrDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,7 @@ TEST(PackSenddata, RefusesWhatCannotBeSent)
     EXPECT_TRUE(CPackSenddata::BuildSerialWrite(1, 0, 7, nullptr, 4).empty());
     EXPECT_TRUE(CPackSenddata::BuildDownload(1, 0, 5, 0, 0, 0, NET_SDK_FILE_DATA{}).empty());
     EXPECT_FALSE(CPackSenddata::Send(nullptr, CPackSenddata::BuildKeepAlive(1)));
-    EXPECT_FALSE(CPackSenddata::SendToDevice(nullptr, CPackSenddata::BuildKeepAlive(1)));
+    EXPECT_FALSE(CDvrDevice::SendFrame(nullptr, CPackSenddata::BuildKeepAlive(1)));
 }
 
 TEST(PackSenddata, RightTableAndPairLookups)
