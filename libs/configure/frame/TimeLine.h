@@ -18,8 +18,8 @@ constexpr int kWeekDays = 7;
 // more falls in the last slot, so the last slot is never marked.
 void TimeSectToSlots(const RQ_TSECT *day, int *daySlots);
 
-// How wide a day bar is, and how far the hour scale over it reaches beyond
-// each of its ends, for the end hours' digits.
+// How wide a day bar is (its form's fixed width), and how far the hour scale
+// over it reaches beyond each of its ends, for the end hours' digits.
 constexpr int kDayBarWidth = 362;
 constexpr int kDayScaleOverhang = 10;
 
