@@ -10,15 +10,13 @@ namespace wdconf {
 
 CAlarmInCfgWidget::CAlarmInCfgWidget(QWidget *parent) : CAlarmLinkagePage(parent)
 {
-    m_form.setupUi(this, QStringLiteral("CAlarmInCfgWidget"), QStringLiteral("m_lbAmarmin"),
-                   QStringLiteral("m_cmbAlarmIn"), true);
+    SetUpForm("CAlarmInCfgWidget", "m_lbAmarmin", "m_cmbAlarmIn", true);
 }
 
 CAlarmInCfgWidget::CAlarmInCfgWidget(QWidget *parent, int code) : CAlarmLinkagePage(parent)
 {
     m_nCmd = code;
-    m_form.setupUi(this, QStringLiteral("CAlarmInCfgWidget"), QStringLiteral("m_lbAmarmin"),
-                   QStringLiteral("m_cmbAlarmIn"), true);
+    SetUpForm("CAlarmInCfgWidget", "m_lbAmarmin", "m_cmbAlarmIn", true);
     InitUi();
     m_record.assign(kAlarmInRecordBytes, 0);
     m_pParam = m_record.data();

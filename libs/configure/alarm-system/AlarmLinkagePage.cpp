@@ -10,13 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -31,91 +26,23 @@ int LinkageClampCount(int count)
 
 } // namespace
 
-void Ui_AlarmLinkageForm::setupUi(QWidget *owner, const QString &formName, const QString &selectorLabel,
-                                  const QString &selectorCombo, bool withType)
+void CAlarmLinkagePage::SetUpForm(const char *formName, const char *selectorLabel, const char *selectorCombo,
+                                  bool withType)
 {
-    m_top = new QWidget(owner);
-    m_top->setObjectName(formName);
-    auto *column = new QVBoxLayout(m_top);
-    column->setContentsMargins(4, 4, 4, 4);
-
-    m_groupSelect = ConfMake<QGroupBox>(m_top, "groupBox");
-    auto *selectGrid = new QGridLayout(m_groupSelect);
-    m_lbSelector = new QLabel(m_groupSelect);
-    m_lbSelector->setObjectName(selectorLabel);
-    m_cmbSelector = new QComboBox(m_groupSelect);
-    m_cmbSelector->setObjectName(selectorCombo);
-    m_cmbSelector->setMinimumWidth(140);
-    m_ckEnable = ConfMake<QCheckBox>(m_groupSelect, "m_ckEnable");
-    selectGrid->addWidget(m_lbSelector, 0, 0);
-    selectGrid->addWidget(m_cmbSelector, 0, 1);
-    selectGrid->addWidget(m_ckEnable, 0, 2);
-    if (withType) {
-        m_lbType = ConfMake<QLabel>(m_groupSelect, "m_lbType");
-        m_cmbType = ConfMake<QComboBox>(m_groupSelect, "m_cmbType");
-        m_cmbType->setMinimumWidth(140);
-        selectGrid->addWidget(m_lbType, 1, 0);
-        selectGrid->addWidget(m_cmbType, 1, 1);
-    }
-    selectGrid->setColumnStretch(3, 1);
-    column->addWidget(m_groupSelect);
-
-    m_groupLinkage = ConfMake<QGroupBox>(m_top, "groupBox_2");
-    auto *grid = new QGridLayout(m_groupLinkage);
-    m_ckMailsend = ConfMake<QCheckBox>(m_groupLinkage, "m_ckMailsend");
-    m_ckScreenPrompt = ConfMake<QCheckBox>(m_groupLinkage, "m_ckScreenPrompt");
-    grid->addWidget(withType ? m_ckMailsend : m_ckScreenPrompt, 0, 0);
-    grid->addWidget(withType ? m_ckScreenPrompt : m_ckMailsend, 0, 1);
-
-    m_lbTimeSet = ConfMake<QLabel>(m_groupLinkage, "m_lbTimeSet");
-    m_btnTimeset = ConfMake<CPictureButton>(m_groupLinkage, "m_btnTimeset");
-    m_btnTimeset->setMinimumSize(70, 25);
-    grid->addWidget(m_lbTimeSet, 1, 0);
-    grid->addWidget(m_btnTimeset, 1, 1, Qt::AlignLeft);
-
-    const auto row = [grid](int at, QWidget *left, QWidget *right) {
-        grid->addWidget(left, at, 0);
-        grid->addWidget(right, at, 1);
-    };
-    const auto check = [this](const char *name) { return ConfMake<QCheckBox>(m_groupLinkage, name); };
-    const auto buttons = [this](const char *name) { return ConfMake<CButtonArrange>(m_groupLinkage, name); };
-    const auto edit = [this](const char *name) {
-        auto *line = ConfMake<QLineEdit>(m_groupLinkage, name);
-        line->setMaximumWidth(120);
-        return line;
-    };
-    const auto label = [this](const char *name) { return ConfMake<QLabel>(m_groupLinkage, name); };
-    m_ckAlarmOut = check("m_ckAlarmOut");
-    m_btnAlarmoutWidget = buttons("m_btnAlarmoutWidget");
-    m_lbAlarmoutDelay = label("m_lbAlarmoutDelay");
-    m_edAlarmoutDelay = edit("m_edAlarmoutDelay");
-    m_recordDelay = label("m_recordDelay");
-    m_edRecodDelay = edit("m_edRecodDelay");
-    m_ckRecord = check("m_ckRecord");
-    m_btnRecordWidget = buttons("m_btnRecordWidget");
-    m_ckTurn = check("m_ckTurn");
-    m_btnTurnWidget = buttons("m_btnTurnWidget");
-    m_ckSnap = check("m_ckSnap");
-    m_btnCaptureWidget = buttons("m_btnCaptureWidget");
-    row(2, m_ckAlarmOut, m_btnAlarmoutWidget);
-    row(3, m_lbAlarmoutDelay, m_edAlarmoutDelay);
-    row(4, m_recordDelay, m_edRecodDelay);
-    row(5, m_ckRecord, m_btnRecordWidget);
-    row(6, m_ckTurn, m_btnTurnWidget);
-    row(7, m_ckSnap, m_btnCaptureWidget);
-    grid->setColumnStretch(1, 1);
-    column->addWidget(m_groupLinkage);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    m_btnSave = ConfMake<QToolButton>(m_top, "m_btnSave");
-    m_btnRefresh = ConfMake<QToolButton>(m_top, "m_btnRefresh");
-    for (QToolButton *button : {m_btnSave, m_btnRefresh}) {
-        button->setMinimumSize(70, 25);
-        bottom->addWidget(button);
-    }
-    column->addLayout(bottom);
-    column->addStretch(1);
+    ConfSetUpForm(m_form, this);
+    m_form.m_top->setObjectName(QLatin1String(formName));
+    m_form.m_lbSelector->setObjectName(QLatin1String(selectorLabel));
+    m_form.m_cmbSelector->setObjectName(QLatin1String(selectorCombo));
+    if (withType)
+        return;
+    delete m_form.m_lbType;
+    m_form.m_lbType = nullptr;
+    delete m_form.m_cmbType;
+    m_form.m_cmbType = nullptr;
+    m_form.linkageGrid->removeWidget(m_form.m_ckMailsend);
+    m_form.linkageGrid->removeWidget(m_form.m_ckScreenPrompt);
+    m_form.linkageGrid->addWidget(m_form.m_ckScreenPrompt, 0, 0);
+    m_form.linkageGrid->addWidget(m_form.m_ckMailsend, 0, 1);
 }
 
 CAlarmLinkagePage::CAlarmLinkagePage(QWidget *parent) : CConfigureBase(parent) {}
@@ -181,7 +108,7 @@ void CAlarmLinkagePage::TranslateLinkage()
 
 void CAlarmLinkagePage::ConnectForm()
 {
-    m_form.m_groupLinkage->setStyleSheet(
+    m_form.groupBox_2->setStyleSheet(
         CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton#m_btnTimeset")}, false));
     connect(m_form.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
     connect(m_form.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });

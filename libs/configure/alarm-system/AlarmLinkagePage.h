@@ -1,19 +1,11 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_AlarmLinkageForm.h"
 
-class CPictureButton;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QToolButton;
 
 namespace wdconf {
-
-class CButtonArrange;
 
 // What an alarm sets off on the device: the block that ends both an alarm
 // input entry and a motion detection entry. Offsets within the block.
@@ -36,43 +28,6 @@ constexpr int kLinkTargets = 32;
 constexpr int kWeekScheduleBytes = 7 * 6 * 28;
 // Hold times below this are raised to it when the operator finishes an edit.
 constexpr int kLinkMinHoldSeconds = 10;
-
-// The form shared by the alarm input and motion detection pages. The
-// selector's names differ; the type row exists on the alarm input page only.
-class Ui_AlarmLinkageForm {
-public:
-    QWidget *m_top = nullptr;
-    QGroupBox *m_groupSelect = nullptr;
-    QGroupBox *m_groupLinkage = nullptr;
-    QLabel *m_lbSelector = nullptr;
-    QComboBox *m_cmbSelector = nullptr;
-    QCheckBox *m_ckEnable = nullptr;
-    QLabel *m_lbType = nullptr;
-    QComboBox *m_cmbType = nullptr;
-    QCheckBox *m_ckMailsend = nullptr;
-    QCheckBox *m_ckScreenPrompt = nullptr;
-    QLabel *m_lbTimeSet = nullptr;
-    CPictureButton *m_btnTimeset = nullptr;
-    QCheckBox *m_ckAlarmOut = nullptr;
-    CButtonArrange *m_btnAlarmoutWidget = nullptr;
-    QLabel *m_lbAlarmoutDelay = nullptr;
-    QLineEdit *m_edAlarmoutDelay = nullptr;
-    QLabel *m_recordDelay = nullptr;
-    QLineEdit *m_edRecodDelay = nullptr;
-    QCheckBox *m_ckRecord = nullptr;
-    CButtonArrange *m_btnRecordWidget = nullptr;
-    QCheckBox *m_ckTurn = nullptr;
-    CButtonArrange *m_btnTurnWidget = nullptr;
-    QCheckBox *m_ckSnap = nullptr;
-    CButtonArrange *m_btnCaptureWidget = nullptr;
-    QToolButton *m_btnSave = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-
-    // withType: the alarm input form (type row; mail before prompt);
-    // otherwise the motion form (no type; prompt before mail).
-    void setupUi(QWidget *owner, const QString &formName, const QString &selectorLabel, const QString &selectorCombo,
-                 bool withType);
-};
 
 // The common insides of the alarm input and motion detection pages: one
 // entry of a per-input record selected at a time, the linkage controls bound
@@ -125,6 +80,11 @@ protected:
     // The selector's text for input i.
     virtual QString SelectorText(int index) const = 0;
 
+    // Sets up the form the alarm input and motion detection pages share,
+    // under the page's names of its top widget and of its selector.
+    // withType: the alarm input form (type row; mail before prompt);
+    // otherwise the motion form (no type row; prompt before mail).
+    void SetUpForm(const char *formName, const char *selectorLabel, const char *selectorCombo, bool withType);
     // Shared steps of the pages' InitUi and Translate.
     void BuildSelectorAndRows(int alarmOutValidatorBottom);
     void TranslateLinkage();

@@ -4,15 +4,11 @@
 #include "GlobalConfData.h"
 #include "PageHelpers.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,50 +16,11 @@
 #include <cstring>
 
 namespace wdconf {
-void Ui_PartitionDlg::setupUi(QWidget *owner)
-{
-    m_top = ConfMake<QWidget>(owner, "PartitionDlg");
-    auto *column = new QVBoxLayout(m_top);
-    auto *grid = new QGridLayout;
-    const auto label = [this](const char *name, const char *text) {
-        return ConfNamed(new QLabel(QLatin1String(text), m_top), name);
-    };
-    const auto edit = [this](const char *name) {
-        auto *e = ConfMake<QLineEdit>(m_top, name);
-        e->setMaxLength(30);
-        return e;
-    };
-    Text_video = label("Text_video", "");
-    Edit_Video = edit("Edit_Video");
-    Text_videoUnit = label("Text_videoUnit", "M");
-    Text_Picuture = label("Text_Picuture", "");
-    Edit_Picture = edit("Edit_Picture");
-    Text_videoUnit_2 = label("Text_videoUnit_2", "M");
-    grid->addWidget(Text_video, 0, 0);
-    grid->addWidget(Edit_Video, 0, 1);
-    grid->addWidget(Text_videoUnit, 0, 2);
-    grid->addWidget(Text_Picuture, 1, 0);
-    grid->addWidget(Edit_Picture, 1, 1);
-    grid->addWidget(Text_videoUnit_2, 1, 2);
-    column->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_OKBtn = ConfMake<QToolButton>(m_top, "m_OKBtn");
-    m_CancelBtn = ConfMake<QToolButton>(m_top, "m_CancelBtn");
-    for (QToolButton *b : {m_OKBtn, m_CancelBtn}) {
-        b->setMinimumSize(70, 25);
-        buttons->addWidget(b);
-    }
-    column->addLayout(buttons);
-}
 
 PartitionDlg::PartitionDlg(QWidget *parent) : CTitleDialog(parent)
 {
     auto *inner = new QWidget(this);
-    m_ui.setupUi(inner);
-    auto *innerLayout = new QVBoxLayout(inner);
-    innerLayout->setContentsMargins(0, 0, 0, 0);
-    innerLayout->addWidget(m_ui.m_top);
+    ConfSetUpForm(m_ui, inner);
     translation();
     contentLayout()->addWidget(inner);
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), this);
@@ -133,34 +90,14 @@ void PartitionDlg::onCancelClicked()
     reject();
 }
 
-void Ui_HDDManager::setupUi(QWidget *owner)
-{
-    widget = ConfMake<QWidget>(owner, "widget");
-    auto *grid = new QGridLayout(widget);
-    m_HDinfo_list = ConfMake<QTableWidget>(widget, "m_HDinfo_list");
-    m_HDinfo_list->setAlternatingRowColors(true);
-    grid->addWidget(m_HDinfo_list, 0, 0, 7, 1);
-    const char *const names[6] = {"m_btnReadWrite", "m_btnOnlyRead", "m_btnRedundant",
-                                  "m_btnRecovery",  "m_btnFormat",   "m_btnPartition"};
-    QToolButton **buttons[6] = {&m_btnReadWrite, &m_btnOnlyRead, &m_btnRedundant,
-                                &m_btnRecovery,  &m_btnFormat,   &m_btnPartition};
-    for (int i = 0; i < 6; ++i) {
-        *buttons[i] = new QToolButton(widget);
-        (*buttons[i])->setObjectName(QLatin1String(names[i]));
-        (*buttons[i])->setFixedSize(76, 20);
-        grid->addWidget(*buttons[i], i, 1);
-    }
-    grid->setRowStretch(6, 1);
-}
-
 HDDManager::HDDManager(QWidget *parent) : CConfigureBase(parent)
 {
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
 }
 
 HDDManager::HDDManager(QWidget *parent, int code) : CConfigureBase(parent)
 {
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
     m_nCmd = code;
     m_record.assign(kDiskRecordBytes, 0);
     m_pParam = m_record.data();

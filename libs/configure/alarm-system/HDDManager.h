@@ -3,14 +3,13 @@
 #include "ConfigureBase.h"
 #include "DiskRecord.h"
 #include "frame/TitleDialog.h"
+#include "ui_HDDManager.h"
+#include "ui_PartitionDlg.h"
 
 #include <array>
 #include <vector>
 
-class QLabel;
 class QLineEdit;
-class QTableWidget;
-class QToolButton;
 
 namespace wdconf {
 
@@ -21,21 +20,6 @@ constexpr int kDiskActionRecover = 1;
 constexpr int kDiskActionDivide = 2;
 constexpr int kDiskActionFormat = 3;
 constexpr int kDiskRows = kDiskMaxDisks * kDiskMaxPartitions;
-
-class Ui_PartitionDlg {
-public:
-    QWidget *m_top = nullptr;
-    QLabel *Text_video = nullptr;
-    QLineEdit *Edit_Video = nullptr;
-    QLabel *Text_videoUnit = nullptr;
-    QLabel *Text_Picuture = nullptr;
-    QLineEdit *Edit_Picture = nullptr;
-    QLabel *Text_videoUnit_2 = nullptr;
-    QToolButton *m_OKBtn = nullptr;
-    QToolButton *m_CancelBtn = nullptr;
-
-    void setupUi(QWidget *owner);
-};
 
 // Divides a disk between recordings and pictures: two sizes in MB whose sum
 // stays the disk's total. GUI thread.
@@ -63,20 +47,6 @@ private:
     int m_record = 0;
     int m_picture = 0;
     int m_total = 0;
-};
-
-class Ui_HDDManager {
-public:
-    QWidget *widget = nullptr;
-    QTableWidget *m_HDinfo_list = nullptr;
-    QToolButton *m_btnReadWrite = nullptr;
-    QToolButton *m_btnOnlyRead = nullptr;
-    QToolButton *m_btnRedundant = nullptr;
-    QToolButton *m_btnRecovery = nullptr;
-    QToolButton *m_btnFormat = nullptr;
-    QToolButton *m_btnPartition = nullptr;
-
-    void setupUi(QWidget *owner);
 };
 
 // The storage manager: every partition of every disk, and per selected

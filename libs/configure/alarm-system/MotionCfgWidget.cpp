@@ -9,15 +9,13 @@ namespace wdconf {
 
 CMotionCfgWidget::CMotionCfgWidget(QWidget *parent) : CAlarmLinkagePage(parent)
 {
-    m_form.setupUi(this, QStringLiteral("CMotionCfgWidget"), QStringLiteral("m_lbChannel"),
-                   QStringLiteral("m_cmbChannel"), false);
+    SetUpForm("CMotionCfgWidget", "m_lbChannel", "m_cmbChannel", false);
 }
 
 CMotionCfgWidget::CMotionCfgWidget(QWidget *parent, int code) : CAlarmLinkagePage(parent)
 {
     m_nCmd = code;
-    m_form.setupUi(this, QStringLiteral("CMotionCfgWidget"), QStringLiteral("m_lbChannel"),
-                   QStringLiteral("m_cmbChannel"), false);
+    SetUpForm("CMotionCfgWidget", "m_lbChannel", "m_cmbChannel", false);
     InitUi();
     m_record.assign(kMotionRecordBytes, 0);
     m_pParam = m_record.data();

@@ -3,101 +3,22 @@
 #include "PageHelpers.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
-void Ui_CNetCfgWidget::setupUi(QWidget *owner)
-{
-    m_top = ConfMake<QWidget>(owner, "CNetCfgWidget");
-    auto *column = new QVBoxLayout(m_top);
-    auto *grid = new QGridLayout;
-    const auto label_ = [this](const char *name, const char *text) {
-        return ConfNamed(new QLabel(QLatin1String(text), m_top), name);
-    };
-    const auto edit = [this](const char *name) {
-        auto *e = ConfMake<QLineEdit>(m_top, name);
-        e->setMinimumWidth(180);
-        return e;
-    };
-    const auto spin = [this](const char *name) {
-        auto *s = ConfMake<QSpinBox>(m_top, name);
-        s->setRange(1, 65535);
-        s->setMinimumWidth(180);
-        return s;
-    };
-    m_lbSet = label_("m_lbSet", "set");
-    m_cmbSet = ConfMake<QComboBox>(m_top, "m_cmbSet");
-    m_cmbSet->setMinimumWidth(180);
-    m_lbMAC = label_("m_lbMAC", "mac");
-    m_editMac = edit("m_editMac");
-    m_lbip = label_("m_lbip", "ip");
-    m_editIp = edit("m_editIp");
-    m_lbsubMask = label_("m_lbsubMask", "submask");
-    m_editsubMask = edit("m_editsubMask");
-    m_lbmask = label_("m_lbmask", "mask");
-    m_editmask = edit("m_editmask");
-    m_lbtcpPort = label_("m_lbtcpPort", "tcpport");
-    m_spinBoxTcpPort = spin("m_spinBoxTcpPort");
-    label = label_("label", "[1-65535]");
-    m_lbhttpport = label_("m_lbhttpport", "HttpPort");
-    m_spinBoxHttpPort = spin("m_spinBoxHttpPort");
-    label_3 = label_("label_3", "[1-65535]");
-    m_lbudport = label_("m_lbudport", "UdpPort");
-    m_spinBoxUdpPort = spin("m_spinBoxUdpPort");
-    label_2 = label_("label_2", "[1-65535]");
-    int row = 0;
-    for (auto pair : std::initializer_list<std::pair<QLabel *, QWidget *>>{
-             {m_lbSet, m_cmbSet}, {m_lbMAC, m_editMac}, {m_lbip, m_editIp}, {m_lbsubMask, m_editsubMask},
-             {m_lbmask, m_editmask}}) {
-        grid->addWidget(pair.first, row, 0);
-        grid->addWidget(pair.second, row++, 1);
-    }
-    for (auto triple : std::initializer_list<std::tuple<QLabel *, QSpinBox *, QLabel *>>{
-             {m_lbtcpPort, m_spinBoxTcpPort, label},
-             {m_lbhttpport, m_spinBoxHttpPort, label_3},
-             {m_lbudport, m_spinBoxUdpPort, label_2}}) {
-        grid->addWidget(std::get<0>(triple), row, 0);
-        grid->addWidget(std::get<1>(triple), row, 1);
-        grid->addWidget(std::get<2>(triple), row++, 2);
-    }
-    grid->setColumnStretch(3, 1);
-    column->addLayout(grid);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    m_btnSave = ConfMake<QToolButton>(m_top, "m_btnSave");
-    m_btnSave->setText(QStringLiteral("save"));
-    m_btnRefresh = ConfMake<QToolButton>(m_top, "m_btnRefresh");
-    m_btnRefresh->setText(QStringLiteral("refresh"));
-    for (QToolButton *button : {m_btnSave, m_btnRefresh}) {
-        button->setMinimumSize(70, 25);
-        bottom->addWidget(button);
-    }
-    column->addLayout(bottom);
-    column->addStretch(1);
-    QWidget::setTabOrder(m_cmbSet, m_editMac);
-    QWidget::setTabOrder(m_editMac, m_editIp);
-    QWidget::setTabOrder(m_editIp, m_editsubMask);
-    QWidget::setTabOrder(m_editsubMask, m_editmask);
-}
 
 CNetCfgWidget::CNetCfgWidget(QWidget *parent) : CConfigureBase(parent)
 {
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
 }
 
 CNetCfgWidget::CNetCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
 {
     m_nCmd = code;
     m_addressMode = 0;
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
     InitUi();
     std::memset(m_record, 0, sizeof m_record);
     m_pParam = m_record;
@@ -125,7 +46,7 @@ void CNetCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.NetWorkCfg"));
-    verticalLayout->addWidget(m_ui.m_top);
+    verticalLayout->addWidget(m_ui.CNetCfgWidget);
     Translate();
     const unsigned long modes[2] = {0, 1};
     RemoveAll(ConfControlId(m_ui.m_cmbSet));

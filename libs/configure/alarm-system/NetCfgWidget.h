@@ -1,12 +1,7 @@
 #pragma once
 
 #include "ConfigureBase.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QSpinBox;
-class QToolButton;
+#include "ui_NetCfgWidget.h"
 
 namespace wdconf {
 
@@ -26,34 +21,6 @@ constexpr int kNetDhcpSwitches = 108;
 constexpr int kNetDhcpSwitchCount = 4;
 // Bit of the flags word set when the address comes from DHCP.
 constexpr int kNetFlagDhcp = 2;
-
-class Ui_CNetCfgWidget {
-public:
-    QWidget *m_top = nullptr;
-    QLabel *m_lbSet = nullptr;
-    QComboBox *m_cmbSet = nullptr;
-    QLabel *m_lbMAC = nullptr;
-    QLineEdit *m_editMac = nullptr;
-    QLabel *m_lbip = nullptr;
-    QLineEdit *m_editIp = nullptr;
-    QLabel *m_lbsubMask = nullptr;
-    QLineEdit *m_editsubMask = nullptr;
-    QLabel *m_lbmask = nullptr;
-    QLineEdit *m_editmask = nullptr;
-    QLabel *m_lbtcpPort = nullptr;
-    QSpinBox *m_spinBoxTcpPort = nullptr;
-    QLabel *label = nullptr;
-    QLabel *m_lbhttpport = nullptr;
-    QSpinBox *m_spinBoxHttpPort = nullptr;
-    QLabel *label_3 = nullptr;
-    QLabel *m_lbudport = nullptr;
-    QSpinBox *m_spinBoxUdpPort = nullptr;
-    QLabel *label_2 = nullptr;
-    QToolButton *m_btnSave = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-
-    void setupUi(QWidget *owner);
-};
 
 // The device's own network interface: address mode, address, mask,
 // gateway, MAC (shown only) and service ports. Code 41, channel -1. A port

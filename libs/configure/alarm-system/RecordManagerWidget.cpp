@@ -8,14 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -30,115 +27,31 @@ constexpr int kSectionsPerDayAll = 6;
 
 } // namespace
 
-void Ui_CRecordManagerWidget::setupUi(QWidget *owner)
+void CRecordManagerWidget::SetUpForm()
 {
-    widget = ConfMake<QWidget>(owner, "widget");
-    widget->setMaximumSize(450, 400);
-    auto *column = new QVBoxLayout(widget);
-    auto *top = new QGridLayout;
-    const auto label = [](QWidget *parent, const char *name, const char *text = "") {
-        return ConfNamed(new QLabel(QLatin1String(text), parent), name);
-    };
-    m_lbChannel = label(widget, "m_lbChannel");
-    m_cmbChannel = ConfMake<QComboBox>(widget, "m_cmbChannel");
-    m_lbReduance = label(widget, "m_lbReduance");
-    m_ckReduance = ConfMake<QCheckBox>(widget, "m_ckReduance");
-    m_lbLength = label(widget, "m_lbLength");
-    m_spLength = ConfMake<QSpinBox>(widget, "m_spLength");
-    m_spLength->setRange(0, 120);
-    m_lbPrecord = label(widget, "m_lbPrecord");
-    m_spPrecord = ConfMake<QSpinBox>(widget, "m_spPrecord");
-    m_spPrecord->setRange(0, 30);
-    m_lbRecordMode = label(widget, "m_lbRecordMode");
-    m_rdSet = ConfMake<QRadioButton>(widget, "m_rdSet");
-    m_rdAll = ConfMake<QRadioButton>(widget, "m_rdAll");
-    m_rdClose = ConfMake<QRadioButton>(widget, "m_rdClose");
-    top->addWidget(m_lbChannel, 0, 0);
-    top->addWidget(m_cmbChannel, 0, 1, 1, 3);
-    top->addWidget(m_lbReduance, 1, 0);
-    top->addWidget(m_ckReduance, 1, 1);
-    top->addWidget(m_lbLength, 2, 0);
-    top->addWidget(m_spLength, 2, 1);
-    top->addWidget(m_lbPrecord, 3, 0);
-    top->addWidget(m_spPrecord, 3, 1);
-    top->addWidget(m_lbRecordMode, 4, 0);
-    top->addWidget(m_rdSet, 4, 1);
-    top->addWidget(m_rdAll, 4, 2);
-    top->addWidget(m_rdClose, 4, 3);
-    column->addLayout(top);
-
-    widget_2 = ConfMake<QWidget>(widget, "widget_2");
-    auto *grid = new QGridLayout(widget_2);
-    grid->setContentsMargins(0, 0, 0, 0);
-    m_lbWeek = label(widget_2, "m_lbWeek");
-    m_cmbWeek = ConfMake<QComboBox>(widget_2, "m_cmbWeek");
-    grid->addWidget(m_lbWeek, 0, 0);
-    grid->addWidget(m_cmbWeek, 0, 1, 1, 7);
-    m_lbNormal = label(widget_2, "m_lbNormal");
-    m_lbDetecet = label(widget_2, "m_lbDetecet");
-    m_lbAlarm = label(widget_2, "m_lbAlarm");
-    grid->addWidget(m_lbNormal, 1, 8);
-    grid->addWidget(m_lbDetecet, 1, 9);
-    grid->addWidget(m_lbAlarm, 1, 10);
-    static const char *const timeNames[4] = {"m_lineHbe%1", "m_lineSbe%1", "m_lineHed%1", "m_lineSed%1"};
-    int separator = 10;
-    int dash = 18;
-    for (int k = 0; k < kRecordShownSections; ++k) {
-        const int row = 2 + k;
-        m_lbTime[k] = label(widget_2, qPrintable(QStringLiteral("m_lbTime%1").arg(k + 1)));
-        grid->addWidget(m_lbTime[k], row, 0);
-        for (int f = 0; f < 4; ++f) {
-            auto *edit = new QLineEdit(widget_2);
-            edit->setObjectName(QString::fromLatin1(timeNames[f]).arg(k + 1));
-            edit->setMaximumWidth(25);
-            m_times[k][f] = edit;
-        }
-        grid->addWidget(m_times[k][0], row, 1);
-        grid->addWidget(label(widget_2, qPrintable(QStringLiteral("label_%1").arg(separator++)), ":"), row, 2);
-        grid->addWidget(m_times[k][1], row, 3);
-        grid->addWidget(label(widget_2, qPrintable(QStringLiteral("label_%1").arg(dash++)), "--"), row, 4);
-        grid->addWidget(m_times[k][2], row, 5);
-        grid->addWidget(label(widget_2, qPrintable(QStringLiteral("label_%1").arg(separator++)), ":"), row, 6);
-        grid->addWidget(m_times[k][3], row, 7);
-        m_ckNormal[k] = new QCheckBox(widget_2);
-        m_ckNormal[k]->setObjectName(QStringLiteral("m_ckNormal%1").arg(k + 1));
-        m_ckdetecet[k] = new QCheckBox(widget_2);
-        m_ckdetecet[k]->setObjectName(QStringLiteral("m_ckdetecet%1").arg(k + 1));
-        m_ckdetecetAlarm[k] = new QCheckBox(widget_2);
-        m_ckdetecetAlarm[k]->setObjectName(QStringLiteral("m_ckdetecetAlarm%1").arg(k + 1));
-        grid->addWidget(m_ckNormal[k], row, 8);
-        grid->addWidget(m_ckdetecet[k], row, 9);
-        grid->addWidget(m_ckdetecetAlarm[k], row, 10);
-    }
-    column->addWidget(widget_2);
-
-    auto *bottom = new QHBoxLayout;
-    const auto tool = [this](const char *name) {
-        auto *b = ConfMake<QToolButton>(widget, name);
-        b->setMinimumSize(70, 25);
-        return b;
-    };
-    m_btnCopy = tool("m_btnCopy");
-    m_btnPaste = tool("m_btnPaste");
-    m_btnSave = tool("m_btnSave");
-    m_btnRefresh = tool("m_btnRefresh");
-    bottom->addWidget(m_btnCopy);
-    bottom->addWidget(m_btnPaste);
-    bottom->addStretch(1);
-    bottom->addWidget(m_btnSave);
-    bottom->addWidget(m_btnRefresh);
-    column->addLayout(bottom);
+    ConfSetUpForm(m_ui, this);
+    Ui_CRecordManagerWidget &f = m_ui;
+    m_sections = {{
+        {f.m_lbTime1, {f.m_lineHbe1, f.m_lineSbe1, f.m_lineHed1, f.m_lineSed1}, f.m_ckNormal1, f.m_ckdetecet1,
+         f.m_ckdetecetAlarm1},
+        {f.m_lbTime2, {f.m_lineHbe2, f.m_lineSbe2, f.m_lineHed2, f.m_lineSed2}, f.m_ckNormal2, f.m_ckdetecet2,
+         f.m_ckdetecetAlarm2},
+        {f.m_lbTime3, {f.m_lineHbe3, f.m_lineSbe3, f.m_lineHed3, f.m_lineSed3}, f.m_ckNormal3, f.m_ckdetecet3,
+         f.m_ckdetecetAlarm3},
+        {f.m_lbTime4, {f.m_lineHbe4, f.m_lineSbe4, f.m_lineHed4, f.m_lineSed4}, f.m_ckNormal4, f.m_ckdetecet4,
+         f.m_ckdetecetAlarm4},
+    }};
 }
 
 CRecordManagerWidget::CRecordManagerWidget(QWidget *parent) : CConfigureBase(parent)
 {
-    m_ui.setupUi(this);
+    SetUpForm();
 }
 
 CRecordManagerWidget::CRecordManagerWidget(QWidget *parent, int code) : CConfigureBase(parent)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
+    SetUpForm();
     m_records.assign(kRecordScheduleBytes, 0);
     InitUi();
     m_pParam = m_records.data();
@@ -175,7 +88,7 @@ void CRecordManagerWidget::Translate()
         QT_TR_NOOP("Config.Sect_1"), QT_TR_NOOP("Config.Sect_2"), QT_TR_NOOP("Config.Sect_3"),
         QT_TR_NOOP("Config.Sect_4")};
     for (int k = 0; k < kRecordShownSections; ++k)
-        m_ui.m_lbTime[k]->setText(ConfTr(sections[k]));
+        m_sections[k].name->setText(ConfTr(sections[k]));
     m_ui.m_btnCopy->setText(ConfTr("Config.Copy"));
     m_ui.m_btnPaste->setText(ConfTr("Config.Paste"));
     m_ui.m_btnSave->setText(ConfTr("Config.Save"));
@@ -192,9 +105,9 @@ void CRecordManagerWidget::InitUi()
     m_modeGroup->addButton(m_ui.m_rdClose, 0);
     verticalLayout->addWidget(m_ui.widget);
     Translate();
-    for (int k = 0; k < kRecordShownSections; ++k)
+    for (const SectionRow &section : m_sections)
         for (int f = 0; f < 4; ++f)
-            m_ui.m_times[k][f]->setValidator(new CIntValidator(0, f % 2 == 0 ? 24 : 59, m_ui.m_times[k][f]));
+            section.times[f]->setValidator(new CIntValidator(0, f % 2 == 0 ? 24 : 59, section.times[f]));
 
     const QSignalBlocker channelQuiet(m_ui.m_cmbChannel);
     const QSignalBlocker dayQuiet(m_ui.m_cmbWeek);
@@ -240,7 +153,7 @@ void CRecordManagerWidget::InitSubCtrl()
     unsigned char *day = Entry() + kRecordWeek + Day() * kSectionsPerDayAll * kSectBytes;
     for (int k = 0; k < kRecordShownSections; ++k)
         for (int f = 0; f < 4; ++f)
-            AddCtrXType(ConfControlId(m_ui.m_times[k][f]), XC_LINEEDIT,
+            AddCtrXType(ConfControlId(m_sections[k].times[f]), XC_LINEEDIT,
                         day + k * kSectBytes + kSectFieldOffsets[f], XT_INT32, nullptr, 0);
 }
 
@@ -268,13 +181,13 @@ bool CRecordManagerWidget::ShownTimesValid() const
         // A field may show any int the device sent: the sums are 64-bit.
         long long value[4];
         for (int f = 0; f < 4; ++f)
-            value[f] = ConfAtoi(m_ui.m_times[k][f]->text().toLatin1());
+            value[f] = ConfAtoi(m_sections[k].times[f]->text().toLatin1());
         const long long begin = value[0] * 60 + value[1];
         const long long end = value[2] * 60 + value[3];
         if (begin > 24 * 60 || end > 24 * 60)
             return false;
-        const bool kind = m_ui.m_ckNormal[k]->isChecked() || m_ui.m_ckdetecet[k]->isChecked() ||
-                          m_ui.m_ckdetecetAlarm[k]->isChecked();
+        const bool kind = m_sections[k].normal->isChecked() || m_sections[k].motion->isChecked() ||
+                          m_sections[k].alarm->isChecked();
         if (kind && begin > end)
             return false;
     }
@@ -300,11 +213,6 @@ void CRecordManagerWidget::slot_SetDevConfig()
     m_nLastResult = result;
 }
 
-void CRecordManagerWidget::UpdatePages()
-{
-    SetParamToWnd();
-}
-
 bool CRecordManagerWidget::SetParamToWnd()
 {
     const unsigned char *entry = Entry();
@@ -314,9 +222,9 @@ bool CRecordManagerWidget::SetParamToWnd()
     const unsigned char *kinds = entry + kRecordKinds + Day() * kSectionsPerDayAll * 4;
     for (int k = 0; k < kRecordShownSections; ++k) {
         const std::int32_t word = ConfLoad<std::int32_t>(kinds + 4 * k);
-        m_ui.m_ckNormal[k]->setChecked(word & kRecordKindNormal);
-        m_ui.m_ckdetecetAlarm[k]->setChecked(word & kRecordKindAlarm);
-        m_ui.m_ckdetecet[k]->setChecked(word & kRecordKindMotion);
+        m_sections[k].normal->setChecked(word & kRecordKindNormal);
+        m_sections[k].alarm->setChecked(word & kRecordKindAlarm);
+        m_sections[k].motion->setChecked(word & kRecordKindMotion);
     }
     m_ui.widget_2->setEnabled(mode > 1);
     return true;
@@ -334,9 +242,9 @@ bool CRecordManagerWidget::SetWndToParam()
     }
     unsigned char *kinds = entry + kRecordKinds + Day() * kSectionsPerDayAll * 4;
     for (int k = 0; k < kRecordShownSections; ++k) {
-        const std::int32_t word = (m_ui.m_ckNormal[k]->isChecked() ? kRecordKindNormal : 0) |
-                                  (m_ui.m_ckdetecetAlarm[k]->isChecked() ? kRecordKindAlarm : 0) |
-                                  (m_ui.m_ckdetecet[k]->isChecked() ? kRecordKindMotion : 0);
+        const std::int32_t word = (m_sections[k].normal->isChecked() ? kRecordKindNormal : 0) |
+                                  (m_sections[k].alarm->isChecked() ? kRecordKindAlarm : 0) |
+                                  (m_sections[k].motion->isChecked() ? kRecordKindMotion : 0);
         std::memcpy(kinds + 4 * k, &word, sizeof word);
     }
     if (m_day == kRecordAllDays) {

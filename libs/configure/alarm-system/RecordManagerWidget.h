@@ -1,18 +1,15 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_RecordManagerWidget.h"
 
 #include <array>
 #include <vector>
 
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QRadioButton;
-class QSpinBox;
-class QToolButton;
 
 namespace wdconf {
 
@@ -34,41 +31,6 @@ constexpr int kRecordKindNormal = 1;
 constexpr int kRecordKindAlarm = 2;
 constexpr int kRecordKindMotion = 4;
 
-class Ui_CRecordManagerWidget {
-public:
-    QWidget *widget = nullptr;
-    QLabel *m_lbChannel = nullptr;
-    QComboBox *m_cmbChannel = nullptr;
-    QLabel *m_lbReduance = nullptr;
-    QCheckBox *m_ckReduance = nullptr;
-    QLabel *m_lbLength = nullptr;
-    QSpinBox *m_spLength = nullptr;
-    QLabel *m_lbPrecord = nullptr;
-    QSpinBox *m_spPrecord = nullptr;
-    QLabel *m_lbRecordMode = nullptr;
-    QRadioButton *m_rdSet = nullptr;
-    QRadioButton *m_rdAll = nullptr;
-    QRadioButton *m_rdClose = nullptr;
-    QWidget *widget_2 = nullptr;
-    QLabel *m_lbWeek = nullptr;
-    QComboBox *m_cmbWeek = nullptr;
-    QLabel *m_lbNormal = nullptr;
-    QLabel *m_lbDetecet = nullptr;
-    QLabel *m_lbAlarm = nullptr;
-    std::array<QLabel *, kRecordShownSections> m_lbTime = {};
-    // Per section: begin hour, begin minute, end hour, end minute.
-    std::array<std::array<QLineEdit *, 4>, kRecordShownSections> m_times = {};
-    std::array<QCheckBox *, kRecordShownSections> m_ckNormal = {};
-    std::array<QCheckBox *, kRecordShownSections> m_ckdetecet = {};
-    std::array<QCheckBox *, kRecordShownSections> m_ckdetecetAlarm = {};
-    QToolButton *m_btnCopy = nullptr;
-    QToolButton *m_btnPaste = nullptr;
-    QToolButton *m_btnSave = nullptr;
-    QToolButton *m_btnRefresh = nullptr;
-
-    void setupUi(QWidget *owner);
-};
-
 // Recording settings of each channel: pre-record, redundancy, length, mode
 // and, per weekday, four time sections with the kinds of recording each
 // enables. Code 101 with the channel, or -1 and all 64 records. A section
@@ -81,7 +43,6 @@ public:
     explicit CRecordManagerWidget(QWidget *parent);
     CRecordManagerWidget(QWidget *parent, int code);
 
-    void UpdatePages() override;
     void Translate() override;
     void InitUi() override;
     void InitCtrl() override;
@@ -89,7 +50,18 @@ public:
     bool SetWndToParam() override;
     void InitSubCtrl();
 
+    // The form's widgets of a shown section.
+    struct SectionRow {
+        QLabel *name;
+        // Begin hour, begin minute, end hour, end minute.
+        std::array<QLineEdit *, 4> times;
+        QCheckBox *normal;
+        QCheckBox *motion;
+        QCheckBox *alarm;
+    };
+
     const Ui_CRecordManagerWidget &Form() const { return m_ui; }
+    const SectionRow &Section(int k) const { return m_sections[k]; }
     const unsigned char *Record() const { return m_records.data(); }
     int SelectedDay() const { return m_day; }
     // Channels the list holds (the device's count, at most 64).
@@ -103,11 +75,13 @@ public slots:
     void slot_ChangeRecordMode(int id);
 
 private:
+    void SetUpForm();
     unsigned char *Entry();
     int Day() const { return m_day == kRecordAllDays ? 0 : m_day; }
     bool ShownTimesValid() const;
 
     Ui_CRecordManagerWidget m_ui;
+    std::array<SectionRow, kRecordShownSections> m_sections = {};
     QButtonGroup *m_modeGroup = nullptr;
     std::vector<unsigned char> m_records;
     int m_day = 0;

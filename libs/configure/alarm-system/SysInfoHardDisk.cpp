@@ -4,14 +4,9 @@
 #include "PageHelpers.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdint>
@@ -34,44 +29,16 @@ void HardDiskCell(QTableWidget *table, int row, int column, const QString &text)
 
 } // namespace
 
-void Ui_CSysInfoHardDisk::setupUi(QWidget *owner)
+void CSysInfoHardDisk::SetUpForm()
 {
-    widget = ConfMake<QWidget>(owner, "widget");
-    auto *column = new QVBoxLayout(widget);
-    auto *grid = new QGridLayout;
-    label = ConfMake<QLabel>(widget, "label");
-    grid->addWidget(label, 0, 0);
-    static const char *const numberNames[kDiskMaxDisks] = {"label_2", "label_3",  "label_4",  "label_9",
-                                                           "label_10", "label_12", "label_13", "label_11"};
-    for (int i = 0; i < kDiskMaxDisks; ++i) {
-        m_numbers[i] = new QLabel(QString::number(i + 1), widget);
-        m_numbers[i]->setObjectName(QLatin1String(numberNames[i]));
-        m_radios[i] = new QRadioButton(widget);
-        m_radios[i]->setObjectName(QStringLiteral("radioButton_%1").arg(i + 1));
-        grid->addWidget(m_numbers[i], 0, i + 1);
-        grid->addWidget(m_radios[i], 1, i + 1);
-    }
-    grid->setColumnStretch(kDiskMaxDisks + 1, 1);
-    column->addLayout(grid);
-    auto *tables = new QHBoxLayout;
-    m_listDisk = ConfMake<QTableWidget>(widget, "m_listDisk");
-    m_listTime = ConfMake<QTableWidget>(widget, "m_listTime");
-    for (QTableWidget *table : {m_listDisk, m_listTime}) {
-        table->setAlternatingRowColors(true);
-        table->horizontalHeader()->setStretchLastSection(true);
-        tables->addWidget(table);
-    }
-    column->addLayout(tables, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    m_bBtnChange = ConfMake<QPushButton>(widget, "m_bBtnChange");
-    bottom->addWidget(m_bBtnChange);
-    column->addLayout(bottom);
+    ConfSetUpForm(m_ui, this);
+    m_radios = {m_ui.radioButton_1, m_ui.radioButton_2, m_ui.radioButton_3, m_ui.radioButton_4,
+                m_ui.radioButton_5, m_ui.radioButton_6, m_ui.radioButton_7, m_ui.radioButton_8};
 }
 
 CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent) : CConfigureBase(parent)
 {
-    m_ui.setupUi(this);
+    SetUpForm();
 }
 
 CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent, int code) : CConfigureBase(parent)
@@ -80,7 +47,7 @@ CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent, int code) : CConfigureBase(p
     m_selectedPartition = -1;
     m_nCmd = code;
     m_timeView = false;
-    m_ui.setupUi(this);
+    SetUpForm();
     InitUi();
     m_record.assign(kDiskRecordBytes, 0);
     m_pParam = m_record.data();
@@ -121,8 +88,8 @@ void CSysInfoHardDisk::InitUi()
     }
     m_indicators = new QButtonGroup(this);
     for (int i = 0; i < kDiskMaxDisks; ++i) {
-        m_indicators->addButton(m_ui.m_radios[i], i);
-        m_ui.m_radios[i]->setEnabled(false);
+        m_indicators->addButton(m_radios[i], i);
+        m_radios[i]->setEnabled(false);
     }
     m_indicators->setExclusive(true);
     disk->show();
@@ -226,7 +193,7 @@ void CSysInfoHardDisk::CheckButton(int disk)
     if (disk == -1) {
         // An exclusive group keeps one button checked; clearing needs it off.
         m_indicators->setExclusive(false);
-        for (QRadioButton *radio : m_ui.m_radios)
+        for (QRadioButton *radio : m_radios)
             radio->setChecked(false);
         m_indicators->setExclusive(true);
         return;

@@ -2,30 +2,16 @@
 
 #include "ConfigureBase.h"
 #include "DiskRecord.h"
+#include "ui_SysInfoHardDisk.h"
 
 #include <array>
 #include <vector>
 
 class QButtonGroup;
-class QLabel;
-class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
 namespace wdconf {
-
-class Ui_CSysInfoHardDisk {
-public:
-    QWidget *widget = nullptr;
-    QLabel *label = nullptr;
-    std::array<QLabel *, kDiskMaxDisks> m_numbers = {};
-    std::array<QRadioButton *, kDiskMaxDisks> m_radios = {};
-    QTableWidget *m_listDisk = nullptr;
-    QTableWidget *m_listTime = nullptr;
-    QPushButton *m_bBtnChange = nullptr;
-
-    void setupUi(QWidget *owner);
-};
 
 // The device's disks, read only: per partition its type, capacities and
 // status, or the span of its recordings, under a row of sums, and an
@@ -44,6 +30,8 @@ public:
     void InitData();
 
     const Ui_CSysInfoHardDisk &Form() const { return m_ui; }
+    // The indicator of each disk, in disk order.
+    const std::array<QRadioButton *, kDiskMaxDisks> &Indicators() const { return m_radios; }
     int SelectedDisk() const { return m_selectedDisk; }
     int SelectedPartition() const { return m_selectedPartition; }
 
@@ -53,9 +41,11 @@ public slots:
     void slot_btnChange();
 
 private:
+    void SetUpForm();
     void SelectRow(QTableWidget *table, int row);
 
     Ui_CSysInfoHardDisk m_ui;
+    std::array<QRadioButton *, kDiskMaxDisks> m_radios = {};
     QButtonGroup *m_indicators = nullptr;
     std::vector<unsigned char> m_record;
     int m_selectedDisk = -1;

@@ -8,14 +8,11 @@
 #include <QDateTime>
 #include <QDate>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,66 +56,15 @@ const char *const kLogTypeKeys[] = {
 
 } // namespace
 
-void Ui_CSysInfoLog::setupUi(QWidget *owner)
-{
-    m_top = ConfMake<QWidget>(owner, "CSysInfoLog");
-    auto *column = new QVBoxLayout(m_top);
-    auto *grid = new QGridLayout;
-    const auto label = [this](const char *name) { return ConfMake<QLabel>(m_top, name); };
-    const auto picture = [this](const char *name) {
-        auto *b = ConfMake<CPictureButton>(m_top, name);
-        b->setMinimumSize(80, 25);
-        return b;
-    };
-    m_lbType = label("m_lbType");
-    m_cmbType = ConfMake<QComboBox>(m_top, "m_cmbType");
-    m_lbBegtime = label("m_lbBegtime");
-    m_dtBegin = ConfMake<QDateEdit>(m_top, "m_dtBegin");
-    m_tmBegTime = ConfMake<QTimeEdit>(m_top, "m_tmBegTime");
-    m_lbEndTime = label("m_lbEndTime");
-    m_dtEnd = ConfMake<QDateEdit>(m_top, "m_dtEnd");
-    m_tmEndTime = ConfMake<QTimeEdit>(m_top, "m_tmEndTime");
-    for (QDateEdit *date : {m_dtBegin, m_dtEnd}) {
-        date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        date->setCalendarPopup(true);
-    }
-    for (QTimeEdit *time : {m_tmBegTime, m_tmEndTime})
-        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    m_btnSearch = picture("m_btnSearch");
-    m_btnPrePage = picture("m_btnPrePage");
-    m_btnNextPage = picture("m_btnNextPage");
-    grid->addWidget(m_lbType, 0, 0);
-    grid->addWidget(m_cmbType, 0, 1);
-    grid->addWidget(m_lbBegtime, 1, 0);
-    grid->addWidget(m_dtBegin, 1, 1);
-    grid->addWidget(m_tmBegTime, 1, 2);
-    grid->addWidget(m_btnSearch, 1, 3);
-    grid->addWidget(m_lbEndTime, 2, 0);
-    grid->addWidget(m_dtEnd, 2, 1);
-    grid->addWidget(m_tmEndTime, 2, 2);
-    grid->addWidget(m_btnPrePage, 2, 3);
-    grid->addWidget(m_btnNextPage, 2, 4);
-    grid->setColumnStretch(5, 1);
-    column->addLayout(grid);
-    m_listResult = ConfMake<QTableWidget>(m_top, "m_listResult");
-    column->addWidget(m_listResult, 1);
-    auto *bottom = new QHBoxLayout;
-    m_btnRemove = ConfMake<QToolButton>(m_top, "m_btnRemove");
-    m_btnRemove->setMinimumSize(80, 25);
-    bottom->addWidget(m_btnRemove);
-    bottom->addStretch(1);
-    column->addLayout(bottom);
-}
-
 CSysInfoLog::CSysInfoLog(QWidget *parent) : CConfigureBase(parent)
 {
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
 }
 
 CSysInfoLog::CSysInfoLog(QWidget *parent, int code) : CConfigureBase(parent)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
     InitUi();
     m_page.assign(kLogPageBytes, 0);
     m_pParam = m_page.data();
@@ -133,7 +79,7 @@ void CSysInfoLog::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.SystemLog"));
-    verticalLayout->addWidget(m_ui.m_top);
+    verticalLayout->addWidget(m_ui.CSysInfoLog);
     QTableWidget *table = m_ui.m_listResult;
     table->setColumnCount(3);
     table->setColumnWidth(0, 50);
@@ -163,7 +109,7 @@ void CSysInfoLog::InitUi()
     CGlobalConfData *skin = CGlobalConfData::Instance();
     for (CPictureButton *button : {m_ui.m_btnSearch, m_ui.m_btnPrePage, m_ui.m_btnNextPage})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
-    m_ui.m_top->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
+    m_ui.CSysInfoLog->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
         {QStringLiteral("QToolButton#m_btnSearch"), QStringLiteral("QToolButton#m_btnPrePage"),
          QStringLiteral("QToolButton#m_btnNextPage")},
         true));

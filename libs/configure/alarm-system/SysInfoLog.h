@@ -1,16 +1,9 @@
 #pragma once
 
 #include "ConfigureBase.h"
+#include "ui_SysInfoLog.h"
 
 #include <vector>
-
-class CPictureButton;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QTableWidget;
-class QTimeEdit;
-class QToolButton;
 
 namespace wdconf {
 
@@ -25,26 +18,6 @@ constexpr int kLogDetail = 56;
 constexpr int kLogDetailBytes = 68;
 constexpr int kLogTime = 124;
 constexpr int kLogPosition = 156;
-
-class Ui_CSysInfoLog {
-public:
-    QWidget *m_top = nullptr;
-    QLabel *m_lbType = nullptr;
-    QComboBox *m_cmbType = nullptr;
-    QLabel *m_lbBegtime = nullptr;
-    QDateEdit *m_dtBegin = nullptr;
-    QTimeEdit *m_tmBegTime = nullptr;
-    QLabel *m_lbEndTime = nullptr;
-    QDateEdit *m_dtEnd = nullptr;
-    QTimeEdit *m_tmEndTime = nullptr;
-    CPictureButton *m_btnSearch = nullptr;
-    CPictureButton *m_btnPrePage = nullptr;
-    CPictureButton *m_btnNextPage = nullptr;
-    QTableWidget *m_listResult = nullptr;
-    QToolButton *m_btnRemove = nullptr;
-
-    void setupUi(QWidget *owner);
-};
 
 // The device's own log: search by type and time range, 128 entries a page
 // forward and back, and clearing the whole log. Nothing is read before the

@@ -9,42 +9,12 @@
 #include "UserManagerModifyPwd.h"
 #include "UserManagerModifyUser.h"
 
-#include <QGridLayout>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
-
-void Ui_UserManager::setupUi(QWidget *UserManager)
-{
-    UserManager->setObjectName(QStringLiteral("UserManager"));
-    widget = ConfMake<QWidget>(UserManager, "widget");
-    gridLayout = new QGridLayout(widget);
-    m_userinfo_list = ConfMake<QTableWidget>(widget, "m_userinfo_list");
-    m_userinfo_list->setAlternatingRowColors(true);
-    gridLayout->addWidget(m_userinfo_list, 0, 0);
-    buttonColumn = new QVBoxLayout;
-    const struct {
-        QPushButton **button;
-        const char *name;
-        const char *text;
-    } buttons[] = {
-        {&m_btnModifyUser, "m_btnModifyUser", "Modify User"}, {&m_btnModifyGroup, "m_btnModifyGroup", "Modify Group"},
-        {&m_btnModifyPwd, "m_btnModifyPwd", "Modify Pwd"},    {&m_btnAddUser, "m_btnAddUser", "Add User"},
-        {&m_btnAddGroup, "m_btnAddGroup", "Add Group"},       {&m_btnDelUser, "m_btnDelUser", "Del User"},
-        {&m_btnDelGroup, "m_btnDelGroup", "Del Group"},       {&m_btnRefresh, "m_btnRefresh", "Refresh"},
-    };
-    for (const auto &b : buttons) {
-        *b.button = new QPushButton(QLatin1String(b.text), widget);
-        (*b.button)->setObjectName(QLatin1String(b.name));
-        buttonColumn->addWidget(*b.button);
-    }
-    buttonColumn->addStretch(1);
-    gridLayout->addLayout(buttonColumn, 0, 1);
-}
 
 UserManager::UserManager(QWidget *parent) : CConfigureBase(parent)
 {

@@ -2,33 +2,11 @@
 
 #include "ConfigureBase.h"
 #include "UserManagerInfo.h"
+#include "ui_UserManager.h"
 
 #include <memory>
 
-class QGridLayout;
-class QPushButton;
-class QTableWidget;
-class QVBoxLayout;
-
 namespace wdconf {
-
-class Ui_UserManager {
-public:
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QTableWidget *m_userinfo_list = nullptr;
-    QVBoxLayout *buttonColumn = nullptr;
-    QPushButton *m_btnModifyUser = nullptr;
-    QPushButton *m_btnModifyGroup = nullptr;
-    QPushButton *m_btnModifyPwd = nullptr;
-    QPushButton *m_btnAddUser = nullptr;
-    QPushButton *m_btnAddGroup = nullptr;
-    QPushButton *m_btnDelUser = nullptr;
-    QPushButton *m_btnDelGroup = nullptr;
-    QPushButton *m_btnRefresh = nullptr;
-
-    void setupUi(QWidget *UserManager);
-};
 
 // The device's users and groups (code 130). The record is only read; every
 // change goes out as a command of its own, from this page (delete user) or

@@ -2,9 +2,7 @@
 
 #include "PageHelpers.h"
 
-#include <QHeaderView>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <cstdint>
 #include <cstring>
@@ -32,26 +30,15 @@ constexpr VersionRowField kVersionRowFields[kVersionRows] = {
 
 } // namespace
 
-void Ui_CVersionCfgWidget::setupUi(QWidget *owner)
-{
-    m_top = ConfMake<QWidget>(owner, "CVersionCfgWidget");
-    verticalLayout = new QVBoxLayout(m_top);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->setSpacing(6);
-    m_tableWidget = ConfMake<QTableWidget>(m_top, "m_tableWidget");
-    m_tableWidget->horizontalHeader()->setStretchLastSection(true);
-    verticalLayout->addWidget(m_tableWidget);
-}
-
 CVersionCfgWidget::CVersionCfgWidget(QWidget *parent) : CConfigureBase(parent)
 {
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
 }
 
 CVersionCfgWidget::CVersionCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
+    ConfSetUpForm(m_ui, this);
     InitUi();
     std::memset(m_record, 0, sizeof m_record);
     m_pParam = m_record;
@@ -61,7 +48,7 @@ void CVersionCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.VersionInfo"));
-    verticalLayout->addWidget(m_ui.m_top);
+    verticalLayout->addWidget(m_ui.CVersionCfgWidget);
     QTableWidget *table = m_ui.m_tableWidget;
     table->setColumnCount(3);
     table->setColumnWidth(0, 150);

@@ -1,24 +1,13 @@
 #pragma once
 
 #include "ConfigureBase.h"
-
-class QTableWidget;
-class QVBoxLayout;
+#include "ui_VersionCfgWidget.h"
 
 namespace wdconf {
 
 // The version record of code 31: 576 bytes.
 constexpr int kVersionRecordBytes = sizeof(RQ_CFG_VERSION);
 constexpr int kVersionRows = 8;
-
-class Ui_CVersionCfgWidget {
-public:
-    QWidget *m_top = nullptr;
-    QVBoxLayout *verticalLayout = nullptr;
-    QTableWidget *m_tableWidget = nullptr;
-
-    void setupUi(QWidget *owner);
-};
 
 // What the device reports about itself, as an eight-row table. Reads code
 // 31 with channel -1 and never writes. GUI thread.

@@ -16,7 +16,6 @@
 #include "camera/VideoCaptureWidget.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,33 +80,6 @@ ConfPageCreator ConfigureWidget::SetPageCreatorForTest(int code, ConfPageCreator
     const ConfPageCreator previous = row->create;
     row->create = creator;
     return previous;
-}
-
-void Ui_ConfigureWidget::setupUi(QWidget *ConfigureWidget)
-{
-    ConfigureWidget->setObjectName(QStringLiteral("ConfigureWidget"));
-    ConfigureWidget->setWindowTitle(QStringLiteral("ConfigureWidget"));
-    verticalLayout = ConfMake<QVBoxLayout>(ConfigureWidget, "verticalLayout");
-    verticalLayout->setSpacing(6);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-    widget = ConfMake<QWidget>(ConfigureWidget, "widget");
-    gridLayout = ConfMake<QGridLayout>(widget, "gridLayout");
-    gridLayout->setSpacing(2);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_leftWidget = ConfMake<QWidget>(widget, "m_leftWidget");
-    m_leftWidget->setMinimumWidth(200);
-    m_leftWidget->setMaximumWidth(243);
-    gridLayout->addWidget(m_leftWidget, 0, 0);
-    m_rightWidget = ConfMake<QWidget>(widget, "m_rightWidget");
-    m_rightWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_rightWidget->setMinimumSize(500, 430);
-    verticalLayout_2 = ConfMake<QVBoxLayout>(m_rightWidget, "verticalLayout_2");
-    verticalLayout_2->setSpacing(6);
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    m_rightCenter = ConfMake<QWidget>(m_rightWidget, "m_rightCenter");
-    verticalLayout_2->addWidget(m_rightCenter);
-    gridLayout->addWidget(m_rightWidget, 0, 1);
-    verticalLayout->addWidget(widget);
 }
 
 ConfigureWidget::ConfigureWidget(QWidget *parent)

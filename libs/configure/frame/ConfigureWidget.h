@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_ConfigureWidget.h"
+
 #include <ConfigCodes.h>
 #include <Configure.h>
 
@@ -10,7 +12,6 @@
 #include <array>
 #include <cstdint>
 
-class QGridLayout;
 class QVBoxLayout;
 
 namespace wdconf {
@@ -23,20 +24,6 @@ class CLeftCenterBase;
 using GetParamFunc = ConfigureGetParamFunc;
 using SetParamFunc = ConfigureSetParamFunc;
 using CancelFunc = ConfigureCancelFunc;
-
-// The window's form; object names are used by the style sheet.
-class Ui_ConfigureWidget {
-public:
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *widget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QWidget *m_leftWidget = nullptr;
-    QWidget *m_rightWidget = nullptr;
-    QVBoxLayout *verticalLayout_2 = nullptr;
-    QWidget *m_rightCenter = nullptr;
-
-    void setupUi(QWidget *ConfigureWidget);
-};
 
 // Device records the window reads for all pages.
 constexpr int kDeviceSummaryBytes = sizeof(RQ_CFG_DEVICE_SUMMARY);

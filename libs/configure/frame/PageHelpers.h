@@ -94,6 +94,16 @@ Widget *ConfMake(QWidget *parent, const char *name)
     return ConfNamed(new Widget(parent), name);
 }
 
+// Sets a Designer form up on owner, which keeps its own name: the form's top
+// widget stands for owner, and uic would name an unnamed owner after it.
+template <typename Form, typename Owner>
+void ConfSetUpForm(Form &form, Owner *owner)
+{
+    const QString name = owner->objectName();
+    form.setupUi(owner);
+    owner->setObjectName(name);
+}
+
 // The key a page binds a control under (CConfigureBase::AddCtrXType).
 inline long ConfControlId(const QObject *control)
 {

@@ -1,31 +1,17 @@
 #pragma once
 
+#include "ui_RecordDaySet.h"
+
 #include <QFrame>
 
-class CPictureButton;
-class QHBoxLayout;
-class QLabel;
-class QVBoxLayout;
 struct RQ_TSECT;
 
 namespace wdconf {
 
-class TimeLine;
-
-class Ui_CRecordDaySet {
-public:
-    QVBoxLayout *verticalLayout = nullptr;
-    QWidget *m_widget = nullptr; // the hour scale "0" ... "24"
-    QHBoxLayout *horizontalLayout = nullptr;
-    QLabel *m_lbWeekDay = nullptr;
-    TimeLine *m_timeLine = nullptr;
-    CPictureButton *m_btnSet = nullptr;
-
-    void setupUi(QFrame *CRecordDaySet);
-};
-
 // One weekday row of the weekly schedule: the day's name, its day bar and a
-// set button that asks to edit the day. GUI thread.
+// set button that asks to edit the day. Every row's day label is 80 wide and
+// 6 before the bar, so that the bars line up under the hour scale, which
+// starts 76 in: kDayScaleOverhang before the bar. GUI thread.
 class CRecordDaySet : public QFrame {
     Q_OBJECT
 public:

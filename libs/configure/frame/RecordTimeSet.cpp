@@ -5,27 +5,11 @@
 #include "PictureButton.h"
 #include "RecordDaySet.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cstring>
 
 namespace wdconf {
-
-void Ui_CRecordTimeSet::setupUi(QWidget *CRecordTimeSet)
-{
-    CRecordTimeSet->setObjectName(QStringLiteral("CRecordTimeSet"));
-    m_WidgetBottom = ConfMake<QWidget>(CRecordTimeSet, "m_WidgetBottom");
-    horizontalLayout = new QHBoxLayout(m_WidgetBottom);
-    horizontalLayout->addStretch(1);
-    m_btnOk = ConfMake<CPictureButton>(m_WidgetBottom, "m_btnOk");
-    m_btnCanel = ConfMake<CPictureButton>(m_WidgetBottom, "m_btnCanel");
-    for (CPictureButton *button : {m_btnOk, m_btnCanel}) {
-        button->setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
-        button->setMinimumSize(70, 25);
-        horizontalLayout->addWidget(button);
-    }
-}
 
 CRecordTimeSet::CRecordTimeSet(QWidget *parent) : CTitleDialog(parent)
 {

@@ -3,25 +3,13 @@
 #include "Configure.h"
 #include "TimeLine.h"
 #include "frame/TitleDialog.h"
+#include "ui_RecordTimeSet.h"
 
 #include <array>
-
-class CPictureButton;
-class QHBoxLayout;
 
 namespace wdconf {
 
 class CRecordDaySet;
-
-class Ui_CRecordTimeSet {
-public:
-    QWidget *m_WidgetBottom = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    CPictureButton *m_btnOk = nullptr;
-    CPictureButton *m_btnCanel = nullptr;
-
-    void setupUi(QWidget *CRecordTimeSet);
-};
 
 // The weekly schedule dialog: seven day rows, each with a set button that
 // opens CTimeSect on the dialog's own copy of the schedule. The caller reads

@@ -35,14 +35,6 @@ void TimeSectToSlots(const RQ_TSECT *day, int *daySlots)
     }
 }
 
-void Ui_TimeLine::setupUi(QFrame *TimeLine)
-{
-    TimeLine->setObjectName(QStringLiteral("TimeLine"));
-    TimeLine->setFixedSize(362, 30);
-    TimeLine->setStyleSheet(
-        QStringLiteral("#TimeLine{background:rgba(255, 255, 255, 255);border: 1px solid black}"));
-}
-
 TimeLine::TimeLine(QWidget *parent) : QFrame(parent)
 {
     m_ui.setupUi(this);
@@ -80,6 +72,22 @@ void TimeLine::paintEvent(QPaintEvent *event)
     const int tickStep = w / 12;
     for (int k = 0; k < 12; ++k)
         painter.drawLine(k * tickStep, 0, k * tickStep, 3);
+}
+
+CDayHourScale::CDayHourScale(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(kDayBarWidth + 2 * kDayScaleOverhang, fontMetrics().height() + 2);
+}
+
+void CDayHourScale::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (int hour = 0; hour <= 24; hour += 2) {
+        const int x = kDayScaleOverhang + hour * (kDayBarWidth - 1) / 24;
+        painter.drawText(QRect(x - kDayScaleOverhang, 0, 2 * kDayScaleOverhang, height()), Qt::AlignCenter,
+                         QString::number(hour));
+    }
 }
 
 } // namespace wdconf

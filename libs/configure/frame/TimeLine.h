@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_TimeLine.h"
+
 #include <QFrame>
 
 struct RQ_TSECT;
@@ -16,10 +18,10 @@ constexpr int kWeekDays = 7;
 // more falls in the last slot, so the last slot is never marked.
 void TimeSectToSlots(const RQ_TSECT *day, int *daySlots);
 
-class Ui_TimeLine {
-public:
-    void setupUi(QFrame *TimeLine);
-};
+// How wide a day bar is (its form's fixed width), and how far the hour scale
+// over it reaches beyond each of its ends, for the end hours' digits.
+constexpr int kDayBarWidth = 362;
+constexpr int kDayScaleOverhang = 10;
 
 // A day bar: the covered slots of one day as green runs over a white bar,
 // with a tick every two hours. GUI thread.
@@ -38,6 +40,15 @@ protected:
 private:
     Ui_TimeLine m_ui;
     int m_slots[kDaySlotCount] = {};
+};
+
+// The even hours over a day bar, each centred on its place. GUI thread.
+class CDayHourScale : public QWidget {
+public:
+    explicit CDayHourScale(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace wdconf

@@ -9,6 +9,7 @@
 #include "PictureButton.h"
 #include "TimeLine.h"
 #include "frame/TitleDialog.h"
+#include "ui_TimeSect.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,75 +27,6 @@
 
 namespace wdconf {
 
-class Ui_CTimeSect {
-public:
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbStart = nullptr;
-    QLabel *m_lbStop = nullptr;
-    std::array<QLabel *, kSectionsPerDay> m_lbSect = {};
-    std::array<QTimeEdit *, kSectionsPerDay> m_edbeg = {};
-    std::array<QTimeEdit *, kSectionsPerDay> m_edend = {};
-    std::array<QCheckBox *, kSectionsPerDay> m_ck = {};
-    QGroupBox *groupBox = nullptr;
-    QCheckBox *m_copyall_checkbox = nullptr;
-    // Day order: Sunday first.
-    std::array<QCheckBox *, kWeekDays> m_days = {};
-    CPictureButton *m_btnOK = nullptr;
-    CPictureButton *m_btnCancel = nullptr;
-
-    void setupUi(QWidget *CTimeSect)
-    {
-        CTimeSect->setObjectName(QStringLiteral("CTimeSectForm"));
-        auto *outer = new QVBoxLayout(CTimeSect);
-        gridLayout = new QGridLayout();
-        m_lbStart = ConfMake<QLabel>(CTimeSect, "m_lbStart");
-        m_lbStop = ConfMake<QLabel>(CTimeSect, "m_lbStop");
-        gridLayout->addWidget(m_lbStart, 0, 1);
-        gridLayout->addWidget(m_lbStop, 0, 2);
-        for (int s = 0; s < kSectionsPerDay; ++s) {
-            const QString k = QString::number(s + 1);
-            m_lbSect[s] = new QLabel(CTimeSect);
-            m_lbSect[s]->setObjectName(QStringLiteral("m_lbSect_") + k);
-            m_edbeg[s] = new QTimeEdit(CTimeSect);
-            m_edbeg[s]->setObjectName(QStringLiteral("m_edbeg") + k);
-            m_edend[s] = new QTimeEdit(CTimeSect);
-            m_edend[s]->setObjectName(QStringLiteral("m_edend") + k);
-            m_ck[s] = new QCheckBox(CTimeSect);
-            m_ck[s]->setObjectName(QStringLiteral("m_ck") + k);
-            gridLayout->addWidget(m_lbSect[s], s + 1, 0);
-            gridLayout->addWidget(m_edbeg[s], s + 1, 1);
-            gridLayout->addWidget(m_edend[s], s + 1, 2);
-            gridLayout->addWidget(m_ck[s], s + 1, 3);
-        }
-        outer->addLayout(gridLayout);
-
-        groupBox = new QGroupBox(CTimeSect);
-        auto *days = new QGridLayout(groupBox);
-        m_copyall_checkbox = ConfMake<QCheckBox>(groupBox, "m_copyall_checkbox");
-        days->addWidget(m_copyall_checkbox, 0, 0);
-        const char *const dayNames[kWeekDays] = {"m_ckSun", "m_skMon", "m_cktue", "m_ckwed",
-                                                 "m_cksurs", "m_ckfr", "m_cksat"};
-        for (int d = 0; d < kWeekDays; ++d) {
-            m_days[d] = new QCheckBox(groupBox);
-            m_days[d]->setObjectName(QLatin1String(dayNames[d]));
-            days->addWidget(m_days[d], 1 + d / 4, d % 4);
-        }
-        outer->addWidget(groupBox);
-
-        auto *buttons = new QHBoxLayout();
-        buttons->addStretch(1);
-        m_btnOK = ConfMake<CPictureButton>(CTimeSect, "m_btnOK");
-        m_btnCancel = ConfMake<CPictureButton>(CTimeSect, "m_btnCancel");
-        for (CPictureButton *button : {m_btnOK, m_btnCancel}) {
-            button->setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
-            button->setMinimumSize(70, 25);
-            button->setMaximumWidth(80);
-            buttons->addWidget(button);
-        }
-        outer->addLayout(buttons);
-    }
-};
-
 // The hidden side of CTimeSect: its title bar, form and state.
 class CTimeSectImpl : public QObject {
 public:
@@ -104,8 +36,17 @@ public:
     QVBoxLayout *BuildFrame();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Sets the form up on inner and lists its rows.
+    void SetUpForm(QDialog *inner);
+
     QDialog *m_dialog;
     Ui_CTimeSect m_ui;
+    // The form's section rows, in order, and its day boxes, Sunday first.
+    std::array<QLabel *, kSectionsPerDay> m_lbSect = {};
+    std::array<QTimeEdit *, kSectionsPerDay> m_edbeg = {};
+    std::array<QTimeEdit *, kSectionsPerDay> m_edend = {};
+    std::array<QCheckBox *, kSectionsPerDay> m_ck = {};
+    std::array<QCheckBox *, kWeekDays> m_days = {};
     RQ_TSECT m_sections[kSectionsPerDay] = {};
     RQ_TSECT *m_week = nullptr;
     int m_day = -1;
@@ -127,6 +68,18 @@ QVBoxLayout *CTimeSectImpl::BuildFrame()
     });
     m_dialog->installEventFilter(this);
     return frame.bodyLayout;
+}
+
+void CTimeSectImpl::SetUpForm(QDialog *inner)
+{
+    m_ui.setupUi(inner);
+    m_lbSect = {m_ui.m_lbSect_1, m_ui.m_lbSect_2, m_ui.m_lbSect_3,
+                m_ui.m_lbSect_4, m_ui.m_lbSect_5, m_ui.m_lbSect_6};
+    m_edbeg = {m_ui.m_edbeg1, m_ui.m_edbeg2, m_ui.m_edbeg3, m_ui.m_edbeg4, m_ui.m_edbeg5, m_ui.m_edbeg6};
+    m_edend = {m_ui.m_edend1, m_ui.m_edend2, m_ui.m_edend3, m_ui.m_edend4, m_ui.m_edend5, m_ui.m_edend6};
+    m_ck = {m_ui.m_ck1, m_ui.m_ck2, m_ui.m_ck3, m_ui.m_ck4, m_ui.m_ck5, m_ui.m_ck6};
+    m_days = {m_ui.m_ckSun,  m_ui.m_skMon, m_ui.m_cktue, m_ui.m_ckwed,
+              m_ui.m_cksurs, m_ui.m_ckfr,  m_ui.m_cksat};
 }
 
 // The drag of the library's title dialogs; the dialog's own handlers run after.
@@ -158,28 +111,28 @@ CTimeSect::CTimeSect(QWidget *parent) : QDialog(parent), m_impl(new wdconf::CTim
 
     auto *inner = new QDialog(contentLayout->parentWidget());
     inner->setWindowFlags(Qt::Widget);
-    wdconf::Ui_CTimeSect &ui = m_impl->m_ui;
-    ui.setupUi(inner);
+    m_impl->SetUpForm(inner);
     contentLayout->addWidget(inner);
 
+    wdconf::CTimeSectImpl &impl = *m_impl;
     for (int s = 4; s < wdconf::kSectionsPerDay; ++s) {
-        ui.m_lbSect[s]->hide();
-        ui.m_edbeg[s]->hide();
-        ui.m_edend[s]->hide();
-        ui.m_ck[s]->hide();
+        impl.m_lbSect[s]->hide();
+        impl.m_edbeg[s]->hide();
+        impl.m_edend[s]->hide();
+        impl.m_ck[s]->hide();
     }
     m_impl->m_dayGroup = new QButtonGroup(this);
     m_impl->m_dayGroup->setExclusive(false);
     for (int d = 0; d < wdconf::kWeekDays; ++d)
-        m_impl->m_dayGroup->addButton(ui.m_days[d], d);
+        m_impl->m_dayGroup->addButton(impl.m_days[d], d);
 
     wdconf::CGlobalConfData *skin = wdconf::CGlobalConfData::Instance();
-    for (CPictureButton *button : {ui.m_btnOK, ui.m_btnCancel})
+    for (CPictureButton *button : {impl.m_ui.m_btnOK, impl.m_ui.m_btnCancel})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
 
-    connect(ui.m_btnOK, &QToolButton::clicked, this, &CTimeSect::slot_onBtnOk);
-    connect(ui.m_btnCancel, &QToolButton::clicked, this, &CTimeSect::slot_onBtnCancel);
-    connect(ui.m_copyall_checkbox, &QCheckBox::clicked, this, &CTimeSect::slot_CheckAll);
+    connect(impl.m_ui.m_btnOK, &QToolButton::clicked, this, &CTimeSect::slot_onBtnOk);
+    connect(impl.m_ui.m_btnCancel, &QToolButton::clicked, this, &CTimeSect::slot_onBtnCancel);
+    connect(impl.m_ui.m_copyall_checkbox, &QCheckBox::clicked, this, &CTimeSect::slot_CheckAll);
     connect(m_impl->m_dayGroup, &QButtonGroup::buttonClicked, this, &CTimeSect::slot_buttonClicked);
     Translate();
 }
@@ -190,7 +143,7 @@ CTimeSect::~CTimeSect() = default;
 void CTimeSect::SetTimeSect(RQ_TSECT *day)
 {
     std::memcpy(m_impl->m_sections, day, sizeof(m_impl->m_sections));
-    wdconf::Ui_CTimeSect &ui = m_impl->m_ui;
+    wdconf::CTimeSectImpl &impl = *m_impl;
     for (int s = 0; s < wdconf::kSectionsPerDay; ++s) {
         RQ_TSECT &sect = m_impl->m_sections[s];
         if (sect.beginHour == 24) {
@@ -203,9 +156,9 @@ void CTimeSect::SetTimeSect(RQ_TSECT *day)
             sect.endMinute = 59;
             sect.endSecond = 59;
         }
-        ui.m_edbeg[s]->setTime(QTime(sect.beginHour, sect.beginMinute, sect.beginSecond));
-        ui.m_edend[s]->setTime(QTime(sect.endHour, sect.endMinute, sect.endSecond));
-        ui.m_ck[s]->setChecked(sect.enable != 0);
+        impl.m_edbeg[s]->setTime(QTime(sect.beginHour, sect.beginMinute, sect.beginSecond));
+        impl.m_edend[s]->setTime(QTime(sect.endHour, sect.endMinute, sect.endSecond));
+        impl.m_ck[s]->setChecked(sect.enable != 0);
     }
 }
 
@@ -233,36 +186,36 @@ void CTimeSect::EnableAllWeekDay(int day)
 void CTimeSect::Translate()
 {
     using wdconf::ConfTr;
-    wdconf::Ui_CTimeSect &ui = m_impl->m_ui;
+    wdconf::CTimeSectImpl &impl = *m_impl;
     for (int s = 0; s < wdconf::kSectionsPerDay; ++s) {
-        ui.m_lbSect[s]->setText(ConfTr(QStringLiteral("Config.Sect_%1").arg(s + 1)));
-        ui.m_ck[s]->setText(ConfTr("Config.Enable"));
+        impl.m_lbSect[s]->setText(ConfTr(QStringLiteral("Config.Sect_%1").arg(s + 1)));
+        impl.m_ck[s]->setText(ConfTr("Config.Enable"));
     }
-    ui.m_lbStart->setText(ConfTr("Config.StartTime"));
-    ui.m_lbStop->setText(ConfTr("Config.StopTime"));
-    ui.m_copyall_checkbox->setText(ConfTr("Config.CopyAll"));
+    impl.m_ui.m_lbStart->setText(ConfTr("Config.StartTime"));
+    impl.m_ui.m_lbStop->setText(ConfTr("Config.StopTime"));
+    impl.m_ui.m_copyall_checkbox->setText(ConfTr("Config.CopyAll"));
     static const char *const dayKeys[wdconf::kWeekDays] = {
         QT_TR_NOOP("Config.Sunday"),     QT_TR_NOOP("Config.Monday"),   QT_TR_NOOP("Config.Tuesday"),
         QT_TR_NOOP("Config.Wednessday"), QT_TR_NOOP("Config.Thursday"), QT_TR_NOOP("Config.Friday"),
         QT_TR_NOOP("Config.Satday")};
     for (int d = 0; d < wdconf::kWeekDays; ++d)
-        ui.m_days[d]->setText(ConfTr(dayKeys[d]));
-    ui.m_btnOK->setText(ConfTr("OK"));
-    ui.m_btnCancel->setText(ConfTr("Cancel"));
+        impl.m_days[d]->setText(ConfTr(dayKeys[d]));
+    impl.m_ui.m_btnOK->setText(ConfTr("OK"));
+    impl.m_ui.m_btnCancel->setText(ConfTr("Cancel"));
 }
 
 void CTimeSect::slot_onBtnOk()
 {
-    wdconf::Ui_CTimeSect &ui = m_impl->m_ui;
+    wdconf::CTimeSectImpl &impl = *m_impl;
     RQ_TSECT edited[wdconf::kSectionsPerDay];
     std::memcpy(edited, m_impl->m_sections, sizeof(edited));
     for (int s = 0; s < wdconf::kSectionsPerDay; ++s) {
         RQ_TSECT &sect = edited[s];
-        sect.enable = ui.m_ck[s]->isChecked() ? 1 : 0;
+        sect.enable = impl.m_ck[s]->isChecked() ? 1 : 0;
         if (sect.enable == 0)
             continue;
-        const QTime begin = ui.m_edbeg[s]->time();
-        const QTime end = ui.m_edend[s]->time();
+        const QTime begin = impl.m_edbeg[s]->time();
+        const QTime end = impl.m_edend[s]->time();
         if (!(begin < end)) {
             wdconf::ConfNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"));
             return;

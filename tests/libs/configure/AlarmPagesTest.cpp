@@ -693,7 +693,7 @@ struct RecordScheduleFixture : AlarmPagesFixture {
     {
         const char *texts[4] = {bh, bm, eh, em};
         for (int f = 0; f < 4; ++f)
-            page->Form().m_times[section][f]->setText(QLatin1String(texts[f]));
+            page->Section(section).times[f]->setText(QLatin1String(texts[f]));
     }
 };
 
@@ -706,12 +706,12 @@ TEST_F(RecordScheduleFixture, ADaysSectionsAndKindsLandInThatChannelOnly)
     EXPECT_EQ(form.m_cmbChannel->count(), 9);
     EXPECT_TRUE(form.m_btnCopy->isHidden());
     Day(2);
-    EXPECT_EQ(form.m_times[1][1]->text(), QStringLiteral("12"));
-    EXPECT_EQ(form.m_ckNormal[1]->isChecked(), ((1 + (1 + 2) % 7) & 1) != 0);
+    EXPECT_EQ(page->Section(1).times[1]->text(), QStringLiteral("12"));
+    EXPECT_EQ(page->Section(1).normal->isChecked(), ((1 + (1 + 2) % 7) & 1) != 0);
     Times(0, "8", "0", "12", "30");
-    form.m_ckNormal[0]->setChecked(true);
-    form.m_ckdetecet[0]->setChecked(true);
-    form.m_ckdetecetAlarm[0]->setChecked(false);
+    page->Section(0).normal->setChecked(true);
+    page->Section(0).motion->setChecked(true);
+    page->Section(0).alarm->setChecked(false);
     form.m_ckReduance->setChecked(true);
     form.m_spPrecord->setValue(30);
     form.m_rdAll->click();
@@ -732,7 +732,7 @@ TEST_F(RecordScheduleFixture, ADaysSectionsAndKindsLandInThatChannelOnly)
     Times(1, "3", "3", "4", "4");
     Day(3);
     Day(2);
-    EXPECT_EQ(form.m_times[1][0]->text(), QStringLiteral("1"));
+    EXPECT_EQ(page->Section(1).times[0]->text(), QStringLiteral("1"));
     host.calls.clear();
     form.m_cmbChannel->setCurrentIndex(1);
     form.m_cmbChannel->setCurrentIndex(0);
@@ -758,9 +758,9 @@ TEST_F(RecordScheduleFixture, BadSectionsAreRefusedWithAMessage)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.bh) + ":" + c.bm + "-" + c.eh + ":" + c.em);
         Times(0, c.bh, c.bm, c.eh, c.em);
-        form.m_ckNormal[0]->setChecked(c.kind);
-        form.m_ckdetecet[0]->setChecked(false);
-        form.m_ckdetecetAlarm[0]->setChecked(false);
+        page->Section(0).normal->setChecked(c.kind);
+        page->Section(0).motion->setChecked(false);
+        page->Section(0).alarm->setChecked(false);
         host.calls.clear();
         boxes.messages.clear();
         form.m_btnSave->click();
@@ -787,8 +787,8 @@ TEST_F(RecordScheduleFixture, AllDaysAndAllChannelsCopy)
     form.m_btnRefresh->click();
     EXPECT_EQ(host.PageCalls(), (std::vector<ConfCall>{{'g', 101, -1}}));
     Day(kRecordAllDays);
-    EXPECT_FALSE(form.m_ckNormal[0]->isChecked() || form.m_ckdetecet[0]->isChecked() ||
-                 form.m_ckdetecetAlarm[0]->isChecked())
+    EXPECT_FALSE(page->Section(0).normal->isChecked() || page->Section(0).motion->isChecked() ||
+                 page->Section(0).alarm->isChecked())
         << "a kind of 8 ticks nothing";
     Times(1, "1", "2", "3", "4");
     const QByteArray before = host.device;
@@ -831,7 +831,7 @@ TEST_F(RecordScheduleFixture, UnknownModeIsKeptAndAFailedPickShowsTheChannelAsHe
     Day(0);
     form.m_cmbChannel->setCurrentIndex(2);
     EXPECT_EQ(form.m_spLength->value(), 0) << "channel 3 as held, not channel 2's 60";
-    EXPECT_EQ(form.m_times[0][2]->text(), QStringLiteral("0"));
+    EXPECT_EQ(page->Section(0).times[2]->text(), QStringLiteral("0"));
 }
 
 TEST(ConfCapacityText, Capa2StrTable)
@@ -935,11 +935,11 @@ TEST_F(AlarmPagesFixture, HardDiskPageShowsBothViewsSumsAndTheIndicator)
 
     // The indicator follows the clicked row and cannot be clicked itself.
     emit disk->cellClicked(3, 1);
-    EXPECT_TRUE(form.m_radios[2]->isChecked());
+    EXPECT_TRUE(page->Indicators()[2]->isChecked());
     EXPECT_EQ(page->SelectedDisk(), 2);
-    EXPECT_FALSE(form.m_radios[0]->isEnabled());
+    EXPECT_FALSE(page->Indicators()[0]->isEnabled());
     emit disk->cellClicked(0, 0);
-    for (QRadioButton *radio : form.m_radios)
+    for (QRadioButton *radio : page->Indicators())
         EXPECT_FALSE(radio->isChecked());
 
     // The view switch names the view it goes to; a refresh keeps the view.
@@ -950,7 +950,7 @@ TEST_F(AlarmPagesFixture, HardDiskPageShowsBothViewsSumsAndTheIndicator)
     EXPECT_FALSE(time->isHidden());
     EXPECT_EQ(form.m_bBtnChange->text(), QStringLiteral("Config.HDDInfo.InfoTypeCapa"));
     emit time->cellClicked(2, 0);
-    EXPECT_TRUE(form.m_radios[0]->isChecked());
+    EXPECT_TRUE(page->Indicators()[0]->isChecked());
 
     // Counts past the record are held to it; a count of 0 leaves the sums.
     PutLE<int32_t>(record, 9);
