@@ -38,6 +38,7 @@ void CNetCfgWidget::Translate()
     m_ui.m_lbmask->setText(ConfTr("Config.Net.GateWay"));
     m_ui.m_lbtcpPort->setText(ConfTr("Config.Net.Tcp port"));
     m_ui.m_lbudport->setText(ConfTr("Config.Net.Udp port"));
+    m_ui.m_lbhttpport->setText(ConfTr("ConfigNet.HttpPort"));
     m_ui.m_btnSave->setText(ConfTr("Config.Save"));
     m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
 }

@@ -447,6 +447,9 @@ TEST_F(AlarmPagesFixture, NetworkPageModeMacPortsAndAddressCheck)
     EXPECT_FALSE(form.m_editMac->isEnabled());
     EXPECT_TRUE(form.m_spinBoxUdpPort->isHidden());
     EXPECT_EQ(form.m_spinBoxHttpPort->value(), 65535) << "clamped into the range";
+    // Every port's label from its language key.
+    EXPECT_EQ(form.m_lbtcpPort->text(), QStringLiteral("Config.Net.Tcp port"));
+    EXPECT_EQ(form.m_lbhttpport->text(), QStringLiteral("ConfigNet.HttpPort"));
 
     // The clamped port counts as a change: the notice, then the result.
     boxes.messages.clear();
