@@ -181,12 +181,14 @@ private:
     // only that) comes first; going offline arms the next one.
     bool TakeLoginAnnouncement(int64_t devId);
     void ForgetLoginAnnouncement(int64_t devId);
-    // Login requests of one device asked while another of them was still
-    // unanswered are one login to the operator (the panes of a restored live
-    // view ask one each): their answers write one operation-log line.
-    void AskedLogin(int64_t devId);
-    // Whether this answer is the first of its lot, which writes the line.
-    bool FirstAnswerOfItsLot(int64_t devId);
+    // Whether an answer to a login request writes its operation-log line:
+    // only one that changes what the log last said of the device (logged
+    // in, or a failure), so that panes asking together, or one after
+    // another while the device is down, make one line.
+    bool TellLogin(int64_t devId, bool failed);
+    // The device went offline (onlyLoggedIn) or was deleted: its next answer
+    // is told.
+    void ForgetLoginTold(int64_t devId, bool onlyLoggedIn);
     void OnAlarmLinkVideo(Inner_Msg &msg);
     void OnNotifyVideoException(Inner_Msg &msg);
     void OnNotifyLocalRecordStop(Inner_Msg &msg);
@@ -217,10 +219,6 @@ private:
 
     std::mutex m_announceMutex;
     std::set<int64_t> m_announcedLogins;
-    struct LoginLot
-    {
-        int unanswered = 0;
-        bool told = false;
-    };
-    std::map<int64_t, LoginLot> m_loginLots; // under m_announceMutex
+    enum class LoginTold { LoggedIn, Failed };
+    std::map<int64_t, LoginTold> m_loginTold; // under m_announceMutex
 };

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,8 +185,6 @@ CPlayWndInfo *CMonitorHandle::Pane(int wndNo, int videoType)
 
 void CMonitorHandle::Send(Inner_Msg &msg)
 {
-    if (m_main && msg.type == MSG_LOGIN_DEVICE && msg.kind == LOGIC_MSG_REQUEST)
-        AskedLogin(msg.devId);
     if (m_main)
         m_main->SendLogicMsg(msg);
     else
@@ -433,6 +432,7 @@ void CMonitorHandle::AddDevice(long devId)
 void CMonitorHandle::DelDevice(long devId)
 {
     ForgetLoginAnnouncement(devId);
+    ForgetLoginTold(devId, false);
     Inner_Msg msg = NewInnerMsg(MSG_DEL_DEVICE, LOGIC_MSG_NOTIFY, devId);
     Send(msg);
 }
@@ -884,13 +884,11 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
     const bool failed = response.result != 0 && response.result != 1;
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(request.devId));
-        // The other answers of its lot tell the same login again.
-        const bool first = FirstAnswerOfItsLot(request.devId);
         if (device) {
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(FixedText::TextOr(device->name, device->address))
                 + Tr(failed ? QT_TR_NOOP("Tip.Login error") : QT_TR_NOOP("Tip.Login success"));
-            if (first && (!failed || request.channel != 1) && m_main)
+            if ((!failed || request.channel != 1) && m_main && TellLogin(request.devId, failed))
                 m_main->InsertOperateInfo(
                     OperationLogMsg(line, CAppClock::Seconds(), request.devId));
             if (response.result == 0 && m_main) {
@@ -1047,6 +1045,8 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
         }
     } else {
         ForgetLoginAnnouncement(msg.devId);
+        // Not online: the next login is news; a failure told already is not.
+        ForgetLoginTold(msg.devId, true);
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(msg.devId));
         if (device) {
             if (msg.value != 0) {
@@ -1095,26 +1095,20 @@ void CMonitorHandle::ForgetLoginAnnouncement(int64_t devId)
     m_announcedLogins.erase(devId);
 }
 
-void CMonitorHandle::AskedLogin(int64_t devId)
+bool CMonitorHandle::TellLogin(int64_t devId, bool failed)
 {
+    const LoginTold now = failed ? LoginTold::Failed : LoginTold::LoggedIn;
     std::lock_guard<std::mutex> lock(m_announceMutex);
-    LoginLot &lot = m_loginLots[devId];
-    if (lot.unanswered++ == 0)
-        lot.told = false;
+    const auto [it, added] = m_loginTold.emplace(devId, now);
+    return added || std::exchange(it->second, now) != now;
 }
 
-bool CMonitorHandle::FirstAnswerOfItsLot(int64_t devId)
+void CMonitorHandle::ForgetLoginTold(int64_t devId, bool onlyLoggedIn)
 {
     std::lock_guard<std::mutex> lock(m_announceMutex);
-    auto it = m_loginLots.find(devId);
-    // An answer to a request asked before the device was deleted and added again.
-    if (it == m_loginLots.end())
-        return true;
-    const bool first = !it->second.told;
-    it->second.told = true;
-    if (--it->second.unanswered <= 0)
-        m_loginLots.erase(it);
-    return first;
+    auto it = m_loginTold.find(devId);
+    if (it != m_loginTold.end() && (!onlyLoggedIn || it->second == LoginTold::LoggedIn))
+        m_loginTold.erase(it);
 }
 
 void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)

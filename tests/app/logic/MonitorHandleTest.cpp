@@ -181,7 +181,13 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
         m_main.calls.clear();
         Live(5)->Reset();
         CDataCenter::Instance()->SetChnStatus("1:2", __CHANEL_STATUS{0, 0, 0, 1});
+        // Each row starts with the device gone offline, as the login module
+        // tells it.
         Device(1, false);
+        Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+        m_handle.OnLogicMsgNotify(offline);
+        m_main.sent.clear();
+        m_main.calls.clear();
         m_handle.OpenVideo(1, 2, 1, 5, c.videoType);
         ASSERT_EQ(m_main.sent.size(), 1u);
         const Inner_Msg login = m_main.sent[0];
@@ -218,6 +224,43 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
         if (c.log) {
             EXPECT_TRUE(m_main.Called(c.log));
         }
+    }
+}
+
+// Answers to the login requests of one device, in the order they come, and
+// the operation-log lines they write: one a login, one a run of failures,
+// however many panes asked; going offline makes the next login news.
+TEST_F(MonitorHandleTest, LoginAnswersWriteALineWhenTheyChangeWhatWasTold)
+{
+    const char *const loggedIn = "log 10 Oper.Device[dev 1]Tip.Login success";
+    const char *const failed = "log 10 Oper.Device[dev 1]Tip.Login error";
+    const struct
+    {
+        int answer; // 100: the device goes offline
+        const char *line;
+    } steps[] = {
+        {0, loggedIn}, {1, nullptr}, {1, nullptr}, {1, nullptr}, // four panes, one login
+        {100, nullptr}, {-1, failed}, {-1, nullptr}, {-2, nullptr}, // down: one line
+        {0, loggedIn}, {1, nullptr},                               // back
+        {100, nullptr}, {1, loggedIn},                             // dropped and back
+    };
+    int n = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(++n);
+        m_main.calls.clear();
+        if (step.answer == 100) {
+            Device(1, false);
+            Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+            m_handle.OnLogicMsgNotify(offline);
+            continue;
+        }
+        Device(1, step.answer == 0 || step.answer == 1);
+        LoginAnswer(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1), step.answer);
+        std::vector<std::string> lines;
+        for (const std::string &call : m_main.calls)
+            if (call.rfind("log ", 0) == 0)
+                lines.push_back(call);
+        EXPECT_EQ(lines, step.line ? std::vector<std::string>{step.line} : std::vector<std::string>{});
     }
 }
 

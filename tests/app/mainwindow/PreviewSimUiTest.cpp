@@ -563,6 +563,8 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
         told.loggedIn = told.loginFailed = 0;
         told.disconnected = 0;
         ASSERT_NO_FATAL_FAILURE(c.happen());
+        // The lines come queued from the message thread.
+        EXPECT_TRUE(WaitFor([&] { return told.loggedIn >= c.loggedIn && told.loginFailed >= c.loginFailed; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(told.loggedIn, c.loggedIn);
         EXPECT_EQ(told.loginFailed, c.loginFailed);
