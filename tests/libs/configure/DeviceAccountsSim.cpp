@@ -226,65 +226,81 @@ protected:
 
 } // namespace
 
-TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
+// The texts an operator types into the accounts' dialogs, in one script
+// and another: the device holds them as typed either way.
+struct AccountTexts {
+    const char *label;
+    const char *group, *groupMemo, *user, *userMemo;
+    const char *renamedGroup, *renamedGroupMemo, *renamedUser, *renamedUserMemo;
+};
+
+void PrintTo(const AccountTexts &texts, std::ostream *os) { *os << texts.label; }
+
+class DeviceAccountsTextsSim : public DeviceAccountsSim, public ::testing::WithParamInterface<AccountTexts> {};
+
+TEST_P(DeviceAccountsTextsSim, OperatorActionsReachTheDevice)
 {
+    const AccountTexts &t = GetParam();
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user"}));
 
     const std::vector<Step> steps = {
         {"add a group with three rights", &Ui_UserManager::m_btnAddGroup,
-         [](QDialog &d) {
-             SetText(d, "m_leGroup", "ops");
-             SetText(d, "m_leDes", "operators");
+         [&t](QDialog &d) {
+             SetText(d, "m_leGroup", t.group);
+             SetText(d, "m_leDes", t.groupMemo);
              KeepRights(d, 3);
              Ok(d);
          },
          "Error.AddGroupSuccess",
          [&](const RQ_UserManagerInfo &info) {
-             const RQ_UserGroupEntry *g = Group(info, "ops");
+             const RQ_UserGroupEntry *g = Group(info, t.group);
              ASSERT_NE(g, nullptr);
-             EXPECT_EQ(UmFieldText(g->memo), "operators");
+             EXPECT_EQ(UmFieldText(g->memo), QString::fromUtf8(t.groupMemo));
              EXPECT_EQ(g->rightCount, 3);
          }},
         {"add a user to it", &Ui_UserManager::m_btnAddUser,
-         [](QDialog &d) {
-             Pick(d, "m_cmbGroup", "ops");
-             SetText(d, "m_leUserName", "op1");
+         [&t](QDialog &d) {
+             Pick(d, "m_cmbGroup", t.group);
+             SetText(d, "m_leUserName", t.user);
              SetText(d, "m_lePwd", "pw1");
              SetText(d, "m_leConfirm", "pw1");
+             SetText(d, "m_leDes", t.userMemo);
              KeepRights(d, 2);
              Ok(d);
          },
          "Error.AddUserSuccess",
          [&](const RQ_UserManagerInfo &info) {
-             const RQ_UserEntry *u = User(info, "op1");
+             const RQ_UserEntry *u = User(info, t.user);
              ASSERT_NE(u, nullptr);
-             EXPECT_EQ(UmFieldText(u->group), "ops");
+             EXPECT_EQ(UmFieldText(u->group), QString::fromUtf8(t.group));
+             EXPECT_EQ(UmFieldText(u->memo), QString::fromUtf8(t.userMemo));
              EXPECT_EQ(u->rightCount, 2);
-             EXPECT_TRUE(LogsIn("op1", "pw1"));
-             EXPECT_FALSE(LogsIn("op1", "pw2"));
+             EXPECT_TRUE(LogsIn(t.user, "pw1"));
+             EXPECT_FALSE(LogsIn(t.user, "pw2"));
          }},
         {"modify the group: rename, memo, one right less", &Ui_UserManager::m_btnModifyGroup,
-         [](QDialog &d) {
-             Pick(d, "m_cmbName", "ops");
-             SetText(d, "m_leGroup", "crew");
-             SetText(d, "m_leDes", "the crew");
+         [&t](QDialog &d) {
+             Pick(d, "m_cmbName", t.group);
+             SetText(d, "m_leGroup", t.renamedGroup);
+             SetText(d, "m_leDes", t.renamedGroupMemo);
              KeepRights(d, 2);
              Ok(d);
          },
          "Error.ModifyGroupSuccess",
          [&](const RQ_UserManagerInfo &info) {
-             EXPECT_EQ(Group(info, "ops"), nullptr);
-             const RQ_UserGroupEntry *g = Group(info, "crew");
+             EXPECT_EQ(Group(info, t.group), nullptr);
+             const RQ_UserGroupEntry *g = Group(info, t.renamedGroup);
              ASSERT_NE(g, nullptr);
-             EXPECT_EQ(UmFieldText(g->memo), "the crew");
+             EXPECT_EQ(UmFieldText(g->memo), QString::fromUtf8(t.renamedGroupMemo));
              EXPECT_EQ(g->rightCount, 2);
-             ASSERT_NE(User(info, "op1"), nullptr);
-             EXPECT_EQ(UmFieldText(User(info, "op1")->group), "crew");
+             ASSERT_NE(User(info, t.user), nullptr);
+             EXPECT_EQ(UmFieldText(User(info, t.user)->group), QString::fromUtf8(t.renamedGroup));
          }},
         {"modify the user: rename, group, sharable", &Ui_UserManager::m_btnModifyUser,
-         [](QDialog &d) {
-             Pick(d, "m_cmbUserName", "op1");
-             SetText(d, "m_leUser", "op2");
+         [&t](QDialog &d) {
+             Pick(d, "m_cmbUserName", t.user);
+             SetText(d, "m_leUser", t.renamedUser);
+             SetText(d, "m_leDes", t.renamedUserMemo);
              Pick(d, "m_cmbGroup", "user");
              // The new group's rights, none of which the user held yet.
              KeepRights(d, 1);
@@ -293,17 +309,18 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
          },
          "Error.ModifyUserSuccess",
          [&](const RQ_UserManagerInfo &info) {
-             EXPECT_EQ(User(info, "op1"), nullptr);
-             const RQ_UserEntry *u = User(info, "op2");
+             EXPECT_EQ(User(info, t.user), nullptr);
+             const RQ_UserEntry *u = User(info, t.renamedUser);
              ASSERT_NE(u, nullptr);
              EXPECT_EQ(UmFieldText(u->group), "user");
+             EXPECT_EQ(UmFieldText(u->memo), QString::fromUtf8(t.renamedUserMemo));
              EXPECT_EQ(u->reusable, 0);
              EXPECT_EQ(u->rightCount, 1);
-             EXPECT_TRUE(LogsIn("op2", "pw1"));
+             EXPECT_TRUE(LogsIn(t.renamedUser, "pw1"));
          }},
         {"change the password", &Ui_UserManager::m_btnModifyPwd,
-         [](QDialog &d) {
-             Pick(d, "m_cmbUserName", "op2");
+         [&t](QDialog &d) {
+             Pick(d, "m_cmbUserName", t.renamedUser);
              SetText(d, "m_leOldPwd", "pw1");
              SetText(d, "m_leNewPwd", "pw2");
              SetText(d, "m_leNewPwdConfirm", "pw2");
@@ -311,37 +328,37 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
          },
          "Error.ModifyPwdSuccess",
          [&](const RQ_UserManagerInfo &) {
-             EXPECT_TRUE(LogsIn("op2", "pw2"));
-             EXPECT_FALSE(LogsIn("op2", "pw1"));
+             EXPECT_TRUE(LogsIn(t.renamedUser, "pw2"));
+             EXPECT_FALSE(LogsIn(t.renamedUser, "pw1"));
          }},
         {"the question to delete the group cancelled", &Ui_UserManager::m_btnDelGroup,
-         [](QDialog &d) {
-             Pick(d, "m_cmbGroup", "crew");
+         [&t](QDialog &d) {
+             Pick(d, "m_cmbGroup", t.renamedGroup);
              Ok(d);
          },
          "Error.SureToDeleteThisGroup",
          [&](const RQ_UserManagerInfo &info) {
-             EXPECT_NE(Group(info, "crew"), nullptr);
+             EXPECT_NE(Group(info, t.renamedGroup), nullptr);
              EXPECT_EQ(Received(1480), 0) << "no delete sent";
          },
          0},
         {"delete the unused group", &Ui_UserManager::m_btnDelGroup,
-         [](QDialog &d) {
-             Pick(d, "m_cmbGroup", "crew");
+         [&t](QDialog &d) {
+             Pick(d, "m_cmbGroup", t.renamedGroup);
              Ok(d);
          },
          "Error.DeleteGroupSuccess",
-         [&](const RQ_UserManagerInfo &info) { EXPECT_EQ(Group(info, "crew"), nullptr); }},
+         [&](const RQ_UserManagerInfo &info) { EXPECT_EQ(Group(info, t.renamedGroup), nullptr); }},
     };
     RunSteps(steps);
 
     // Delete the current row's user; the table is refilled from the device.
-    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 op2 user"}));
+    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 " + QString::fromUtf8(t.renamedUser) + " user"}));
     modal.messages.clear();
     page->Form().m_userinfo_list->setCurrentCell(2, 0);
     page->Form().m_btnDelUser->click();
     EXPECT_EQ(modal.messages, QStringList{"Error.DeleteUserSuccess"});
-    EXPECT_EQ(User(*ReadBack(), "op2"), nullptr);
+    EXPECT_EQ(User(*ReadBack(), t.renamedUser), nullptr);
     EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user"}));
 
     // A user the second login adds shows after Refresh.
@@ -382,6 +399,14 @@ TEST_F(DeviceAccountsSim, OperatorActionsReachTheDevice)
         for (const QString &line : logLines)
             EXPECT_FALSE(AccountsHoldsSecret(line, secret)) << line.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, DeviceAccountsTextsSim,
+    ::testing::Values(AccountTexts{"latin", "ops", "operators", "op1", "front desk", "crew", "the crew", "op2",
+                                   "back door"},
+                      AccountTexts{"chinese", "值班组", "夜间值班", "张三", "前门岗", "巡逻组", "白天巡逻", "李四",
+                                   "后门岗"}),
+    [](const ::testing::TestParamInfo<AccountTexts> &info) { return std::string(info.param.label); });
 
 // Names, memos and a password of 32 bytes fill their fields: each is typed
 // whole, reaches the device whole, comes back whole in the page and through
@@ -457,112 +482,6 @@ TEST_F(DeviceAccountsSim, TextsThatFillTheirFieldsReachTheDeviceWhole)
     modal.script = nullptr;
     EXPECT_EQ(modal.messages, QStringList{"Error.ModifyPwdSuccess"});
     EXPECT_TRUE(LogsIn(userName.toUtf8().constData(), newPassword.toUtf8().constData()));
-}
-
-// Names and memos in Chinese take every account command there and back: the
-// device holds them as typed, the page lists them, and the user logs in by
-// his Chinese name before and after his password changes.
-TEST_F(DeviceAccountsSim, ChineseNamesAndMemosTakeEveryAccountCommand)
-{
-    const auto field = [](const char *text) { return UmFieldText(text).toStdString(); };
-    const std::vector<Step> steps = {
-        {"add a group", &Ui_UserManager::m_btnAddGroup,
-         [](QDialog &d) {
-             SetText(d, "m_leGroup", "值班组");
-             SetText(d, "m_leDes", "夜间值班");
-             KeepRights(d, 3);
-             Ok(d);
-         },
-         "Error.AddGroupSuccess",
-         [&](const RQ_UserManagerInfo &info) {
-             const RQ_UserGroupEntry *g = Group(info, "值班组");
-             ASSERT_NE(g, nullptr);
-             EXPECT_EQ(field(g->memo), "夜间值班");
-         }},
-        {"add a user to it", &Ui_UserManager::m_btnAddUser,
-         [](QDialog &d) {
-             Pick(d, "m_cmbGroup", "值班组");
-             SetText(d, "m_leUserName", "张三");
-             SetText(d, "m_lePwd", "pw1");
-             SetText(d, "m_leConfirm", "pw1");
-             SetText(d, "m_leDes", "前门岗");
-             KeepRights(d, 2);
-             Ok(d);
-         },
-         "Error.AddUserSuccess",
-         [&](const RQ_UserManagerInfo &info) {
-             const RQ_UserEntry *u = User(info, "张三");
-             ASSERT_NE(u, nullptr);
-             EXPECT_EQ(field(u->group), "值班组");
-             EXPECT_EQ(field(u->memo), "前门岗");
-             EXPECT_TRUE(LogsIn("张三", "pw1"));
-         }},
-        {"rename the group", &Ui_UserManager::m_btnModifyGroup,
-         [](QDialog &d) {
-             Pick(d, "m_cmbName", "值班组");
-             SetText(d, "m_leGroup", "巡逻组");
-             SetText(d, "m_leDes", "白天巡逻");
-             KeepRights(d, 2);
-             Ok(d);
-         },
-         "Error.ModifyGroupSuccess",
-         [&](const RQ_UserManagerInfo &info) {
-             EXPECT_EQ(Group(info, "值班组"), nullptr);
-             const RQ_UserGroupEntry *g = Group(info, "巡逻组");
-             ASSERT_NE(g, nullptr);
-             EXPECT_EQ(field(g->memo), "白天巡逻");
-             ASSERT_NE(User(info, "张三"), nullptr);
-             EXPECT_EQ(field(User(info, "张三")->group), "巡逻组");
-         }},
-        {"rename the user", &Ui_UserManager::m_btnModifyUser,
-         [](QDialog &d) {
-             Pick(d, "m_cmbUserName", "张三");
-             SetText(d, "m_leUser", "李四");
-             SetText(d, "m_leDes", "后门岗");
-             KeepRights(d, 1);
-             Ok(d);
-         },
-         "Error.ModifyUserSuccess",
-         [&](const RQ_UserManagerInfo &info) {
-             EXPECT_EQ(User(info, "张三"), nullptr);
-             const RQ_UserEntry *u = User(info, "李四");
-             ASSERT_NE(u, nullptr);
-             EXPECT_EQ(field(u->group), "巡逻组");
-             EXPECT_EQ(field(u->memo), "后门岗");
-             EXPECT_TRUE(LogsIn("李四", "pw1"));
-         }},
-        {"change his password", &Ui_UserManager::m_btnModifyPwd,
-         [](QDialog &d) {
-             Pick(d, "m_cmbUserName", "李四");
-             SetText(d, "m_leOldPwd", "pw1");
-             SetText(d, "m_leNewPwd", "pw2");
-             SetText(d, "m_leNewPwdConfirm", "pw2");
-             Ok(d);
-         },
-         "Error.ModifyPwdSuccess",
-         [&](const RQ_UserManagerInfo &) {
-             EXPECT_TRUE(LogsIn("李四", "pw2"));
-             EXPECT_FALSE(LogsIn("李四", "pw1"));
-         }},
-    };
-    RunSteps(steps);
-    EXPECT_EQ(Rows(), (QStringList{"1 admin admin", "2 second user", "3 李四 巡逻组"}));
-
-    // Deleted by their Chinese names: the user by his row, then his group.
-    modal.messages.clear();
-    page->Form().m_userinfo_list->setCurrentCell(2, 0);
-    page->Form().m_btnDelUser->click();
-    modal.script = [](QDialog &d) {
-        Pick(d, "m_cmbGroup", "巡逻组");
-        Ok(d);
-    };
-    page->Form().m_btnDelGroup->click();
-    modal.script = nullptr;
-    EXPECT_EQ(modal.messages.filter(QStringLiteral("Success")),
-              (QStringList{"Error.DeleteUserSuccess", "Error.DeleteGroupSuccess"}));
-    const auto info = ReadBack();
-    EXPECT_EQ(User(*info, "李四"), nullptr);
-    EXPECT_EQ(Group(*info, "巡逻组"), nullptr);
 }
 
 // Refused input sends no user command; a group name the device has already
