@@ -6,9 +6,12 @@
 // leaves the request owed (its late answer still counts) and has the device
 // asked whether it still answers, when the connection wants that.
 
+#include "session/ChannelParams.h"
 #include "session/DvrChannel.h"
 #include "session/DvrDevice.h"
 #include "transport/TcpSocket.h"
+
+#include <mortar/OSEvent.h>
 
 #include <cstdint>
 
@@ -27,8 +30,24 @@ public:
     CAnswerWait(const CAnswerWait &) = delete;
     CAnswerWait &operator=(const CAnswerWait &) = delete;
 
-    // Before the channel is closed: an answer that comes after the give-up
-    // is known by its request id.
+    // Waits up to wait_ms for the event the answer sets (through wait when
+    // given) and ends the wait with what that gave (0: set); before the
+    // channel is closed and the event reset. An answer that comes after the
+    // give-up is known by its request id; one that came after the time-out
+    // but before the give-up was noted is seen only in the event, as a reply
+    // is delivered before it is looked for among the give-ups, and settles
+    // the give-up as a late answer does.
+    int Wait(KQ_LIB::COSEvent &answerSet, unsigned long wait_ms, const ReplyWait &wait)
+    {
+        const int waited = wait ? wait(answerSet, wait_ms) : KQ_LIB::WaitForSingleObjectEx(answerSet, wait_ms);
+        CDvrDevice *device = m_device;
+        End(waited == 0);
+        if (device && waited != 0 && KQ_LIB::WaitForSingleObjectEx(answerSet, 0) == 0)
+            device->AnsweredAsGivenUp(*m_channel);
+        return waited;
+    }
+
+private:
     void End(bool answered)
     {
         CDvrDevice *device = m_device;
@@ -42,7 +61,6 @@ public:
             device->AskStillAnswering(check);
     }
 
-private:
     CDvrChannel *m_channel;
     CDvrDevice *m_device;
     CTcpSocket *m_connection;

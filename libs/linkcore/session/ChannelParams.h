@@ -7,6 +7,7 @@
 #include <mortar/OSEvent.h>
 
 #include <cstdint>
+#include <functional>
 
 class CDvrChannel;
 
@@ -104,6 +105,10 @@ struct receivedata_s {
     bool tooLong = false;
     int *count = nullptr; // record searches: the files the reply held
 };
+
+// How a caller waits for its reply event: WaitForSingleObjectEx unless a
+// test stands in for the wait (null waits so).
+using ReplyWait = std::function<int(KQ_LIB::COSEvent &, unsigned long timeout_ms)>;
 
 // ---- Live video, control requests, talk, alarms and upgrades.
 

@@ -27,11 +27,11 @@ int ControlSignalOnlyFunc(CDvrChannel *, unsigned char *, int, int *, void *user
     return 1;
 }
 
-int AwaitControl(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool requireResult)
+int AwaitControl(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool requireResult,
+                 const ReplyWait &wait)
 {
     CAnswerWait answer(channel, wait_ms);
-    const int waited = KQ_LIB::WaitForSingleObjectEx(slot.event, static_cast<unsigned long>(wait_ms));
-    answer.End(waited == 0);
+    const int waited = answer.Wait(slot.event, static_cast<unsigned long>(wait_ms), wait);
     KQ_LIB::ResetEventEx(slot.event);
     channel->channel_close();
     channel->channel_decRef();

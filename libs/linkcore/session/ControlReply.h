@@ -14,4 +14,6 @@ int ControlSignalOnlyFunc(CDvrChannel *channel, unsigned char *data, int length,
 // (once closed, no callback touches the slot). 0 for an answer with result
 // 100 (or any answer when requireResult is false); -10005 no answer; -11000
 // an answer without a result; the mapped device error otherwise.
-int AwaitControl(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool requireResult = true);
+// wait stands in for the real wait when given.
+int AwaitControl(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool requireResult = true,
+                 const ReplyWait &wait = nullptr);

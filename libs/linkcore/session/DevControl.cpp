@@ -66,7 +66,7 @@ int CDevControl::MakeKeyFrame(CDvrDevice *device, int channel, int stream)
     CDvrChannel *request = device->device_open_channel(kKindControl, &param);
     if (!request)
         return NET_SDK_ERR_OPEN_CHANNEL;
-    return AwaitControl(request, slot, kKeyFrameWait_ms, false);
+    return AwaitControl(request, slot, kKeyFrameWait_ms, false, m_wait);
 }
 
 int CDevControl::SerialRead(CDvrDevice *device, int portType, char *buffer, int capacity, int *length)
@@ -88,7 +88,7 @@ int CDevControl::SerialRead(CDvrDevice *device, int portType, char *buffer, int 
     CDvrChannel *request = device->device_open_channel(kKindControl, &param);
     if (!request)
         return NET_SDK_ERR_OPEN_CHANNEL;
-    const int waited = AwaitControl(request, slot, kSerialReadWait_ms, false);
+    const int waited = AwaitControl(request, slot, kSerialReadWait_ms, false, m_wait);
     if (waited != 0)
         return waited;
     if (slot.result != 0)
@@ -113,7 +113,7 @@ int CDevControl::SerialWrite(CDvrDevice *device, int portType, const char *data,
     CDvrChannel *request = device->device_open_channel(kKindControl, &param);
     if (!request)
         return NET_SDK_ERR_OPEN_CHANNEL;
-    const int waited = AwaitControl(request, slot, kSerialWriteWait_ms, false);
+    const int waited = AwaitControl(request, slot, kSerialWriteWait_ms, false, m_wait);
     if (waited != 0)
         return waited;
     return slot.result == -1 ? NET_SDK_ERR_NO_RESULT : 0;
@@ -178,8 +178,7 @@ int CDevControl::Snapshot(CDvrDevice *device, int channel, std::unique_ptr<char[
     if (!request)
         return NET_SDK_ERR_OPEN_CHANNEL;
     CAnswerWait answer(request, kSnapshotWait_ms);
-    const int waited = KQ_LIB::WaitForSingleObjectEx(slot.event, kSnapshotWait_ms);
-    answer.End(waited == 0);
+    const int waited = answer.Wait(slot.event, kSnapshotWait_ms, m_wait);
     KQ_LIB::ResetEventEx(slot.event);
     device->EndSnapshot(request);
     request->channel_close();
@@ -263,7 +262,7 @@ long CDevControl::StartUpgrade(CDvrDevice *device, int type, const char *path, N
         failure = NET_SDK_ERR_OPEN_CHANNEL;
         return 0;
     }
-    failure = AwaitControl(request, slot, kUpgradeWait_ms);
+    failure = AwaitControl(request, slot, kUpgradeWait_ms, true, m_wait);
     if (failure != 0)
         return 0;
 

@@ -5,6 +5,8 @@
 
 #include <LinkCore.h>
 
+#include "session/ChannelParams.h"
+
 #include <list>
 #include <memory>
 #include <mutex>
@@ -17,7 +19,8 @@ public:
     static constexpr int kJpegWorkBuffer = 0x20000;
     static constexpr int kBmpWorkBuffer = 0x300000;
 
-    CDevControl() = default;
+    // wait stands in for the real wait on the device's answers when given.
+    explicit CDevControl(ReplyWait wait = nullptr) : m_wait(std::move(wait)) {}
     ~CDevControl();
     CDevControl(const CDevControl &) = delete;
     CDevControl &operator=(const CDevControl &) = delete;
@@ -53,4 +56,5 @@ private:
     std::mutex m_mutex;
     std::list<UpgradePtr> m_upgrades;
     long m_nextHandle = 1;
+    const ReplyWait m_wait;
 };

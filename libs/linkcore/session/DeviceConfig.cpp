@@ -48,13 +48,7 @@ QueryTime ToQueryTime(const Time &t)
 
 } // namespace
 
-Cdeviceconfig::Cdeviceconfig(ReplyWait wait) : m_wait(std::move(wait))
-{
-    if (!m_wait)
-        m_wait = [](KQ_LIB::COSEvent &event, unsigned long timeout_ms) {
-            return KQ_LIB::WaitForSingleObjectEx(event, timeout_ms);
-        };
-}
+Cdeviceconfig::Cdeviceconfig(ReplyWait wait) : m_wait(std::move(wait)) {}
 
 // Waits for the slot, then closes the channel: once closed, no callback can
 // touch the slot any more.
@@ -62,8 +56,7 @@ int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms,
                          const RequestKind &kind)
 {
     CAnswerWait answer(channel, std::max(wait_ms, 0), kind);
-    const int waited = m_wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)));
-    answer.End(waited == 0);
+    const int waited = answer.Wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)), m_wait);
     KQ_LIB::ResetEventEx(slot.event);
     const bool closed = channel->channel_close();
     channel->channel_decRef();

@@ -11,16 +11,12 @@
 #include <mortar/OSEvent.h>
 
 #include <cstdint>
-#include <functional>
 
 class CDvrChannel;
 class CDvrDevice;
 
 class Cdeviceconfig {
 public:
-    // How a call waits for its reply event: WaitForSingleObjectEx unless a
-    // test watches the waits.
-    using ReplyWait = std::function<int(KQ_LIB::COSEvent &, unsigned long timeout_ms)>;
     explicit Cdeviceconfig(ReplyWait wait = nullptr);
 
     // Configuration by id (see NET_SDK_GetDevConfig / NET_SDK_SetDevConfig).

@@ -504,10 +504,19 @@ void CDvrDevice::NoteAnsweredRead(const RequestKind &kind)
 
 void CDvrDevice::NoteReply(int kind, uint32_t key)
 {
+    // A control reply carries the request id plus one.
+    SettleGivenUp(kind, kind == kKindControl ? key - 1 : key);
+}
+
+void CDvrDevice::AnsweredAsGivenUp(const CDvrChannel &channel)
+{
+    SettleGivenUp(channel.Kind(), channel.RequestId());
+}
+
+void CDvrDevice::SettleGivenUp(int kind, uint32_t requestId)
+{
     if (m_givenUpCount.load() == 0)
         return;
-    // A control reply carries the request id plus one.
-    const uint32_t requestId = kind == kKindControl ? key - 1 : key;
     uint64_t token;
     {
         std::lock_guard<std::mutex> lock(m_checkMutex);

@@ -130,8 +130,14 @@ public:
     // A reply on the main connection for a channel of that kind (query,
     // configuration write or control) under that key, as GetChannel finds
     // it, whether or not the channel is still open: the late answer of a
-    // request given up on is told to the connection.
+    // request given up on is told to the connection. Called once the reply
+    // was delivered to its channel, so that an answer which came while its
+    // caller was giving up is seen either here or in what the caller's wait
+    // received (AnsweredAsGivenUp).
     void NoteReply(int kind, uint32_t key);
+    // The answer to the channel's request came in the moment its caller gave
+    // up: settled as a late answer.
+    void AnsweredAsGivenUp(const CDvrChannel &channel);
 
     CTcpSocket *MainTransport() const { return m_main; }
     uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
@@ -251,6 +257,9 @@ private:
     static constexpr size_t kMaxGivenUp = 64;
     // Drops the oldest when kMaxGivenUp are remembered.
     void RememberGivenUpLocked(const GivenUp &given);
+    // The late answer of a request remembered as given up on, if it is.
+    void SettleGivenUp(int kind, uint32_t requestId);
+    void DeliverSnapshotTo(uint32_t requestId, unsigned char *payload, int length);
     // The device no longer waits for the check out: it was given up on.
     void DropCheckLocked();
 

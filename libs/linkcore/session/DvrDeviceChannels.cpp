@@ -238,7 +238,13 @@ bool CDvrDevice::SendOnTalkConnection(const Frame &frame)
 
 void CDvrDevice::DeliverSnapshotPacket(uint32_t requestId, unsigned char *payload, int length)
 {
+    DeliverSnapshotTo(requestId, payload, length);
+    // After the delivery: see NoteReply.
     NoteReply(kKindControl, requestId);
+}
+
+void CDvrDevice::DeliverSnapshotTo(uint32_t requestId, unsigned char *payload, int length)
+{
     auto *asked = static_cast<CDvrControlChannel *>(GetChannel(kKindControl, requestId, 0));
     if (asked && asked->ControlKind() != kControlSnapshot) {
         asked->channel_decRef();

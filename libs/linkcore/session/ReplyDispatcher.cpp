@@ -101,28 +101,28 @@ void Deliver(CDvrDevice &device, const DvrFrameHeader &header, char *frame, int 
     const uint32_t key = route->key == Key::RequestId ? header.requestId
                          : route->key == Key::Channel ? header.channel
                                                       : 0;
-    // An answer whose caller gave up counts, whether its channel is still
-    // open or not.
-    if (route->key == Key::RequestId) {
-        if (AnswersReadsToo(header.command))
-            device.NoteReply(kKindQuery, key);
-        device.NoteReply(route->kind, key);
-    }
     CDvrChannel *channel = nullptr;
     if (AnswersReadsToo(header.command))
         channel = device.GetChannel(kKindQuery, key, kQueryConfig);
     if (!channel)
         channel = device.GetChannel(route->kind, key, static_cast<uint32_t>(route->querySubType));
-    if (!channel)
-        return;
-    auto *bytes = reinterpret_cast<unsigned char *>(frame);
-    // Playback and download frames with a sub-type go to the channel whole.
-    if ((header.command == kCmdPlaybackData || header.command == kCmdDownloadData) &&
-        header.subType != 0)
-        channel->OnRespond(bytes, -1);
-    else
-        channel->OnRespond(bytes + kFrameHeaderSize, length - kFrameHeaderSize);
-    channel->channel_decRef();
+    if (channel) {
+        auto *bytes = reinterpret_cast<unsigned char *>(frame);
+        // Playback and download frames with a sub-type go to the channel whole.
+        if ((header.command == kCmdPlaybackData || header.command == kCmdDownloadData) &&
+            header.subType != 0)
+            channel->OnRespond(bytes, -1);
+        else
+            channel->OnRespond(bytes + kFrameHeaderSize, length - kFrameHeaderSize);
+        channel->channel_decRef();
+    }
+    // An answer whose caller gave up counts, whether its channel is still
+    // open or not; noted after the delivery (see NoteReply).
+    if (route->key == Key::RequestId) {
+        if (AnswersReadsToo(header.command))
+            device.NoteReply(kKindQuery, key);
+        device.NoteReply(route->kind, key);
+    }
 }
 
 } // namespace

@@ -354,9 +354,11 @@ namespace {
 struct GiveUpCase {
     const char *name;
     bool loginReads; // the login's reads answered (else a bare login)
-    enum Given { NetworkRead, InfoRead, SerialRead } given;
+    enum Given { NetworkRead, InfoRead, SerialRead, Snapshot } given;
     uint16_t check; // the read the device is asked (1020 or 1048), 0 for none
-    enum Answer { Nothing, OtherCaller, Late } answer;
+    // AsGivenUp: the answer comes after the caller's wait timed out, before
+    // the give-up is noted.
+    enum Answer { Nothing, OtherCaller, Late, AsGivenUp } answer;
     int64_t answerAt;
     int64_t keptAt;    // a time (ms) at which the device owes nothing for the bound, -1 for none
     int64_t droppedAt; // the first time at which it is silent for the bound, -1 for none
@@ -397,6 +399,33 @@ protected:
         g_giveUpNow = now;
         return static_cast<CTcpCliSocket *>(device->MainTransport())->onCheck(0, 0, 0) != 0;
     }
+    // The caller's wait, which times out at 8 s (a serial read or a
+    // snapshot at once); with AsGivenUp the device answered in that moment:
+    // its answer was delivered before the wait returned.
+    ReplyWait GivingUp()
+    {
+        return [this](KQ_LIB::COSEvent &answerSet, unsigned long) {
+            const GiveUpCase &c = GetParam();
+            if (c.answer == GiveUpCase::AsGivenUp) {
+                given = ReadRequest();
+                if (c.given == GiveUpCase::Snapshot) {
+                    // A BMP snapshot: the packet with the request id plus
+                    // one, then the empty last one.
+                    const std::vector<uint8_t> bmp{'B', 'M', '1', '2'};
+                    EXPECT_TRUE(peer.Write(conn, MakeFrame(1561, bmp, given.header.requestId + 1)));
+                    EXPECT_TRUE(peer.Write(conn, MakeFrame(1561, {}, 0)));
+                } else {
+                    const uint32_t plusOne = c.given == GiveUpCase::SerialRead ? 1 : 0;
+                    EXPECT_TRUE(peer.Write(conn, MakeFrame(given.header.command + 1, Words({kSession, 100, 0, 0}),
+                                                           given.header.requestId + plusOne)));
+                }
+                EXPECT_EQ(KQ_LIB::WaitForSingleObjectEx(answerSet, 30000), 0) << "the answer was not delivered";
+            }
+            if (c.given == GiveUpCase::NetworkRead || c.given == GiveUpCase::InfoRead)
+                g_giveUpNow = 8000;
+            return 1;
+        };
+    }
     // Frames written before it have been delivered once the connection took
     // it: a login reply, which answers nothing on a logged-in connection.
     void WriteAndSettle(const std::vector<uint8_t> &frame)
@@ -407,6 +436,8 @@ protected:
         ASSERT_TRUE(peer.Write(conn, MakeFrame(1001, Words({1, 0, 100, 0, kSession, 0}))));
         ASSERT_EQ(KQ_LIB::WaitForSingleObjectEx(taken, 30000), 0);
     }
+
+    Request given; // the request given up on
 };
 
 } // namespace
@@ -420,27 +451,33 @@ TEST_P(GiveUpOverLoopback, TheCheckAndWhatSettlesAGiveUp)
 {
     const GiveUpCase &c = GetParam();
     SCOPED_TRACE(c.name);
-    // Requests go out at 0; a read is given up on at 8 s, a serial read at 0.
-    Cdeviceconfig givingUp([](KQ_LIB::COSEvent &, unsigned long) {
-        g_giveUpNow = 8000;
-        return 1;
-    });
-    CDevControl control;
+    // Requests go out at 0; a read is given up on at 8 s, a serial read or
+    // a snapshot at 0.
+    Cdeviceconfig givingUp(GivingUp());
+    CDevControl control(GivingUp());
     int result = 0;
     {
         ScopedThread caller([&] {
             unsigned char record[516];
             char serial[64];
             int returned = 0;
-            result = c.given == GiveUpCase::SerialRead
-                         ? control.SerialRead(device, NET_SDK_SERIAL_PORT1, serial, sizeof serial, &returned)
-                         : givingUp.QueryConfig(device, c.given == GiveUpCase::InfoRead ? 1020 : 1042,
-                                                c.given == GiveUpCase::InfoRead ? 0 : 15, -1, record, sizeof record,
-                                                &returned, true, 8000);
+            switch (c.given) {
+            case GiveUpCase::SerialRead:
+                result = control.SerialRead(device, NET_SDK_SERIAL_PORT1, serial, sizeof serial, &returned);
+                break;
+            case GiveUpCase::Snapshot:
+                result = control.CatchPicInBuffer(device, -1, serial, sizeof serial, &returned);
+                break;
+            default:
+                result = givingUp.QueryConfig(device, c.given == GiveUpCase::InfoRead ? 1020 : 1042,
+                                              c.given == GiveUpCase::InfoRead ? 0 : 15, -1, record, sizeof record,
+                                              &returned, true, 8000);
+            }
         });
     }
     EXPECT_EQ(result, NET_SDK_ERR_TIMEOUT);
-    const Request given = ReadRequest();
+    if (c.answer != GiveUpCase::AsGivenUp)
+        given = ReadRequest();
     if (c.check) {
         ExpectQuestion(c.check, c.check == 1020 ? 0 : 36);
     } else {
@@ -502,5 +539,13 @@ INSTANTIATE_TEST_SUITE_P(
         GiveUpCase{"a bare login given up on the device information: nothing asked nor answered", false,
                    GiveUpCase::InfoRead, 0, GiveUpCase::Nothing, -1, -1, 30000},
         GiveUpCase{"a bare login: a late control answer, its id plus one, ends the device information asked",
-                   false, GiveUpCase::SerialRead, 1020, GiveUpCase::Late, 20000, 1000000, -1}),
+                   false, GiveUpCase::SerialRead, 1020, GiveUpCase::Late, 20000, 1000000, -1},
+        GiveUpCase{"after the login's reads, answered as given up on: only the device information owed", true,
+                   GiveUpCase::NetworkRead, 1020, GiveUpCase::AsGivenUp, -1, 20000, 38000},
+        GiveUpCase{"a bare login given up on the device information as it answered: nothing asked nor owed",
+                   false, GiveUpCase::InfoRead, 0, GiveUpCase::AsGivenUp, -1, 1000000, -1},
+        GiveUpCase{"a bare login: a serial read answered as given up on ends the device information asked",
+                   false, GiveUpCase::SerialRead, 1020, GiveUpCase::AsGivenUp, -1, 1000000, -1},
+        GiveUpCase{"a bare login: a snapshot answered as given up on ends the device information asked",
+                   false, GiveUpCase::Snapshot, 1020, GiveUpCase::AsGivenUp, -1, 1000000, -1}),
     [](const ::testing::TestParamInfo<GiveUpCase> &info) { return "Row" + std::to_string(info.index); });
