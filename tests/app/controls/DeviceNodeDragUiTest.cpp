@@ -199,8 +199,9 @@ TEST(DeviceNodeDragAnswer, ATakenDragIsAMoveAndARefusedOneIsIgnored)
             event->accept();
             CDeviceNodeDrag::Answer(*event, taken);
             EXPECT_EQ(event->isAccepted(), taken);
-            if (taken)
+            if (taken) {
                 EXPECT_EQ(event->dropAction(), Qt::MoveAction);
+            }
         }
     }
 }

@@ -134,10 +134,11 @@ TEST_F(ResultTexts, EachMessageTypeReadsItsOwnField)
         EXPECT_EQ(text, language->ConvertString(QString::fromUtf8(c.key))) << c.type << " " << c.key;
         EXPECT_NE(text, QString::fromUtf8(c.key)) << "no English text for " << c.key;
         // The playback texts by their code alone, as the playback page and handle ask for them.
-        if (c.type == MSG_START_PLAYBACK)
+        if (c.type == MSG_START_PLAYBACK) {
             EXPECT_EQ(ConvertPlaybackAck(c.result), text) << c.result;
-        else if (c.type == MSG_PLAYBACK_RUNTIME)
+        } else if (c.type == MSG_PLAYBACK_RUNTIME) {
             EXPECT_EQ(ConvertPlaybackNotify(), text);
+        }
     }
     // The chain of a live-view time-out: SDK code, result code, text.
     int code = 0;
