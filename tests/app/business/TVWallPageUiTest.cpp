@@ -1187,6 +1187,55 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(c), int(kChannelBytes)), full);
 }
 
+// The message of cameras that found no free source row, as the program shows
+// it in each language: whole, legible, naming the decoder channel and the
+// count (pictures build/business/tvwall_no_free_row_<language>.png).
+TEST_F(TVWallChannelPanel, TheNoFreeRowMessageReadsWholeInEachLanguage)
+{
+    const struct
+    {
+        const char *language;
+        QString text;
+    } languages[] = {
+        {"English", QStringLiteral("Channel 2 of dec1 has no free source row for 3 of the dropped cameras, which were "
+                                   "not added. A row is free while its source is switched off.")},
+        {"Chinese", QString::fromUtf8("dec1 \xe7\x9a\x84\xe9\x80\x9a\xe9\x81\x93 2 ")},
+    };
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    CMyDeviceListModeModel devices(
+        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
+        nullptr);
+    QTreeView view;
+    view.setModel(&devices);
+    QModelIndexList rows;
+    for (const QModelIndex &i : devices.match(devices.index(0, 0), DeviceNodeRole::Id,
+                                              QVariant::fromValue<qlonglong>(kCamera), -1,
+                                              Qt::MatchExactly | Qt::MatchRecursive))
+        if (i.data(DeviceNodeRole::Kind).toInt() == 2 && rows.size() < 3)
+            rows.append(i);
+    ASSERT_EQ(rows.size(), 3);
+    // Every source on.
+    digichannel::Set32(digichannel::Source(digichannel::Channel(read->bytes, 1), 1) + digichannel::kSourceEnable, 1);
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.language);
+        ui::UseLanguage(QLatin1String(l.language));
+        page->takeChannelRecord(1, *read);
+        tree->setDropEnabled(true);
+        ui::ShownBoxes boxes;
+        boxes.look = [&](QDialog &box) {
+            ui::Screenshot(box, QStringLiteral("business"),
+                           QStringLiteral("tvwall_no_free_row_") + QString::fromLatin1(l.language).toLower());
+        };
+        CSeams::SetMessageBox(&boxes);
+        std::unique_ptr<QMimeData> data(devices.mimeData(rows));
+        EXPECT_TRUE(tree->takeDrop(data.get(), &view));
+        CSeams::SetMessageBox(&ui::Seams());
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(l.text)) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // A dropped channel's label is its device's address and its channel number:
 // the number stays whole, so two channels of one device never share a label;
 // a long address gives way, at a character boundary.
