@@ -26,8 +26,7 @@ bool CMyTreeForChTour::takeDrop(const QMimeData *data, const QObject *source)
         TipsDlg::Warn(this, Tr("Tip.Please select a channel!"), Tr("Prompt"));
         return false;
     }
-    for (const CDeviceNodeDrag::Node &node : nodes)
-        emit itemDroped(node);
+    emit itemsDroped(nodes);
     return true;
 }
 

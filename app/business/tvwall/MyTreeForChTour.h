@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include <vector>
+
 class QMimeData;
 
 // The source list of a decoder channel on the TV-wall page: two columns
@@ -18,12 +20,12 @@ public:
     void setDropEnabled(bool enabled) { m_dropEnabled = enabled; }
     bool dropEnabled() const { return m_dropEnabled; }
     // What a drop does with its data and source: without a read channel a
-    // message and nothing else; otherwise itemDroped for each dragged node.
-    // True when the drop was taken.
+    // message and nothing else; otherwise itemsDroped once, with every
+    // dragged node in drag order. True when the drop was taken.
     bool takeDrop(const QMimeData *data, const QObject *source);
 
 signals:
-    void itemDroped(const CDeviceNodeDrag::Node &node);
+    void itemsDroped(const std::vector<CDeviceNodeDrag::Node> &nodes);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

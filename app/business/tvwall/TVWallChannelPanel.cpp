@@ -38,36 +38,63 @@ constexpr int kDecodePolicyShift = 2;
 bool TVWallTypeFillsAll(int64_t code) { return code == 0 || code == 3; }
 bool TVWallTypeFillsAddress(int64_t code) { return code == 7 || code == 8; }
 
-// The message naming the first text of the source editor that its field
-// cannot hold whole, with the field's limit; empty when every one fits. The
-// edits refuse such input, but a text the program set passes no validator.
-// The address is limited in Latin-1 characters: only plain ones pass
-// sourceAddressValid, each one byte in UTF-8 too.
-QString TVWallSourceTextRefusal(const Ui_CTVWallPage &ui)
+// The editor's fields as they stand.
+TVWallSourceFields TVWallEditorFields(const Ui_CTVWallPage &ui)
+{
+    TVWallSourceFields f;
+    f.type = ui.m_cbDevType->currentIndex();
+    f.stream = ui.m_cbStreamType->currentIndex();
+    f.protocol = ui.m_cbProtocol->currentIndex();
+    f.presetSwitch = ui.m_presetEnable->isChecked();
+    f.name = ui.m_leCfgName->text();
+    f.address = ui.m_leIP->text();
+    f.port = ui.m_lePort->text();
+    f.remoteChannel = ui.m_cbRmChannel->currentText();
+    f.preset = ui.m_lePreset->text();
+    f.user = ui.m_leUserName->text();
+    f.password = ui.m_lePassword->text();
+    return f;
+}
+
+// The message naming the first text the operator changed in the source
+// editor that its field cannot hold whole, with the field's limit; empty when
+// every changed one fits. The edits refuse such input, but a text the program
+// set passes no validator. A text left as it was shown is never stored, so
+// bytes the editor cannot show are no reason to refuse. The address is
+// limited in Latin-1 characters: only plain ones pass sourceAddressValid,
+// each one byte in UTF-8 too.
+QString TVWallSourceTextRefusal(const TVWallSourceFields &now, const TVWallSourceFields &opened)
 {
     using Encoding = wdkit::CUtf8LimitValidator::Encoding;
     const struct
     {
-        const QLineEdit *edit;
+        QString TVWallSourceFields::*text;
         std::size_t fieldBytes;
         Encoding encoding;
         const char *key;
     } fields[] = {
-        {ui.m_leCfgName, digichannel::kNameBytes, Encoding::Utf8,
+        {&TVWallSourceFields::name, digichannel::kNameBytes, Encoding::Utf8,
          QT_TR_NOOP("TVWall.The name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
-        {ui.m_leIP, digichannel::kAddressBytes, Encoding::Latin1,
+        {&TVWallSourceFields::address, digichannel::kAddressBytes, Encoding::Latin1,
          QT_TR_NOOP("TVWall.The address of a source holds at most %1 characters, each a plain letter, digit, sign or accented letter. The source was not stored.")},
-        {ui.m_leUserName, digichannel::kUserNameBytes, Encoding::Utf8,
+        {&TVWallSourceFields::user, digichannel::kUserNameBytes, Encoding::Utf8,
          QT_TR_NOOP("TVWall.The user name of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
-        {ui.m_lePassword, digichannel::kPasswordBytes, Encoding::Utf8,
+        {&TVWallSourceFields::password, digichannel::kPasswordBytes, Encoding::Utf8,
          QT_TR_NOOP("TVWall.The password of a source holds at most %1 bytes: %1 plain letters or digits, fewer characters of other scripts. The source was not stored.")},
     };
     for (const auto &field : fields) {
         const int most = static_cast<int>(field.fieldBytes) - 1;
-        if (!wdkit::CUtf8LimitValidator::Fits(field.edit->text(), most, field.encoding))
+        const QString &text = now.*field.text;
+        if (text != opened.*field.text && !wdkit::CUtf8LimitValidator::Fits(text, most, field.encoding))
             return Tr(field.key).arg(most);
     }
     return QString();
+}
+
+// Whether the address may be stored: left as shown, or one a device could have.
+bool TVWallSourceAddressTaken(const TVWallSourceFields &now, const TVWallSourceFields &opened)
+{
+    return now.address == opened.address || CTVWallPage::sourceAddressValid(now.address);
 }
 
 } // namespace
@@ -319,12 +346,34 @@ void CTVWallPage::digiChTourCfgSeted(bool success)
         ReadChannel(m_curChannel);
 }
 
-void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
+void CTVWallPage::onDropEvent(const std::vector<CDeviceNodeDrag::Node> &nodes)
+{
+    unsigned char *entry = CurrentChannelEntry();
+    if (!entry || ExchangePending())
+        return;
+    int unplaced = 0;
+    for (const CDeviceNodeDrag::Node &node : nodes)
+        unplaced += FillSource(entry, node) == DropFill::NoFreeSource ? 1 : 0;
+    if (unplaced == 0)
+        return;
+    // One message for the drop, however many found no source.
+    QString decoder = QString::number(m_curDecoder);
+    {
+        const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(m_curDecoder));
+        if (device)
+            decoder = FixedText::TextOr(device->name, device->address);
+    }
+    ShowTipText(Tr("TVWall.Channel %1 of %2 has no free source row for %3 of the dropped cameras, which were not "
+                   "added. A row is free while its source is switched off.")
+                    .arg(QString::number(m_curChannel + 1), decoder, QString::number(unplaced)),
+                Tr("Prompt"));
+}
+
+CTVWallPage::DropFill CTVWallPage::FillSource(unsigned char *entry, const CDeviceNodeDrag::Node &node)
 {
     using namespace digichannel;
-    unsigned char *entry = CurrentChannelEntry();
-    if (!entry || ExchangePending() || (node.kind != 1 && node.kind != 2))
-        return;
+    if (node.kind != 1 && node.kind != 2)
+        return DropFill::Refused;
     QByteArray address, user, password;
     QString deviceName;
     int64_t port = 0;
@@ -332,7 +381,7 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
     {
         const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
         if (!device)
-            return;
+            return DropFill::Refused;
         passwordUnreadable = device->passwordUnreadable;
         address = FixedText::Get(device->address);
         user = FixedText::Get(device->userName);
@@ -347,7 +396,7 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
                        "settings. No source was filled.")
                         .arg(deviceName),
                     Tr("Prompt"));
-        return;
+        return DropFill::Refused;
     }
     // A value cut to fit would send the decoder to another host or with a
     // wrong account: a device whose values do not fit is refused, never cut.
@@ -368,7 +417,7 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
         if (static_cast<std::size_t>(field.text.size()) < field.fieldBytes)
             continue;
         ShowTipText(Tr(field.key).arg(deviceName).arg(field.fieldBytes - 1), Tr("Prompt"));
-        return;
+        return DropFill::Refused;
     }
     const int64_t count = std::min<int64_t>(Get64(entry + kSourceCount), kSources);
     for (int k = 0; k < count; ++k) {
@@ -394,8 +443,9 @@ void CTVWallPage::onDropEvent(const CDeviceNodeDrag::Node &node)
             row->setText(1, Text(s + kName, kNameBytes));
             row->setCheckState(0, Qt::Checked);
         }
-        return;
+        return DropFill::Filled;
     }
+    return DropFill::NoFreeSource;
 }
 
 void CTVWallPage::deviceLogined(long devId)
@@ -502,44 +552,58 @@ void CTVWallPage::onRomoteChannelModeUI(const QModelIndex &modelIndex)
         ui.m_leIP->setText(address);
         ui.m_cbRmChannel->setEditText(remoteText);
     }
-    m_typeChosen = false;
+    m_opened = TVWallEditorFields(ui);
     ui.rightStack->setCurrentIndex(1);
 }
 
 void CTVWallPage::setRomoteChannel()
 {
     unsigned char *entry = CurrentChannelEntry();
+    const TVWallSourceFields now = TVWallEditorFields(*m_ui);
     if (!entry || m_curSource < 0 || m_curSource >= digichannel::kSources || ExchangePending()
-        || !TVWallSourceTextRefusal(*m_ui).isEmpty() || !sourceAddressValid(m_ui->m_leIP->text()))
+        || !TVWallSourceTextRefusal(now, m_opened).isEmpty() || !TVWallSourceAddressTaken(now, m_opened))
         return;
     using namespace digichannel;
     unsigned char *s = Source(entry, m_curSource);
-    Ui_CTVWallPage &ui = *m_ui;
-    const int typePosition = ui.m_cbDevType->currentIndex();
-    if (m_typeChosen && typePosition >= 0)
-        Set64(s + kDeviceType, kDeviceTypeCodes[typePosition]);
-    SetText(s + kName, kNameBytes, ui.m_leCfgName->text().toUtf8());
-    SetText(s + kAddress, kAddressBytes, ui.m_leIP->text().toUtf8());
-    Set64(s + kPort, ui.m_lePort->text().toInt());
-    Set64(s + kRemoteChannel, std::max(0, ui.m_cbRmChannel->currentIndex()));
-    Set64(s + kStreamType, std::max(0, ui.m_cbStreamType->currentIndex()));
-    Set64(s + kProtocol, std::max(0, ui.m_cbProtocol->currentIndex()));
-    Set64(s + kPresetSwitch, ui.m_presetEnable->isChecked() ? 1 : 0);
-    Set64(s + kPreset, ui.m_lePreset->text().toInt());
-    SetText(s + kUserName, kUserNameBytes, ui.m_leUserName->text().toUtf8());
-    SetText(s + kPassword, kPasswordBytes, ui.m_lePassword->text().toUtf8());
+    const TVWallSourceFields &was = m_opened;
+    if (now.type != was.type && now.type >= 0 && now.type < static_cast<int>(std::size(kDeviceTypeCodes)))
+        Set64(s + kDeviceType, kDeviceTypeCodes[now.type]);
+    if (now.name != was.name)
+        SetText(s + kName, kNameBytes, now.name.toUtf8());
+    if (now.address != was.address)
+        SetText(s + kAddress, kAddressBytes, now.address.toUtf8());
+    if (now.port != was.port)
+        Set64(s + kPort, now.port.toInt());
+    // The number shown, typed or chosen from the list: channel 1 is 0.
+    if (now.remoteChannel != was.remoteChannel)
+        Set64(s + kRemoteChannel, std::max(0, now.remoteChannel.toInt() - 1));
+    if (now.stream != was.stream)
+        Set64(s + kStreamType, std::max(0, now.stream));
+    if (now.protocol != was.protocol)
+        Set64(s + kProtocol, std::max(0, now.protocol));
+    if (now.presetSwitch != was.presetSwitch)
+        Set64(s + kPresetSwitch, now.presetSwitch ? 1 : 0);
+    if (now.preset != was.preset)
+        Set64(s + kPreset, now.preset.toInt());
+    if (now.user != was.user)
+        SetText(s + kUserName, kUserNameBytes, now.user.toUtf8());
+    if (now.password != was.password)
+        SetText(s + kPassword, kPasswordBytes, now.password.toUtf8());
+    // Stored: a second call has nothing more to store.
+    m_opened = now;
 }
 
 void CTVWallPage::on_m_determineBtn_clicked()
 {
-    // The editor stays open on a text its field cannot hold whole, and on an
-    // address that no device could have.
-    const QString refusal = TVWallSourceTextRefusal(*m_ui);
+    // The editor stays open on a changed text its field cannot hold whole,
+    // and on a changed address that no device could have.
+    const TVWallSourceFields now = TVWallEditorFields(*m_ui);
+    const QString refusal = TVWallSourceTextRefusal(now, m_opened);
     if (!refusal.isEmpty()) {
         ShowTipText(refusal, Tr("Prompt"));
         return;
     }
-    if (!sourceAddressValid(m_ui->m_leIP->text())) {
+    if (!TVWallSourceAddressTaken(now, m_opened)) {
         ShowTip(QT_TR_NOOP("Tip.DomainName or Ip address error"));
         return;
     }

@@ -97,14 +97,12 @@ CTVWallPage::CTVWallPage(QWidget *parent)
     connect(handle, &CConfigureHandle::updateDigiChTourCfg, this, &CTVWallPage::updateDigiChTour);
     connect(handle, &CConfigureHandle::digiChTourSeted, this, &CTVWallPage::digiChTourCfgSeted);
     connect(handle, &CConfigureHandle::sig_deviceLogined, this, &CTVWallPage::deviceLogined);
-    connect(ui.m_treeChannelList, &CMyTreeForChTour::itemDroped, this, &CTVWallPage::onDropEvent);
+    connect(ui.m_treeChannelList, &CMyTreeForChTour::itemsDroped, this, &CTVWallPage::onDropEvent);
     connect(ui.m_treeChannelList, &QTreeWidget::doubleClicked, this, &CTVWallPage::onRomoteChannelModeUI);
     connect(ui.m_treeChannelList, &QTreeWidget::itemClicked, this, &CTVWallPage::OnTreeItemClicked);
     connect(ui.m_cbLinkMode, qOverload<int>(&QComboBox::currentIndexChanged), this, &CTVWallPage::onLinkModeChanged);
     connect(ui.m_cbRmDev, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CTVWallPage::onRomoteDeviceSelected);
-    // A type is written back only when the operator chose one.
-    connect(ui.m_cbDevType, qOverload<int>(&QComboBox::activated), this, [this] { m_typeChosen = true; });
 
     initRomoteChannelModeUI();
     // Nothing read yet: nothing to write.

@@ -3,18 +3,31 @@
 #include "DeviceNodeDrag.h"
 #include "TVWallOption.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class CTVWall;
 class QModelIndex;
 class QTreeWidgetItem;
 class Ui_CTVWallPage;
 struct RQ_DIGI_CH_TOUR_CFG;
+
+// The source editor's fields as the operator sees them: list positions (-1
+// for none), the check box and the texts of the edits.
+struct TVWallSourceFields
+{
+    int type = -1;
+    int stream = -1;
+    int protocol = -1;
+    bool presetSwitch = false;
+    QString name, address, port, remoteChannel, preset, user, password;
+};
 
 // The TV-wall page: the wall (read from the operator's TVWall.xml when the
 // page is built) with Save, and the panel of the decoder channel selected by
@@ -89,7 +102,10 @@ public slots:
     // The source editor for a row of the source list.
     void onRomoteChannelModeUI(const QModelIndex &modelIndex);
     void RomoteChannelModeClear();
-    // The editor's fields into the current source.
+    // The editor's fields the operator changed since the source was opened
+    // into the current source, in the device record's form; every other
+    // byte of the source stays as the decoder gave it. Nothing is stored
+    // while a changed field is refused.
     void setRomoteChannel();
     void on_m_determineBtn_clicked();
     void on_m_remoteCancelBtn_clicked();
@@ -100,9 +116,10 @@ public slots:
     void digiChTourCfgSeted(bool success);
     // The current decoder logged in: each of its digital channels is read.
     void deviceLogined(long devId);
-    // A device or channel dropped on the source list fills the first source
-    // in use that is switched off.
-    void onDropEvent(const CDeviceNodeDrag::Node &node);
+    // Devices or channels dropped together on the source list fill, in drag
+    // order, the sources in use that are switched off; how many found none
+    // is told once, naming the decoder channel.
+    void onDropEvent(const std::vector<CDeviceNodeDrag::Node> &nodes);
 
 signals:
     void updateDecorderSetting();
@@ -118,6 +135,11 @@ private:
         std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> record;
         uint64_t selection; // the screen selection it was sent under
     };
+    enum class DropFill { Filled, Refused, NoFreeSource };
+    // One dropped node into the first source of the channel entry that is
+    // switched off; a device whose values a source cannot hold is refused
+    // with a message of its own.
+    DropFill FillSource(unsigned char *entry, const CDeviceNodeDrag::Node &node);
     // A read channel of the current decoder into the page's record.
     void StoreChannel(int channel, const RQ_DIGI_CH_TOUR_CFG &read);
     // The current channel into the panel as the record holds it (the reset
@@ -139,8 +161,8 @@ private:
 
     std::unique_ptr<Ui_CTVWallPage> m_ui;
     std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> m_tourRecord;
-    // Whether the operator chose another device type in the open editor.
-    bool m_typeChosen = false;
+    // The open editor's fields as they were shown.
+    TVWallSourceFields m_opened;
     std::deque<PendingExchange> m_reads;
     std::deque<PendingExchange> m_writes;
     int64_t m_curDecoder = kNoDecoder;

@@ -179,12 +179,16 @@ void HDDManager::UpdatePages()
     const unsigned char *record = m_record.data();
     int row = 0;
     int again = -1;
-    int matches = 0;
+    // Disks listed under the kept number, whether or not they hold its
+    // partition.
+    int namesakes = 0;
     const int disks = DiskCount(record);
     for (int i = 0; i < disks; ++i) {
         const unsigned char *entry = DiskEntry(record, i);
         const int number = ConfLoad<std::int32_t>(entry);
         const int partitions = DiskPartitionCount(entry);
+        if (kept && number == keepNumber)
+            ++namesakes;
         for (int j = 0; j < partitions && row < kDiskRows; ++j, ++row) {
             const unsigned char *part = DiskPartition(entry, j);
             table->insertRow(row);
@@ -200,15 +204,14 @@ void HDDManager::UpdatePages()
             }
             m_rowDisk[row] = i;
             m_rowPartition[row] = j;
-            if (kept && number == keepNumber && j == keepPartition) {
+            if (kept && number == keepNumber && j == keepPartition)
                 again = row;
-                ++matches;
-            }
         }
     }
     // The selection stays only with its partition's row highlighted; a
-    // number the list gives twice names no one disk.
-    if (matches == 1) {
+    // number the list gives twice names no one disk, even where only one of
+    // them has the partition.
+    if (namesakes == 1 && again >= 0) {
         table->selectRow(again);
         slot_OnListSelected(again, 0);
     } else {

@@ -35,6 +35,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -584,17 +585,14 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
     EXPECT_EQ(stack->currentIndex(), 0);
     EXPECT_EQ(sourceBytes(2), before); // stored untouched: the same fields
 
-    // Type 6: the entry of type 5, nothing else; stored, the hidden fields
-    // empty and the type as it was.
+    // Type 6: the entry of type 5, nothing else; stored untouched, the
+    // source stays as it was, the fields the editor did not show included.
     OpenSource(1);
     EXPECT_EQ(Child<QComboBox>("m_cbDevType")->currentIndex(), 3);
     EXPECT_TRUE(Child<QLineEdit>("m_leCfgName")->text().isEmpty());
+    const QByteArray type6 = sourceBytes(1);
     Child<QAbstractButton>("m_determineBtn")->click();
-    const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
-    EXPECT_EQ(Get64(s1 + kDeviceType), 6);
-    EXPECT_TRUE(GetText(s1 + kAddress, kAddressBytes).isEmpty());
-    EXPECT_TRUE(GetText(s1 + kName, kNameBytes).isEmpty());
-    EXPECT_EQ(Get64(s1 + kPort), 0);
+    EXPECT_EQ(sourceBytes(1), type6);
 
     // A text the program put in an edit passes no validator: one its field
     // cannot hold whole keeps the editor open with a message naming the
@@ -649,7 +647,7 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
     EXPECT_EQ(GetText(s0 + kName, kNameBytes), QString(15, QChar(0xE9)).toUtf8());
     EXPECT_EQ(GetText(s0 + kUserName, kUserNameBytes), user.toUtf8());
     EXPECT_EQ(GetText(s0 + kPassword, kPasswordBytes), QString(15, QChar(0xFC)).toUtf8());
-    EXPECT_EQ(Get64(s0 + kRemoteChannel), 0); // the list position: none listed
+    EXPECT_EQ(Get64(s0 + kRemoteChannel), 2); // not touched: as it was
 
     // The display position of each type code.
     const struct
@@ -659,6 +657,216 @@ TEST_F(TVWallChannelPanel, TheSourceEditorShowsAndStoresASource)
     } codes[] = {{0, 0}, {3, 1}, {2, 2}, {5, 3}, {6, 3}, {8, 4}, {7, 5}, {11, 6}, {14, 9}, {10, -1}, {15, -1}, {-1, -1}};
     for (const auto &t : codes)
         EXPECT_EQ(CTVWallPage::deviceTypePosition(t.code), t.position) << t.code;
+}
+
+// The byte forms a decoder gives a source's name and account in.
+struct SourceByteForm
+{
+    const char *what;
+    QByteArray name, user, password;
+};
+const SourceByteForm kSourceByteForms[] = {
+    {"UTF-8", "\xe5\xa4\xa7\xe9\x97\xa8", "\xe7\x9b\x91\xe6\x8e\xa7\xe5\x91\x98", "\xe5\xaf\x86\xe7\xa0\x81"},
+    {"GBK", "\xb4\xf3\xc3\xc5", "\xd5\xc5\xce\xb0", "\xc3\xdc\xc2\xeb"},
+    {"Latin-1", "Caf\xe9", "m\xfc", "Gr\xfc\xdf" "e"},
+    // A full field: 31 bytes and the end.
+    {"31 bytes", QByteArray("\xd5\xc5\xce\xb0", 4).repeated(7) + "cam", QByteArray("\xd5\xc5\xce\xb0", 4).repeated(7) + "abc",
+     QByteArray("Gr\xfc\xdf" "e", 5).repeated(6) + "!"},
+    // A field without its end.
+    {"32 bytes without an end", QByteArray(32, '\xe9'), QByteArray("\xd5\xc5\xce\xb0", 4).repeated(8),
+     QByteArray(32, '\xfc')},
+};
+
+// The type codes the decoder pages store (the editor's list, a dropped
+// camera, the remote configuration's network decoding page), those the list
+// shows under another code's entry, and codes it has no entry for.
+const int64_t kSourceTypes[] = {0, 3, 2, 5, 8, 7, 11, 12, 13, 14, 6, 1, 10};
+
+// The code each position of the editor's type list stores.
+const int64_t kTypeOfPosition[] = {0, 3, 2, 5, 8, 7, 11, 12, 13, 14};
+
+// Channel 1 with one source per type code, its texts in the given form and
+// every byte the editor never shows (between fields, after a text's end)
+// set, as a decoder's record may have them.
+std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> ByteFormChannel(const SourceByteForm &form)
+{
+    using namespace digichannel;
+    auto record = ChannelRecord(1, {});
+    unsigned char *c = Channel(record->bytes, 1);
+    const int count = int(std::size(kSourceTypes));
+    Set64(c + kSourceCount, count);
+    const auto put = [](unsigned char *at, std::size_t width, const QByteArray &text) {
+        const std::size_t n = std::min<std::size_t>(std::size_t(text.size()), width);
+        std::memcpy(at, text.constData(), n);
+        if (n < width)
+            at[n] = 0;
+    };
+    for (int k = 0; k < count; ++k) {
+        unsigned char *s = Source(c, k);
+        for (std::size_t i = 0; i < kSourceBytes; ++i)
+            s[i] = static_cast<unsigned char>(0x80 + (i * 7 + std::size_t(k)) % 0x7f);
+        Set32(s + kSourceEnable, k % 3 == 0 ? 0 : 1);
+        put(s + kName, kNameBytes, form.name);
+        put(s + kAddress, kAddressBytes, "10.7.0." + QByteArray::number(k + 1));
+        Set64(s + kPort, 554 + k);
+        put(s + kUserName, kUserNameBytes, form.user);
+        put(s + kPassword, kPasswordBytes, form.password);
+        Set64(s + kDeviceType, kSourceTypes[k]);
+        Set64(s + kRemoteChannel, k % 4);
+        Set64(s + kStreamType, k % 2);
+        Set64(s + kPreset, 3 + k);
+        Set64(s + kPresetSwitch, k % 2);
+        Set64(s + kProtocol, (k + 1) % 2);
+    }
+    return record;
+}
+
+// One field of the source editor changed by the operator.
+enum class SourceEdit { Name, Address, Port, RemoteChannel, Stream, Protocol, PresetSwitch, Preset, User, Password, Type };
+constexpr int kSourceEdits = int(SourceEdit::Type) + 1;
+
+// Sources of every type code the decoder pages store, their names and
+// accounts in every form a decoder gives them (UTF-8, GBK, Latin-1, a full
+// field, a field without its end), opened in the editor: confirmed untouched,
+// not a byte of the channel changes, nothing is refused and Apply sends the
+// channel as read; with one field changed, only that field changes, to the
+// operator's value in the device record's form (texts in UTF-8), and every
+// other byte stays as the decoder gave it.
+TEST_F(TVWallChannelPanel, TheSourceEditorStoresOnlyTheFieldsTheOperatorChanged)
+{
+    using namespace digichannel;
+    auto *stack = Child<QStackedWidget>("rightStack");
+    auto *ok = Child<QAbstractButton>("m_determineBtn");
+    const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
+    const auto channelBytes = [](const unsigned char *entry) {
+        return QByteArray(reinterpret_cast<const char *>(entry), int(kChannelBytes));
+    };
+    const auto typed = [](const QString &text) { return text.toUtf8(); };
+    // Applies the channel, answers the write and the read that follows it,
+    // and gives what was sent.
+    const auto apply = [this]() -> QByteArray {
+        host.sent.clear();
+        Child<QAbstractButton>("m_applyBtn")->click();
+        QByteArray sent;
+        for (const Inner_Msg &msg : host.sent)
+            if (msg.type == MSG_SET_DIGI_CH_TOUR)
+                sent = QByteArray(reinterpret_cast<const char *>(
+                                      Channel(static_cast<RQ_DIGI_CH_TOUR_CFG *>(msg.handle)->bytes, 1)),
+                                  int(kChannelBytes));
+        emit CConfigureHandle::Instance()->digiChTourSeted(true);
+        emit CConfigureHandle::Instance()->updateDigiChTourCfg(true);
+        return sent;
+    };
+    const int count = int(std::size(kSourceTypes));
+
+    for (size_t f = 0; f < std::size(kSourceByteForms); ++f) {
+        const SourceByteForm &form = kSourceByteForms[f];
+        SCOPED_TRACE(form.what);
+        const std::unique_ptr<RQ_DIGI_CH_TOUR_CFG> given = ByteFormChannel(form);
+        page->takeChannelRecord(1, *given);
+        const QByteArray asGiven = channelBytes(Channel(given->bytes, 1));
+        ASSERT_EQ(channelBytes(c), asGiven);
+
+        // Untouched.
+        ui::Seams().boxes.clear();
+        for (int k = 0; k < count; ++k) {
+            SCOPED_TRACE(kSourceTypes[k]);
+            OpenSource(k);
+            ASSERT_EQ(stack->currentIndex(), 1);
+            ok->click();
+            EXPECT_EQ(stack->currentIndex(), 0);
+            EXPECT_EQ(channelBytes(c), asGiven);
+        }
+        EXPECT_TRUE(ui::Seams().boxes.empty()) << ui::Seams().boxes[0].text.toStdString();
+        EXPECT_EQ(apply(), asGiven);
+
+        // One field changed in each source, a different one from source to
+        // source and from form to form.
+        QByteArray expected = asGiven;
+        for (int k = 0; k < count; ++k) {
+            const auto edit = SourceEdit((k + int(f)) % kSourceEdits);
+            SCOPED_TRACE(testing::Message() << "type " << kSourceTypes[k] << ", field " << int(edit));
+            OpenSource(k);
+            ASSERT_EQ(stack->currentIndex(), 1);
+            const std::size_t at = kFirstSource + kSourceBytes * std::size_t(k);
+            const auto putText = [&](std::size_t offset, std::size_t width, const QByteArray &text) {
+                QByteArray field = text;
+                field.append(QByteArray(int(width) - text.size(), '\0'));
+                expected.replace(int(at + offset), int(width), field);
+            };
+            const auto putNumber = [&](std::size_t offset, int64_t value) {
+                unsigned char bytes[8];
+                Set64(bytes, value);
+                expected.replace(int(at + offset), 8, QByteArray(reinterpret_cast<const char *>(bytes), 8));
+            };
+            const auto toggle = [](QComboBox *list) {
+                const int position = list->currentIndex() == 1 ? 0 : 1;
+                list->setCurrentIndex(position);
+                return position;
+            };
+            switch (edit) {
+            case SourceEdit::Name: {
+                const QString name = QString::fromUtf8("\xe5\xa4\xa7\xe5\x8e\x85 2");
+                Child<QLineEdit>("m_leCfgName")->setText(name);
+                putText(kName, kNameBytes, typed(name));
+                break;
+            }
+            case SourceEdit::Address:
+                Child<QLineEdit>("m_leIP")->setText(QStringLiteral("10.9.8.7"));
+                putText(kAddress, kAddressBytes, "10.9.8.7");
+                break;
+            case SourceEdit::Port:
+                Child<QLineEdit>("m_lePort")->setText(QStringLiteral("8554"));
+                putNumber(kPort, 8554);
+                break;
+            case SourceEdit::RemoteChannel:
+                Child<QComboBox>("m_cbRmChannel")->setEditText(QStringLiteral("5"));
+                putNumber(kRemoteChannel, 4);
+                break;
+            case SourceEdit::Stream:
+                putNumber(kStreamType, toggle(Child<QComboBox>("m_cbStreamType")));
+                break;
+            case SourceEdit::Protocol:
+                putNumber(kProtocol, toggle(Child<QComboBox>("m_cbProtocol")));
+                break;
+            case SourceEdit::PresetSwitch: {
+                auto *presetSwitch = Child<QAbstractButton>("m_presetEnable");
+                presetSwitch->setChecked(!presetSwitch->isChecked());
+                putNumber(kPresetSwitch, presetSwitch->isChecked() ? 1 : 0);
+                break;
+            }
+            case SourceEdit::Preset:
+                Child<QLineEdit>("m_lePreset")->setText(QStringLiteral("12"));
+                putNumber(kPreset, 12);
+                break;
+            case SourceEdit::User: {
+                const QString user = QString::fromUtf8("\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98");
+                Child<QLineEdit>("m_leUserName")->setText(user);
+                putText(kUserName, kUserNameBytes, typed(user));
+                break;
+            }
+            case SourceEdit::Password:
+                Child<QLineEdit>("m_lePassword")->setText(QStringLiteral("pw-9"));
+                putText(kPassword, kPasswordBytes, "pw-9");
+                break;
+            case SourceEdit::Type: {
+                auto *types = Child<QComboBox>("m_cbDevType");
+                const int shown = CTVWallPage::deviceTypePosition(kSourceTypes[k]);
+                EXPECT_EQ(types->currentIndex(), shown);
+                const int chosen = (shown + 1) % int(std::size(kTypeOfPosition));
+                types->setCurrentIndex(chosen);
+                emit types->activated(chosen);
+                putNumber(kDeviceType, kTypeOfPosition[chosen]);
+                break;
+            }
+            }
+            ok->click();
+            EXPECT_EQ(stack->currentIndex(), 0);
+            EXPECT_EQ(channelBytes(c).toHex(' '), expected.toHex(' '));
+        }
+        EXPECT_TRUE(ui::Seams().boxes.empty());
+        EXPECT_EQ(apply(), expected);
+    }
 }
 
 // The address of a source takes every form a device record holds, checked
@@ -936,9 +1144,18 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
     tree->setDropEnabled(true);
     // A drag from outside the process has no source: refused silently.
     EXPECT_FALSE(drop({row(2, 2)}, nullptr));
-    // Only source 1 of three is off: the first node fills it, the next finds none.
+    // Only source 1 of three is off: the first node fills it, the next finds
+    // none, which one message tells, naming the decoder channel.
     ASSERT_TRUE(row(1, 0).isValid() && row(2, 2).isValid());
+    const auto noRowFor = [](int cameras) {
+        return T("TVWall.Channel %1 of %2 has no free source row for %3 of the dropped cameras, which were not added. "
+                 "A row is free while its source is switched off.")
+            .arg(QStringLiteral("2"), QStringLiteral("dec1"), QString::number(cameras));
+    };
+    ui::Seams().boxAnswers = {1};
     EXPECT_TRUE(drop({row(2, 2), row(1, 0)}, &view));
+    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+    EXPECT_EQ(ui::Seams().boxes[1].text, noRowFor(1));
     const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
     EXPECT_EQ(Get32(s1 + kSourceEnable), 1);
     EXPECT_EQ(GetText(s1 + kName, kNameBytes), QByteArray("127.0.0.1:3"));
@@ -950,7 +1167,6 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
     EXPECT_EQ(tree->topLevelItem(1)->checkState(0), Qt::Checked);
     // The other sources keep their values.
     EXPECT_EQ(GetText(Source(const_cast<unsigned char *>(c), 2) + kName, kNameBytes), QByteArray("dvr"));
-    EXPECT_EQ(ui::Seams().boxes.size(), 1u);
 
     // A device row, with a source switched off again: remote channel 0.
     tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
@@ -959,6 +1175,65 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
     const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
     EXPECT_EQ(GetText(s0 + kName, kNameBytes), QByteArray("127.0.0.1:1"));
     EXPECT_EQ(Get64(s0 + kRemoteChannel), 0);
+    EXPECT_EQ(ui::Seams().boxes.size(), 2u);
+
+    // Every source on: three dropped together, one message for the three,
+    // and the record as it was.
+    const QByteArray full(reinterpret_cast<const char *>(c), int(kChannelBytes));
+    ui::Seams().boxAnswers = {1};
+    EXPECT_TRUE(drop({row(2, 0), row(2, 1), row(2, 3)}, &view));
+    ASSERT_EQ(ui::Seams().boxes.size(), 3u);
+    EXPECT_EQ(ui::Seams().boxes[2].text, noRowFor(3));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(c), int(kChannelBytes)), full);
+}
+
+// The message of cameras that found no free source row, as the program shows
+// it in each language: whole, legible, naming the decoder channel and the
+// count (pictures build/business/tvwall_no_free_row_<language>.png).
+TEST_F(TVWallChannelPanel, TheNoFreeRowMessageReadsWholeInEachLanguage)
+{
+    const struct
+    {
+        const char *language;
+        QString text;
+    } languages[] = {
+        {"English", QStringLiteral("Channel 2 of dec1 has no free source row for 3 of the dropped cameras, which were "
+                                   "not added. A row is free while its source is switched off.")},
+        {"Chinese", QString::fromUtf8("dec1 \xe7\x9a\x84\xe9\x80\x9a\xe9\x81\x93 2 ")},
+    };
+    auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
+    CMyDeviceListModeModel devices(
+        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
+        nullptr);
+    QTreeView view;
+    view.setModel(&devices);
+    QModelIndexList rows;
+    for (const QModelIndex &i : devices.match(devices.index(0, 0), DeviceNodeRole::Id,
+                                              QVariant::fromValue<qlonglong>(kCamera), -1,
+                                              Qt::MatchExactly | Qt::MatchRecursive))
+        if (i.data(DeviceNodeRole::Kind).toInt() == 2 && rows.size() < 3)
+            rows.append(i);
+    ASSERT_EQ(rows.size(), 3);
+    // Every source on.
+    digichannel::Set32(digichannel::Source(digichannel::Channel(read->bytes, 1), 1) + digichannel::kSourceEnable, 1);
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.language);
+        ui::UseLanguage(QLatin1String(l.language));
+        page->takeChannelRecord(1, *read);
+        tree->setDropEnabled(true);
+        ui::ShownBoxes boxes;
+        boxes.look = [&](QDialog &box) {
+            ui::Screenshot(box, QStringLiteral("business"),
+                           QStringLiteral("tvwall_no_free_row_") + QString::fromLatin1(l.language).toLower());
+        };
+        CSeams::SetMessageBox(&boxes);
+        std::unique_ptr<QMimeData> data(devices.mimeData(rows));
+        EXPECT_TRUE(tree->takeDrop(data.get(), &view));
+        CSeams::SetMessageBox(&ui::Seams());
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(l.text)) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.faults.isEmpty()) << boxes.faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // A dropped channel's label is its device's address and its channel number:

@@ -894,6 +894,288 @@ TEST_F(TVWallSimAccounts, ASourceTakesTheAccountInTheBytesTheProgramLogsInWith)
     }
 }
 
+namespace {
+
+// A source's name and account in a byte form a decoder gives them in; each
+// reaches the page whole through the plug-in.
+struct WallByteForm
+{
+    const char *what;
+    QByteArray name, user, password;
+};
+const WallByteForm kWallByteForms[] = {
+    {"UTF-8", "\xe5\xa4\xa7\xe9\x97\xa8", "\xe7\x9b\x91\xe6\x8e\xa7\xe5\x91\x98",
+     "\xe5\xaf\x86\xe7\xa0\x81\xe4\xb8\x80\xe4\xba\x8c"},
+    {"GBK", "\xd5\xc5\xce\xb0", "\xd5\xc5\xce\xb0", "\xd3\xc3\xbb\xa7"},
+    {"Latin-1", "Caf\xe9s", "m\xfcller", "Gr\xfc\xdf" "e"},
+    // Full fields: 31 bytes and the end.
+    {"31 bytes", QByteArray("\xd5\xc5\xce\xb0", 4).repeated(7) + "cam",
+     QByteArray("\xd5\xc5\xce\xb0", 4).repeated(7) + "abc", QByteArray("Gr\xfc\xdf" "e", 5).repeated(6) + "!"},
+};
+
+// The source types a decoder holds through the plug-in, each a type the
+// decoder pages add: the editor's first entry and a dropped camera (0), the
+// network decoding page of the remote configuration (2, the editor's third
+// entry), the editor's fourth entry (5), and a recorder (1). Only the first
+// is one whose fields the editor fills.
+const int64_t kWallSourceTypes[] = {0, 2, 5, 1};
+
+// Channel 0 holds the first two forms, channel 1 the other two, each form
+// with every type: eight sources a channel, what the plug-in carries.
+constexpr int kWallSourcesPerChannel = 8;
+const WallByteForm &FormOf(int channel, int source)
+{
+    return kWallByteForms[2 * channel + source / 4];
+}
+
+// One field the operator changes, of those the decoder keeps.
+enum class WallEdit { Name, Address, Port, RemoteChannel, Stream, User, Password, Type };
+constexpr int kWallEdits = int(WallEdit::Type) + 1;
+
+// A decoder channel as it holds it now, read through a login of its own.
+QByteArray HeldChannel(uint16_t port, int channel)
+{
+    WallDecoderLogin decoder(port);
+    auto record = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
+    if (!decoder.LoggedIn() || !decoder.Read(channel, *record))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(digichannel::Channel(record->bytes, channel)),
+                      int(digichannel::kChannelBytes));
+}
+
+} // namespace
+
+// Sources of each type the decoder pages add, with names and accounts in
+// UTF-8, GBK, Latin-1 and full 31-byte fields, on two channels of the
+// simulated decoder. Each opened and confirmed untouched, then applied: what
+// a second login reads back is every byte as before, and the list keeps its
+// names. Each opened again with one field changed, then applied: only that
+// field changed at the decoder, to what the operator typed, in UTF-8. Three
+// cameras dropped on the two sources switched off: two filled, and one
+// message names the decoder channel and the one camera left without a row.
+TEST_F(TVWallSim, TheSourceEditorStoresOnlyWhatTheOperatorChanged)
+{
+    using namespace digichannel;
+    const uint16_t port = sim.Port("dec1");
+    QByteArray given[2];
+    {
+        WallDecoderLogin decoder(port);
+        auto seed = ReadChannels(decoder);
+        ASSERT_NE(seed, nullptr);
+        for (int c = 0; c < 2; ++c) {
+            unsigned char *entry = Channel(seed->bytes, c);
+            Set32(entry + kEnable, 1);
+            Set64(entry + kSourceCount, kWallSourcesPerChannel);
+            for (int k = 0; k < kWallSourcesPerChannel; ++k) {
+                const WallByteForm &form = FormOf(c, k);
+                unsigned char *s = Source(entry, k);
+                // Sources 6 and 7 of channel 0 are off: a drop fills them.
+                Set32(s + kSourceEnable, c == 0 && k >= 6 ? 0 : 1);
+                SetText(s + kName, kNameBytes, form.name);
+                SetText(s + kAddress, kAddressBytes, "10.7." + QByteArray::number(c) + '.' + QByteArray::number(k + 1));
+                Set64(s + kPort, 554 + k);
+                SetText(s + kUserName, kUserNameBytes, form.user);
+                SetText(s + kPassword, kPasswordBytes, form.password);
+                Set64(s + kDeviceType, kWallSourceTypes[k % 4]);
+                Set64(s + kRemoteChannel, k % 4);
+                Set64(s + kStreamType, k % 2);
+            }
+            ASSERT_TRUE(decoder.Write(c, *seed)) << c;
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        given[c] = HeldChannel(port, c);
+        ASSERT_EQ(given[c].size(), int(kChannelBytes));
+        const auto *entry = reinterpret_cast<const unsigned char *>(given[c].constData());
+        for (int k = 0; k < kWallSourcesPerChannel; ++k) {
+            const unsigned char *s = entry + kFirstSource + kSourceBytes * std::size_t(k);
+            ASSERT_EQ(GetText(s + kName, kNameBytes).toHex(' '), FormOf(c, k).name.toHex(' ')) << c << k;
+            ASSERT_EQ(GetText(s + kUserName, kUserNameBytes).toHex(' '), FormOf(c, k).user.toHex(' ')) << c << k;
+            ASSERT_EQ(GetText(s + kPassword, kPasswordBytes).toHex(' '), FormOf(c, k).password.toHex(' ')) << c << k;
+            ASSERT_EQ(Get64(s + kDeviceType), kWallSourceTypes[k % 4]) << c << k;
+        }
+    }
+
+    // The decoder on a monitor of four screens, one per channel.
+    Wall wall;
+    ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
+    CGridPanelItem *monitor = wall.monitors[0];
+    Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, dec1);
+    Inner_Msg answer = request;
+    answer.param = 1;
+    CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
+    ASSERT_TRUE(WaitFor([&] { return monitor->screenNum() == 4; }));
+    SwitchToPlanMode(wall);
+    CTVWallPage *page = wall.page;
+    auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
+    auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
+    auto *ok = ui::Find<QAbstractButton>(page, QStringLiteral("m_determineBtn"));
+    std::vector<bool> reads, writes;
+    QObject counter;
+    CConfigureHandle *handle = CConfigureHandle::Instance();
+    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool done) { reads.push_back(done); });
+    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool done) { writes.push_back(done); });
+    const auto select = [&](int channel) {
+        const size_t before = reads.size();
+        ui::Click(monitor->screen(channel), QPoint(5, 5));
+        ASSERT_TRUE(WaitFor([&] { return reads.size() == before + 1; }, 60000)) << "no read answer";
+        ASSERT_TRUE(reads.back());
+        ASSERT_EQ(page->currentChannel(), channel);
+        ASSERT_EQ(sources->topLevelItemCount(), kWallSourcesPerChannel);
+    };
+    const auto rowNames = [&] {
+        QStringList names;
+        for (int k = 0; k < sources->topLevelItemCount(); ++k)
+            names << sources->topLevelItem(k)->text(1);
+        return names;
+    };
+    // Apply, its answer and the read that follows it; then what the decoder holds.
+    const auto applyAndReadBack = [&](int channel, QByteArray &held) {
+        const size_t written = writes.size();
+        const size_t read = reads.size();
+        ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
+        ASSERT_TRUE(WaitFor([&] { return writes.size() == written + 1; }, 60000)) << "no write answer";
+        ASSERT_TRUE(writes.back());
+        ASSERT_TRUE(WaitFor([&] { return reads.size() == read + 1; }, 60000)) << "no read after the write";
+        ASSERT_TRUE(reads.back());
+        held = HeldChannel(port, channel);
+        ASSERT_EQ(held.size(), int(kChannelBytes));
+    };
+
+    // Untouched.
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(testing::Message() << "untouched, channel " << c);
+        ASSERT_NO_FATAL_FAILURE(select(c));
+        const QStringList names = rowNames();
+        for (int k = 0; k < kWallSourcesPerChannel; ++k) {
+            OpenSourceRow(sources, k);
+            ASSERT_EQ(stack->currentIndex(), 1) << k;
+            ok->click();
+            ASSERT_EQ(stack->currentIndex(), 0) << k;
+        }
+        EXPECT_TRUE(ui::Seams().boxes.empty()) << ui::Seams().boxes[0].text.toStdString();
+        QByteArray held;
+        ASSERT_NO_FATAL_FAILURE(applyAndReadBack(c, held));
+        EXPECT_EQ(held.toHex(' '), given[c].toHex(' '));
+        EXPECT_EQ(rowNames(), names);
+    }
+
+    // One field changed in each source.
+    QByteArray expected[2] = {given[0], given[1]};
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_NO_FATAL_FAILURE(select(c));
+        for (int k = 0; k < kWallSourcesPerChannel; ++k) {
+            const auto edit = WallEdit((k + 3 * c) % kWallEdits);
+            SCOPED_TRACE(testing::Message() << "channel " << c << ", " << FormOf(c, k).what << ", type "
+                                            << kWallSourceTypes[k % 4] << ", field " << int(edit));
+            OpenSourceRow(sources, k);
+            ASSERT_EQ(stack->currentIndex(), 1);
+            const int at = int(kFirstSource + kSourceBytes * std::size_t(k));
+            const auto putText = [&](std::size_t offset, std::size_t width, const QString &text) {
+                QByteArray field = text.toUtf8();
+                field.append(QByteArray(int(width) - field.size(), '\0'));
+                expected[c].replace(at + int(offset), int(width), field);
+            };
+            const auto putNumber = [&](std::size_t offset, int64_t value) {
+                unsigned char bytes[8];
+                Set64(bytes, value);
+                expected[c].replace(at + int(offset), 8, QByteArray(reinterpret_cast<const char *>(bytes), 8));
+            };
+            switch (edit) {
+            case WallEdit::Name: {
+                const QString name = QString::fromUtf8("\xe5\xa4\xa7\xe5\x8e\x85 2");
+                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgName")), name);
+                putText(kName, kNameBytes, name);
+                break;
+            }
+            case WallEdit::Address:
+                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_leIP")), QStringLiteral("10.9.8.7"));
+                putText(kAddress, kAddressBytes, QStringLiteral("10.9.8.7"));
+                break;
+            case WallEdit::Port:
+                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_lePort")), QStringLiteral("8554"));
+                putNumber(kPort, 8554);
+                break;
+            case WallEdit::RemoteChannel:
+                TypeInto(ui::Find<QComboBox>(page, QStringLiteral("m_cbRmChannel"))->lineEdit(), QStringLiteral("5"));
+                putNumber(kRemoteChannel, 4);
+                break;
+            case WallEdit::Stream: {
+                auto *streams = ui::Find<QComboBox>(page, QStringLiteral("m_cbStreamType"));
+                const int chosen = streams->currentIndex() == 1 ? 0 : 1;
+                streams->setCurrentIndex(chosen);
+                putNumber(kStreamType, chosen);
+                break;
+            }
+            case WallEdit::User: {
+                const QString user = QString::fromUtf8("\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98");
+                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_leUserName")), user);
+                putText(kUserName, kUserNameBytes, user);
+                break;
+            }
+            case WallEdit::Password:
+                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_lePassword")), QStringLiteral("pw-9"));
+                putText(kPassword, kPasswordBytes, QStringLiteral("pw-9"));
+                break;
+            case WallEdit::Type: {
+                // Another entry whose code the decoder keeps: IPC (0),
+                // Encoder 410 (2) or RtspSony (5).
+                const int64_t code = kWallSourceTypes[k % 4];
+                const int chosen = code == 0 ? 2 : code == 2 ? 3 : 0;
+                auto *types = ui::Find<QComboBox>(page, QStringLiteral("m_cbDevType"));
+                types->setCurrentIndex(chosen);
+                emit types->activated(chosen);
+                putNumber(kDeviceType, chosen == 2 ? 2 : chosen == 3 ? 5 : 0);
+                break;
+            }
+            }
+            ok->click();
+            ASSERT_EQ(stack->currentIndex(), 0);
+        }
+        EXPECT_TRUE(ui::Seams().boxes.empty()) << ui::Seams().boxes[0].text.toStdString();
+        QByteArray held;
+        ASSERT_NO_FATAL_FAILURE(applyAndReadBack(c, held));
+        EXPECT_EQ(held.toHex(' '), expected[c].toHex(' ')) << "channel " << c;
+    }
+
+    // Three cameras dropped on channel 0, whose sources 6 and 7 are off.
+    ASSERT_NO_FATAL_FAILURE(select(0));
+    QAbstractItemModel *devices = wall.option->deviceTree()->model();
+    QModelIndexList rows;
+    for (const QModelIndex &row : devices->match(devices->index(0, 0), DeviceNodeRole::Id,
+                                                 QVariant::fromValue<qlonglong>(devId), -1,
+                                                 Qt::MatchExactly | Qt::MatchRecursive))
+        if (row.data(DeviceNodeRole::Kind).toInt() == 2 && row.data(DeviceNodeRole::Channel).toInt() >= 1)
+            rows.append(row);
+    ASSERT_EQ(rows.size(), 3);
+    ui::Seams().boxAnswers = {1};
+    {
+        std::unique_ptr<QMimeData> data(devices->mimeData(rows));
+        ASSERT_TRUE(sources->takeDrop(data.get(), wall.option->deviceTree()));
+    }
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              Tr("TVWall.Channel %1 of %2 has no free source row for %3 of the dropped cameras, which were not added. "
+                 "A row is free while its source is switched off.")
+                  .arg(QStringLiteral("1"), QStringLiteral("dec1"), QStringLiteral("1")));
+    EXPECT_EQ(sources->topLevelItem(6)->text(1), QStringLiteral("127.0.0.1:2"));
+    EXPECT_EQ(sources->topLevelItem(7)->text(1), QStringLiteral("127.0.0.1:3"));
+    QByteArray held;
+    ASSERT_NO_FATAL_FAILURE(applyAndReadBack(0, held));
+    const int filled = int(kFirstSource + 6 * kSourceBytes);
+    EXPECT_EQ(held.left(filled).toHex(' '), expected[0].left(filled).toHex(' ')) << "the sources in use";
+    const auto *entry = reinterpret_cast<const unsigned char *>(held.constData());
+    for (int k = 6; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const unsigned char *s = entry + kFirstSource + kSourceBytes * std::size_t(k);
+        EXPECT_EQ(Get32(s + kSourceEnable), 1);
+        EXPECT_EQ(GetText(s + kAddress, kAddressBytes), QByteArray("127.0.0.1"));
+        EXPECT_EQ(Get64(s + kRemoteChannel), k - 5);
+        EXPECT_EQ(Get64(s + kPort), sim.Port("dvr1"));
+        EXPECT_EQ(GetText(s + kUserName, kUserNameBytes), QByteArray(DevSimProcess::kDefaultUser));
+    }
+}
+
 // Channel reads kept pending by a decoder that stops answering while the
 // operator switches screens and presses Apply, and pending again while the
 // program shuts down (the sanitizer build runs this test): Apply never writes

@@ -176,16 +176,18 @@ INSTANTIATE_TEST_SUITE_P(Clicks, DiskPageSim, ::testing::ValuesIn(kDiskClickCase
                          CaseNameOf<DiskClickCase>);
 
 // The operator highlights a row, the device's disks change, the operator
-// opens the page again (a new read) and formats. The format goes to the
-// partition highlighted before, at its disk's new place in the device's list,
-// or, when that partition is gone, nothing is highlighted and nothing can be
-// sent.
+// opens the page again (a new read) and formats or divides. The action goes
+// to the partition highlighted before, at its disk's new place in the
+// device's list, or, when that partition is gone or its disk's number is
+// listed twice (it names no one disk), nothing is highlighted and nothing can
+// be sent.
 struct DiskRefreshCase {
     const char *name;
     int row;                        // the row clicked on the first list
     std::vector<std::string> disks; // the device's disks at the new read
     const char *highlighted;        // the row then shown highlighted; null: none
-    const char *sent = nullptr;     // the format the simulator carries out
+    const char *sent = nullptr;     // the action the simulator carries out
+    const char *button = "m_btnFormat";
 };
 
 void PrintTo(const DiskRefreshCase &c, std::ostream *os)
@@ -207,6 +209,14 @@ const DiskRefreshCase kDiskRefreshCases[] = {
      " action=format disk=1 part=0 "},
     {"two disks of the highlighted number", 0, {"9+3:2000:1500", "5+0:100:100", "5+0:1000:400+4:500:100"},
      nullptr},
+    {"two disks of the highlighted number, the partition on the second", 1,
+     {"9+3:2000:1500", "5+0:100:100", "5+0:1000:400+4:500:100"}, nullptr},
+    {"two disks of the highlighted number, the partition on the first", 1,
+     {"5+0:1000:400+4:500:100", "5+0:100:100"}, nullptr},
+    {"two disks of the highlighted number, the partition on one, divided", 1,
+     {"9+3:2000:1500", "5+0:100:100", "5+0:1000:400+4:500:100"}, nullptr, nullptr, "m_btnPartition"},
+    {"the disks in another order, divided", 1, {"12+0:800:800", "9+3:2000:1500", "5+0:1000:400+4:500:100"}, "6-2",
+     " action=divide disk=2 part=0 type=0 record=1200 picture=300 ", "m_btnPartition"},
 };
 
 class DiskRefreshSim : public DiskPageFixture, public ::testing::WithParamInterface<DiskRefreshCase> {};
@@ -228,10 +238,25 @@ TEST_P(DiskRefreshSim, ANewReadKeepsTheHighlightOnItsPartition)
     ASSERT_EQ(page->LastResult(), 0);
 
     EXPECT_EQ(Highlighted(), c.highlighted ? QStringList{QLatin1String(c.highlighted)} : QStringList{});
-    QToolButton *format = page->Form().m_btnFormat;
-    EXPECT_EQ(format->isEnabled(), c.highlighted != nullptr);
+    auto *button = page->findChild<QToolButton *>(QLatin1String(c.button));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->isEnabled(), c.highlighted != nullptr);
+    // The division's own dialog, should the button open it: 1200 MB for
+    // recordings, counted.
+    int divisions = 0;
+    QTimer filler;
+    filler.setSingleShot(true);
+    QObject::connect(&filler, &QTimer::timeout, [&divisions] {
+        if (auto *dialog = qobject_cast<PartitionDlg *>(QApplication::activeModalWidget())) {
+            ++divisions;
+            dialog->Form().Edit_Video->setText(QStringLiteral("1200"));
+            dialog->Form().m_OKBtn->click();
+        }
+    });
+    filler.start(0);
     modal.messages.clear();
-    QTest::mouseClick(format, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(divisions, c.sent && std::string(c.button) == "m_btnPartition" ? 1 : 0);
     ExpectSent(c.sent);
 }
 
