@@ -94,22 +94,26 @@ typedef struct NET_SDK_DEVICEINFO {
 /* Called on the library's routine thread when the connection to a logged-in
  * device broke: (login handle, device address text, port, user value), once
  * per broken connection. A connection also breaks when bytes written to the
- * device cannot leave for 20 s, or a frame from it is not complete 15 s after
- * its first byte, or the device answers nothing for 30 s while it owes an
- * answer. A request a call gave up on stays owed, counted from when it was
- * sent, until the device answers another call's request in time, the check
- * below, or that request late. Once a call gives up, the library asks
- * the device one check, a read no caller asked for, one at a time: a read
- * that every login makes, changes nothing, was answered on this login and
- * is not owed now (its device information or its channel names), which the
- * device then owes for 30 s whatever else it answers; when none is, its
- * device information, which any answer settles, unless that is owed too,
- * and then nothing is asked (the environment's WD_LINK_SEND_STALL_MS,
- * WD_LINK_FRAME_WAIT_MS and WD_LINK_ANSWER_SILENCE_MS, in milliseconds,
- * change these bounds). The address text is valid during the call only. The
- * device stays logged in until NET_SDK_Logout, which may be called from the
- * callback (as may NET_SDK_Cleanup and NET_SDK_Init). The routine thread runs
- * one callback at a time, of either kind. */
+ * device cannot leave for 20 s, or a frame from it is not complete 15 s
+ * after its first byte, or the device answers nothing for 30 s while it owes
+ * an answer. A request a call gave up on stays owed, counted from when it
+ * was sent, until the device answers another call's request in time, the
+ * check below, or that request late. The library remembers the last 64
+ * give-ups of a device; a request whose give-up it forgets stays owed until
+ * the device next answers anything, a late answer included, so a device that
+ * answers every request within 30 s of its sending stays however many calls
+ * give up on it. Once a call gives up, the library asks the device one
+ * check, a read no caller asked for, one at a time: a read that every login
+ * makes, changes nothing, was answered on this login and is not owed now
+ * (its device information or its channel names), which the device then owes
+ * for 30 s whatever else it answers; when none is, its device information,
+ * which any answer settles, unless that is owed too, and then nothing is
+ * asked (the environment's WD_LINK_SEND_STALL_MS, WD_LINK_FRAME_WAIT_MS and
+ * WD_LINK_ANSWER_SILENCE_MS, in milliseconds, change these bounds). The
+ * address text is valid during the call only. The device stays logged in
+ * until NET_SDK_Logout, which may be called from the callback (as may
+ * NET_SDK_Cleanup and NET_SDK_Init). The routine thread runs one callback at
+ * a time, of either kind. */
 typedef void (*NET_SDK_DisConnectCallBack)(long loginId, char *address, long port,
                                            unsigned long user);
 

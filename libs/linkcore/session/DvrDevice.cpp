@@ -489,9 +489,27 @@ void CDvrDevice::EndOwed(const CDvrChannel &channel, const RequestKind &kind, bo
 
 void CDvrDevice::RememberGivenUpLocked(const GivenUp &given)
 {
+    const uint64_t key = GivenUpKey(given.kind, given.requestId);
+    // The same id again after the counter wrapped: the older one can no
+    // longer be told apart.
+    const auto same = m_givenUpByKey.find(key);
+    if (same != m_givenUpByKey.end())
+        ForgetGivenUpLocked(same->second);
     if (m_givenUp.size() >= kMaxGivenUp)
-        m_givenUp.pop_front();
+        ForgetGivenUpLocked(m_givenUp.begin());
     m_givenUp.push_back(given);
+    m_givenUpByKey.emplace(key, std::prev(m_givenUp.end()));
+    m_givenUpCount.store(m_givenUp.size());
+}
+
+void CDvrDevice::ForgetGivenUpLocked(std::list<GivenUp>::iterator given)
+{
+    // Under the lock, so that every reply noted after this settles it.
+    if (m_main)
+        m_main->ForgetGivenUp(given->token);
+    m_givenUpForgotten.store(true);
+    m_givenUpByKey.erase(GivenUpKey(given->kind, given->requestId));
+    m_givenUp.erase(given);
     m_givenUpCount.store(m_givenUp.size());
 }
 
@@ -505,35 +523,40 @@ void CDvrDevice::NoteAnsweredRead(const RequestKind &kind)
 void CDvrDevice::NoteReply(int kind, uint32_t key)
 {
     // A control reply carries the request id plus one.
-    SettleGivenUp(kind, kind == kKindControl ? key - 1 : key);
+    SettleGivenUp(kind, kind == kKindControl ? key - 1 : key, true);
 }
 
 void CDvrDevice::AnsweredAsGivenUp(const CDvrChannel &channel)
 {
-    SettleGivenUp(channel.Kind(), channel.RequestId());
+    // Its reply was noted already: no answer of its own.
+    SettleGivenUp(channel.Kind(), channel.RequestId(), false);
 }
 
-void CDvrDevice::SettleGivenUp(int kind, uint32_t requestId)
+void CDvrDevice::SettleGivenUp(int kind, uint32_t requestId, bool anyAnswer)
 {
-    if (m_givenUpCount.load() == 0)
+    if (m_givenUpCount.load() == 0 && !(anyAnswer && m_givenUpForgotten.load()))
         return;
-    uint64_t token;
-    {
-        std::lock_guard<std::mutex> lock(m_checkMutex);
-        const auto late = std::find_if(m_givenUp.begin(), m_givenUp.end(), [&](const GivenUp &given) {
-            return given.kind == kind && given.requestId == requestId;
-        });
-        if (late == m_givenUp.end())
-            return;
-        if (CheckRead *read = CheckReadOf(late->what, false))
-            read->givenUp = false;
-        if (CheckRead *read = CheckReadOf(late->what, true))
-            read->answered = true;
-        token = late->token;
-        m_givenUp.erase(late);
-        m_givenUpCount.store(m_givenUp.size());
+    std::lock_guard<std::mutex> lock(m_checkMutex);
+    const auto found = m_givenUpByKey.find(GivenUpKey(kind, requestId));
+    if (found == m_givenUpByKey.end()) {
+        // The late answer of a forgotten give-up looks like any other reply;
+        // any reply settles them all.
+        if (anyAnswer && m_givenUpForgotten.exchange(false) && m_main)
+            m_main->LateAnswer(0);
+        return;
     }
-    m_main->LateAnswer(token);
+    const GivenUp late = *found->second;
+    if (CheckRead *read = CheckReadOf(late.what, false))
+        read->givenUp = false;
+    if (CheckRead *read = CheckReadOf(late.what, true))
+        read->answered = true;
+    m_givenUp.erase(found->second);
+    m_givenUpByKey.erase(found);
+    m_givenUpCount.store(m_givenUp.size());
+    // It settles the forgotten ones too.
+    m_givenUpForgotten.store(false);
+    if (m_main)
+        m_main->LateAnswer(late.token);
 }
 
 void CDvrDevice::DropCheckLocked()

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class CDvrChannel;
@@ -122,7 +123,9 @@ public:
     // A request on the main connection that a caller waits for, from its
     // sending to the end of the wait, answered or not. A request given up on
     // is remembered with the connection's token of the wait (the last
-    // kMaxGivenUp of them) until its late answer.
+    // kMaxGivenUp of them) until its late answer; an older one is forgotten
+    // and told to the connection, which holds it owed until the device next
+    // answers anything.
     void BeginOwed(const RequestKind &kind);
     void EndOwed(const CDvrChannel &channel, const RequestKind &kind, bool answered, uint64_t token);
     // A configuration read the device answered.
@@ -130,14 +133,19 @@ public:
     // A reply on the main connection for a channel of that kind (query,
     // configuration write or control) under that key, as GetChannel finds
     // it, whether or not the channel is still open: the late answer of a
-    // request given up on is told to the connection. Called once the reply
-    // was delivered to its channel, so that an answer which came while its
+    // request given up on is told to the connection, and so is any other
+    // reply while a give-up is forgotten. Called once the reply was
+    // delivered to its channel, so that an answer which came while its
     // caller was giving up is seen either here or in what the caller's wait
     // received (AnsweredAsGivenUp).
     void NoteReply(int kind, uint32_t key);
     // The answer to the channel's request came in the moment its caller gave
     // up: settled as a late answer.
     void AnsweredAsGivenUp(const CDvrChannel &channel);
+    // Give-ups remembered one by one, per device; older ones are forgotten.
+    static constexpr size_t kMaxGivenUp = 64;
+    // The give-ups remembered now.
+    size_t GivenUpRemembered() const { return m_givenUpCount.load(); }
 
     CTcpSocket *MainTransport() const { return m_main; }
     uint32_t NextRequestId() { return m_requestCounter.fetch_add(1); }
@@ -254,11 +262,17 @@ private:
         RequestKind what;
         uint64_t token;
     };
-    static constexpr size_t kMaxGivenUp = 64;
-    // Drops the oldest when kMaxGivenUp are remembered.
+    // Forgets the oldest when kMaxGivenUp are remembered.
     void RememberGivenUpLocked(const GivenUp &given);
-    // The late answer of a request remembered as given up on, if it is.
-    void SettleGivenUp(int kind, uint32_t requestId);
+    void ForgetGivenUpLocked(std::list<GivenUp>::iterator given);
+    static uint64_t GivenUpKey(int kind, uint32_t requestId)
+    {
+        return static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32 | requestId;
+    }
+    // The late answer of a request remembered as given up on, if it is;
+    // with anyAnswer, an answer of the device all the same, which settles
+    // the forgotten give-ups.
+    void SettleGivenUp(int kind, uint32_t requestId, bool anyAnswer);
     void DeliverSnapshotTo(uint32_t requestId, unsigned char *payload, int length);
     // The device no longer waits for the check out: it was given up on.
     void DropCheckLocked();
@@ -273,7 +287,11 @@ private:
     bool m_checksEnded = false;
     std::array<CheckRead, kCheckReads> m_checkReads{};
     std::list<GivenUp> m_givenUp; // oldest first
+    // Looked up on every reply that carries a request id.
+    std::unordered_map<uint64_t, std::list<GivenUp>::iterator> m_givenUpByKey;
     std::atomic<size_t> m_givenUpCount{0};
+    // A give-up was forgotten and no reply came since.
+    std::atomic<bool> m_givenUpForgotten{false};
 
     // ---- Live video, talk, control requests, alarms, snapshots, heartbeat.
     CDvrChannel *OpenLive(afk_media_channel_param_s &param);

@@ -6,7 +6,7 @@ uint64_t CAnswerWatch::Begin(int64_t now, int wait_ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t token = m_nextToken++;
-    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false});
+    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false, false});
     return token;
 }
 
@@ -22,6 +22,8 @@ uint64_t CAnswerWatch::End(uint64_t token, bool answered, int64_t now)
         return 0;
     }
     owed->second.givenUp = true;
+    if (owed->second.forgotten)
+        ForgetLocked(owed);
     if (m_check != 0)
         return 0;
     m_check = ++m_lastCheck;
@@ -35,6 +37,7 @@ void CAnswerWatch::AnswerLocked(int64_t now)
     m_lastAnswer = std::max(m_lastAnswer, now);
     for (auto it = m_owed.begin(); it != m_owed.end();)
         it = it->second.givenUp ? m_owed.erase(it) : std::next(it);
+    m_forgottenFrom = INT64_MAX;
     if (m_anyAnswerEndsCheck)
         m_check = 0;
 }
@@ -44,8 +47,27 @@ void CAnswerWatch::LateAnswer(uint64_t token)
     std::lock_guard<std::mutex> lock(m_mutex);
     // One still waited for was given up on in the same moment: answered all the same.
     m_owed.erase(token);
+    m_forgottenFrom = INT64_MAX;
     if (m_anyAnswerEndsCheck)
         m_check = 0;
+}
+
+void CAnswerWatch::Forget(uint64_t token)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto owed = m_owed.find(token);
+    if (owed == m_owed.end())
+        return;
+    if (owed->second.givenUp)
+        ForgetLocked(owed);
+    else
+        owed->second.forgotten = true;
+}
+
+void CAnswerWatch::ForgetLocked(std::map<uint64_t, Owed>::iterator owed)
+{
+    m_forgottenFrom = std::min(m_forgottenFrom, owed->second.countsFrom);
+    m_owed.erase(owed);
 }
 
 void CAnswerWatch::CheckAnswered(uint64_t check, int64_t now)
@@ -77,8 +99,8 @@ int64_t CAnswerWatch::Silent_ms(int64_t now) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     int64_t silent = 0;
-    if (!m_owed.empty()) {
-        int64_t oldest = INT64_MAX;
+    if (!m_owed.empty() || m_forgottenFrom != INT64_MAX) {
+        int64_t oldest = m_forgottenFrom;
         for (const auto &owed : m_owed)
             oldest = std::min(oldest, owed.second.countsFrom);
         silent = now - std::max(oldest, m_lastAnswer);
@@ -86,4 +108,10 @@ int64_t CAnswerWatch::Silent_ms(int64_t now) const
     if (m_check != 0)
         silent = std::max(silent, now - m_checkSince);
     return std::max<int64_t>(0, silent);
+}
+
+size_t CAnswerWatch::OwedRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_owed.size();
 }

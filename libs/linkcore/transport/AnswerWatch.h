@@ -27,10 +27,18 @@ public:
     // out at a time.
     uint64_t End(uint64_t token, bool answered, int64_t now);
     // The late answer of the request with that token, whose caller gave up
-    // (0: of no request still owed). It settles that request alone: a device
-    // slower than the bound on every request stays silent on each for the
-    // bound, however many late answers it sends.
+    // (0: of no request still owed, or one whose give-up was forgotten). It
+    // settles that request and every forgotten one: a device slower than the
+    // bound on every request stays silent on each it was given up on and
+    // still remembered for the bound, however many late answers it sends.
     void LateAnswer(uint64_t token);
+    // The device's memory of give-ups is full and forgets the one of that
+    // token: no late answer will be known as its own. It stays owed, counted
+    // as before, until the device next answers anything, a late answer
+    // included, and is kept as one time for all forgotten requests, so that
+    // what is held stays bounded however many callers give up. Told before
+    // the caller's give-up, it takes effect with it.
+    void Forget(uint64_t token);
     // The check's own answer: an answer, and the end of that check. An
     // answer to an earlier check settles only what any answer settles.
     void CheckAnswered(uint64_t check, int64_t now);
@@ -43,10 +51,13 @@ public:
     void AnyAnswerEndsCheck(uint64_t check);
     void NothingAsked(uint64_t check);
     // How long the device has answered nothing while it owes an answer: for
-    // a request, from the later of when it counts and the last answer that
-    // was not late; for the check, from when it was asked. 0 when it owes
-    // none.
+    // a request, forgotten ones included, from the later of when it counts
+    // and the last answer that was not late; for the check, from when it was
+    // asked. 0 when it owes none.
     int64_t Silent_ms(int64_t now) const;
+    // The requests held one by one: waited for, or given up on and not
+    // forgotten.
+    size_t OwedRequests() const;
     // Silent for the bound or longer.
     bool Stalled(int64_t now) const { return Silent_ms(now) >= m_bound_ms; }
 
@@ -54,13 +65,18 @@ private:
     struct Owed {
         int64_t countsFrom;
         bool givenUp;
+        bool forgotten; // before the give-up
     };
     // An answer in time, to a caller that waits or to the check.
     void AnswerLocked(int64_t now);
+    void ForgetLocked(std::map<uint64_t, Owed>::iterator owed);
 
     const int m_bound_ms;
     mutable std::mutex m_mutex;
     std::map<uint64_t, Owed> m_owed; // by token
+    // The earliest count of the requests forgotten since the last answer,
+    // INT64_MAX for none.
+    int64_t m_forgottenFrom = INT64_MAX;
     uint64_t m_nextToken = 1;
     uint64_t m_check = 0; // the number of the check out, 0 for none
     uint64_t m_lastCheck = 0;

@@ -103,6 +103,11 @@ void CTcpCliSocket::LateAnswer(uint64_t token)
     m_answers.LateAnswer(token);
 }
 
+void CTcpCliSocket::ForgetGivenUp(uint64_t token)
+{
+    m_answers.Forget(token);
+}
+
 void CTcpCliSocket::AnyAnswerEndsCheck(uint64_t check)
 {
     m_answers.AnyAnswerEndsCheck(check);

@@ -48,8 +48,12 @@ public:
     uint64_t EndAnswerWait(uint64_t token, bool answered) override;
     void CheckAnswered(uint64_t check) override;
     void LateAnswer(uint64_t token) override;
+    void ForgetGivenUp(uint64_t token) override;
     void AnyAnswerEndsCheck(uint64_t check) override;
     void NothingToAsk(uint64_t check) override;
+
+    // What the answer bound holds (CAnswerWatch::OwedRequests).
+    size_t OwedRequests() const { return m_answers.OwedRequests(); }
 
     static int InitNetwork() { return ICvObject::Startup(); }
     static int ClearNetwork() { return ICvObject::Cleanup(); }

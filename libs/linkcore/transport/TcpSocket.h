@@ -45,11 +45,14 @@ public:
     // with a read that changes nothing, whether it still answers;
     // CheckAnswered tells the connection the device answered that check,
     // LateAnswer that it answered the request of that token late, its caller
-    // having given up, AnyAnswerEndsCheck that the check is a read the
-    // device may never have answered, and NothingToAsk that no read was
-    // sent. A connection that keeps no such bound (a sub-connection's
-    // requests are never waited on through it, a P2P channel keeps its own
-    // silence check) ignores them all and asks nothing.
+    // having given up (0: a request whose give-up is forgotten, or none),
+    // ForgetGivenUp that the device no longer remembers that request's
+    // give-up, so that its late answer will not be known as its own,
+    // AnyAnswerEndsCheck that the check is a read the device may never have
+    // answered, and NothingToAsk that no read was sent. A connection that
+    // keeps no such bound (a sub-connection's requests are never waited on
+    // through it, a P2P channel keeps its own silence check) ignores them all
+    // and asks nothing.
     virtual uint64_t BeginAnswerWait(int wait_ms)
     {
         (void)wait_ms;
@@ -63,6 +66,7 @@ public:
     }
     virtual void CheckAnswered(uint64_t check) { (void)check; }
     virtual void LateAnswer(uint64_t token) { (void)token; }
+    virtual void ForgetGivenUp(uint64_t token) { (void)token; }
     virtual void AnyAnswerEndsCheck(uint64_t check) { (void)check; }
     virtual void NothingToAsk(uint64_t check) { (void)check; }
 };

@@ -26,8 +26,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,9 +99,10 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
 {
     constexpr int kBound_ms = 30000;
     struct Step {
-        enum { Begin, Answered, GaveUp, Late, CheckAnswered, AnyAnswerEnds, NothingAsked, Check } what;
+        enum { Begin, Answered, GaveUp, Late, Forget, CheckAnswered, AnyAnswerEnds, NothingAsked, Check } what;
         int64_t now;
-        int request;   // Begin, Answered, GaveUp, Late: the test's number of the request;
+        int request;   // Begin, Answered, GaveUp, Late, Forget: the test's number of the request
+                       // (Late: 0 for a reply no request is known by);
                        // CheckAnswered, AnyAnswerEnds, NothingAsked: the test's number of the check (1 the first)
         int64_t value; // Begin: the caller's wait; GaveUp: 1 when a check is to be asked; Check: the silence
     };
@@ -104,6 +110,7 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
     const auto answered = [](int64_t now, int request) { return Step{Step::Answered, now, request, 0}; };
     const auto gaveUp = [](int64_t now, int request, bool asks) { return Step{Step::GaveUp, now, request, asks}; };
     const auto late = [](int64_t now, int request) { return Step{Step::Late, now, request, 0}; };
+    const auto forget = [](int64_t now, int request) { return Step{Step::Forget, now, request, 0}; };
     const auto checkAnswered = [](int64_t now, int check = 1) { return Step{Step::CheckAnswered, now, check, 0}; };
     const auto anyAnswerEnds = [](int64_t now, int check = 1) { return Step{Step::AnyAnswerEnds, now, check, 0}; };
     const auto nothingAsked = [](int64_t now, int check = 1) { return Step{Step::NothingAsked, now, check, 0}; };
@@ -126,7 +133,8 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
         {"another caller's answer settles the request given up on but not the check, owed a whole bound",
          {begin(5000, 1, 8000), begin(6000, 2, 20000), gaveUp(13000, 1, true), answered(14000, 2),
           silent(42999, 29999), silent(43000, 30000)}},
-        {"one check at a time, whatever the device answers meanwhile; once answered, the next give-up asks again",
+        {"one check at a time, whatever the device answers meanwhile; once answered, the next give-up asks "
+         "again",
          {begin(5000, 1, 8000), begin(6000, 2, 8000), gaveUp(13000, 1, true), gaveUp(14000, 2, false),
           silent(20000, 15000), begin(21000, 3, 1000), answered(21500, 3), begin(22000, 4, 1000),
           gaveUp(23000, 4, false), silent(30000, 17000), checkAnswered(30000), silent(100000, 0),
@@ -152,16 +160,31 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
           silent(13000, 0), anyAnswerEnds(13010), silent(1000000, 0)}},
         {"a check any answer ends: a late answer ends it, and no answer drops the device",
          {begin(0, 1, 8000), gaveUp(8000, 1, true), anyAnswerEnds(8000), late(25000, 1), silent(1000000, 0),
-          begin(2000000, 2, 8000), gaveUp(2008000, 2, true), anyAnswerEnds(2008000, 2), silent(2030000, 30000)}},
+          begin(2000000, 2, 8000), gaveUp(2008000, 2, true), anyAnswerEnds(2008000, 2),
+          silent(2030000, 30000)}},
         {"a late answer settles its own request alone: a device slower than the bound is dropped",
          {begin(0, 1, 8000), begin(1000, 2, 8000), begin(2000, 3, 40000), gaveUp(8000, 1, true),
-          nothingAsked(8000), gaveUp(9000, 2, true), nothingAsked(9000, 2), late(20000, 1), silent(30999, 29999),
-          silent(31000, 30000)}},
+          nothingAsked(8000), gaveUp(9000, 2, true), nothingAsked(9000, 2), late(20000, 1),
+          silent(30999, 29999), silent(31000, 30000)}},
         {"a late answer of a request given up on the moment it came settles it, and asks nothing",
          {begin(0, 1, 8000), late(8000, 1), gaveUp(8000, 1, false), silent(1000000, 0)}},
         {"a device slow by 29 s on every answer stays",
-         {begin(0, 1, 8000), gaveUp(8000, 1, true), silent(29000, 29000), late(29000, 1), silent(29000, 21000),
-          checkAnswered(37000), silent(37000, 0)}},
+         {begin(0, 1, 8000), gaveUp(8000, 1, true), silent(29000, 29000), late(29000, 1),
+          silent(29000, 21000), checkAnswered(37000), silent(37000, 0)}},
+        {"a forgotten give-up is owed from its sending, and any later answer settles every one",
+         {begin(0, 1, 5000), begin(1000, 2, 5000), begin(2000, 3, 5000), gaveUp(5000, 1, true),
+          nothingAsked(5000), gaveUp(6000, 2, true), nothingAsked(6000, 2), gaveUp(7000, 3, true),
+          nothingAsked(7000, 3), forget(8000, 1), forget(8000, 2), silent(29999, 29999), late(29000, 0),
+          silent(29999, 27999), late(30000, 3), silent(1000000, 0)}},
+        {"forgotten give-ups and no answer: dropped a bound after the first went out",
+         {begin(0, 1, 5000), begin(1000, 2, 5000), gaveUp(5000, 1, true), nothingAsked(5000),
+          gaveUp(6000, 2, true), nothingAsked(6000, 2), forget(7000, 1), forget(7000, 2),
+          silent(29999, 29999), silent(30000, 30000)}},
+        {"forgotten before its caller gave up: forgotten with the give-up",
+         {begin(0, 1, 5000), forget(4000, 1), silent(4999, 4999), gaveUp(5000, 1, true), nothingAsked(5000),
+          silent(30000, 30000), late(30000, 0), silent(1000000, 0)}},
+        {"forgotten before its caller was answered: answered",
+         {begin(0, 1, 5000), forget(4000, 1), answered(4500, 1), silent(1000000, 0)}},
         {"a caller that waits longer than the bound gives the device the whole wait",
          {begin(0, 1, 300000), silent(250000, 0), answered(250000, 1), silent(260000, 0)}},
         {"and the device owes the answer when that wait is over",
@@ -191,7 +214,10 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
                 break;
             }
             case Step::Late:
-                watch.LateAnswer(tokens.at(step.request));
+                watch.LateAnswer(step.request ? tokens.at(step.request) : 0);
+                break;
+            case Step::Forget:
+                watch.Forget(tokens.at(step.request));
                 break;
             case Step::CheckAnswered:
                 ASSERT_NE(check(step.request), 0u);
@@ -549,3 +575,228 @@ INSTANTIATE_TEST_SUITE_P(
         GiveUpCase{"a bare login: a snapshot answered as given up on ends the device information asked",
                    false, GiveUpCase::Snapshot, 1020, GiveUpCase::AsGivenUp, -1, 1000000, -1}),
     [](const ::testing::TestParamInfo<GiveUpCase> &info) { return "Row" + std::to_string(info.index); });
+
+namespace {
+
+// Callers that each read the device information again and again, all at
+// once, against a device that answers every read 25 s late or answers
+// nothing, on a clock of the test's own.
+struct ManyCallersCase {
+    int callers;
+    bool answersLate; // else it answers nothing
+    bool loginReads;  // the login's reads answered (else a bare login)
+};
+
+void PrintTo(const ManyCallersCase &c, std::ostream *out)
+{
+    *out << c.callers << " callers, " << (c.answersLate ? "answered 25 s late" : "never answered") << ", "
+         << (c.loginReads ? "after the login's reads" : "a bare login");
+}
+
+std::atomic<int64_t> g_manyNow{0};
+int64_t ManyCallersClock()
+{
+    return g_manyNow.load();
+}
+
+// Where the callers wait: a caller's wait ends when the test moves the clock
+// past its end, so the test knows when every caller has given up, sent its
+// next read and waits again.
+class CallerWaits {
+public:
+    // A caller's wait for the answer to the read it just sent.
+    int Wait(KQ_LIB::COSEvent &answerSet, unsigned long wait_ms)
+    {
+        Park(g_manyNow.load() + static_cast<int64_t>(wait_ms), true);
+        return KQ_LIB::WaitForSingleObjectEx(answerSet, 0) == 0 ? 0 : 1;
+    }
+    // A caller before its first read, or whose read could not go out.
+    void Idle(int64_t until) { Park(until, false); }
+    // Moves the clock to now; false when the callers did not all wait again
+    // (each whose wait ended having sent its next read) within a minute.
+    bool MoveTo(int64_t now, size_t callers)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        g_manyNow = now;
+        m_callersWake.notify_all();
+        return m_testWakes.wait_for(lock, std::chrono::minutes(1),
+                                    [&] { return m_ends.size() == callers && *m_ends.begin() > now; });
+    }
+    // The callers' reads sent so far.
+    int64_t Sent()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sent;
+    }
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_callersWake.notify_all();
+    }
+    bool Stopped()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stop;
+    }
+
+private:
+    void Park(int64_t end, bool sent)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto waiting = m_ends.insert(end);
+        m_sent += sent;
+        m_testWakes.notify_one();
+        m_callersWake.wait(lock, [&] { return m_stop || g_manyNow.load() >= end; });
+        m_ends.erase(waiting);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_callersWake, m_testWakes;
+    std::multiset<int64_t> m_ends;
+    int64_t m_sent = 0;
+    bool m_stop = false;
+};
+
+class ManyCallersOverLoopback : public DeviceOverLoopback,
+                                public ::testing::WithParamInterface<ManyCallersCase> {
+protected:
+    ManyCallersOverLoopback()
+    {
+        answerBound_ms = 30000;
+        loginReadsAnswered = GetParam().loginReads;
+    }
+    void SetUp() override
+    {
+        g_manyNow = 0;
+        SetLinkClockForTest(ManyCallersClock);
+        DeviceOverLoopback::SetUp();
+    }
+    void TearDown() override
+    {
+        DeviceOverLoopback::TearDown();
+        SetLinkClockForTest(nullptr);
+    }
+    CTcpCliSocket &Connection() { return *static_cast<CTcpCliSocket *>(device->MainTransport()); }
+    // The answer a device gives to a read, built as the simulator builds it.
+    static std::vector<uint8_t> AnswerTo(const Request &read)
+    {
+        std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
+        payload.resize(16 + (read.header.command == 1020 ? 396 : 2048));
+        return MakeFrame(static_cast<uint16_t>(read.header.command + 1), payload, read.header.requestId);
+    }
+    // Frames written before it have been delivered once the connection took
+    // it: a login reply, which answers nothing on a logged-in connection.
+    bool WriteAndSettle(const std::vector<uint8_t> &frames)
+    {
+        KQ_LIB::COSEvent &taken = device->MainTransport()->GetEvent();
+        KQ_LIB::ResetEventEx(taken);
+        return peer.Write(conn, frames) &&
+            peer.Write(conn, MakeFrame(1001, Words({1, 0, 100, 0, kSession, 0}))) &&
+            KQ_LIB::WaitForSingleObjectEx(taken, 30000) == 0;
+    }
+};
+
+} // namespace
+
+// However many callers give up on a device that answers late, it is judged
+// by its answers: a request whose give-up the device no longer remembers
+// stays owed from its sending until the device next answers anything, so a
+// device that answers every read 25 s late stays on its one connection for
+// 5 minutes, what is remembered staying bounded, and one that answers
+// nothing is dropped a bound after its first read went out.
+TEST_P(ManyCallersOverLoopback, ADeviceAnsweringLateIsKeptAndASilentOneDroppedAtAnyNumberOfCallers)
+{
+    const ManyCallersCase &c = GetParam();
+    constexpr int kWait_ms = 5000, kLate_ms = 25000, kStep_ms = 500;
+    constexpr int64_t kRun_ms = 5 * 60 * 1000, kFirstRead_ms = 0;
+    const size_t callers = static_cast<size_t>(c.callers);
+    CallerWaits waits;
+    std::vector<std::unique_ptr<ScopedThread>> threads;
+    // Before the threads are joined, however the test ends.
+    struct StopAtEnd {
+        CallerWaits &waits;
+        ~StopAtEnd() { waits.Stop(); }
+    } stopAtEnd{waits};
+    for (size_t i = 0; i < callers; ++i) {
+        threads.push_back(std::make_unique<ScopedThread>([&, i] {
+            // The callers start in turn, a step apart, over one wait.
+            waits.Idle(static_cast<int64_t>(i % (kWait_ms / kStep_ms)) * kStep_ms);
+            bool waited = false;
+            Cdeviceconfig reader([&](KQ_LIB::COSEvent &answerSet, unsigned long wait_ms) {
+                waited = true;
+                return waits.Wait(answerSet, wait_ms);
+            });
+            while (!waits.Stopped()) {
+                waited = false;
+                unsigned char record[396];
+                int returned = 0;
+                reader.QueryConfig(device, 1020, 0, -1, record, sizeof record, &returned, true, kWait_ms);
+                if (!waited)
+                    waits.Idle(INT64_MAX);
+            }
+        }));
+    }
+    struct Late {
+        int64_t due;
+        std::vector<uint8_t> answer;
+    };
+    std::deque<Late> owed; // by due time
+    int64_t readsSeen = 0, droppedAt = -1;
+    size_t mostRemembered = 0, mostHeld = 0;
+    for (int64_t now = 0; now <= kRun_ms && droppedAt < 0 && !HasFatalFailure(); now += kStep_ms) {
+        ASSERT_TRUE(waits.MoveTo(now, callers)) << "the callers did not all wait again at " << now;
+        // What the callers and the checks sent: the callers' reads, and
+        // before a caller's next read the check its give-up asked, if any.
+        // A device that answers nothing leaves them unread.
+        while (c.answersLate && readsSeen < waits.Sent()) {
+            const Request asked = ReadRequest();
+            ASSERT_NE(asked.header.command, 0) << "a read did not come, at " << now;
+            readsSeen += asked.header.command == 1020;
+            if (asked.header.command == 1020 || asked.header.command == 1048)
+                owed.push_back({now + kLate_ms, AnswerTo(asked)});
+        }
+        std::vector<uint8_t> answers;
+        for (; !owed.empty() && owed.front().due <= now; owed.pop_front())
+            answers.insert(answers.end(), owed.front().answer.begin(), owed.front().answer.end());
+        if (!answers.empty()) {
+            ASSERT_TRUE(WriteAndSettle(answers)) << "the answers were not taken, at " << now;
+        }
+        mostRemembered = std::max(mostRemembered, device->GivenUpRemembered());
+        mostHeld = std::max(mostHeld, Connection().OwedRequests());
+        if (Connection().onCheck(0, 0, 0) != 0)
+            droppedAt = now;
+    }
+    const int64_t sent = waits.Sent();
+    waits.Stop();
+    threads.clear();
+    EXPECT_GT(sent, static_cast<int64_t>(callers)) << "the callers did not read again";
+    EXPECT_LE(mostRemembered, CDvrDevice::kMaxGivenUp);
+    EXPECT_LE(mostHeld, callers + CDvrDevice::kMaxGivenUp)
+        << "what the answer bound holds grew with the give-ups";
+    if (c.answersLate) {
+        EXPECT_EQ(droppedAt, -1) << "dropped though every read was answered 25 s after it went out";
+        EXPECT_EQ(disconnects.load(), 0) << "the connection broke";
+        EXPECT_TRUE(Connection().IsConnected()) << "the connection was closed";
+    } else {
+        EXPECT_EQ(droppedAt, kFirstRead_ms + 30000) << "not dropped a bound after the first read went out";
+        EXPECT_TRUE(WaitUntil([&] { return disconnects.load() > 0; })) << "the drop was not reported";
+    }
+}
+
+std::vector<ManyCallersCase> ManyCallersRows()
+{
+    std::vector<ManyCallersCase> rows;
+    for (int callers : {8, 24, 40, 100})
+        for (bool answersLate : {true, false})
+            for (bool loginReads : {false, true})
+                rows.push_back({callers, answersLate, loginReads});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ManyCallersOverLoopback, ::testing::ValuesIn(ManyCallersRows()),
+                         [](const ::testing::TestParamInfo<ManyCallersCase> &info) {
+                             return std::to_string(info.param.callers) + "Callers" +
+                                 (info.param.answersLate ? "AnsweredLate" : "NeverAnswered") +
+                                 (info.param.loginReads ? "AfterLoginReads" : "BareLogin");
+                         });
