@@ -21,7 +21,7 @@ QString LoginDialogStyleSheet()
         .arg(CAppPaths::ResourcesDir());
 }
 
-int RunApplication(QApplication &app)
+int RunApplication(QApplication &app, CTreeLock *treeLock)
 {
     const QString appDir = CAppPaths::AppDir();
     UiFont::InstallChineseFallback();
@@ -34,6 +34,13 @@ int RunApplication(QApplication &app)
     }
     AppStyle::Apply(app);
     CLanguageManage::Instance();
+    auto *guarded = qobject_cast<CMyApplication *>(&app);
+    if (treeLock) {
+        if (const int refused = CMyApplication::TakeTree(*treeLock, QCoreApplication::arguments()))
+            return refused;
+        if (guarded)
+            guarded->Listen();
+    }
     app.addLibraryPath(CAppPaths::PluginsDir());
 
     auto login = std::make_unique<LoginDialog>();
@@ -44,7 +51,7 @@ int RunApplication(QApplication &app)
     int code;
     {
         CMainWidget window(CLanguageManage::Instance());
-        if (auto *guarded = qobject_cast<CMyApplication *>(&app))
+        if (guarded)
             QObject::connect(guarded, &CMyApplication::resetApp, &window, &QWidget::showNormal);
         window.show();
         window.restorePreview();
