@@ -25,13 +25,6 @@ int RunApplication(QApplication &app, CTreeLock *treeLock)
 {
     const QString appDir = CAppPaths::AppDir();
     UiFont::InstallChineseFallback();
-    {
-        CIniSnapshot config(CAppPaths::GlobalConfigFile());
-        const QString title = config.IsValid() ? config.Settings().value(QStringLiteral("Basic/Title")).toString()
-                                               : QString();
-        if (!title.isEmpty())
-            QCoreApplication::setApplicationName(title);
-    }
     AppStyle::Apply(app);
     CLanguageManage::Instance();
     auto *guarded = qobject_cast<CMyApplication *>(&app);
@@ -40,6 +33,13 @@ int RunApplication(QApplication &app, CTreeLock *treeLock)
             return refused;
         if (guarded)
             guarded->Listen();
+    }
+    {
+        CIniSnapshot config(CAppPaths::GlobalConfigFile());
+        const QString title = config.IsValid() ? config.Settings().value(QStringLiteral("Basic/Title")).toString()
+                                               : QString();
+        if (!title.isEmpty())
+            QCoreApplication::setApplicationName(title);
     }
     app.addLibraryPath(CAppPaths::PluginsDir());
 
