@@ -175,6 +175,21 @@ private:
     bool m_ok = false;
 };
 
+// Whether this machine lets a test run a program on a read-only tree: as
+// root, a read-only bind mount in a mount namespace of its own.
+bool ReadOnlyTreesCanBeMade()
+{
+    if (::geteuid() != 0)
+        return true;
+    QTemporaryDir folder;
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/probe\" 2>/dev/null"),
+                 QStringLiteral("sh"), folder.path()});
+    return probe.waitForFinished(kDeadlineMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 QStringList AddDevice(int port)
 {
     return {QStringLiteral("--device"), QStringLiteral("dvr%1").arg(port), QStringLiteral("127.0.0.1"),
@@ -229,8 +244,11 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
     const QString tree = ui::TreePath();
     const QByteArray treeRoot = QFile::encodeName(QFileInfo(tree).canonicalFilePath());
     int port = 40000;
+    const bool readOnlyTrees = ReadOnlyTreesCanBeMade();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.readOnly && !readOnlyTrees)
+            continue;
         QTemporaryDir otherTree;
         Programs programs;
         ASSERT_TRUE(programs.ok());
@@ -357,6 +375,8 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
                 ::chmod(QFile::encodeName(folder).constData(), 0700);
         }
     }
+    if (!readOnlyTrees)
+        GTEST_SKIP() << "the read-only rows: this machine mounts no read-only tree for a test run as root";
 }
 
 // The start-up step as the program runs it after the guard: a tree another
