@@ -546,9 +546,11 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
             ASSERT_TRUE(QDir(ui::TreePath() + QStringLiteral("/log")).removeRecursively());
             PutBack(installed, {users});
             ASSERT_TRUE(c.spoil());
-            for (const QString &folder : {users, admin})
-                if (QFileInfo(folder).isDir())
+            for (const QString &folder : {users, admin}) {
+                if (QFileInfo(folder).isDir()) {
                     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+                }
+            }
             const auto before = TreeState(ui::TreePath());
 
             QProcess process;

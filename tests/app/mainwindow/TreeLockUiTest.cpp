@@ -324,8 +324,9 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
                 Programs::ErrorOnceItSays(*second, said, row.told);
                 EXPECT_TRUE(said.contains("this start ends and changes nothing")) << said.constData();
                 EXPECT_EQ(second->state(), QProcess::Running);
-                if (row.first != First::Program)
+                if (row.first != First::Program) {
                     EXPECT_FALSE(Programs::GuardAnswersNow(CMyApplication::GuardName(tree + "/bin")));
+                }
                 second->kill();
                 second->waitForFinished(kDeadlineMs);
             }
@@ -333,11 +334,13 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
             if (!firstHolder.isEmpty()) {
                 EXPECT_TRUE(said.contains(firstHolder.trimmed().split(' ').last() + ')')) << "names its process";
             }
-            if (!row.readOnly)
+            if (!row.readOnly) {
                 EXPECT_TRUE(said.contains(treeRoot)) << said.constData();
+            }
             EXPECT_EQ(TreeChanges(before, TreeState(tree)), "") << said.constData();
-            if (row.first == First::Program)
+            if (row.first == First::Program) {
                 EXPECT_TRUE(Programs::GuardAnswers(*first)) << "the running program keeps its guard";
+            }
             break;
         case Outcome::Runs:
             if (row.second == Second::Restart) {
