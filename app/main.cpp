@@ -3,6 +3,7 @@
 #include "DiagnosticLog.h"
 #include "InitLanguage.h"
 #include "MyApplication.h"
+#include "TreeLock.h"
 
 int main(int argc, char **argv)
 {
@@ -10,8 +11,13 @@ int main(int argc, char **argv)
     CInitLanguage *language = CInitLanguage::Instance();
     language->Init(CAppPaths::AppDir());
     language->SetCurInterfaceSolution(CAppPaths::GlobalConfigFile());
+    // Made before the application object, so that the tree is given back
+    // only once the guard has stopped listening: a restart that takes the
+    // tree then listens under the guard's name without the ending instance
+    // removing it.
+    CTreeLock treeLock(QStringLiteral("watchdesk"));
     CMyApplication app(argc, argv);
     if (app.HandedOver())
         return CMyApplication::kHandedOverExitCode;
-    return RunApplication(app);
+    return RunApplication(app, &treeLock);
 }

@@ -21,10 +21,19 @@ QString LoginDialogStyleSheet()
         .arg(CAppPaths::ResourcesDir());
 }
 
-int RunApplication(QApplication &app)
+int RunApplication(QApplication &app, CTreeLock *treeLock)
 {
     const QString appDir = CAppPaths::AppDir();
     UiFont::InstallChineseFallback();
+    AppStyle::Apply(app);
+    CLanguageManage::Instance();
+    auto *guarded = qobject_cast<CMyApplication *>(&app);
+    if (treeLock) {
+        if (const int refused = CMyApplication::TakeTree(*treeLock, QCoreApplication::arguments()))
+            return refused;
+        if (guarded)
+            guarded->Listen();
+    }
     {
         CIniSnapshot config(CAppPaths::GlobalConfigFile());
         const QString title = config.IsValid() ? config.Settings().value(QStringLiteral("Basic/Title")).toString()
@@ -32,8 +41,6 @@ int RunApplication(QApplication &app)
         if (!title.isEmpty())
             QCoreApplication::setApplicationName(title);
     }
-    AppStyle::Apply(app);
-    CLanguageManage::Instance();
     app.addLibraryPath(CAppPaths::PluginsDir());
 
     auto login = std::make_unique<LoginDialog>();
@@ -44,7 +51,7 @@ int RunApplication(QApplication &app)
     int code;
     {
         CMainWidget window(CLanguageManage::Instance());
-        if (auto *guarded = qobject_cast<CMyApplication *>(&app))
+        if (guarded)
             QObject::connect(guarded, &CMyApplication::resetApp, &window, &QWidget::showNormal);
         window.show();
         window.restorePreview();

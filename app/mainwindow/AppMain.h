@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CTreeLock;
 class QApplication;
 
 // What main does once the application object exists and this start has not
@@ -10,8 +11,12 @@ class QApplication;
 // process exit code: 0 when the login is not accepted or after an ordinary
 // close; the restart code after a logout or restart, once the process seam
 // was asked to start the program again with the restart argument.
-// app is the guarded application object in the program.
-int RunApplication(QApplication &app);
+// app is the guarded application object in the program. With treeLock
+// (the program's), the run takes the tree first (CMyApplication::TakeTree):
+// a tree another program holds ends the run with its code before the login;
+// then the guard listens. The lock is given back by its owner, after the
+// application object has stopped listening.
+int RunApplication(QApplication &app, CTreeLock *treeLock = nullptr);
 
 // The login dialog's style sheet: the background picture of Resources.
 QString LoginDialogStyleSheet();

@@ -1,6 +1,9 @@
 #include "MyApplication.h"
 
 #include "AppPaths.h"
+#include "InitLanguage.h"
+#include "TreeLock.h"
+#include "controls/TipsDlg.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -13,6 +16,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,12 +106,21 @@ CMyApplication::CMyApplication(int &argc, char **argv) : QApplication(argc, argv
         }
     }
 
+    m_guardName = name;
+}
+
+void CMyApplication::Listen()
+{
+    if (m_guardName.isEmpty() || m_server)
+        return;
+    const QString name = m_guardName;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CMyApplication::newLocalSocketConnection);
     if (!m_server->listen(name) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Left behind by an instance that ended, or one that is ending after
-        // a restart: this start takes the guard over.
+        // Left behind by an instance that ended (or, on a tree that cannot
+        // be locked, one that is ending after a restart): this start takes
+        // the guard over.
         QLocalServer::removeServer(name);
         m_server->listen(name);
     }
@@ -126,4 +139,61 @@ void CMyApplication::newLocalSocketConnection()
     if (word != QLatin1String(kRestartArgument))
         emit resetApp(word);
     delete socket;
+}
+
+namespace {
+
+// Who holds the tree, as the standard error names it.
+QString HolderWords(const CTreeLock &lock)
+{
+    return lock.HolderProgram().isEmpty()
+        ? QStringLiteral("another program")
+        : QStringLiteral("%1 (process %2)").arg(lock.HolderProgram()).arg(lock.HolderPid());
+}
+
+// To the standard error only: the tree's diagnostic log is another program's.
+void TellOnStandardError(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int CMyApplication::TakeTree(CTreeLock &lock, const QStringList &arguments, int restartWaitMs)
+{
+    const bool restart = arguments.mid(1).contains(QLatin1String(kRestartArgument));
+    const QString tree = CTreeLock::TreeRoot();
+    CTreeLock::State state = lock.Take();
+    if (state == CTreeLock::State::Busy && restart) {
+        TellOnStandardError(QStringLiteral("The run-time tree %1 is in use by %2; this restart waits up to %3 s for "
+                                           "it to end")
+                                .arg(tree, HolderWords(lock))
+                                .arg(restartWaitMs / 1000.0));
+        state = lock.Take(restartWaitMs);
+    }
+    switch (state) {
+    case CTreeLock::State::Held:
+    case CTreeLock::State::NotTaken:
+        return 0;
+    case CTreeLock::State::Unavailable:
+        qWarning().noquote() << QStringLiteral("The run-time tree %1 cannot be locked (%2): this start runs without "
+                                               "the lock, so another program may use the tree meanwhile")
+                                    .arg(tree, lock.Problem());
+        return 0;
+    case CTreeLock::State::Busy:
+        break;
+    }
+    TellOnStandardError(
+        QStringLiteral("The run-time tree %1 is in use by %2; this start ends and changes nothing").arg(tree, HolderWords(lock)));
+    const QString text = lock.HolderProgram().isEmpty()
+        ? Tr("Tip.The run-time tree %1 is in use by another program. One program at a time may use a tree, so "
+             "this start ends and changes nothing.")
+              .arg(tree)
+        : Tr("Tip.The run-time tree %1 is in use by %2 (process %3). One program at a time may use a tree, so "
+             "this start ends and changes nothing.")
+              .arg(tree, lock.HolderProgram())
+              .arg(lock.HolderPid());
+    TipsDlg::Warn(nullptr, text);
+    return 1;
 }

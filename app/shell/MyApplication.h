@@ -3,14 +3,16 @@
 #include <QApplication>
 #include <QString>
 
+class CTreeLock;
 class QLocalServer;
 
 // The application object with the single-instance guard: a local socket in
 // $XDG_RUNTIME_DIR (when that folder is the user's and nobody else may write
 // to it; otherwise in a folder of the user's own, owner-only) named from the
 // user id and the canonical run-time tree root, reachable by that user only. A plain second start hands over to the
-// running instance (which comes forward) and ends; a start with "-Auto" (a
-// restart) goes on and takes the guard over. GUI thread.
+// running instance (which comes forward) and ends; any other start goes on
+// to the tree's lock (TakeTree), and listens as the guard once it holds the
+// tree. GUI thread.
 class CMyApplication : public QApplication
 {
     Q_OBJECT
@@ -21,6 +23,16 @@ public:
     // True when another instance runs and this plain start has handed over:
     // main ends at once with kHandedOverExitCode.
     bool HandedOver() const { return m_bHandedOver; }
+    // Listens as the guard of the tree; once this start holds the tree.
+    void Listen();
+
+    // After the guard: takes the tree's lock for this run. A restart (an
+    // argument "-Auto") waits up to restartWaitMs for the instance that is
+    // ending to give the tree back. Returns 0 to go on, also on a tree where
+    // no lock can be made (told in the diagnostic log); 1 when another
+    // program holds the tree, once the operator was told which (a box, and
+    // the standard error), having written nothing.
+    static int TakeTree(CTreeLock &lock, const QStringList &arguments, int restartWaitMs = kRestartWaitMs);
     // The guard's socket path for the tree whose program folder is appDir;
     // empty when no folder fit for it can be found or made.
     static QString GuardName(const QString &appDir);
@@ -28,6 +40,7 @@ public:
     static constexpr int kHandedOverExitCode = 123;
     static constexpr int kRestartExitCode = 773;
     static constexpr const char *kRestartArgument = "-Auto";
+    static constexpr int kRestartWaitMs = 10000;
     // Set (to anything) by a program that starts watchdesk and restarts it
     // itself on the restart code, as scripts/run does: main then starts no
     // detached copy, so that the caller keeps following the running instance.
@@ -40,6 +53,7 @@ public slots:
     void newLocalSocketConnection();
 
 private:
+    QString m_guardName;
     QLocalServer *m_server = nullptr;
     bool m_bHandedOver = false;
 };

@@ -322,6 +322,9 @@ Result AddAdministratorDevice(const Device &device)
     const int64_t id = store->AddDevInfo(&info);
     if (id == 0)
         return SETUP_DEVICE_EXISTS;
+    // The checks passed: the administrator's folders become his alone, as
+    // at his login.
+    CAppPaths::MakePrivateUserFolder(CAppPaths::UserFolder(admin));
     if (id < 0 || store->SoonSaveDevInfo() != 0)
         return SETUP_NOT_WRITTEN;
     return SETUP_OK;

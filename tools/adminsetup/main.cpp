@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "DataCenter.h"
+#include "TreeLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,6 +102,31 @@ void ExplainRefusedTree()
                  "adminsetup: it keeps the present file aside and leaves other operators' files as they are\n";
 }
 
+// Takes the tree for this run; false, told on the standard error, when
+// another program holds it or no lock can be made.
+bool TakeTree(CTreeLock &lock)
+{
+    const std::string tree = CTreeLock::TreeRoot().toStdString();
+    switch (lock.Take()) {
+    case CTreeLock::State::Held:
+    case CTreeLock::State::NotTaken:
+        return true;
+    case CTreeLock::State::Busy:
+        std::cerr << "adminsetup: the run-time tree " << tree << " is in use by ";
+        if (lock.HolderProgram().isEmpty())
+            std::cerr << "another program";
+        else
+            std::cerr << lock.HolderProgram().toStdString() << " (process " << lock.HolderPid() << ')';
+        std::cerr << "; nothing was changed\n";
+        return false;
+    case CTreeLock::State::Unavailable:
+        std::cerr << "adminsetup: the run-time tree " << tree << " cannot be locked ("
+                  << lock.Problem().toStdString() << "); nothing was changed\n";
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,10 +138,32 @@ int main(int argc, char **argv)
         args = args.mid(2);
     }
 
+    const bool install = args.isEmpty();
+    const bool restore = args.size() == 1 && args[0] == QLatin1String("--restore-admin");
+    const bool addDevice = args.size() == 5 && args[0] == QLatin1String("--device");
+    AdminSetup::Device device;
+    if (addDevice) {
+        bool portOk = false;
+        device.name = args[1];
+        device.address = args[2];
+        device.port = args[3].toInt(&portOk);
+        device.user = args[4];
+        if (!portOk || device.port <= 0 || device.port > 65535)
+            return Usage();
+    }
+    if (!install && !restore && !addDevice)
+        return Usage();
+
+    // One program at a time on a tree: the program would write its own
+    // files over this run's when it ends.
+    CTreeLock treeLock(QStringLiteral("adminsetup"));
+    if (!TakeTree(treeLock))
+        return 1;
+
     const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     AdminSetup::Result result;
     QStringList keptAs;
-    if (args.isEmpty()) {
+    if (install) {
         if (AdminSetup::HasUserFolders()) {
             result = AdminSetup::SETUP_USERS_EXIST;
             ExplainRefusedTree();
@@ -125,27 +173,17 @@ int main(int argc, char **argv)
                 return 1;
             result = AdminSetup::InstallAdministrator(password);
         }
-    } else if (args.size() == 1 && args[0] == QLatin1String("--restore-admin")) {
+    } else if (restore) {
         QString password;
         if (!NewAdminPassword(password))
             return 1;
         result = AdminSetup::RestoreAdministrator(password, &keptAs);
-    } else if (args.size() == 5 && args[0] == QLatin1String("--device")) {
-        bool portOk = false;
-        AdminSetup::Device device;
-        device.name = args[1];
-        device.address = args[2];
-        device.port = args[3].toInt(&portOk);
-        device.user = args[4];
-        if (!portOk || device.port <= 0 || device.port > 65535)
-            return Usage();
+    } else {
         device.password = Secret("WD_DEVICE_PASSWORD");
         result = AdminSetup::AddAdministratorDevice(device);
         CDataCenter::UnInstance();
         if (result == AdminSetup::SETUP_NO_ADMINISTRATOR || result == AdminSetup::SETUP_ADMIN_UNREADABLE)
             ExplainRefusedTree();
-    } else {
-        return Usage();
     }
     for (const QString &file : keptAs)
         std::cout << "adminsetup: the former file was kept as " << file.toStdString() << '\n';

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -91,6 +93,8 @@ QString CAppPaths::UserFolder(const QString &user, bool create)
 
 bool CAppPaths::MakePrivateUserFolder(const QString &folder)
 {
+    if (AtomicFile::FilesAreKeptAsFound())
+        return QFileInfo(folder).isDir();
     const QString users = UserDir();
     const bool made = QFileInfo(folder).isDir() || QDir().mkpath(folder);
     for (const QString &dir : {users, folder}) {

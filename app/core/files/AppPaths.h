@@ -35,5 +35,7 @@ public:
     // Makes folder (an operator's folder, or UserDir() itself) when missing,
     // and makes it and UserDir() owner-only (0700): they hold the operators'
     // files and settings. False when the folder is not there afterwards.
+    // While files are kept as found (AtomicFile::FilesKeptAsFound) nothing
+    // is made and no mode changes.
     static bool MakePrivateUserFolder(const QString &folder);
 };

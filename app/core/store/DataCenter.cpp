@@ -48,9 +48,6 @@ bool CDataCenter::SetUser(const QString &name)
         return false;
     m_userName = folderName;
     m_userDir = CAppPaths::UserFolder(name);
-    // Folders an older version made open to others become the operator's alone.
-    if (QFileInfo(m_userDir).isDir())
-        CAppPaths::MakePrivateUserFolder(m_userDir);
     m_logDb.SetUserName(m_userName);
     return true;
 }

@@ -80,6 +80,10 @@ int CDataCenter::ReadAllXmlInfo(LoadFor purpose)
     std::optional<AtomicFile::FilesKeptAsFound> keptAsFound;
     if (check)
         keptAsFound.emplace();
+    // Folders an older version made open to others become the operator's
+    // alone at a login; a check changes no mode either.
+    if (!check && !m_userDir.isEmpty() && QFileInfo(m_userDir).isDir())
+        CAppPaths::MakePrivateUserFolder(m_userDir);
     const uint64_t reportedBefore = AtomicFile::LastDamageReport();
     // A password key that cannot be used is named after the login with the
     // other files, also when nothing is stored under it yet.

@@ -8,6 +8,7 @@
 #include "PictureButton.h"
 #include "ReadsByMode.h"
 #include "TVWallFile.h"
+#include "TreeState.h"
 #include "UserPassword.h"
 #include "XMLDeviceInfo.h"
 #include "XMLUserList.h"
@@ -484,54 +485,10 @@ void RemoveKeyFiles()
 
 } // namespace
 
-namespace {
-
-// Every entry below a folder: a folder's mode, a file's mode and bytes, a
-// link's target.
-std::map<QString, QByteArray> TreeState(const QString &root)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        struct stat st { };
-        ::lstat(QFile::encodeName(path).constData(), &st);
-        const QByteArray mode = QByteArray::number(st.st_mode, 8);
-        if (info.isSymLink())
-            out[path] = "link to " + QFile::encodeName(info.symLinkTarget());
-        else if (info.isDir())
-            out[path] = "folder " + mode;
-        else
-            out[path] = "file " + mode + ' ' + ReadFile(path);
-    }
-    return out;
-}
-
-// What differs between two states of a tree, one line a path.
-std::string TreeChanges(const std::map<QString, QByteArray> &before,
-                        const std::map<QString, QByteArray> &after)
-{
-    std::string changes;
-    for (const auto &entry : after) {
-        auto was = before.find(entry.first);
-        if (was == before.end())
-            changes += "new: " + entry.first.toStdString() + '\n';
-        else if (was->second != entry.second)
-            changes += "changed: " + entry.first.toStdString() + '\n';
-    }
-    for (const auto &entry : before)
-        if (!after.count(entry.first))
-            changes += "gone: " + entry.first.toStdString() + '\n';
-    return changes;
-}
-
-} // namespace
-
 // A run of the set-up program that fails writes nothing: no database, log,
-// folder or key is made, no damaged file is moved aside, no file changes,
-// whatever made it fail. The program then finds the tree as it was.
+// folder or key is made, no damaged file is moved aside, no file changes and
+// no folder's mode either (folders open to others, or closed to writing, stay
+// so), whatever made it fail. The program then finds the tree as it was.
 TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
 {
     ASSERT_TRUE(InstallAdmin());
@@ -552,6 +509,7 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
         const char *what;
         std::function<bool()> spoil;
         const char *told; // what the standard error says
+        bool install = false; // the run installs the administrator instead of adding a device
     } cases[] = {
         {"the device is registered already", [] { return true; }, "already registered"},
         {"no administrator", [&] { return QDir(admin).removeRecursively(); }, "no administrator"},
@@ -575,29 +533,42 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
          write(users + QStringLiteral("/PasswordKey"), "0011223344556677 x\n"), "PasswordKey"},
         {"the password key missing", [&] { return QFile::remove(users + QStringLiteral("/PasswordKey")); },
          "PasswordKey"},
+        {"no User folder at all", [&] { return QDir(users).removeRecursively(); }, "no administrator"},
+        {"an install on a tree with operators", [] { return true; }, "already has operator accounts", true},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        CDataCenter::UnInstance();
-        ASSERT_TRUE(QDir(ui::TreePath() + QStringLiteral("/log")).removeRecursively());
-        PutBack(installed, {users});
-        // Owner-only, as the set-up program made them.
-        for (const QString &folder : {users, admin})
-            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
-        ASSERT_TRUE(c.spoil());
-        const auto before = TreeState(ui::TreePath());
+    for (const mode_t mode : {0755, 0555}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE("folders of mode " + QString::number(mode, 8).toStdString());
+            CDataCenter::UnInstance();
+            for (const QString &folder : {users, admin})
+                ::chmod(QFile::encodeName(folder).constData(), 0700);
+            ASSERT_TRUE(QDir(ui::TreePath() + QStringLiteral("/log")).removeRecursively());
+            PutBack(installed, {users});
+            ASSERT_TRUE(c.spoil());
+            for (const QString &folder : {users, admin}) {
+                if (QFileInfo(folder).isDir()) {
+                    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+                }
+            }
+            const auto before = TreeState(ui::TreePath());
 
-        QProcess process;
-        StartAdminSetup(process,
-                        {QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
-                         QStringLiteral("34567"), QStringLiteral("admin")},
-                        QStringLiteral("654321"));
-        ASSERT_TRUE(process.waitForFinished(120000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
-        EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+            QProcess process;
+            StartAdminSetup(process,
+                            c.install ? QStringList()
+                                      : QStringList{QStringLiteral("--device"), QStringLiteral("dvr1"),
+                                                    QStringLiteral("127.0.0.1"), QStringLiteral("34567"),
+                                                    QStringLiteral("admin")},
+                            QStringLiteral("654321"));
+            ASSERT_TRUE(process.waitForFinished(120000));
+            const QString err = QString::fromUtf8(process.readAllStandardError());
+            EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+            EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
+            EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+        }
     }
+    for (const QString &folder : {users, admin})
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
 }
 
 // The installation's password key as it may be found. The set-up program
