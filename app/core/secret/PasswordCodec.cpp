@@ -179,7 +179,7 @@ KeyFileLook LookAtKeyFile(const QString &path)
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        look.why = S_ISDIR(opened.st_mode) ? CReason(QT_TR_NOOP("Reason.a folder stands in its place"))
+        look.why = S_ISDIR(opened.st_mode) ? CReason(AtomicFile::kFolderInPlace)
                                            : CReason(QT_TR_NOOP("Reason.not a regular file"));
         ::close(fd);
         return look;
