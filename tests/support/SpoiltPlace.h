@@ -50,6 +50,14 @@ inline constexpr SaveCauseCase kSaveCauses[] = {
     {SaveCause::NoSpaceLeft, "no space left on the disk", AtomicFile::kNoSpaceLeft},
 };
 
+// Adds "cause: problem; " to the list of causes not made here, once.
+inline void NoteNotMade(std::string &list, const char *cause, const std::string &problem)
+{
+    const std::string entry = std::string(cause) + ": " + problem + "; ";
+    if (list.find(entry) == std::string::npos)
+        list += entry;
+}
+
 // Makes the cause at path (which holds a file, or nothing) while it lives;
 // the thread that made it is the one that meets it.
 class SpoiltPlace

@@ -367,7 +367,7 @@ TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
 
             wdtest::SpoiltPlace place(cause.cause, mapInfo);
             if (!place.Problem().empty()) {
-                notMade += std::string(cause.name) + ": " + place.Problem() + "; ";
+                wdtest::NoteNotMade(notMade, cause.name, place.Problem());
                 continue;
             }
             QSignalSpy updated(m_page.get(), &CEMapEditPage::sig_updateMap);

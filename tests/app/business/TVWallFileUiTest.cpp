@@ -296,7 +296,7 @@ TEST_F(TVWallFile, AFailedSaveSaysWhyAndKeepsTheEdits)
             {
                 const std::unique_ptr<wdtest::SpoiltPlace> place = c.spoil();
                 if (place && !place->Problem().empty()) {
-                    notMade += std::string(c.name) + ": " + place->Problem() + "; ";
+                    wdtest::NoteNotMade(notMade, c.name, place->Problem());
                     continue;
                 }
                 QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);

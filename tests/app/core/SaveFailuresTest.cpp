@@ -128,7 +128,7 @@ TEST_F(SaveFailures, EachFileSaysWhatItsSaveFound)
             {
                 wdtest::SpoiltPlace place(cause.cause, file.path);
                 if (!place.Problem().empty()) {
-                    notMade += std::string(cause.name) + ": " + place.Problem() + "; ";
+                    wdtest::NoteNotMade(notMade, cause.name, place.Problem());
                     continue;
                 }
                 const std::uint64_t before = AtomicFile::LastFailedSave();

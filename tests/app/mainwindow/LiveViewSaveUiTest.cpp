@@ -43,7 +43,7 @@ TEST(LiveViewSave, AFailedSaveIsRecordedWithWhatItFoundAndTheFileStays)
             ASSERT_TRUE(QDir(folder.filePath(aside)).removeRecursively() || QFile::remove(folder.filePath(aside)));
         wdtest::SpoiltPlace place(cause.cause, path);
         if (!place.Problem().empty()) {
-            notMade += std::string(cause.name) + ": " + place.Problem() + "; ";
+            wdtest::NoteNotMade(notMade, cause.name, place.Problem());
             continue;
         }
         const std::uint64_t failedBefore = AtomicFile::LastFailedSave();
