@@ -78,6 +78,8 @@ public:
             LowerMode(m_path, 0400, W_OK);
             break;
         case SaveCause::FolderMayNotBeWritten:
+            // No bits for others: the program makes an operator's folder that
+            // has some owner-only again, which would let it write.
             LowerMode(m_folder, 0500, W_OK | X_OK);
             break;
         case SaveCause::NoSpaceLeft:
@@ -95,8 +97,9 @@ public:
             QDir(m_path).removeRecursively();
         if (m_mounted)
             ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-        if (m_moved && ::setns(m_home, CLONE_NEWNS) == 0 && !m_cwd.empty())
-            (void)::chdir(m_cwd.c_str());
+        // Joining a mount namespace takes the thread to its root.
+        if (m_moved && ::setns(m_home, CLONE_NEWNS) == 0 && !m_cwd.empty() && ::chdir(m_cwd.c_str()) != 0)
+            m_cwd.clear();
         if (m_home >= 0)
             ::close(m_home);
     }

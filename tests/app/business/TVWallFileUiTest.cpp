@@ -324,8 +324,9 @@ TEST_F(TVWallFile, AFailedSaveSaysWhyAndKeepsTheEdits)
                     EXPECT_TRUE(place->Unchanged());
                 }
             }
-            if (QFileInfo(WallFile()).isSymLink())
+            if (QFileInfo(WallFile()).isSymLink()) {
                 ASSERT_TRUE(QFile::remove(WallFile()));
+            }
         }
     }
     if (!notMade.empty())
