@@ -144,18 +144,13 @@ bool CMapInfoFile::Save(CReason *error)
         return false;
     }
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = CReason(QT_TR_NOOP("Reason.the folder %1 cannot be made"), {folder});
-        return false;
-    }
-    if (m_state == LoadState::Damaged && QFileInfo::exists(m_path)) {
-        if (AtomicFile::SetAsideDamaged(m_path, m_damage).isEmpty()) {
-            if (error)
-                *error = CReason(QT_TR_NOOP("Reason.the unreadable file could not be moved aside"));
-            return false;
-        }
-    }
+    if (!QDir().mkpath(folder))
+        return AtomicFile::NotSaved(m_path, CReason(QT_TR_NOOP("Reason.the folder %1 cannot be made"), {folder}),
+                                    error);
+    if (m_state == LoadState::Damaged && QFileInfo::exists(m_path)
+        && AtomicFile::SetAsideDamaged(m_path, m_damage).isEmpty())
+        return AtomicFile::NotSaved(m_path, CReason(QT_TR_NOOP("Reason.the unreadable file could not be moved aside")),
+                                    error);
     if (!AtomicFile::SaveXml(m_doc, m_path, false, error))
         return false;
     m_state = LoadState::Read;

@@ -12,8 +12,13 @@
 #include <tinyxml2.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,33 +112,61 @@ KeptReports<AtomicFile::FailedSave> &FailedSaves()
     return reports;
 }
 
-// Records a failed save; passes the result on.
-bool NotSaved(const QString &path, const CReason &reason, CReason *error)
+// Whether this thread may write at path (mode W_OK) or, for a folder, make
+// and rename files in it (W_OK | X_OK): judged by the rights the thread has,
+// which is what the save's own calls meet.
+bool MayWrite(const QString &path, int mode)
 {
-    if (error)
-        *error = reason;
-    AtomicFile::FailedSave failure;
-    failure.path = path;
-    failure.reason = reason;
-    FailedSaves().Add(failure);
-    return false;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
 }
 
-// Why a save through file failed, with the system's words as its detail.
-CReason SaveFailure(const QSaveFile &file)
+// The system's words for an error number.
+QString SystemWords(int error)
 {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const char kNotOpened[] = QT_TR_NOOP("Reason.it cannot be made or opened for writing");
+const char kNotWrittenWhole[] = QT_TR_NOOP("Reason.it could not be written whole");
+const char kNotWritten[] = QT_TR_NOOP("Reason.it could not be written");
+
+// Why a save of path through file failed: told from what stands at the place
+// the save goes to and what the system said (systemError, the error number
+// of the call that failed), with the system's words as the detail; else the
+// reason of the step that failed (step).
+CReason SaveFailure(const QString &path, const QSaveFile &file, int systemError, const char *step)
+{
+    const QString destination = SaveDestination(path);
+    const QFileInfo at(destination.isEmpty() ? path : destination);
+    if (at.isDir())
+        return CReason(AtomicFile::kFolderInPlace);
+    if (at.exists() && !MayWrite(at.absoluteFilePath(), W_OK)) {
+        const int refused = errno;
+        return CReason(AtomicFile::kFileMayNotBeWritten, {}, SystemWords(refused));
+    }
+    const QString folder = at.absolutePath();
+    if (QFileInfo(folder).isDir() && !MayWrite(folder, W_OK | X_OK)) {
+        const int refused = errno;
+        return CReason(AtomicFile::kFolderMayNotBeWritten, {}, SystemWords(refused));
+    }
+    // A write cut short sets no error of the file's own.
+    const QString words = file.error() != QFileDevice::NoError ? file.errorString() : SystemWords(systemError);
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        return CReason(AtomicFile::kNoSpaceLeft, {}, words);
     switch (file.error()) {
+    case QFileDevice::NoError:
+        return CReason(step, {}, words);
     case QFileDevice::OpenError:
     case QFileDevice::PermissionsError:
-        return CReason(QT_TR_NOOP("Reason.it cannot be made or opened for writing"), {}, file.errorString());
+        return CReason(kNotOpened, {}, words);
     case QFileDevice::WriteError:
     case QFileDevice::ResizeError:
-        return CReason(QT_TR_NOOP("Reason.it could not be written whole (the disk may be full)"), {},
-                       file.errorString());
+    case QFileDevice::ResourceError:
+        return CReason(kNotWrittenWhole, {}, words);
     case QFileDevice::RenameError:
-        return CReason(QT_TR_NOOP("Reason.the new file could not take its place"), {}, file.errorString());
+        return CReason(QT_TR_NOOP("Reason.the new file could not take its place"), {}, words);
     default:
-        return CReason(QT_TR_NOOP("Reason.it could not be written"), {}, file.errorString());
+        return CReason(kNotWritten, {}, words);
     }
 }
 
@@ -156,29 +189,54 @@ bool FilesAreKeptAsFound()
     return g_keptAsFound.load() > 0;
 }
 
+bool NotSaved(const QString &path, const CReason &reason, CReason *error)
+{
+    qWarning().noquote() << QStringLiteral("File %1 not saved: %2").arg(path, reason.English());
+    if (error)
+        *error = reason;
+    FailedSave failure;
+    failure.path = path;
+    failure.reason = reason;
+    FailedSaves().Add(failure);
+    return false;
+}
+
 bool Write(const QString &path, const QByteArray &data, bool privateFile, CReason *error)
 {
     if (FilesAreKeptAsFound())
         return NotSaved(path, CReason(QT_TR_NOOP("Reason.files are kept as they are found")), error);
-    if (LeavesTheTree(path)) {
-        qWarning().noquote() << "Not saved:" << path << "leads by a symbolic link out of the run-time tree";
+    if (LeavesTheTree(path))
         return NotSaved(
             path, CReason(QT_TR_NOOP("Reason.the file is a symbolic link out of the run-time tree")), error);
-    }
     QSaveFile file(path);
+    // A file this thread may not write is not replaced (Qt's own check asks
+    // for the process's real user's rights; the save's calls meet this
+    // thread's).
+    const QString destination = SaveDestination(path);
+    const QFileInfo existing(destination.isEmpty() ? path : destination);
+    if (existing.exists() && !existing.isDir() && !MayWrite(existing.absoluteFilePath(), W_OK)) {
+        const int systemError = errno;
+        return NotSaved(path, CReason(kFileMayNotBeWritten, {}, SystemWords(systemError)), error);
+    }
     // Unbuffered, so a short write (full disk) shows in write()'s result
-    // rather than being lost in the buffer flush inside commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return NotSaved(path, SaveFailure(file), error);
+    // rather than being lost in the buffer flush inside commit(). The error
+    // number is taken at once, before any other call changes it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int systemError = errno;
+        return NotSaved(path, SaveFailure(path, file, systemError, kNotOpened), error);
+    }
     if (privateFile)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size()) {
-        const CReason reason = SaveFailure(file);
+        const int systemError = errno;
+        const CReason reason = SaveFailure(path, file, systemError, kNotWrittenWhole);
         file.cancelWriting();
         return NotSaved(path, reason, error);
     }
-    if (!file.commit())
-        return NotSaved(path, SaveFailure(file), error);
+    if (!file.commit()) {
+        const int systemError = errno;
+        return NotSaved(path, SaveFailure(path, file, systemError, kNotWritten), error);
+    }
     return true;
 }
 
@@ -258,7 +316,7 @@ CReason WholeFileProblem(const QString &path, std::int64_t maxBytes, bool *missi
     if (!info.exists())
         return info.isSymLink() ? CReason(QT_TR_NOOP("Reason.a link to nothing")) : CReason();
     if (info.isDir())
-        return CReason(QT_TR_NOOP("Reason.a folder stands in its place"));
+        return CReason(kFolderInPlace);
     if (!info.isFile())
         return CReason(QT_TR_NOOP("Reason.not a regular file"));
     if (info.size() > maxBytes)

@@ -17,9 +17,12 @@ namespace AtomicFile {
 // Writes data to path atomically. privateFile creates it readable by the owner
 // only (files that hold secrets). Returns false, with a reason in error, when
 // the data could not be written or committed; the previous file is then whole,
-// and the failure is recorded (FailedSavesSince). A path inside the run-time
-// tree that leads by a symbolic link (of the file or of a folder on the way)
-// out of the tree is refused and warned about.
+// the failure is recorded (FailedSavesSince) and its line, naming the file and
+// the reason, goes to the log. The reason says what was found: a folder in
+// the file's place, a file or a folder this thread may not write, no space
+// left. A file this thread may not write is not replaced. A path inside the
+// run-time tree that leads by a symbolic link (of the file or of a folder on
+// the way) out of the tree is refused.
 bool Write(const QString &path, const QByteArray &data, bool privateFile = false,
            CReason *error = nullptr);
 
@@ -76,6 +79,11 @@ struct FailedSave
     CReason reason;             // translated where shown, English in the log and the tools
 };
 
+// Records a save its caller could not make before writing (what it was to
+// build on could not be read) as Write records its failures, line in the log
+// included; returns false, with reason in error.
+bool NotSaved(const QString &path, const CReason &reason, CReason *error = nullptr);
+
 // Sequence number of the last failed save (0: none yet), and the failures
 // after the one numbered since, oldest first. Only the latest
 // kKeptDamageReports are kept. Any thread.
@@ -84,6 +92,15 @@ std::vector<FailedSave> FailedSavesSince(std::uint64_t since);
 
 // The reason of a file of no bytes.
 inline constexpr char kEmptyFile[] = QT_TR_NOOP("Reason.empty");
+
+// What a load or a save found at a file's place: a folder, and the reasons a
+// save tells from what it found and what the system said. A save that fails
+// otherwise keeps the reason of the step that failed (it could not be made or
+// opened, not written whole, not put in place).
+inline constexpr char kFolderInPlace[] = QT_TR_NOOP("Reason.a folder stands in its place");
+inline constexpr char kFileMayNotBeWritten[] = QT_TR_NOOP("Reason.the file may not be written");
+inline constexpr char kFolderMayNotBeWritten[] = QT_TR_NOOP("Reason.the folder it is in may not be written");
+inline constexpr char kNoSpaceLeft[] = QT_TR_NOOP("Reason.no space is left on the disk");
 
 // Why path holds nothing a loader may read whole (a folder in its place, over
 // maxBytes, or kEmptyFile for a file of no bytes), or none for a regular

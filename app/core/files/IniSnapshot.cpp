@@ -23,7 +23,8 @@ bool CopyBytes(const QString &from, const QString &to)
 
 } // namespace
 
-CIniSnapshot::CIniSnapshot(const QString &path)
+CIniSnapshot::CIniSnapshot(const QString &path) :
+    m_unread(QT_TR_NOOP("Reason.the settings file could not be read"))
 {
     if (!m_scratch.isValid())
         return;
@@ -31,35 +32,32 @@ CIniSnapshot::CIniSnapshot(const QString &path)
     const QFileInfo file(path);
     // Qt's reader costs many times a file's size: a huge one is no settings file.
     if (file.exists() && (!file.isFile() || file.size() > kMaxIniFileBytes)) {
-        qWarning().noquote() << "Settings file" << path
-                             << "refused:" << AtomicFile::WholeFileProblem(path, kMaxIniFileBytes).English();
+        m_unread = AtomicFile::WholeFileProblem(path, kMaxIniFileBytes);
+        qWarning().noquote() << "Settings file" << path << "refused:" << m_unread.English();
         return;
     }
     if (file.exists() && !CopyBytes(path, m_copy))
         return;
+    m_unread = CReason();
     m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
 }
 
 bool CIniSnapshot::Commit(const QString &path, bool privateFile, CReason *error)
 {
-    if (!m_settings) {
-        if (error)
-            *error = CReason(QT_TR_NOOP("Reason.the settings file could not be read"));
-        return false;
-    }
+    if (!m_settings)
+        return AtomicFile::NotSaved(path, m_unread, error);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        if (error)
-            *error = m_settings->status() == QSettings::FormatError
-                ? CReason(QT_TR_NOOP("Reason.the settings file is malformed"))
-                : CReason(QT_TR_NOOP("Reason.the settings could not be prepared"));
-        return false;
+        return AtomicFile::NotSaved(path,
+                                    m_settings->status() == QSettings::FormatError
+                                        ? CReason(QT_TR_NOOP("Reason.the settings file is malformed"))
+                                        : CReason(QT_TR_NOOP("Reason.the settings could not be prepared")),
+                                    error);
     }
     QFile copy(m_copy);
     if (!copy.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = CReason(QT_TR_NOOP("Reason.the settings could not be prepared"), {}, copy.errorString());
-        return false;
+        return AtomicFile::NotSaved(
+            path, CReason(QT_TR_NOOP("Reason.the settings could not be prepared"), {}, copy.errorString()), error);
     }
     return AtomicFile::Write(path, copy.readAll(), privateFile, error);
 }

@@ -23,7 +23,9 @@ public:
     QSettings &Settings() { return *m_settings; }
 
     // Writes the snapshot to path atomically; privateFile makes it owner-only.
-    // Fails on a damaged file (IsDamaged).
+    // Fails on a damaged file (IsDamaged) and on one that was refused (the
+    // reason says what stood in its place). A failure is recorded and logged
+    // as AtomicFile::Write records its own.
     bool Commit(const QString &path, bool privateFile, CReason *error = nullptr);
 
     // Whether Qt's INI reader flags the file as malformed when it reads it or
@@ -44,4 +46,6 @@ private:
     QTemporaryDir m_scratch;
     QString m_copy;
     std::unique_ptr<QSettings> m_settings;
+    // Why the file was refused or could not be copied.
+    CReason m_unread;
 };

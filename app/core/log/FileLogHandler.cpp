@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,8 @@ std::atomic<bool> CFileLogHandler::s_forceFlush{false};
 namespace {
 
 constexpr int kStdErr = 2;
+// Names of one second tried for a new file before giving up.
+constexpr int kNameTries = 1000;
 
 bool WriteAll(int fd, const char *data, size_t size)
 {
@@ -69,11 +72,24 @@ bool CFileLogHandler::Publish(CLogRecord &record)
     if (m_buffer.empty())
         return true;
 
+    // A record the rest of the file cannot take starts the next file; one
+    // longer than a whole file fills files in pieces.
+    if (RoomInFile() < text.size() && m_fileSize + static_cast<uint64_t>(m_length) > 0) {
+        const int next = StartNextFile();
+        if (next != 0)
+            return next > 0;
+    }
     // A record longer than the free room goes out in pieces, each written
     // before the next is copied in.
     size_t offset = 0;
     do {
-        const size_t room = m_buffer.size() - static_cast<size_t>(m_length);
+        if (RoomInFile() == 0) {
+            const int next = StartNextFile();
+            if (next != 0)
+                return next > 0;
+        }
+        const size_t room = static_cast<size_t>(
+            std::min<uint64_t>(m_buffer.size() - static_cast<size_t>(m_length), RoomInFile()));
         const size_t n = std::min(room, text.size() - offset);
         std::memcpy(m_buffer.data() + m_length, text.data() + offset, n);
         m_length += static_cast<int32_t>(n);
@@ -81,20 +97,32 @@ bool CFileLogHandler::Publish(CLogRecord &record)
         s_forceFlush = true;
         if (m_length > 0 && FlushRecords() < 0)
             return false;
-        RotateIfFull();
     } while (offset < text.size());
     return true;
 }
 
-void CFileLogHandler::RotateIfFull()
+uint64_t CFileLogHandler::RoomInFile() const
 {
-    struct stat st { };
-    if (m_fd < 0 || m_fd == kStdErr || fstat(m_fd, &st) != 0)
-        return;
-    if (static_cast<uint64_t>(st.st_size) >= m_sizeLimit) {
-        CloseFile();
-        OpenLogFile();
+    // No limit: the file takes everything.
+    if (m_sizeLimit == 0)
+        return UINT64_MAX;
+    const uint64_t used = m_fileSize + static_cast<uint64_t>(m_length);
+    return used >= m_sizeLimit ? 0 : m_sizeLimit - used;
+}
+
+int CFileLogHandler::StartNextFile()
+{
+    while (m_length > 0) {
+        const int flushed = FlushRecords();
+        if (flushed < 0)
+            return flushed;
     }
+    if (!OpenLogFile()) {
+        // The full file takes nothing more: later records are dropped.
+        CloseFile();
+        return 1;
+    }
+    return 0;
 }
 
 int CFileLogHandler::FlushRecords()
@@ -104,6 +132,8 @@ int CFileLogHandler::FlushRecords()
         if (m_length == 0)
             return 0;
         const ssize_t n = ::write(m_fd, m_buffer.data(), static_cast<size_t>(m_length));
+        if (n > 0)
+            m_fileSize += static_cast<uint64_t>(n);
         if (n == m_length) {
             m_length = 0;
             return 0;
@@ -130,16 +160,31 @@ bool CFileLogHandler::OpenLogFile()
 {
     const CalendarTime local = LocalCalendarTime(CAppClock::Seconds()).value_or(CalendarTime{});
     char stamp[64];
-    std::snprintf(stamp, sizeof(stamp), "_%02d_%02d_%02d_%02d_%02d_%02d.log", local.year, local.month, local.day,
+    std::snprintf(stamp, sizeof(stamp), "_%02d_%02d_%02d_%02d_%02d_%02d", local.year, local.month, local.day,
                   local.hour, local.minute, local.second);
-    const std::string name = m_baseName + stamp;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    CloseFile();
-    m_fd = fd;
-    m_currentFile = name;
-    return true;
+    // Within one second the names of this handler's earlier files are taken:
+    // the search goes on after the last.
+    int first = 0;
+    if (m_lastStamp == stamp)
+        first = m_lastSequence + 1;
+    for (int sequence = first; sequence < first + kNameTries; ++sequence) {
+        const std::string name =
+            m_baseName + stamp + (sequence > 0 ? "_" + std::to_string(sequence) : std::string()) + ".log";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        CloseFile();
+        m_fd = fd;
+        m_currentFile = name;
+        m_fileSize = 0;
+        m_lastStamp = stamp;
+        m_lastSequence = sequence;
+        return true;
+    }
+    return false;
 }
 
 void CFileLogHandler::CloseFile()

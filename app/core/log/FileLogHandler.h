@@ -8,10 +8,12 @@
 #include <vector>
 
 // Writes records to files "<base name>_YYYY_MM_DD_hh_mm_ss.log" (local time
-// of opening; mode 0600, appended to when the name exists) or to the
-// standard error stream. Each record is written at once; a file that has
-// reached the size limit is closed after the record and the next record
-// opens a new one. Used by one logger, which serialises the calls.
+// of opening, mode 0600; "…_ss_1.log", "…_ss_2.log" … when that name is
+// taken, so that a file never takes the name of one that exists) or to the
+// standard error stream. Each record is written at once. No file grows past
+// the size limit: a record that would take it past starts a new file, and
+// one longer than the limit is written in pieces that fill files whole.
+// Used by one logger, which serialises the calls.
 class CFileLogHandler : public CLogHandler {
 public:
     static constexpr int kBufferSize = 102400;
@@ -34,7 +36,8 @@ public:
     // -1 nothing open to write to. Another write error closes the file and
     // tries once more in a new one.
     int FlushRecords();
-    // Opens a new file named with the local time now; true when open.
+    // Opens a new file named with the local time now, under a name no file
+    // has; true when open.
     bool OpenLogFile();
     // Creates every missing folder of path up to its last '/' (or '\');
     // true when all exist.
@@ -49,7 +52,12 @@ public:
 
 private:
     void CloseFile();
-    void RotateIfFull();
+    // Bytes the open file may still take, pending ones counted.
+    uint64_t RoomInFile() const;
+    // Writes what is pending and opens the next file: 0; 1 when none could
+    // be opened (records are dropped from then on); FlushRecords' result
+    // when the pending bytes could not be written.
+    int StartNextFile();
 
     bool m_detailed;
     int32_t m_sequence = 0;
@@ -60,6 +68,11 @@ private:
     std::string m_currentFile;
     int m_fd = -1;
     uint32_t m_sizeLimit;
+    // Bytes in the open file; the stamp of its name and the sequence number
+    // added to it, where the search for a free name of that stamp goes on.
+    uint64_t m_fileSize = 0;
+    std::string m_lastStamp;
+    int m_lastSequence = 0;
 
     static std::atomic<bool> s_forceFlush;
 };

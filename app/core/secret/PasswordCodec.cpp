@@ -108,12 +108,19 @@ struct KeyFileLook
     CReason why; // Malformed and Unusable
 };
 
+// The UTF-8 byte-order mark some editors put at the start of a file they save.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kUtf8MarkBytes = sizeof kUtf8Mark - 1;
+
 // The key file's bytes judged: a key of 16 hex digits, blank space around it
-// and nothing else. Whatever begins with 16 digits may be the right key with
-// something added: it is left as it is, never replaced.
+// and nothing else; a byte-order mark at the start counts as blank space.
+// Whatever begins with 16 digits may be the right key with something added:
+// it is left as it is, never replaced.
 void JudgeKeyText(const char *text, std::size_t size, bool longer, KeyFileLook &look)
 {
     std::size_t at = 0;
+    if (size >= kUtf8MarkBytes && std::memcmp(text, kUtf8Mark, kUtf8MarkBytes) == 0)
+        at = kUtf8MarkBytes;
     while (at < size && IsBlank(text[at]))
         ++at;
     std::size_t digits = 0;
@@ -172,7 +179,7 @@ KeyFileLook LookAtKeyFile(const QString &path)
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        look.why = S_ISDIR(opened.st_mode) ? CReason(QT_TR_NOOP("Reason.a folder stands in its place"))
+        look.why = S_ISDIR(opened.st_mode) ? CReason(AtomicFile::kFolderInPlace)
                                            : CReason(QT_TR_NOOP("Reason.not a regular file"));
         ::close(fd);
         return look;

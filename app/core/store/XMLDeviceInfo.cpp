@@ -262,13 +262,11 @@ int XMLDeviceInfo::saveFile()
         generation = m_generation;
     }
 
-    CReason error;
-    const bool written = AtomicFile::Write(path, bytes, true, &error);
+    // A failed save writes its line to the log.
+    const bool written = AtomicFile::Write(path, bytes, true);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!written) {
-        qWarning().noquote() << "Device file" << path << "not written:" << error.English();
+    if (!written)
         return -102;
-    }
     // Edits made while the file was being written stay pending.
     if (generation == m_generation) {
         m_changed = false;

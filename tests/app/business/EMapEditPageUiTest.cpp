@@ -3,6 +3,7 @@
 // drop: each drop is built by its source's own code (the device tree's model,
 // the map-source list's drag) and handed to the view.
 
+#include "AtomicFile.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
 #include "DeviceTreeRows.h"
@@ -11,6 +12,7 @@
 #include "EditMapSources.h"
 #include "EMapTestStore.h"
 #include "FixedText.h"
+#include "InitLanguage.h"
 #include "GlobalAppData.h"
 #include "ListWidgetWithDrag.h"
 #include "MapInfoFile.h"
@@ -24,6 +26,7 @@
 #include "ui_EditMapSources.h"
 #include "ui_EMapDlg.h"
 #include "ui_EMapEditPage.h"
+#include "SpoiltPlace.h"
 #include "UiHarness.h"
 
 #include <QDir>
@@ -33,6 +36,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -341,19 +345,52 @@ TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)
     EXPECT_EQ(ui::Seams().boxes.size(), boxes);
 }
 
+// A save the file system refuses is told with what the save found at
+// map.info's place, in the operator's language, and the page keeps its mark.
 TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
 {
-    MakePage();
-    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
-    // A folder in the file's place cannot be replaced by a file.
-    ASSERT_TRUE(QDir().mkpath(Maps() + QStringLiteral("/map.info")));
-    QSignalSpy updated(m_page.get(), &CEMapEditPage::sig_updateMap);
-    ui::Seams().boxAnswers = {1, 1};
-    m_page->onShowWaringMesaage();
-    ASSERT_EQ(ui::Seams().boxes.size(), 2u);
-    EXPECT_TRUE(ui::Seams().boxes[1].text.startsWith(T("Tip.The map could not be saved!")));
-    EXPECT_TRUE(m_page->isMapChanged());
-    EXPECT_EQ(updated.size(), 0);
+    const QString mapInfo = Maps() + QStringLiteral("/map.info");
+    std::string notMade;
+    for (const char *language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        ui::UseLanguage(QLatin1String(language));
+        for (const wdtest::SaveCauseCase &cause : wdtest::kSaveCauses) {
+            SCOPED_TRACE(cause.name);
+            m_page.reset();
+            ASSERT_TRUE(QDir(Maps()).removeRecursively());
+            MakePage();
+            AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+            m_page->form()->saveBtn->click();
+            ASSERT_FALSE(m_page->isMapChanged());
+            AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+            ASSERT_TRUE(m_page->isMapChanged());
+
+            wdtest::SpoiltPlace place(cause.cause, mapInfo);
+            if (!place.Problem().empty()) {
+                wdtest::NoteNotMade(notMade, cause.name, place.Problem());
+                continue;
+            }
+            QSignalSpy updated(m_page.get(), &CEMapEditPage::sig_updateMap);
+            ui::Seams().boxes.clear();
+            ui::Seams().boxAnswers = {1, 1};
+            const std::uint64_t failedBefore = AtomicFile::LastFailedSave();
+            m_page->onShowWaringMesaage();
+            const std::vector<AtomicFile::FailedSave> failed = AtomicFile::FailedSavesSince(failedBefore);
+            ASSERT_EQ(failed.size(), 1u);
+            EXPECT_EQ(failed[0].path, mapInfo);
+            EXPECT_TRUE(failed[0].reason.Is(cause.reasonKey)) << failed[0].reason.English().toStdString();
+            ASSERT_EQ(ui::Seams().boxes.size(), 2u);
+            EXPECT_EQ(ui::Seams().boxes[1].text,
+                      Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + Tr(failed[0].reason));
+            EXPECT_EQ(Tr(failed[0].reason).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+                      QLatin1String(language) == QLatin1String("Chinese"));
+            EXPECT_TRUE(m_page->isMapChanged());
+            EXPECT_EQ(updated.size(), 0);
+            EXPECT_TRUE(place.Unchanged());
+        }
+    }
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
 
 TEST_F(EMapEdit, CtrlClickFollowsLinksAndOffersToRemoveDanglingOnes)

@@ -17,6 +17,7 @@
 #include "TVWallOption.h"
 #include "TVWallFile.h"
 #include "TVWallPage.h"
+#include "SpoiltPlace.h"
 #include "UiHarness.h"
 #include "WallTestDevices.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,53 +254,83 @@ TEST_F(TVWallFile, SaveNeedsTheRight)
 }
 
 // A save the file system refuses names the file and the reason the save
-// found; the edits stay, and nothing is published, logged or written.
+// found, in the operator's language: a folder in the file's place, the file
+// or its folder that may not be written, no space left, a link out of the
+// tree. The edits stay, and nothing is published, logged or written.
 TEST_F(TVWallFile, AFailedSaveSaysWhyAndKeepsTheEdits)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     const QString elsewhere = outside.filePath(QStringLiteral("TVWall.xml"));
-    const struct
+    struct Case
     {
         const char *name;
-        std::function<void()> spoil;
-    } cases[] = {
-        {"a folder in the file's place", [] { ASSERT_TRUE(QDir().mkpath(WallFile())); }},
-        {"the file a symbolic link out of the tree", [&] { ASSERT_TRUE(QFile::link(elsewhere, WallFile())); }},
+        const char *reasonKey;
+        std::function<std::unique_ptr<wdtest::SpoiltPlace>()> spoil;
     };
+    std::vector<Case> cases;
+    for (const wdtest::SaveCauseCase &cause : wdtest::kSaveCauses)
+        cases.push_back({cause.name, cause.reasonKey,
+                         [&cause] { return std::make_unique<wdtest::SpoiltPlace>(cause.cause, WallFile()); }});
+    cases.push_back({"the file a symbolic link out of the tree",
+                     "Reason.the file is a symbolic link out of the run-time tree", [&] {
+                         EXPECT_TRUE(QFile::remove(WallFile()));
+                         EXPECT_TRUE(QFile::link(elsewhere, WallFile()));
+                         return std::unique_ptr<wdtest::SpoiltPlace>();
+                     }});
     SetDecoderRight(true);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        CTVWallPage page;
-        CGridPanelItem *a = Place(page.wall()->grid(), QRect(40, 60, 201, 161));
-        ASSERT_NE(a, nullptr);
-        // After the page read the file: the load sets a folder aside.
-        c.spoil();
-        QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
-        CDataCenter::Instance()->m_tvWallDecoders = {{12345, QPointer<QObject>()}};
-        ui::Seams().boxes.clear();
-        ui::Seams().boxAnswers = {1};
-        const uint64_t failedBefore = AtomicFile::LastFailedSave();
+    std::string notMade;
+    for (const char *language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        ui::UseLanguage(QLatin1String(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            QFile::remove(WallFile());
+            CTVWallPage page;
+            ASSERT_NE(Place(page.wall()->grid(), QRect(40, 60, 201, 161)), nullptr);
+            PressSave(page);
+            ASSERT_TRUE(QFileInfo(WallFile()).isFile());
+            LoggedLines();
+            // An edit after the save; the place spoilt after the page read the file.
+            ASSERT_NE(Place(page.wall()->grid(), QRect(300, 60, 201, 161)), nullptr);
+            {
+                const std::unique_ptr<wdtest::SpoiltPlace> place = c.spoil();
+                if (place && !place->Problem().empty()) {
+                    wdtest::NoteNotMade(notMade, c.name, place->Problem());
+                    continue;
+                }
+                QSignalSpy saved(&page, &CTVWallPage::updateDecorderSetting);
+                CDataCenter::Instance()->m_tvWallDecoders = {{12345, QPointer<QObject>()}};
+                ui::Seams().boxes.clear();
+                ui::Seams().boxAnswers = {1};
+                const uint64_t failedBefore = AtomicFile::LastFailedSave();
 
-        PressSave(page);
-        const std::vector<AtomicFile::FailedSave> failed = AtomicFile::FailedSavesSince(failedBefore);
-        ASSERT_EQ(failed.size(), 1u);
-        EXPECT_FALSE(failed[0].reason.IsEmpty());
-        ASSERT_EQ(ui::Seams().boxes.size(), 1u);
-        EXPECT_EQ(ui::Seams().boxes[0].text,
-                  T("Tip.The video wall could not be saved to %1: %2. The changes are kept.")
-                      .arg(QDir::toNativeSeparators(WallFile()), Tr(failed[0].reason)));
-        EXPECT_EQ(saved.count(), 0);
-        EXPECT_TRUE(LoggedLines().empty());
-        EXPECT_EQ(Rects(page.wall()->grid()), std::vector<QRect>{QRect(40, 60, 201, 161)});
-        EXPECT_FALSE(QFile::exists(elsewhere));
-
-        const QFileInfo spoilt(WallFile());
-        if (spoilt.isSymLink())
-            ASSERT_TRUE(QFile::remove(WallFile()));
-        else
-            ASSERT_TRUE(QDir(WallFile()).removeRecursively());
+                PressSave(page);
+                const std::vector<AtomicFile::FailedSave> failed = AtomicFile::FailedSavesSince(failedBefore);
+                ASSERT_EQ(failed.size(), 1u);
+                EXPECT_TRUE(failed[0].reason.Is(c.reasonKey)) << failed[0].reason.English().toStdString();
+                ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+                EXPECT_EQ(ui::Seams().boxes[0].text,
+                          Tr("Tip.The video wall could not be saved to %1: %2. The changes are kept.")
+                              .arg(QDir::toNativeSeparators(WallFile()), Tr(failed[0].reason)));
+                EXPECT_EQ(Tr(failed[0].reason).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+                          QLatin1String(language) == QLatin1String("Chinese"));
+                EXPECT_EQ(saved.count(), 0);
+                EXPECT_TRUE(LoggedLines().empty());
+                EXPECT_EQ(Rects(page.wall()->grid()),
+                          (std::vector<QRect>{QRect(40, 60, 201, 161), QRect(300, 60, 201, 161)}));
+                EXPECT_FALSE(QFile::exists(elsewhere));
+                if (place) {
+                    EXPECT_TRUE(place->Unchanged());
+                }
+            }
+            if (QFileInfo(WallFile()).isSymLink()) {
+                ASSERT_TRUE(QFile::remove(WallFile()));
+            }
+        }
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
 
 TEST_F(TVWallFile, ReadingKeepsWhatItCanOfADamagedFile)

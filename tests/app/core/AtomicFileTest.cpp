@@ -31,13 +31,14 @@ TEST(AtomicFile, PrivateFilesAreOwnerOnly)
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
 
-TEST(AtomicFile, FullDiskLeavesThePreviousFile)
+// A full disk is in SaveFailuresTest.cpp.
+TEST(AtomicFile, AWriteCutShortLeavesThePreviousFile)
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath("a.xml");
     ASSERT_TRUE(AtomicFile::Write(path, "kept"));
 
-    // A file size limit fails the write the way a full disk does, even for root.
+    // A file size limit cuts the write short, even for root.
     signal(SIGXFSZ, SIG_IGN);
     rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -49,7 +50,7 @@ TEST(AtomicFile, FullDiskLeavesThePreviousFile)
     setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_FALSE(written);
-    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_TRUE(error.Is("Reason.it could not be written whole")) << error.English().toStdString();
     EXPECT_EQ(ReadAll(path), "kept");
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 1);
 }

@@ -5,10 +5,14 @@
 #include "FileLogHandler.h"
 #include "Logger.h"
 #include "LoggerSingleton.h"
+#include "ScopedClock.h"
 #include "TempAppTree.h"
 #include "TestThreads.h"
 
 #include <QLoggingCategory>
+
+#include <algorithm>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -157,10 +161,9 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
     EXPECT_GE(match.captured(1), FileStamp(opened));
     EXPECT_LE(match.captured(1), FileStamp(openedBy));
 
-    // Records of 4,000 bytes of message, up to the one that passes 1 MiB.
-    // That one is written in a later second than the opening, so the new
-    // file has a name of its own (within one second the name repeats and
-    // the same file is appended to).
+    // Records of 4,000 bytes of message, up to the one that 1 MiB cannot
+    // take. That one is written in a later second than the opening, so the
+    // new file's name is that second's alone.
     const std::string message(4000, 'm');
     int records = 0;
     while (QFileInfo(first).size() + 2 * 4300 < CLoggerSingleton::kFileSizeLimit) {
@@ -179,9 +182,9 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
         ++records;
     }
     const qint64 firstSize = QFileInfo(first).size();
-    EXPECT_GE(firstSize, CLoggerSingleton::kFileSizeLimit);
-    EXPECT_LT(firstSize, CLoggerSingleton::kFileSizeLimit + 4200)
-        << "closed after the record that made it that big";
+    EXPECT_LE(firstSize, CLoggerSingleton::kFileSizeLimit);
+    EXPECT_GT(firstSize, CLoggerSingleton::kFileSizeLimit - 4200)
+        << "closed before the record that it could not take";
     const QString second = QString::fromStdString(logger->FileHandler().CurrentFile());
     const QRegularExpressionMatch secondMatch = pattern.match(second);
     ASSERT_TRUE(secondMatch.hasMatch()) << second.toStdString();
@@ -200,6 +203,144 @@ TEST(Logger, SingletonWritesDetailedFilesAndStartsANewOneAtOneMebibyte)
     const QByteArray tail = secondFile.readAll();
     EXPECT_TRUE(tail.contains(QByteArray("\nSequence: ") + QByteArray::number(records) + "\n"));
     EXPECT_TRUE(tail.endsWith("Message: after the switch\n\n"));
+}
+
+namespace {
+
+// The files of base in the order they were made: "<base>_<stamp>.log", then
+// "<base>_<stamp>_1.log", "_2" … of the same stamp.
+QStringList FilesInOrder(const QString &folder, const QString &baseName)
+{
+    const QRegularExpression name(QStringLiteral("^%1_(\\d{4}(?:_\\d{2}){5})(?:_(\\d+))?\\.log$")
+                                      .arg(QRegularExpression::escape(baseName)));
+    std::vector<std::pair<std::pair<QString, int>, QString>> found;
+    for (const QString &file : QDir(folder).entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = name.match(file);
+        if (match.hasMatch())
+            found.push_back({{match.captured(1), match.captured(2).toInt()}, file});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList files;
+    for (const auto &entry : found)
+        files << QDir(folder).filePath(entry.second);
+    return files;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void DropLine(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+// The program's log within one second: 20,000 warnings go to files of 1 MiB
+// at most, each opened once under a name no file had, every record kept in
+// order.
+TEST(Logger, ManyWarningsInOneSecondKeepEachFileWithinItsLimit)
+{
+    TempAppTree tree{"User", "log"};
+    ASSERT_TRUE(tree.isValid());
+    // Left by an earlier run in the same second: kept as it is.
+    const QString earlier = tree.filePath(QStringLiteral("log/ClienetLog_2031_07_09_08_05_03_1.log"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier run\n");
+    }
+    const ScopedClock clock(QDateTime(QDate(2031, 7, 9), QTime(8, 5, 3, 250)));
+    CLoggerSingleton::UnInstance();
+    const QtMessageHandler original = qInstallMessageHandler(&DropLine);
+    SendDiagnosticsToLog();
+    const int kWarnings = 20000;
+    for (int i = 0; i < kWarnings; ++i)
+        qWarning("warning %d of one second", i);
+    CLoggerSingleton::UnInstance();
+    qInstallMessageHandler(original);
+
+    EXPECT_EQ(FileBytes(earlier), "an earlier run\n");
+    QStringList files = FilesInOrder(tree.filePath(QStringLiteral("log")), QStringLiteral("ClienetLog"));
+    files.removeAll(earlier);
+    ASSERT_GE(files.size(), 2);
+    EXPECT_LE(files.size(), 6) << "each file is opened once, and filled";
+    const QRegularExpression message(QStringLiteral("\nMessage: warning (\\d+) of one second\n"));
+    int next = 0;
+    for (int f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(files[f].toStdString());
+        const QByteArray bytes = FileBytes(files[f]);
+        EXPECT_LE(bytes.size(), qint64(CLoggerSingleton::kFileSizeLimit));
+        if (f + 1 < files.size()) {
+            EXPECT_GT(bytes.size(), qint64(CLoggerSingleton::kFileSizeLimit) - 400) << "closed only when full";
+        }
+        EXPECT_TRUE(bytes.startsWith("Logger name: MulitCLog\n")) << "whole records";
+        for (const QRegularExpressionMatch &m : message.globalMatch(QString::fromUtf8(bytes))) {
+            ASSERT_EQ(m.captured(1).toInt(), next);
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, kWarnings);
+}
+
+// The handler's files: a record the rest of a file cannot take starts the
+// next, one longer than a file fills files in pieces, and a name taken by a
+// file already there is passed over, the file left as it is.
+TEST(Logger, EachFileStaysWithinItsLimitUnderANameOfItsOwn)
+{
+    const ScopedClock clock(QDateTime(QDate(2031, 7, 9), QTime(8, 5, 3)));
+    const QString stamp = QStringLiteral("2031_07_09_08_05_03");
+    const std::string line(99, 'r');
+    const struct
+    {
+        const char *what;
+        uint32_t limit;
+        std::vector<std::string> records; // each written with a line feed
+        QStringList taken;                // names of files already there, by their sequence ("" none)
+        std::vector<int> sizes;           // of the handler's files, in order
+    } cases[] = {
+        {"records of 100 bytes in files of 250", 250, std::vector<std::string>(5, line), {}, {200, 200, 100}},
+        {"files of 300 filled exactly", 300, std::vector<std::string>(7, line), {}, {300, 300, 100}},
+        {"a record longer than a file", 250, {line, std::string(599, 'L'), line}, {}, {100, 250, 250, 200}},
+        {"names taken by an earlier run", 250, std::vector<std::string>(5, line), {"", "_1", "_3"},
+         {200, 200, 100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QStringList kept;
+        for (const QString &suffix : c.taken) {
+            kept << dir.filePath(QStringLiteral("log_%1%2.log").arg(stamp, suffix));
+            QFile file(kept.back());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept\n");
+        }
+        {
+            const std::string base = dir.filePath(QStringLiteral("log")).toStdString();
+            CFileLogHandler handler(LOG_ALL, base.c_str(), c.limit, false, false);
+            for (const std::string &text : c.records) {
+                CLogRecord record(LOG_INFO, "n", text.c_str(), "f.cpp", 1);
+                EXPECT_TRUE(handler.Publish(record));
+            }
+        }
+        QStringList files = FilesInOrder(dir.path(), QStringLiteral("log"));
+        for (const QString &path : kept) {
+            EXPECT_EQ(FileBytes(path), "kept\n") << path.toStdString();
+            files.removeAll(path);
+        }
+        QByteArray written;
+        std::vector<int> sizes;
+        for (const QString &path : files) {
+            written += FileBytes(path);
+            sizes.push_back(static_cast<int>(QFileInfo(path).size()));
+        }
+        EXPECT_EQ(sizes, c.sizes);
+        std::string expected;
+        for (const std::string &text : c.records)
+            expected += text + "\n";
+        EXPECT_EQ(written.toStdString(), expected);
+    }
 }
 
 TEST(Logger, UnusableFolderDropsRecords)

@@ -206,7 +206,7 @@ QStringList SetAsideKeys()
 } // namespace
 
 // The key file as it may be found. A key, with blank space or line ends
-// around it, is used; a missing one is made; a file read whole that holds no
+// around it (a byte-order mark at its start is blank space), is used; a missing one is made; a file read whole that holds no
 // key is set aside and replaced. One that cannot be opened (no permission, a
 // folder, a pipe or a link to nothing in its place), or whose key is followed
 // by anything else, may hold the right key: it is told and left in place, no
@@ -229,14 +229,23 @@ TEST(PasswordKeyFile, EachStateAsFound)
         {"a key", holding(right), Used, nullptr},
         {"a key and a line end of another system", holding("0011223344556677\r\n"), Used, nullptr},
         {"a key among blank lines and spaces", holding("\n  0011223344556677 \t\n\n"), Used, nullptr},
+        // Some editors begin what they save with a UTF-8 byte-order mark.
+        {"a key after a byte-order mark", holding("\xEF\xBB\xBF" + right), Used, nullptr},
+        {"a key after a byte-order mark and a blank line", holding("\xEF\xBB\xBF\r\n0011223344556677\r\n"),
+         Used, nullptr},
         {"missing", [](const QString &) { return true; }, Made, nullptr},
         {"empty", holding(QByteArray()), SetAside, "empty;"},
         {"blank", holding(" \n\n"), SetAside, "blank;"},
+        {"a byte-order mark alone", holding("\xEF\xBB\xBF\n"), SetAside, "blank;"},
+        {"15 digits after a byte-order mark", holding("\xEF\xBB\xBF" "001122334455667\n"), SetAside,
+         "it begins with 15 hexadecimal digits, not the 16 of a password key;"},
         {"15 digits", holding("001122334455667\n"), SetAside,
          "it begins with 15 hexadecimal digits, not the 16 of a password key;"},
         {"garbage", holding("\x01\xfe not a key"), SetAside,
          "it holds no password key of 16 hexadecimal digits;"},
         {"a key followed by another line", holding(right + "second line\n"), LeftInPlace,
+         "its password key of 16 hexadecimal digits is followed by other text;"},
+        {"a key followed by a byte-order mark", holding("0011223344556677\xEF\xBB\xBF\n"), LeftInPlace,
          "its password key of 16 hexadecimal digits is followed by other text;"},
         {"a key, blank space and text past its first 32 bytes",
          holding("0011223344556677" + QByteArray(20, ' ') + "junk\n"), LeftInPlace,
