@@ -181,14 +181,20 @@ private:
     // only that) comes first; going offline arms the next one.
     bool TakeLoginAnnouncement(int64_t devId);
     void ForgetLoginAnnouncement(int64_t devId);
-    // Whether an answer to a login request writes its operation-log line:
-    // only one that changes what the log last said of the device (logged
-    // in, or a failure), so that panes asking together, or one after
-    // another while the device is down, make one line.
-    bool TellLogin(int64_t devId, bool failed);
-    // The device went offline (onlyLoggedIn) or was deleted: its next answer
+    // Whether an answer to a login request writes its operation-log line.
+    // What the log last said of a device is a failure or not: a failure is
+    // told when the log did not say one already (panes asking one after
+    // another while the device is down make one line); a login the request
+    // made itself is told always (the device was offline until it); an
+    // "already online" answer never, since the login that brought the
+    // device online was told by its own answer or is one the log keeps
+    // quiet about (start-up and automatic re-logins). Any of these in
+    // whatever order the online notice of the same login comes.
+    enum class LoginAnswer { LoggedIn, AlreadyOnline, Failed };
+    bool TellLogin(int64_t devId, LoginAnswer answer);
+    // The device is online by some login, or was deleted: the next failure
     // is told.
-    void ForgetLoginTold(int64_t devId, bool onlyLoggedIn);
+    void ForgetLoginFailure(int64_t devId);
     void OnAlarmLinkVideo(Inner_Msg &msg);
     void OnNotifyVideoException(Inner_Msg &msg);
     void OnNotifyLocalRecordStop(Inner_Msg &msg);
@@ -219,6 +225,5 @@ private:
 
     std::mutex m_announceMutex;
     std::set<int64_t> m_announcedLogins;
-    enum class LoginTold { LoggedIn, Failed };
-    std::map<int64_t, LoginTold> m_loginTold; // under m_announceMutex
+    std::set<int64_t> m_loginFailureTold; // under m_announceMutex
 };

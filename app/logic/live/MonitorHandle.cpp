@@ -432,7 +432,7 @@ void CMonitorHandle::AddDevice(long devId)
 void CMonitorHandle::DelDevice(long devId)
 {
     ForgetLoginAnnouncement(devId);
-    ForgetLoginTold(devId, false);
+    ForgetLoginFailure(devId);
     Inner_Msg msg = NewInnerMsg(MSG_DEL_DEVICE, LOGIC_MSG_NOTIFY, devId);
     Send(msg);
 }
@@ -888,7 +888,10 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(FixedText::TextOr(device->name, device->address))
                 + Tr(failed ? QT_TR_NOOP("Tip.Login error") : QT_TR_NOOP("Tip.Login success"));
-            if ((!failed || request.channel != 1) && m_main && TellLogin(request.devId, failed))
+            const LoginAnswer answer = failed                  ? LoginAnswer::Failed
+                                       : response.result == 0 ? LoginAnswer::LoggedIn
+                                                              : LoginAnswer::AlreadyOnline;
+            if ((!failed || request.channel != 1) && m_main && TellLogin(request.devId, answer))
                 m_main->InsertOperateInfo(
                     OperationLogMsg(line, CAppClock::Seconds(), request.devId));
             if (response.result == 0 && m_main) {
@@ -1036,6 +1039,8 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
     // The login module sends the device id and the broken login handle only;
     // the status is the store's.
     if (CDataCenter::Instance()->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
+        // Online by whatever login: a failure told before is history.
+        ForgetLoginFailure(msg.devId);
         ResumeWaitingOpens(msg.devId);
         if (m_main) {
             m_main->InsertDeviceToPlayback(static_cast<long>(msg.devId), 0);
@@ -1045,8 +1050,6 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
         }
     } else {
         ForgetLoginAnnouncement(msg.devId);
-        // Not online: the next login is news; a failure told already is not.
-        ForgetLoginTold(msg.devId, true);
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(msg.devId));
         if (device) {
             if (msg.value != 0) {
@@ -1095,20 +1098,19 @@ void CMonitorHandle::ForgetLoginAnnouncement(int64_t devId)
     m_announcedLogins.erase(devId);
 }
 
-bool CMonitorHandle::TellLogin(int64_t devId, bool failed)
+bool CMonitorHandle::TellLogin(int64_t devId, LoginAnswer answer)
 {
-    const LoginTold now = failed ? LoginTold::Failed : LoginTold::LoggedIn;
     std::lock_guard<std::mutex> lock(m_announceMutex);
-    const auto [it, added] = m_loginTold.emplace(devId, now);
-    return added || std::exchange(it->second, now) != now;
+    if (answer == LoginAnswer::Failed)
+        return m_loginFailureTold.insert(devId).second;
+    m_loginFailureTold.erase(devId);
+    return answer == LoginAnswer::LoggedIn;
 }
 
-void CMonitorHandle::ForgetLoginTold(int64_t devId, bool onlyLoggedIn)
+void CMonitorHandle::ForgetLoginFailure(int64_t devId)
 {
     std::lock_guard<std::mutex> lock(m_announceMutex);
-    auto it = m_loginTold.find(devId);
-    if (it != m_loginTold.end() && (!onlyLoggedIn || it->second == LoginTold::LoggedIn))
-        m_loginTold.erase(it);
+    m_loginFailureTold.erase(devId);
 }
 
 void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)

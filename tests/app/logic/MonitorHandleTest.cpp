@@ -171,7 +171,7 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
         const char *log;
     } cases[] = {
         {1, 0, true, "log 10 Oper.Device[dev 1]Tip.Login success"},
-        {1, 1, true, "log 10 Oper.Device[dev 1]Tip.Login success"}, // online already: no failure
+        {1, 1, true, nullptr}, // online already: no failure, and the login that made it was told by its own
         {1, -1, false, "log 10 Oper.Device[dev 1]Tip.Login error"},
         {3, -2, false, nullptr},
     };
@@ -227,35 +227,52 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
     }
 }
 
-// Answers to the login requests of one device, in the order they come, and
-// the operation-log lines they write: one a login, one a run of failures,
-// however many panes asked; going offline makes the next login news.
+// Answers to the login requests of one device and its online and offline
+// notices, in the order they come, and the operation-log lines they write:
+// one a login a request made, one a run of failures, however many panes
+// asked; the device online by any login (the notice) makes the next failure
+// news, and an "already online" answer tells nothing, whichever of the two
+// comes first.
 TEST_F(MonitorHandleTest, LoginAnswersWriteALineWhenTheyChangeWhatWasTold)
 {
     const char *const loggedIn = "log 10 Oper.Device[dev 1]Tip.Login success";
     const char *const failed = "log 10 Oper.Device[dev 1]Tip.Login error";
+    constexpr int kOffline = 100; // the device's offline notice
+    constexpr int kOnline = 101;  // its online notice, of whatever login
     const struct
     {
-        int answer; // 100: the device goes offline
+        int answer;
         const char *line;
     } steps[] = {
-        {0, loggedIn}, {1, nullptr}, {1, nullptr}, {1, nullptr}, // four panes, one login
-        {100, nullptr}, {-1, failed}, {-1, nullptr}, {-2, nullptr}, // down: one line
-        {0, loggedIn}, {1, nullptr},                               // back
-        {100, nullptr}, {1, loggedIn},                             // dropped and back
+        {0, loggedIn}, {kOnline, nullptr}, {1, nullptr}, {1, nullptr}, {1, nullptr}, // four panes, one login
+        {kOffline, nullptr}, {-1, failed}, {-1, nullptr}, {-2, nullptr},                // down: one line
+        {0, loggedIn}, {1, nullptr}, {kOnline, nullptr},                                 // back
+        {kOffline, nullptr}, {kOnline, nullptr}, {1, nullptr},                           // dropped, back by the retry
+        // A failure, the device back by the retrying login and working,
+        // dropped, a failure again: told again, whether panes asked for a
+        // login meanwhile or not.
+        {kOffline, nullptr}, {-1, failed}, {kOnline, nullptr}, {kOffline, nullptr}, {-1, failed},
+        {kOnline, nullptr}, {1, nullptr}, {1, nullptr}, {kOffline, nullptr}, {-1, failed}, {-2, nullptr},
+        // The same with the "already online" answers coming before the
+        // retrying login's notice.
+        {1, nullptr}, {1, nullptr}, {kOnline, nullptr}, {kOffline, nullptr}, {-1, failed},
+        // A pane's own login after the failures, its notice after its answer
+        // or (another login's notice finding it online) before it.
+        {0, loggedIn}, {kOnline, nullptr}, {kOffline, nullptr}, {kOnline, nullptr}, {0, loggedIn},
+        {kOffline, nullptr}, {-1, failed}, {kOnline, nullptr}, {0, loggedIn}, {-1, failed},
     };
     int n = 0;
     for (const auto &step : steps) {
         SCOPED_TRACE(++n);
         m_main.calls.clear();
-        if (step.answer == 100) {
-            Device(1, false);
-            Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
-            m_handle.OnLogicMsgNotify(offline);
-            continue;
+        if (step.answer == kOffline || step.answer == kOnline) {
+            Device(1, step.answer == kOnline);
+            Inner_Msg notice = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+            m_handle.OnLogicMsgNotify(notice);
+        } else {
+            Device(1, step.answer == 0 || step.answer == 1);
+            LoginAnswer(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1), step.answer);
         }
-        Device(1, step.answer == 0 || step.answer == 1);
-        LoginAnswer(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1), step.answer);
         std::vector<std::string> lines;
         for (const std::string &call : m_main.calls)
             if (call.rfind("log ", 0) == 0)

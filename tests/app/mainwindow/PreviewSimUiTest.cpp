@@ -458,9 +458,11 @@ TEST_F(PreviewControlled, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
 }
 
 // What one device event writes to the operation log and the alarm list, as
-// the operator meets it with four panes of the device: a login writes one
-// line, a failed login one, a drop one "disconnected", however many panes
-// asked for the login or lost their stream.
+// the operator meets it with four panes of the device: a failed login one
+// line, a drop one "disconnected", however many panes asked for the login or
+// lost their stream; the start-up and retrying logins none, however many
+// panes waited for them, and a failure after the device was back is told
+// again.
 TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
 {
     CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
@@ -522,6 +524,18 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
         }
     };
     const auto streaming = [&] { return WaitFor([&] { return OperatorPanes() == panes; }, 60000); };
+    const auto drop = [&] {
+        sim.Kill(SIGKILL);
+        ASSERT_TRUE(WaitFor([&] { return told.disconnected > 0; }, 60000));
+        // The broken login is logged out: no later report of its drop
+        // finds the device.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+                return device && device->loginHandle == 0;
+            },
+            60000));
+    };
 
     const struct {
         const char *what;
@@ -533,21 +547,8 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
              ASSERT_NO_FATAL_FAILURE(nextRun(true));
              ASSERT_TRUE(streaming()) << OperatorPanes();
          },
-         1, 0, 0},
-        {"the device drops under four streaming panes",
-         [&] {
-             sim.Kill(SIGKILL);
-             ASSERT_TRUE(WaitFor([&] { return told.disconnected > 0; }, 60000));
-             // The broken login is logged out: no later report of its drop
-             // finds the device.
-             ASSERT_TRUE(WaitFor(
-                 [&] {
-                     const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-                     return device && device->loginHandle == 0;
-                 },
-                 60000));
-         },
-         0, 0, 1},
+         0, 0, 0},
+        {"the device drops under four streaming panes", [&] { ASSERT_NO_FATAL_FAILURE(drop()); }, 0, 0, 1},
         {"a run whose four restored panes each ask for a login while the device is down",
          [&] {
              ASSERT_NO_FATAL_FAILURE(nextRun(false));
@@ -556,6 +557,15 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
                  WaitFor([] { return CMonitorHandle::Instance()->WaitingOnlineCount() == 4u; }, 60000));
          },
          0, 1, 0},
+        {"the device back: the retrying login brings the panes back",
+         [&] {
+             ASSERT_TRUE(sim.Start(args)) << sim.LastError();
+             ASSERT_TRUE(streaming()) << OperatorPanes();
+         },
+         0, 0, 0},
+        {"the device drops again", [&] { ASSERT_NO_FATAL_FAILURE(drop()); }, 0, 0, 1},
+        {"the operator's login of the device fails", [&] { CMonitorHandle::Instance()->LoginDevice(devId); }, 0, 1,
+         0},
     };
     listen();
     for (const auto &c : cases) {
@@ -570,7 +580,4 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
         EXPECT_EQ(told.loginFailed, c.loginFailed);
         EXPECT_EQ(told.disconnected, c.disconnected);
     }
-    // The device back: the panes come back.
-    ASSERT_TRUE(sim.Start(args)) << sim.LastError();
-    EXPECT_TRUE(streaming()) << OperatorPanes();
 }
