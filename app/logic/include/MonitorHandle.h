@@ -157,6 +157,18 @@ public:
     size_t ParkedCount();
     // Operator opens waiting for their device to come online.
     size_t WaitingOnlineCount();
+    // What the operator last opened in a live pane (0-63), as the kept live
+    // view keeps it: from his open until he closes the pane, something else
+    // is opened in it (by him or a tour) or its device is deleted, whether it
+    // plays, its open waits for the device's login (parked, or for a login
+    // being retried), its device dropped or could not log in. Moves with the
+    // pane when two panes swap. False when the pane keeps nothing.
+    struct KeptPane {
+        int64_t devId = 0;
+        int channel = 0;
+        int streamType = 0;
+    };
+    bool Kept(int wndNo, KeptPane &pane);
     // The decode port the next live stream would take; -1 when all are
     // taken. For tests and diagnostics.
     static int NextDecodePort();
@@ -174,7 +186,14 @@ private:
     void OnLoginResult(Inner_Msg &request, Inner_Msg &response);
     void OnOpenVideoResult(Inner_Msg &msg);
     void OnNotifyDevStatus(Inner_Msg &msg);
+    // The operator closed live pane wndNo or something else opens in it:
+    // its open waiting for a login or for the device goes, and so does what
+    // it kept.
     void DropWaitingOpen(int wndNo, int videoType);
+    void Keep(int wndNo, int64_t devId, int channel, int streamType);
+    // Two live panes swapped what they show: what waits for them and what
+    // they keep swap too.
+    void SwapWaitingOpens(int a, int b);
     void ResumeWaitingOpens(int64_t devId);
     // A login reaches the TV-wall side once, whether its 202 answer or the
     // login module's online notify (start-up and automatic re-logins send
@@ -221,6 +240,7 @@ private:
     std::mutex m_parkMutex;
     std::map<uint32_t, Inner_Msg> m_parked;
     std::map<int, Inner_Msg> m_waitOnline; // by live pane; under m_parkMutex
+    std::map<int, KeptPane> m_kept;        // by live pane; under m_parkMutex
     std::atomic<uint32_t> m_parkKey{0};
 
     std::mutex m_announceMutex;
