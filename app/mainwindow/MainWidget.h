@@ -212,8 +212,10 @@ public slots:
     // Starts the plan at the action's index and checks the button owning
     // the action's menu.
     void slot_MenuTrigger(QAction *action);
-    // With Basic/RecoverPreview on: writes the live panes the operator opened,
-    // the pane count and the running tour to the user's preview.xml (at quit).
+    // With Basic/RecoverPreview on: writes the live panes the operator opened
+    // (those the monitor handle keeps while they wait for their device
+    // included), the pane count and the running tour to the user's
+    // preview.xml (at quit and logout).
     void SavePreview();
 
 public:

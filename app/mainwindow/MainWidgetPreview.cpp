@@ -81,9 +81,11 @@ void CMainWidget::SavePreview()
             continue;
         int64_t devId;
         int channel, streamType, playStatus;
+        bool idle;
         {
             auto lock = pane->Lock();
-            if (pane->openKind != CPlayWndInfo::OPEN_BY_OPERATOR)
+            idle = pane->state == CPlayWndInfo::STATE_IDLE;
+            if (!idle && pane->openKind != CPlayWndInfo::OPEN_BY_OPERATOR)
                 continue;
             // The second pane of a dual SVAC display comes back with its primary.
             if (pane->partner && !pane->pairMain)
@@ -92,6 +94,18 @@ void CMainWidget::SavePreview()
             channel = pane->channel;
             streamType = pane->streamType;
             playStatus = pane->streamOpen;
+        }
+        if (idle) {
+            // Not playing: what the operator opened in it is kept while it
+            // waits for its device, or after its device dropped or could not
+            // log in, and comes back at the next login.
+            CMonitorHandle::KeptPane kept;
+            if (!CMonitorHandle::Instance()->Kept(i, kept) || !CDeviceRef(store->GetDevcInfo(kept.devId)))
+                continue;
+            devId = kept.devId;
+            channel = kept.channel;
+            streamType = kept.streamType;
+            playStatus = 1;
         }
         __SVACREAL_DECODESET set;
         const bool svac = store->GetChannelSVACDecodeTye(static_cast<long>(devId), channel, set) == 0 &&

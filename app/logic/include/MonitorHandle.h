@@ -157,6 +157,18 @@ public:
     size_t ParkedCount();
     // Operator opens waiting for their device to come online.
     size_t WaitingOnlineCount();
+    // What the operator last opened in a live pane (0-63), as the kept live
+    // view keeps it: from his open until he closes the pane, something else
+    // is opened in it (by him or a tour) or its device is deleted, whether it
+    // plays, its open waits for the device's login (parked, or for a login
+    // being retried), its device dropped or could not log in. Moves with the
+    // pane when two panes swap. False when the pane keeps nothing.
+    struct KeptPane {
+        int64_t devId = 0;
+        int channel = 0;
+        int streamType = 0;
+    };
+    bool Kept(int wndNo, KeptPane &pane);
     // The decode port the next live stream would take; -1 when all are
     // taken. For tests and diagnostics.
     static int NextDecodePort();
@@ -174,21 +186,34 @@ private:
     void OnLoginResult(Inner_Msg &request, Inner_Msg &response);
     void OnOpenVideoResult(Inner_Msg &msg);
     void OnNotifyDevStatus(Inner_Msg &msg);
+    // The operator closed live pane wndNo or something else opens in it:
+    // its open waiting for a login or for the device goes, and so does what
+    // it kept.
     void DropWaitingOpen(int wndNo, int videoType);
+    void Keep(int wndNo, int64_t devId, int channel, int streamType);
+    // Two live panes swapped what they show: what waits for them and what
+    // they keep swap too.
+    void SwapWaitingOpens(int a, int b);
     void ResumeWaitingOpens(int64_t devId);
     // A login reaches the TV-wall side once, whether its 202 answer or the
     // login module's online notify (start-up and automatic re-logins send
     // only that) comes first; going offline arms the next one.
     bool TakeLoginAnnouncement(int64_t devId);
     void ForgetLoginAnnouncement(int64_t devId);
-    // Whether an answer to a login request writes its operation-log line:
-    // only one that changes what the log last said of the device (logged
-    // in, or a failure), so that panes asking together, or one after
-    // another while the device is down, make one line.
-    bool TellLogin(int64_t devId, bool failed);
-    // The device went offline (onlyLoggedIn) or was deleted: its next answer
+    // Whether an answer to a login request writes its operation-log line.
+    // What the log last said of a device is a failure or not: a failure is
+    // told when the log did not say one already (panes asking one after
+    // another while the device is down make one line); a login the request
+    // made itself is told always (the device was offline until it); an
+    // "already online" answer never, since the login that brought the
+    // device online was told by its own answer or is one the log keeps
+    // quiet about (start-up and automatic re-logins). Any of these in
+    // whatever order the online notice of the same login comes.
+    enum class LoginAnswer { LoggedIn, AlreadyOnline, Failed };
+    bool TellLogin(int64_t devId, LoginAnswer answer);
+    // The device is online by some login, or was deleted: the next failure
     // is told.
-    void ForgetLoginTold(int64_t devId, bool onlyLoggedIn);
+    void ForgetLoginFailure(int64_t devId);
     void OnAlarmLinkVideo(Inner_Msg &msg);
     void OnNotifyVideoException(Inner_Msg &msg);
     void OnNotifyLocalRecordStop(Inner_Msg &msg);
@@ -215,10 +240,10 @@ private:
     std::mutex m_parkMutex;
     std::map<uint32_t, Inner_Msg> m_parked;
     std::map<int, Inner_Msg> m_waitOnline; // by live pane; under m_parkMutex
+    std::map<int, KeptPane> m_kept;        // by live pane; under m_parkMutex
     std::atomic<uint32_t> m_parkKey{0};
 
     std::mutex m_announceMutex;
     std::set<int64_t> m_announcedLogins;
-    enum class LoginTold { LoggedIn, Failed };
-    std::map<int64_t, LoginTold> m_loginTold; // under m_announceMutex
+    std::set<int64_t> m_loginFailureTold; // under m_announceMutex
 };

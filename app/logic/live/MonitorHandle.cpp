@@ -232,12 +232,67 @@ int CMonitorHandle::NextDecodePort()
     return port;
 }
 
+bool CMonitorHandle::Kept(int wndNo, KeptPane &pane)
+{
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    auto it = m_kept.find(wndNo);
+    if (it == m_kept.end())
+        return false;
+    pane = it->second;
+    return true;
+}
+
+namespace {
+
+// An open of live pane wndNo, parked for a login or waiting for its device.
+bool OpensLivePane(const Inner_Msg &open, int wndNo)
+{
+    return open.type == MSG_OPEN_VIDEO && open.param2 != CPlayWndInfo::OPEN_BY_ALARM && open.value2 == wndNo;
+}
+
+} // namespace
+
 void CMonitorHandle::DropWaitingOpen(int wndNo, int videoType)
 {
     if (videoType == CPlayWndInfo::OPEN_BY_ALARM)
         return;
     std::lock_guard<std::mutex> lock(m_parkMutex);
     m_waitOnline.erase(wndNo);
+    m_kept.erase(wndNo);
+    // Its login's answer finds nothing to resume: the pane stays as the
+    // operator left it.
+    for (auto it = m_parked.begin(); it != m_parked.end();)
+        it = OpensLivePane(it->second, wndNo) ? m_parked.erase(it) : std::next(it);
+}
+
+void CMonitorHandle::Keep(int wndNo, int64_t devId, int channel, int streamType)
+{
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    m_kept[wndNo] = KeptPane{devId, channel, streamType};
+}
+
+void CMonitorHandle::SwapWaitingOpens(int a, int b)
+{
+    const auto other = [a, b](int wndNo) { return wndNo == a ? b : a; };
+    std::lock_guard<std::mutex> lock(m_parkMutex);
+    const auto swapKeys = [&](auto &byPane) {
+        auto first = byPane.extract(a);
+        auto second = byPane.extract(b);
+        for (auto *node : {&first, &second}) {
+            if (node->empty())
+                continue;
+            node->key() = other(node->key());
+            byPane.insert(std::move(*node));
+        }
+    };
+    swapKeys(m_kept);
+    swapKeys(m_waitOnline);
+    for (auto &[wndNo, open] : m_waitOnline)
+        if (wndNo == a || wndNo == b)
+            open.value2 = wndNo;
+    for (auto &entry : m_parked)
+        if (OpensLivePane(entry.second, a) || OpensLivePane(entry.second, b))
+            entry.second.value2 = other(static_cast<int>(entry.second.value2));
 }
 
 void CMonitorHandle::ResumeWaitingOpens(int64_t devId)
@@ -305,6 +360,10 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
         open.handle2 = pane->videoHandle;
     }
 
+    // The operator's open is kept from here, whatever it meets.
+    if (videoType == CPlayWndInfo::OPEN_BY_OPERATOR &&
+        (device->loginHandle == 0 || status != DEV_STATUS_ONLINE))
+        Keep(wndNo, devId, channel, streamType);
     if (device->loginHandle == 0 && status != DEV_STATUS_DISCONNECTED) {
         const uint32_t key = PushOriginalMsg(open);
         Inner_Msg login = NewInnerMsg(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, devId);
@@ -336,6 +395,7 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
     if (videoType == CPlayWndInfo::OPEN_BY_OPERATOR) {
         state.openAnswered = 0;
         store->SetChnStatus(key, state);
+        Keep(wndNo, devId, channel, streamType);
     }
     Send(open);
 }
@@ -365,10 +425,23 @@ void CMonitorHandle::CloseVideobyWnd(int wndNo, int videoType)
 
 void CMonitorHandle::CloseVideo(long devId, int channel)
 {
-    ForEachPane([&](CPlayWndInfo *pane, int) {
-        if (pane->IsOpenChannel(devId, channel))
-            SendClose(pane);
+    ForEachPane([&](CPlayWndInfo *pane, int kind) {
+        if (!pane->IsOpenChannel(devId, channel))
+            return;
+        if (kind == kLiveKind)
+            DropWaitingOpen(pane->wndNo, CPlayWndInfo::OPEN_BY_OPERATOR);
+        SendClose(pane);
     });
+    // Panes that wait for the channel close too.
+    std::vector<int> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_parkMutex);
+        for (const auto &[wndNo, kept] : m_kept)
+            if (kept.devId == devId && kept.channel == channel)
+                waiting.push_back(wndNo);
+    }
+    for (int wndNo : waiting)
+        DropWaitingOpen(wndNo, CPlayWndInfo::OPEN_BY_OPERATOR);
 }
 
 void CMonitorHandle::LoginOutDevice(long devId)
@@ -432,7 +505,16 @@ void CMonitorHandle::AddDevice(long devId)
 void CMonitorHandle::DelDevice(long devId)
 {
     ForgetLoginAnnouncement(devId);
-    ForgetLoginTold(devId, false);
+    ForgetLoginFailure(devId);
+    {
+        std::lock_guard<std::mutex> lock(m_parkMutex);
+        const auto dropOf = [devId](auto &byPane) {
+            for (auto it = byPane.begin(); it != byPane.end();)
+                it = it->second.devId == devId ? byPane.erase(it) : std::next(it);
+        };
+        dropOf(m_kept);
+        dropOf(m_waitOnline);
+    }
     Inner_Msg msg = NewInnerMsg(MSG_DEL_DEVICE, LOGIC_MSG_NOTIFY, devId);
     Send(msg);
 }
@@ -810,6 +892,7 @@ void CMonitorHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
         swap.Copy(*paneA);
         paneA->Copy(*paneB);
         paneB->Copy(swap);
+        SwapWaitingOpens(a, b);
         if (m_main)
             m_main->SetActiveWnd(b);
         ShowTitle(paneA, kLiveKind);
@@ -888,7 +971,10 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
             // A failed answer is logged as a failure, whatever handle the record holds.
             const QString line = Tr("Oper.Device") + QStringLiteral("[%1]").arg(FixedText::TextOr(device->name, device->address))
                 + Tr(failed ? QT_TR_NOOP("Tip.Login error") : QT_TR_NOOP("Tip.Login success"));
-            if ((!failed || request.channel != 1) && m_main && TellLogin(request.devId, failed))
+            const LoginAnswer answer = failed                  ? LoginAnswer::Failed
+                                       : response.result == 0 ? LoginAnswer::LoggedIn
+                                                              : LoginAnswer::AlreadyOnline;
+            if ((!failed || request.channel != 1) && m_main && TellLogin(request.devId, answer))
                 m_main->InsertOperateInfo(
                     OperationLogMsg(line, CAppClock::Seconds(), request.devId));
             if (response.result == 0 && m_main) {
@@ -1036,6 +1122,8 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
     // The login module sends the device id and the broken login handle only;
     // the status is the store's.
     if (CDataCenter::Instance()->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
+        // Online by whatever login: a failure told before is history.
+        ForgetLoginFailure(msg.devId);
         ResumeWaitingOpens(msg.devId);
         if (m_main) {
             m_main->InsertDeviceToPlayback(static_cast<long>(msg.devId), 0);
@@ -1045,8 +1133,6 @@ void CMonitorHandle::OnNotifyDevStatus(Inner_Msg &msg)
         }
     } else {
         ForgetLoginAnnouncement(msg.devId);
-        // Not online: the next login is news; a failure told already is not.
-        ForgetLoginTold(msg.devId, true);
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(msg.devId));
         if (device) {
             if (msg.value != 0) {
@@ -1095,20 +1181,19 @@ void CMonitorHandle::ForgetLoginAnnouncement(int64_t devId)
     m_announcedLogins.erase(devId);
 }
 
-bool CMonitorHandle::TellLogin(int64_t devId, bool failed)
+bool CMonitorHandle::TellLogin(int64_t devId, LoginAnswer answer)
 {
-    const LoginTold now = failed ? LoginTold::Failed : LoginTold::LoggedIn;
     std::lock_guard<std::mutex> lock(m_announceMutex);
-    const auto [it, added] = m_loginTold.emplace(devId, now);
-    return added || std::exchange(it->second, now) != now;
+    if (answer == LoginAnswer::Failed)
+        return m_loginFailureTold.insert(devId).second;
+    m_loginFailureTold.erase(devId);
+    return answer == LoginAnswer::LoggedIn;
 }
 
-void CMonitorHandle::ForgetLoginTold(int64_t devId, bool onlyLoggedIn)
+void CMonitorHandle::ForgetLoginFailure(int64_t devId)
 {
     std::lock_guard<std::mutex> lock(m_announceMutex);
-    auto it = m_loginTold.find(devId);
-    if (it != m_loginTold.end() && (!onlyLoggedIn || it->second == LoginTold::LoggedIn))
-        m_loginTold.erase(it);
+    m_loginFailureTold.erase(devId);
 }
 
 void CMonitorHandle::OnAlarmLinkVideo(Inner_Msg &msg)

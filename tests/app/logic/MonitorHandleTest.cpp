@@ -171,7 +171,7 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
         const char *log;
     } cases[] = {
         {1, 0, true, "log 10 Oper.Device[dev 1]Tip.Login success"},
-        {1, 1, true, "log 10 Oper.Device[dev 1]Tip.Login success"}, // online already: no failure
+        {1, 1, true, nullptr}, // online already: no failure, and the login that made it was told by its own
         {1, -1, false, "log 10 Oper.Device[dev 1]Tip.Login error"},
         {3, -2, false, nullptr},
     };
@@ -227,40 +227,157 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
     }
 }
 
-// Answers to the login requests of one device, in the order they come, and
-// the operation-log lines they write: one a login, one a run of failures,
-// however many panes asked; going offline makes the next login news.
+// Answers to the login requests of one device and its online and offline
+// notices, in the order they come, and the operation-log lines they write:
+// one a login a request made, one a run of failures, however many panes
+// asked; the device online by any login (the notice) makes the next failure
+// news, and an "already online" answer tells nothing, whichever of the two
+// comes first.
 TEST_F(MonitorHandleTest, LoginAnswersWriteALineWhenTheyChangeWhatWasTold)
 {
     const char *const loggedIn = "log 10 Oper.Device[dev 1]Tip.Login success";
     const char *const failed = "log 10 Oper.Device[dev 1]Tip.Login error";
+    constexpr int kOffline = 100; // the device's offline notice
+    constexpr int kOnline = 101;  // its online notice, of whatever login
     const struct
     {
-        int answer; // 100: the device goes offline
+        int answer;
         const char *line;
     } steps[] = {
-        {0, loggedIn}, {1, nullptr}, {1, nullptr}, {1, nullptr}, // four panes, one login
-        {100, nullptr}, {-1, failed}, {-1, nullptr}, {-2, nullptr}, // down: one line
-        {0, loggedIn}, {1, nullptr},                               // back
-        {100, nullptr}, {1, loggedIn},                             // dropped and back
+        {0, loggedIn}, {kOnline, nullptr}, {1, nullptr}, {1, nullptr}, {1, nullptr}, // four panes, one login
+        {kOffline, nullptr}, {-1, failed}, {-1, nullptr}, {-2, nullptr},                // down: one line
+        {0, loggedIn}, {1, nullptr}, {kOnline, nullptr},                                 // back
+        {kOffline, nullptr}, {kOnline, nullptr}, {1, nullptr},                           // dropped, back by the retry
+        // A failure, the device back by the retrying login and working,
+        // dropped, a failure again: told again, whether panes asked for a
+        // login meanwhile or not.
+        {kOffline, nullptr}, {-1, failed}, {kOnline, nullptr}, {kOffline, nullptr}, {-1, failed},
+        {kOnline, nullptr}, {1, nullptr}, {1, nullptr}, {kOffline, nullptr}, {-1, failed}, {-2, nullptr},
+        // The same with the "already online" answers coming before the
+        // retrying login's notice.
+        {1, nullptr}, {1, nullptr}, {kOnline, nullptr}, {kOffline, nullptr}, {-1, failed},
+        // A pane's own login after the failures, its notice after its answer
+        // or (another login's notice finding it online) before it.
+        {0, loggedIn}, {kOnline, nullptr}, {kOffline, nullptr}, {kOnline, nullptr}, {0, loggedIn},
+        {kOffline, nullptr}, {-1, failed}, {kOnline, nullptr}, {0, loggedIn}, {-1, failed},
     };
     int n = 0;
     for (const auto &step : steps) {
         SCOPED_TRACE(++n);
         m_main.calls.clear();
-        if (step.answer == 100) {
-            Device(1, false);
-            Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
-            m_handle.OnLogicMsgNotify(offline);
-            continue;
+        if (step.answer == kOffline || step.answer == kOnline) {
+            Device(1, step.answer == kOnline);
+            Inner_Msg notice = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+            m_handle.OnLogicMsgNotify(notice);
+        } else {
+            Device(1, step.answer == 0 || step.answer == 1);
+            LoginAnswer(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1), step.answer);
         }
-        Device(1, step.answer == 0 || step.answer == 1);
-        LoginAnswer(Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST, 1), step.answer);
         std::vector<std::string> lines;
         for (const std::string &call : m_main.calls)
             if (call.rfind("log ", 0) == 0)
                 lines.push_back(call);
         EXPECT_EQ(lines, step.line ? std::vector<std::string>{step.line} : std::vector<std::string>{});
+    }
+}
+
+// What a live pane keeps for the kept live view after the operator opened
+// device 1's channel 3 in it while the device was offline: kept while the
+// open waits for the login, after the login failed or is retried, after the
+// device dropped under the playing pane; gone when the operator closes it
+// (its parked open goes too), opens something else in it, a tour takes it,
+// or its device is deleted; moved when the pane swaps with another.
+TEST_F(MonitorHandleTest, APaneKeepsWhatTheOperatorOpenedUntilHeClosesItReplacesItOrItsDeviceGoes)
+{
+    Inner_Msg login;
+    const auto answer = [&](int result) {
+        Device(1, result == 0);
+        LoginAnswer(login, result);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> then;
+        const char *kept; // "pane:device:channel:stream " of panes 5 and 6
+        size_t parked;
+    } cases[] = {
+        {"its login under way", [] {}, "5:1:2:1 ", 1},
+        {"its login failed", [&] { answer(-1); }, "5:1:2:1 ", 0},
+        {"its login is retried",
+         [&] {
+             answer(LOGIN_RESULT_RETRYING);
+             EXPECT_EQ(m_handle.WaitingOnlineCount(), 1u);
+         },
+         "5:1:2:1 ", 0},
+        {"it plays, then its device drops and the stream breaks",
+         [&] {
+             answer(0);
+             ASSERT_EQ(Live(5)->state, CPlayWndInfo::STATE_LIVE);
+             Device(1, false);
+             Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+             offline.value = 77;
+             m_handle.OnLogicMsgNotify(offline);
+             Inner_Msg broken = Message(MSG_VIDEO_EXCEPTION, LOGIC_MSG_NOTIFY, 1);
+             broken.value = 2;
+             m_handle.OnLogicMsgNotify(broken);
+             EXPECT_EQ(Live(5)->state, CPlayWndInfo::STATE_IDLE);
+         },
+         "5:1:2:1 ", 0},
+        {"the operator closes it", [&] { m_handle.CloseVideobyWnd(5, CPlayWndInfo::OPEN_BY_OPERATOR); }, "",
+         0},
+        {"the operator closes it after its login failed",
+         [&] {
+             answer(-1);
+             m_handle.CloseVideobyWnd(5, CPlayWndInfo::OPEN_BY_OPERATOR);
+         },
+         "", 0},
+        {"the operator closes its channel from the device tree", [&] { m_handle.CloseVideo(1, 2); }, "", 0},
+        {"the operator opens another channel in it",
+         [&] { m_handle.OpenVideo(2, 3, 2, 5, CPlayWndInfo::OPEN_BY_OPERATOR); }, "5:2:3:2 ", 0},
+        {"a tour opens a channel in it", [&] { m_handle.OpenVideo(2, 3, 1, 5, CPlayWndInfo::OPEN_BY_TOUR); },
+         "", 0},
+        {"its device is deleted", [&] { m_handle.DelDevice(1); }, "", 1},
+        {"another device is deleted", [&] { m_handle.DelDevice(2); }, "5:1:2:1 ", 1},
+        {"it swaps with pane 6, then the login succeeds",
+         [&] {
+             Inner_Msg swap = Message(MSG_EXCHANGE_VIDEO, LOGIC_MSG_REQUEST, 5);
+             swap.value = 6;
+             Inner_Msg done = swap;
+             done.kind = LOGIC_MSG_RESPONSE;
+             m_handle.OnLogicMsgAck(swap, done);
+             answer(0);
+             EXPECT_EQ(Live(6)->state, CPlayWndInfo::STATE_LIVE);
+             EXPECT_EQ(Live(5)->state, CPlayWndInfo::STATE_IDLE);
+         },
+         "6:1:2:1 ", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int64_t devId : {1, 2})
+            m_handle.DelDevice(devId);
+        for (int pane : {5, 6}) {
+            m_handle.CloseVideobyWnd(pane, CPlayWndInfo::OPEN_BY_OPERATOR);
+            Live(pane)->Reset();
+        }
+        CDataCenter::Instance()->SetChnStatus("2:3", __CHANEL_STATUS{0, 0, 0, 1});
+        CDataCenter::Instance()->SetChnStatus("1:2", __CHANEL_STATUS{0, 0, 0, 1});
+        Device(2, true);
+        Device(1, false);
+        Inner_Msg offline = Message(MSG_DEV_STATUS, LOGIC_MSG_NOTIFY, 1);
+        m_handle.OnLogicMsgNotify(offline);
+        m_main.sent.clear();
+        m_handle.OpenVideo(1, 2, 1, 5, CPlayWndInfo::OPEN_BY_OPERATOR);
+        ASSERT_EQ(m_main.Sent(MSG_LOGIN_DEVICE), 1u);
+        login = *m_main.Last(MSG_LOGIN_DEVICE);
+        ASSERT_NO_FATAL_FAILURE(c.then());
+        std::string kept;
+        for (int pane : {5, 6}) {
+            CMonitorHandle::KeptPane held;
+            if (m_handle.Kept(pane, held))
+                kept += std::to_string(pane) + ':' + std::to_string(held.devId) + ':' +
+                    std::to_string(held.channel) + ':' + std::to_string(held.streamType) + ' ';
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(m_handle.ParkedCount(), c.parked);
     }
 }
 

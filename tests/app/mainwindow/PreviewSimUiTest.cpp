@@ -1,9 +1,11 @@
 // The live view written to preview.xml at quit and shown again after the
 // next login, against the simulator.
 
+#include "AppMain.h"
 #include "DataCenter.h"
 #include "LiveWindow.h"
 #include "MonitorHandle.h"
+#include "MyApplication.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
 #include "SvacDecodeSet.h"
@@ -12,11 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <map>
 
 using namespace apptest;
 
@@ -458,9 +463,11 @@ TEST_F(PreviewControlled, EveryPaneIsRestoredWhileItsDeviceIsStillLoggingIn)
 }
 
 // What one device event writes to the operation log and the alarm list, as
-// the operator meets it with four panes of the device: a login writes one
-// line, a failed login one, a drop one "disconnected", however many panes
-// asked for the login or lost their stream.
+// the operator meets it with four panes of the device: a failed login one
+// line, a drop one "disconnected", however many panes asked for the login or
+// lost their stream; the start-up and retrying logins none, however many
+// panes waited for them, and a failure after the device was back is told
+// again.
 TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
 {
     CDataCenter::Instance()->m_sysConfig.basic.RecoverPreview = true;
@@ -522,6 +529,18 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
         }
     };
     const auto streaming = [&] { return WaitFor([&] { return OperatorPanes() == panes; }, 60000); };
+    const auto drop = [&] {
+        sim.Kill(SIGKILL);
+        ASSERT_TRUE(WaitFor([&] { return told.disconnected > 0; }, 60000));
+        // The broken login is logged out: no later report of its drop
+        // finds the device.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
+                return device && device->loginHandle == 0;
+            },
+            60000));
+    };
 
     const struct {
         const char *what;
@@ -533,21 +552,8 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
              ASSERT_NO_FATAL_FAILURE(nextRun(true));
              ASSERT_TRUE(streaming()) << OperatorPanes();
          },
-         1, 0, 0},
-        {"the device drops under four streaming panes",
-         [&] {
-             sim.Kill(SIGKILL);
-             ASSERT_TRUE(WaitFor([&] { return told.disconnected > 0; }, 60000));
-             // The broken login is logged out: no later report of its drop
-             // finds the device.
-             ASSERT_TRUE(WaitFor(
-                 [&] {
-                     const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-                     return device && device->loginHandle == 0;
-                 },
-                 60000));
-         },
-         0, 0, 1},
+         0, 0, 0},
+        {"the device drops under four streaming panes", [&] { ASSERT_NO_FATAL_FAILURE(drop()); }, 0, 0, 1},
         {"a run whose four restored panes each ask for a login while the device is down",
          [&] {
              ASSERT_NO_FATAL_FAILURE(nextRun(false));
@@ -556,6 +562,15 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
                  WaitFor([] { return CMonitorHandle::Instance()->WaitingOnlineCount() == 4u; }, 60000));
          },
          0, 1, 0},
+        {"the device back: the retrying login brings the panes back",
+         [&] {
+             ASSERT_TRUE(sim.Start(args)) << sim.LastError();
+             ASSERT_TRUE(streaming()) << OperatorPanes();
+         },
+         0, 0, 0},
+        {"the device drops again", [&] { ASSERT_NO_FATAL_FAILURE(drop()); }, 0, 0, 1},
+        {"the operator's login of the device fails", [&] { CMonitorHandle::Instance()->LoginDevice(devId); }, 0, 1,
+         0},
     };
     listen();
     for (const auto &c : cases) {
@@ -570,7 +585,307 @@ TEST_F(PreviewControlled, EachDeviceEventIsToldOnceWhateverThePanes)
         EXPECT_EQ(told.loginFailed, c.loginFailed);
         EXPECT_EQ(told.disconnected, c.disconnected);
     }
-    // The device back: the panes come back.
-    ASSERT_TRUE(sim.Start(args)) << sim.LastError();
-    EXPECT_TRUE(streaming()) << OperatorPanes();
 }
+
+namespace {
+
+// How a run of the program ends.
+enum class Ending { Logout, Quit };
+
+void PrintTo(Ending ending, std::ostream *os)
+{
+    *os << (ending == Ending::Logout ? "logout" : "quit");
+}
+
+// The kept live view through whole runs of the program as RunApplication
+// makes them: each run logs the administrator in by itself (the remembered
+// login), shows the window and restores the view, meets dvr1 as the row
+// makes it, and ends as the operator ends it, by a logout from the key menu
+// or a quit from the window's close button; the view the run kept is the
+// next run's start. dvr2 answers throughout, on a simulator of its own.
+class KeptLiveView : public ::testing::TestWithParam<Ending> {
+protected:
+    void SetUp() override
+    {
+        CLogicBootstrap::SetDefaultStopWaitMs(60000);
+        ASSERT_TRUE(StageSdk());
+        ASSERT_TRUE(InstallAdmin());
+        ASSERT_TRUE(first.Start(FirstArgs())) << first.LastError();
+        ASSERT_TRUE(second.Start(
+            {"--device", "dvr2", "--channels", "4", "--stream", wdtest::FixturePath("vcif_mulaw_B.frm")}))
+            << second.LastError();
+        ASSERT_NO_FATAL_FAILURE(Register("dvr1", first));
+        ASSERT_NO_FATAL_FAILURE(Register("dvr2", second));
+        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword),
+                  USER_PASSWORD_OK);
+        for (const auto &[name, sim] : {std::pair{"dvr1", &first}, std::pair{"dvr2", &second}}) {
+            const CDeviceRef device(CDataCenter::Instance()->GetDevcInfobyIPPort(
+                QStringLiteral("127.0.0.1:%1").arg(sim->Port(name))));
+            ASSERT_TRUE(device) << name;
+            ids[name] = device->id;
+        }
+        CDataCenter::UnInstance();
+        QSettings user(CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/Config.ini"),
+                       QSettings::IniFormat);
+        user.setValue(QStringLiteral("Basic/RecoverPreview"), true);
+        user.sync();
+        ASSERT_EQ(user.status(), QSettings::NoError);
+        QFile key(KeyFile());
+        ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+        keyBytes = key.readAll();
+    }
+    void TearDown() override { QGuiApplication::setQuitOnLastWindowClosed(true); }
+
+    std::vector<std::string> FirstArgs() const
+    {
+        std::vector<std::string> args = {
+            "--control",  "stdin", "--device", "dvr1",
+            "--channels", "4",     "--stream", wdtest::FixturePath("vcif_mulaw_B.frm")};
+        if (firstPort != 0)
+            args.insert(args.end(), {"--port", std::to_string(firstPort)});
+        return args;
+    }
+    void Register(const char *name, const DevSimProcess &sim)
+    {
+        AdminSetup::Device device{QString::fromLatin1(name), QStringLiteral("127.0.0.1"), sim.Port(name),
+                                  QString::fromLatin1(DevSimProcess::kDefaultUser),
+                                  QString::fromLatin1(DevSimProcess::kDefaultPassword)};
+        ASSERT_EQ(AdminSetup::AddAdministratorDevice(device), AdminSetup::SETUP_OK) << name;
+    }
+    static QString KeyFile() { return CAppPaths::UserDir() + QStringLiteral("/PasswordKey"); }
+    static QString PreviewPath()
+    {
+        return CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/preview.xml");
+    }
+
+    // The name of a device id as the test registered it.
+    std::string Name(int64_t devId) const
+    {
+        for (const auto &[name, id] : ids)
+            if (id == devId)
+                return name;
+        return std::to_string(devId);
+    }
+
+    // "pane:device:channel:stream " of the live panes the operator holds.
+    std::string PlayingPanes() const
+    {
+        std::string text;
+        for (int i = 0; i < 16; ++i) {
+            CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(i);
+            auto lock = pane->Lock();
+            if (pane->state == CPlayWndInfo::STATE_LIVE && pane->openKind == CPlayWndInfo::OPEN_BY_OPERATOR)
+                text += std::to_string(i) + ':' + Name(pane->devId) + ':' + std::to_string(pane->channel) +
+                    ':' + std::to_string(pane->streamType) + ' ';
+        }
+        return text;
+    }
+
+    // The pane count and "pane:device:channel:stream:status " of each pane
+    // preview.xml keeps.
+    std::string KeptInFile() const
+    {
+        QFile file(PreviewPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return "<no file>";
+        std::string text;
+        QXmlStreamReader xml(&file);
+        while (xml.readNextStartElement()) {
+            const QXmlStreamAttributes a = xml.attributes();
+            if (xml.name() == QLatin1String("preview"))
+                continue;
+            if (xml.name() == QLatin1String("monitor")) {
+                text += a.value(QLatin1String("ScreenNumber")).toString().toStdString() + " panes: ";
+                continue;
+            }
+            text += a.value(QLatin1String("WndNo")).toString().toStdString() + ':' +
+                Name(a.value(QLatin1String("DevID")).toLongLong()) + ':' +
+                a.value(QLatin1String("ChannelNo")).toString().toStdString() + ':' +
+                a.value(QLatin1String("RealPlayType")).toString().toStdString() + ':' +
+                a.value(QLatin1String("PlayStatus")).toString().toStdString() + ' ';
+            xml.skipCurrentElement();
+        }
+        return xml.hasError() ? "<not XML> " + text : text;
+    }
+
+    // The view the operator keeps: four panes, dvr2's channel 4 in the
+    // first, dvr1's channels 1 and 3 (the second on the sub stream) in the
+    // next two.
+    void WriteView() const
+    {
+        QFile file(PreviewPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString text = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<preview><monitor ScreenNumber="4" bProj="0" ProjName="">
+<Wnd WndNo="0" RealPlayType="1" DevID="%1" ChannelNo="3" PlayStatus="1" ShowType="0" supportSVAC="0" ROI="0" DECPW=""/>
+<Wnd WndNo="1" RealPlayType="1" DevID="%2" ChannelNo="0" PlayStatus="1" ShowType="0" supportSVAC="0" ROI="0" DECPW=""/>
+<Wnd WndNo="2" RealPlayType="2" DevID="%2" ChannelNo="2" PlayStatus="1" ShowType="0" supportSVAC="0" ROI="0" DECPW=""/>
+</monitor></preview>
+)")
+                                 .arg(ids.at("dvr2"))
+                                 .arg(ids.at("dvr1"));
+        ASSERT_GT(file.write(text.toUtf8()), 0);
+    }
+
+    // One run of the program: during runs once its window shows, inside its
+    // event loop, and the run then ends as the test's parameter says.
+    void RunOnce(const std::function<void()> &during)
+    {
+        {
+            QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+            config.setValue(QStringLiteral("Login/RemeberPW"), true);
+            config.setValue(QStringLiteral("Login/AutoLogin"), true);
+        }
+        ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
+        CDataCenter::UnInstance();
+        qputenv(CMyApplication::kParentRestartsVariable, "1");
+        bool acted = false;
+        QTimer drive;
+        drive.setInterval(10);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (acted || !g_mainDlg || !g_mainDlg->isVisible())
+                return;
+            acted = true;
+            drive.stop();
+            during();
+            ui::Seams().boxAnswers = {1};
+            if (GetParam() == Ending::Logout) {
+                ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LoginOut"))};
+                g_mainDlg->slot_KeyBtnClick();
+            } else {
+                g_mainDlg->on_closeBtn_clicked(false, true);
+            }
+        });
+        drive.start();
+        const int code = RunApplication(*qApp);
+        qunsetenv(CMyApplication::kParentRestartsVariable);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        EXPECT_TRUE(acted) << "the window did not show";
+        EXPECT_EQ(code, GetParam() == Ending::Logout ? CMyApplication::kRestartExitCode : 0);
+    }
+
+    DevSimProcess first;  // dvr1
+    DevSimProcess second; // dvr2
+    uint16_t firstPort = 0;
+    std::map<std::string, int64_t> ids;
+    QByteArray keyBytes;
+};
+
+} // namespace
+
+// Each row is one run: what dvr1 is before it, what happens while it runs,
+// and what preview.xml keeps after the operator ended it. A pane keeps its
+// place (written as playing) while its open waits for its device, after its
+// device dropped and after its device could not log in, and comes back once
+// the device answers at a later login; a deleted device's panes go.
+TEST_P(KeptLiveView, APaneWaitingForItsDeviceKeepsItsPlaceUntilItsDeviceIsDeleted)
+{
+    const std::string all = "4 panes: 0:dvr2:3:1:1 1:dvr1:0:1:1 2:dvr1:2:2:1 ";
+    const std::string playing = "0:dvr2:3:1 1:dvr1:0:1 2:dvr1:2:2 ";
+    const auto allPlay = [&] {
+        ASSERT_TRUE(WaitFor([&] { return PlayingPanes() == playing; }, 60000)) << PlayingPanes();
+    };
+    const auto dvr1 = [&] { return ids.at("dvr1"); };
+    int commands = 0;
+    const struct {
+        const char *what;
+        std::function<void()> before; // outside the program
+        std::function<void()> during;
+        std::string kept;
+    } runs[] = {
+        {"dvr1 answering", [] {}, allPlay, all},
+        {"dvr1 silent from the start: one open waits for the retrying login, one for its login under way",
+         [&] {
+             ASSERT_TRUE(first.Command("dvr1 silent"));
+             ASSERT_TRUE(first.WaitForTrace(" taken", ++commands));
+         },
+         [&] {
+             ASSERT_TRUE(WaitFor(
+                 [&] {
+                     return PlayingPanes() == "0:dvr2:3:1 " &&
+                         CMonitorHandle::Instance()->WaitingOnlineCount() == 1 &&
+                         CMonitorHandle::Instance()->ParkedCount() == 1;
+                 },
+                 60000))
+                 << PlayingPanes();
+         },
+         all},
+        {"dvr1 answering again: its panes come back",
+         [&] {
+             ASSERT_TRUE(first.Command("dvr1 behave"));
+             ASSERT_TRUE(first.WaitForTrace(" taken", ++commands));
+         },
+         allPlay, all},
+        {"dvr1 dropped while logged in", [] {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(allPlay());
+             first.Kill(SIGKILL);
+             ASSERT_TRUE(WaitFor(
+                 [&] {
+                     const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(dvr1()));
+                     return device && device->loginHandle == 0 &&
+                         CDataCenter::Instance()->GetDevStatus(dvr1()) != DEV_STATUS_ONLINE;
+                 },
+                 60000));
+         },
+         all},
+        {"the stored passwords unreadable: the password key is another",
+         [&] {
+             commands = 0;
+             ASSERT_TRUE(first.Start(FirstArgs())) << first.LastError();
+             QFile key(KeyFile());
+             ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(key.write("0123456789abcdef\n"), 17);
+             // The login tells of the key and of the devices it leaves out.
+             ui::Seams().boxes.clear();
+             ui::Seams().boxAnswers = {1};
+         },
+         [&] {
+             ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+             EXPECT_TRUE(ui::Seams().boxes[0].text.contains(QStringLiteral("dvr1")))
+                 << ui::Seams().boxes[0].text.toStdString();
+             EXPECT_TRUE(CDeviceRef(CDataCenter::Instance()->GetDevcInfo(dvr1()))->passwordUnreadable);
+             ASSERT_TRUE(WaitFor([] { return CMonitorHandle::Instance()->ParkedCount() == 0; }, 60000));
+             EXPECT_EQ(PlayingPanes(), "");
+         },
+         all},
+        {"dvr1 answering with the key back: its panes come back",
+         [&] {
+             QFile key(KeyFile());
+             ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(key.write(keyBytes), keyBytes.size());
+         },
+         allPlay, all},
+        {"dvr1 deleted while logged in: its panes go", [] {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(allPlay());
+             _DEVICE_INFO info;
+             {
+                 const CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(dvr1()));
+                 ASSERT_TRUE(device);
+                 info = *device.get();
+             }
+             g_mainDlg->DelDevice(info);
+             ASSERT_TRUE(WaitFor([&] { return PlayingPanes() == "0:dvr2:3:1 "; }, 60000)) << PlayingPanes();
+         },
+         "4 panes: 0:dvr2:3:1:1 "},
+    };
+    firstPort = first.Port("dvr1");
+    ASSERT_NO_FATAL_FAILURE(WriteView());
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.what);
+        ASSERT_NO_FATAL_FAILURE(run.before());
+        EXPECT_NO_FATAL_FAILURE(RunOnce(run.during));
+        EXPECT_EQ(KeptInFile(), run.kept);
+        // A row that lost the view does not hide what the next ones do.
+        if (KeptInFile() != run.kept && run.kept == all) {
+            ASSERT_NO_FATAL_FAILURE(WriteView());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LogoutAndQuit, KeptLiveView, ::testing::Values(Ending::Logout, Ending::Quit),
+                         [](const ::testing::TestParamInfo<Ending> &info) {
+                             return std::string(info.param == Ending::Logout ? "Logout" : "Quit");
+                         });
