@@ -33,7 +33,8 @@ int RunApplication(QApplication &app)
             QCoreApplication::setApplicationName(title);
     }
     AppStyle::Apply(app);
-    CLanguageManage::Instance();
+    // Qt's own dialogs (the file dialogs) speak the interface language too.
+    CLanguageManage::Instance()->LoadQtTranslations();
     app.addLibraryPath(CAppPaths::PluginsDir());
 
     auto login = std::make_unique<LoginDialog>();

@@ -10,6 +10,7 @@
 #include "DevSimProcess.h"
 #include "GlobalAppData.h"
 #include "LockDlg.h"
+#include "LoginDialog.h"
 #include "MainWidget.h"
 #include "MonitorHandle.h"
 #include "MyApplication.h"
@@ -25,8 +26,10 @@
 #include "UserPassword.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -233,6 +236,31 @@ TEST_F(MainWindow, AnUnreadableCatalogueIsToldAtStart)
         << ui::Seams().boxes[0].text.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("<NetSDK><Total Number="));
+}
+
+// The program starts with Qt's own texts (a standard button's) in the
+// interface language, as the login dialog comes up.
+TEST_F(MainWindow, StartsWithQtsOwnTextsInTheInterfaceLanguage)
+{
+    const struct
+    {
+        const char *language;
+        const char *cancel;
+    } cases[] = {{"Chinese", "\u53d6\u6d88"}, {"English", "Cancel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        ui::UseLanguage(QString::fromLatin1(c.language));
+        QString cancel;
+        QTimer::singleShot(0, [&cancel] {
+            if (auto *login = qobject_cast<LoginDialog *>(QApplication::activeModalWidget())) {
+                const QDialogButtonBox box(QDialogButtonBox::Cancel);
+                cancel = box.button(QDialogButtonBox::Cancel)->text();
+                login->reject();
+            }
+        });
+        EXPECT_EQ(RunApplication(*qApp), 0);
+        EXPECT_EQ(cancel, QString::fromUtf8(c.cancel));
+    }
 }
 
 TEST_F(MainWindow, DevicesTabBuildsOnePageAndKeepsTheTabChecked)
