@@ -3,6 +3,7 @@
 #include "DiagnosticLog.h"
 #include "InitLanguage.h"
 #include "MyApplication.h"
+#include "WidgetMap.h"
 
 int main(int argc, char **argv)
 {
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     CMyApplication app(argc, argv);
     if (app.HandedOver())
         return CMyApplication::kHandedOverExitCode;
+    CWidgetMap::StartIfAsked();
     return RunApplication(app);
 }

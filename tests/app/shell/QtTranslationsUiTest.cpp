@@ -75,13 +75,12 @@ TEST(QtTranslations, QtsFileDialogsSpeakTheInterfaceLanguageAndFollowItsSwitch)
         {QStringLiteral("save"), {"Look in:", "File &name:", "Files of type:", "&Save", "Cancel"}},
         {QStringLiteral("directory"), {"Look in:", "Directory:", "Files of type:", "&Choose", "Cancel"}},
     };
-    struct Step
-    {
+    struct Step {
         const char *language;
-        bool emptyFolder;  // the translations looked up in an empty folder
-        bool chinese;      // Qt's texts in Chinese afterwards
-        bool loaded;       // what the load answers
-        int lines;         // lines it writes to the diagnostic log
+        bool emptyFolder; // the translations looked up in an empty folder
+        bool chinese;     // Qt's texts in Chinese afterwards
+        bool loaded;      // what the load answers
+        int lines;        // lines it writes to the diagnostic log
     };
     const Step steps[] = {
         {"Chinese", false, true, true, 0},
