@@ -4,6 +4,7 @@
 #include "InitLanguage.h"
 #include "MyApplication.h"
 #include "TreeLock.h"
+#include "WidgetMap.h"
 
 int main(int argc, char **argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char **argv)
     CMyApplication app(argc, argv);
     if (app.HandedOver())
         return CMyApplication::kHandedOverExitCode;
+    CWidgetMap::StartIfAsked();
     return RunApplication(app, &treeLock);
 }

@@ -33,15 +33,11 @@ CPictureButton *CWindowBar::AddMenuButton()
     // No stretch before the buttons: the four spread over their area.
     delete m_ui.m_sysbtnLayout->takeAt(m_ui.m_sysbtnLayout->indexOf(m_ui.buttonStretch));
     m_ui.buttonStretch = nullptr;
-    m_menu = new CPictureButton(m_ui.sysButton);
-    m_menu->setObjectName(QStringLiteral("m_KeyMenu"));
-    m_menu->setFixedSize(20, 15);
-    m_ui.m_sysbtnLayout->insertWidget(0, m_menu);
-    // First among the buttons in the stacking and in the focus chain too.
-    m_menu->stackUnder(m_ui.Minibtn);
-    setTabOrder(m_menu, m_ui.Minibtn);
-    setTabOrder(m_ui.Minibtn, m_ui.maxBtn);
-    setTabOrder(m_ui.maxBtn, m_ui.closeBtn);
+    // The form makes the key menu first of the buttons, so that it comes first
+    // in the window's focus chain: a button made now would join the chain's
+    // end, after every widget made before it.
+    m_menu = m_ui.m_KeyMenu;
+    m_menu->show();
     return m_menu;
 }
 

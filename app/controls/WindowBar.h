@@ -21,8 +21,8 @@ public:
     ~CWindowBar() override;
 
     // The main window's key menu button, "m_KeyMenu", first of the window
-    // buttons; with it the buttons share their area instead of keeping to its
-    // right end.
+    // buttons and the window's first Tab stop; with it the buttons share their
+    // area instead of keeping to its right end. Other windows leave it hidden.
     CPictureButton *AddMenuButton();
     CPictureButton *MenuButton() const { return m_menu; }
     // From the skin: the logo drawn once at its own size, and beside it, at

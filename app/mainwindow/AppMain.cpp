@@ -41,6 +41,8 @@ int RunApplication(QApplication &app, CTreeLock *treeLock)
         if (!title.isEmpty())
             QCoreApplication::setApplicationName(title);
     }
+    // Qt's own dialogs (the file dialogs) speak the interface language too.
+    CLanguageManage::Instance()->LoadQtTranslations();
     app.addLibraryPath(CAppPaths::PluginsDir());
 
     auto login = std::make_unique<LoginDialog>();

@@ -489,7 +489,7 @@ void CPersonnelManagePage::slot_OnBtnEdit2()
 {
     const QString file =
         CSeams::Files().OpenFileName(this, Tr("Select File"), DialogFolders::StartIn("operator picture"),
-                                     QStringLiteral("picture (*.jpg *.png *.jpeg)"));
+                                     Tr("pictures (*.jpg *.png *.jpeg)"));
     DialogFolders::Chosen("operator picture", file, false);
     if (file.isEmpty())
         return;

@@ -43,7 +43,10 @@ QColor TimerLineShown(QColor colour, const QColor &ground)
 
 } // namespace
 
-CTimerLine::CTimerLine(QWidget *parent, int kind) : QFrame(parent), m_kind(kind) { }
+CTimerLine::CTimerLine(QWidget *parent, int kind) : QFrame(parent), m_kind(kind)
+{
+    setObjectName(kind == 0 ? QStringLiteral("DayLine") : QStringLiteral("HourLine"));
+}
 
 void CTimerLine::InitCoulourNum(int count)
 {

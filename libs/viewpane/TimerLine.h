@@ -10,7 +10,8 @@
 // blocks of equal colour on the palette's field colour, each recorded block
 // at least two pixels wide (a later one drawn over an earlier) and in a
 // shade of its colour that stands out from the field by 3:1; framed in the
-// text colour. A left double click reports its x. GUI thread only.
+// text colour. A left double click reports its x. Named "DayLine" or
+// "HourLine" by its kind, so that a script finds it. GUI thread only.
 class CTimerLine : public QFrame {
     Q_OBJECT
 public:

@@ -77,6 +77,7 @@ TitleDialogFrame BuildTitleDialogFrame(QDialog &dialog, const TitleDialogLook &l
     titleLayout->setSpacing(0);
     frame.title = new QLabel(frame.titleBar);
     frame.closeButton = new QToolButton(frame.titleBar);
+    frame.closeButton->setObjectName(QStringLiteral("titleCloseBtn"));
     frame.closeButton->setFixedSize(kTitleCloseSide, kTitleCloseSide);
     frame.closeButton->setIcon(QIcon(look.closeIcon));
     titleLayout->addWidget(frame.title, look.framedBody ? 0 : 1);

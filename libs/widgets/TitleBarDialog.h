@@ -60,8 +60,9 @@ struct TitleDialogFrame {
 };
 
 // Gives dialog (which has no layout yet) the frame of a title-bar dialog: a
-// 23-pixel title bar with the title on the left and a 21 x 21 close button on
-// the right, above the body. The close button is not connected.
+// 23-pixel title bar ("titlebar") with the title on the left and a 21 x 21
+// close button ("titleCloseBtn") on the right, above the body. The close
+// button is not connected.
 TitleDialogFrame BuildTitleDialogFrame(QDialog &dialog, const TitleDialogLook &look);
 
 // Base of the framed dialogs of the program and of libConfigure: a frameless

@@ -308,9 +308,10 @@ QAction *FakeSeams::Exec(QMenu &menu, const QPoint &)
     return nullptr;
 }
 
-QString FakeSeams::NextFile(const QString &kind, const QString &caption, const QString &dir)
+QString FakeSeams::NextFile(const QString &kind, const QString &caption, const QString &dir,
+                            const QString &filter)
 {
-    pickers.push_back({kind, caption, dir});
+    pickers.push_back({kind, caption, dir, filter});
     if (fileAnswers.empty()) {
         ADD_FAILURE() << "a file dialog no test answers: " << caption.toStdString();
         return QString();
@@ -325,14 +326,14 @@ QString FakeSeams::ExistingDirectory(QWidget *, const QString &caption, const QS
     return NextFile(QStringLiteral("directory"), caption, dir);
 }
 
-QString FakeSeams::OpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &)
+QString FakeSeams::OpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter)
 {
-    return NextFile(QStringLiteral("open"), caption, dir);
+    return NextFile(QStringLiteral("open"), caption, dir, filter);
 }
 
-QString FakeSeams::SaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &)
+QString FakeSeams::SaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter)
 {
-    return NextFile(QStringLiteral("save"), caption, dir);
+    return NextFile(QStringLiteral("save"), caption, dir, filter);
 }
 
 bool FakeSeams::Open(const QString &absolutePath)

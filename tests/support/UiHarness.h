@@ -127,6 +127,7 @@ public:
         QString kind; // "directory", "open" or "save"
         QString caption;
         QString dir;
+        QString filter; // the file types offered; none for a directory
     };
 
     // Message boxes: the results to answer, and every box run.
@@ -162,7 +163,8 @@ public:
     bool StartDetached(const QString &program, const QStringList &arguments) override;
 
 private:
-    QString NextFile(const QString &kind, const QString &caption, const QString &dir);
+    QString NextFile(const QString &kind, const QString &caption, const QString &dir,
+                     const QString &filter = QString());
 };
 
 // The current test's fakes.

@@ -47,7 +47,7 @@ void CEditMapSources::on_browse_clicked()
 {
     const QString picked =
         CSeams::Files().OpenFileName(this, Tr("Emap.Browse"), DialogFolders::StartIn("map picture"),
-                                     tr("Images (*.png *.xpm *.jpg *.bmp)"));
+                                     Tr("Emap.Images (*.png *.xpm *.jpg *.bmp)"));
     DialogFolders::Chosen("map picture", picked, false);
     ui->filepath->setText(picked);
 }

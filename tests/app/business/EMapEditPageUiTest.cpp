@@ -264,6 +264,7 @@ TEST_F(EMapEdit, TheSourceDialogChecksPathFirstAndNeverOverwritesAPicture)
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(ui::Seams().pickers.back().caption, T("Emap.Browse"));
+    EXPECT_EQ(ui::Seams().pickers.back().filter, T("Emap.Images (*.png *.xpm *.jpg *.bmp)"));
     // The dialog says what it does; its picture dialog opens in the
     // operator's home, then in the folder the last picture came from.
     EXPECT_EQ(CEditMapSources().windowTitle(), T("Emap.Add picture"));

@@ -10,6 +10,7 @@
 #include "DevSimProcess.h"
 #include "GlobalAppData.h"
 #include "LockDlg.h"
+#include "LoginDialog.h"
 #include "MainWidget.h"
 #include "MonitorHandle.h"
 #include "MyApplication.h"
@@ -17,6 +18,7 @@
 #include "PictureButton.h"
 #include "PushButton.h"
 #include "DownloadList.h"
+#include "EMapDlg.h"
 #include "PlayBackDlg.h"
 #include "PlaybackDataCenter.h"
 #include "RTMonitorOption.h"
@@ -25,8 +27,10 @@
 #include "UserPassword.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -233,6 +238,31 @@ TEST_F(MainWindow, AnUnreadableCatalogueIsToldAtStart)
         << ui::Seams().boxes[0].text.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("<NetSDK><Total Number="));
+}
+
+// The program starts with Qt's own texts (a standard button's) in the
+// interface language, as the login dialog comes up.
+TEST_F(MainWindow, StartsWithQtsOwnTextsInTheInterfaceLanguage)
+{
+    const struct
+    {
+        const char *language;
+        const char *cancel;
+    } cases[] = {{"Chinese", "\u53d6\u6d88"}, {"English", "Cancel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        ui::UseLanguage(QString::fromLatin1(c.language));
+        QString cancel;
+        QTimer::singleShot(0, [&cancel] {
+            if (auto *login = qobject_cast<LoginDialog *>(QApplication::activeModalWidget())) {
+                const QDialogButtonBox box(QDialogButtonBox::Cancel);
+                cancel = box.button(QDialogButtonBox::Cancel)->text();
+                login->reject();
+            }
+        });
+        EXPECT_EQ(RunApplication(*qApp), 0);
+        EXPECT_EQ(cancel, QString::fromUtf8(c.cancel));
+    }
 }
 
 TEST_F(MainWindow, DevicesTabBuildsOnePageAndKeepsTheTabChecked)
@@ -730,5 +760,107 @@ TEST_F(MainWindow, DeviceTimeSynchronisationRunsOnceADayOnItsWeekdays)
         store->UpdateDevFields(id, [&](DeviceInfoFields &fields) { fields.loginHandle = tick.loggedIn ? 77 : 0; });
         ui::Seams().now = tick.at;
         EXPECT_EQ(window.SecondTick(), tick.told);
+    }
+}
+
+namespace {
+
+// The Tab stops of an active window, from the widget the focus lands on as it
+// is activated, in the order key (Tab or Backtab) walks them, until the focus
+// comes back to that first one (or after 200 stops). A date field's sections,
+// which Tab walks inside the field, count as one stop.
+std::vector<QWidget *> TabStops(QWidget &window, Qt::Key key)
+{
+    std::vector<QWidget *> stops;
+    QWidget *first = QApplication::focusWidget();
+    if (!first || first->window() != &window)
+        return stops;
+    QWidget *at = first;
+    for (int presses = 0; presses < 200; ++presses) {
+        if (stops.empty() || stops.back() != at)
+            stops.push_back(at);
+        QTest::keyClick(at, key);
+        at = QApplication::focusWidget();
+        if (!at || at == first)
+            break;
+    }
+    return stops;
+}
+
+QString StopName(const QWidget *widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+} // namespace
+
+// The windows that wear the window bar begin their Tab chain with its buttons,
+// the main window with its key menu first; Tab walks every stop once and comes
+// back to the first, and Backtab walks the same stops the other way.
+TEST_F(MainWindow, TheWindowButtonsOpenTheTabChainTheKeyMenuFirst)
+{
+    Login(QStringLiteral("admin"), kAdminPassword);
+    CMainWidget window(LanguageManage());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case {
+        const char *what;
+        std::function<QWidget *()> open;
+        QStringList firstStops;
+    };
+    const QStringList buttons{QStringLiteral("Minibtn"), QStringLiteral("maxBtn"),
+                              QStringLiteral("closeBtn")};
+    const Case cases[] = {
+        {"the main window", [&] { return static_cast<QWidget *>(&window); },
+         QStringList{QStringLiteral("m_KeyMenu")} + buttons},
+        {"the playback window",
+         [&]() -> QWidget * {
+             auto *tab = ui::Find<QToolButton>(&window, QStringLiteral("tabpage_PlayBack"));
+             ui::Click(tab, tab->rect().center());
+             return window.findChild<CPlayBackDlg *>();
+         },
+         // Its minimise button is disabled: it is no stop.
+         buttons.mid(1)},
+        {"the e-map window",
+         [&]() -> QWidget * {
+             window.slot_ShowEmap();
+             return window.findChild<CEMapDlg *>();
+         },
+         buttons},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget *shown = c.open();
+        ASSERT_NE(shown, nullptr);
+        shown->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [shown] { return QApplication::activeWindow() == shown && QApplication::focusWidget(); }));
+        QWidget *bar = ui::Find(shown, QStringLiteral("windowBar"));
+        ASSERT_NE(bar, nullptr);
+
+        const std::vector<QWidget *> forward = TabStops(*shown, Qt::Key_Tab);
+        ASSERT_GT(forward.size(), static_cast<std::size_t>(c.firstStops.size()));
+        ASSERT_EQ(QApplication::focusWidget(), forward.front()) << "Tab does not come back to the first stop";
+        QStringList names;
+        for (const QWidget *stop : forward)
+            names << StopName(stop);
+        EXPECT_EQ(names.mid(0, c.firstStops.size()), c.firstStops)
+            << names.join(QLatin1Char(' ')).toStdString();
+        for (std::size_t i = static_cast<std::size_t>(c.firstStops.size()); i < forward.size(); ++i)
+            EXPECT_FALSE(bar->isAncestorOf(forward[i]))
+                << "a window button after the page: " << StopName(forward[i]).toStdString();
+        std::vector<QWidget *> once = forward;
+        std::sort(once.begin(), once.end());
+        EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a stop walked twice";
+
+        std::vector<QWidget *> backward{forward.front()};
+        backward.insert(backward.end(), forward.rbegin(), forward.rend() - 1);
+        QApplication::focusWidget()->clearFocus();
+        forward.front()->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(TabStops(*shown, Qt::Key_Backtab), backward);
+        if (shown != &window)
+            shown->hide();
     }
 }

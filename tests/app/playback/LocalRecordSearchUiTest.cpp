@@ -566,6 +566,7 @@ TEST(LocalFileOpener, TheChosenFilePlaysInThePaneUnlessItsPathDoesNotFitARecord)
         ASSERT_EQ(ui::Seams().pickers.size(), 1u);
         EXPECT_EQ(ui::Seams().pickers[0].kind, QStringLiteral("open"));
         EXPECT_EQ(ui::Seams().pickers[0].caption, ui::TestText(QStringLiteral("Select Files")));
+        EXPECT_EQ(ui::Seams().pickers[0].filter, ui::TestText(QStringLiteral("records (*.dav *.h264 *.264 *.avi)")));
         if (refused) {
             ASSERT_EQ(ui::Seams().boxes.size(), 1u);
             EXPECT_EQ(ui::Seams().boxes[0].text, ui::TestText(QStringLiteral("Tip.The record path is too long!")));

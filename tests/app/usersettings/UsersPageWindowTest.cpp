@@ -324,6 +324,18 @@ TEST_F(UsersPageOfThree, OneCardPerUserWithAFileAndNoneForAnotherLogin)
     EXPECT_TRUE(ui::Seams().boxes.empty());
 }
 
+// The photo's file dialog offers the pictures it reads under their name in the
+// interface language.
+TEST_F(UsersPageOfThree, ThePhotoDialogNamesItsFileTypesInTheInterfaceLanguage)
+{
+    page->slot_OnBtnAdd();
+    ui::Seams().fileAnswers = {QString()};
+    page->slot_OnBtnEdit2();
+    ASSERT_EQ(ui::Seams().pickers.size(), 1u);
+    EXPECT_EQ(ui::Seams().pickers[0].caption, Text("Select File"));
+    EXPECT_EQ(ui::Seams().pickers[0].filter, Text("pictures (*.jpg *.png *.jpeg)"));
+}
+
 TEST_F(UsersPageWithBob, AddValidatesThenWritesTheUserWhoLogsIn)
 {
     const struct {
