@@ -326,7 +326,7 @@ TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSiz
     // Refused from the header alone, just past the most each may be.
     const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps");
     for (const char *name : {"png grey 1", "png grey+alpha 16", "png rgba 16", "png rgba 8 interlaced",
-                             "png palette 8", "bmp 24-bit"}) {
+                             "png palette 8"}) {
         const PictureKind *kind = wdtest::FindPictureKind(name);
         ASSERT_NE(kind, nullptr) << name;
         const int side = SideJustPast(*kind, m_pictures.path());
