@@ -53,11 +53,11 @@ void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &pictu
     const QSize frame = label->size();
     if (path.isEmpty() || frame.isEmpty())
         return;
-    const auto show = [label, frame](const OperatorPicture::Picture &picture) {
+    // Read at the frame's size, in the screen's form: the label only wraps it.
+    const auto show = [label](const OperatorPicture::Picture &picture) {
         label->clear();
         if (picture.outcome == OperatorPicture::Outcome::Read)
-            label->setPixmap(
-                QPixmap::fromImage(picture.image).scaled(frame, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            label->setPixmap(OperatorPicture::ToPixmap(picture.image));
     };
     const OperatorPicture::Picture checked = OperatorPicture::Check(path);
     if (checked.outcome != OperatorPicture::Outcome::Read)

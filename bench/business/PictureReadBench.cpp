@@ -4,10 +4,11 @@
 // through OperatorPicture::Read, up to the largest read (12247 x 12247) and
 // one beyond, refused; the same for every colour type and depth the readers
 // take (16-bit and grey-with-alpha PNG, palettes, interlaced PNG, progressive
-// and grey JPEG, 8-bit BMP, PGM, PPM), at the largest each may be and just
-// past it; and what a map from a picture read scaled costs to hold, pan and
+// and grey JPEG, baseline JPEG in scans of single components, 8-bit BMP, PGM,
+// PPM), at the largest each may be and just past it; and what a map from a picture read scaled costs to hold, pan and
 // repaint in the e-map view at zoom 50, against ones held at their own size.
 #include "DataCenter.h"
+#include "JpegFile.h"
 #include "MapScene.h"
 #include "MapInfoFile.h"
 #include "MapView.h"
@@ -183,6 +184,21 @@ std::function<bool(const QString &, int)> QtWritten(const char *format, QImage::
     };
 }
 
+// A JPEG of single-component scans, as an encoder's scan script writes it.
+std::function<bool(const QString &, int)> ScansPerComponent(bool subsampled)
+{
+    return [=](const QString &path, int side) {
+        wdtest::JpegPlan plan;
+        plan.width = plan.height = side;
+        plan.subsampled = subsampled;
+        plan.scans = wdtest::JpegScans::OnePerComponent;
+        plan.ground = QColor(236, 232, 222);
+        plan.mark = QColor(60, 60, 70);
+        plan.markRect = QRect(side / 3, side / 3, side / 8, side / 8);
+        return wdtest::WriteJpeg(path, plan);
+    };
+}
+
 const Kind kKinds[] = {
     {"png rgb 8", "png", Png(wdtest::kPngRgb, 8)},
     {"png rgba 16", "png", Png(wdtest::kPngRgba, 16)},
@@ -195,6 +211,8 @@ const Kind kKinds[] = {
     {"png rgba 8 interlaced", "png", Png(wdtest::kPngRgba, 8, true)},
     {"jpeg grey", "jpg", QtWritten("jpg", QImage::Format_Grayscale8)},
     {"jpeg progressive", "jpg", QtWritten("jpg", QImage::Format_RGB32, true)},
+    {"jpeg one scan per component (4:2:0)", "jpg", ScansPerComponent(true)},
+    {"jpeg one scan per component (4:4:4)", "jpg", ScansPerComponent(false)},
     {"bmp 8-bit palette", "bmp", QtWritten("bmp", QImage::Format_Indexed8)},
     {"pgm", "pgm", QtWritten("pgm", QImage::Format_Grayscale8)},
     {"ppm", "ppm", QtWritten("ppm", QImage::Format_RGB888)},
@@ -292,7 +310,10 @@ void BM_PanMap(benchmark::State &state)
     const double before = ResidentMiB();
     view.initView(file.MapInfo(), file.ImgInfo());
     view.setMapScene(10001);
-    if (!view.currentScene()) {
+    // A large picture comes from its read off the window's thread.
+    while (view.currentScene() && view.currentScene()->isLoading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!view.currentScene() || view.currentScene()->getMapPicture()->isNull()) {
         state.SkipWithError("the map was not shown");
         return;
     }

@@ -57,21 +57,21 @@ inline bool WriteChunk(QFile &file, const char *type, const QByteArray &data)
     return file.write(chunk) == chunk.size();
 }
 
-// The samples of one pixel of that colour, before packing: palette index 0
-// is the ground and 1 the mark.
+// The samples of one pixel of that colour, alpha included, before packing:
+// palette index 0 is the ground and 1 the mark.
 inline QList<int> Samples(const PngPlan &plan, const QColor &colour, int index)
 {
     const int top = (1 << plan.depth) - 1;
-    const auto scale = [top](int value) { return value * top / 255; };
+    const auto scale = [top](int value) { return (value * top + 127) / 255; };
     switch (plan.colourType) {
     case kPngGrey:
         return {scale(qGray(colour.rgb()))};
     case kPngPalette:
         return {index};
     case kPngGreyAlpha:
-        return {scale(qGray(colour.rgb())), top};
+        return {scale(qGray(colour.rgb())), scale(colour.alpha())};
     case kPngRgba:
-        return {scale(colour.red()), scale(colour.green()), scale(colour.blue()), top};
+        return {scale(colour.red()), scale(colour.green()), scale(colour.blue()), scale(colour.alpha())};
     default:
         return {scale(colour.red()), scale(colour.green()), scale(colour.blue())};
     }

@@ -2,19 +2,27 @@
 // drawn floor plan, hot spots and the navigator open, and
 // <folder>/emap_viewer.png, the e-map window with a hot spot blinking after
 // an alarm, <folder>/emap_add.png, the dialog that adds a map, and
-// <folder>/emap_loading.png, the editor while a large plan is read; checks
-// each for its size and for content that is not one colour.
+// <folder>/emap_loading.png, the editor while a large plan is read (its
+// navigator open, hidden meanwhile), and <folder>/emap_unreadable.png and
+// emap_unreadable_zh.png, what the editor says of a plan whose data is cut
+// short, in English and in Chinese; checks each for its size and for content
+// that is not one colour.
 // Exit code 0 when both pictures are good. Run it on a real screen server
 // (the emap_shot target uses a 1920x1080 virtual one).
+#include "AppPaths.h"
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
 #include "EditMapSources.h"
+#include "InitLanguage.h"
+#include "LanguageManage.h"
 #include "ListWidgetWithDrag.h"
+#include "MapInfoFile.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
 #include "PageAudit.h"
+#include "Seams.h"
 #include "ShellShot.h"
 #include "StoredDevice.h"
 #include "Thumbnail.h"
@@ -84,6 +92,36 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
         good = false;
     }
     return pageaudit::Report(widget, QFileInfo(path).baseName()) && good;
+}
+
+// Takes a picture of each message box the program runs, then answers it.
+struct EmapShotBoxes : IModalRunner
+{
+    QString path;
+    bool good = false;
+    int Exec(QDialog &dialog) override
+    {
+        dialog.show();
+        if (!CShellShot::Exposed(dialog))
+            return QDialog::Accepted;
+        QApplication::processEvents();
+        good = EmapShotSave(dialog, path, dialog.size());
+        dialog.hide();
+        return QDialog::Accepted;
+    }
+};
+
+// The language of the staged tree, as a start of the program in it reads it.
+void EmapShotLanguage(CShellShot &tool, LanguageType type)
+{
+    QFile config(CAppPaths::GlobalConfigFile());
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        config.write(type == LANGUAGE_CHINESE ? "[Basic]\nLanguage=Chinese\n" : "[Basic]\nLanguage=English\n");
+    config.close();
+    CInitLanguage::UnInstace();
+    CInitLanguage::Instance()->Init(QString());
+    CInitLanguage::Instance()->SetCurInterfaceSolution(QString());
+    tool.Language()->translationUI(type);
 }
 
 } // namespace
@@ -172,12 +210,14 @@ int main(int argc, char **argv)
         good = EmapShotSave(dialog, out + QStringLiteral("/emap_add.png"), dialog.size()) && good;
     }
     {
-        // The editor showing a large plan while it is read.
+        // The editor showing a large plan while it is read, its navigator
+        // open.
         CEMapEditPage page;
         page.resize(size);
         page.show();
         if (!CShellShot::Exposed(page))
             return 1;
+        page.mapView()->thumbnail()->toggleButton()->click();
         if (page.mapView()->newMapScene(50, QStringLiteral("large.png")) != 0
             || !page.mapView()->loadingNotice()->isVisible()) {
             std::cerr << "emapshot: the large plan is not loading\n";
@@ -185,6 +225,40 @@ int main(int argc, char **argv)
         }
         good = EmapShotSave(page, out + QStringLiteral("/emap_loading.png"), size) && good;
         good = EmapShotWaitFor([&] { return !page.mapView()->loadingNotice()->isVisible(); }) && good;
+    }
+    {
+        // A large plan whose data is cut short: the editor, reading the file,
+        // leaves it out and names it, in each language.
+        QFile whole(maps + QStringLiteral("/large.png"));
+        QFile cut(maps + QStringLiteral("/cut.png"));
+        if (!whole.open(QIODevice::ReadOnly) || !cut.open(QIODevice::WriteOnly)
+            || cut.write(whole.read(whole.size() / 2)) <= 0)
+            return tool.Fail("cannot write the cut plan");
+        cut.close();
+        CMapInfoFile file;
+        file.Load(CMapInfoFile::DefaultPath());
+        file.AppendImg(10003, QStringLiteral("Basement"), QStringLiteral("cut.png"), QString());
+        if (!file.Save())
+            return tool.Fail("cannot write the map file");
+        EmapShotBoxes boxes;
+        CSeams::SetMessageBox(&boxes);
+        for (const LanguageType language : {LANGUAGE_OTHER, LANGUAGE_CHINESE}) {
+            EmapShotLanguage(tool, language);
+            boxes.good = false;
+            boxes.path = out + (language == LANGUAGE_CHINESE ? QStringLiteral("/emap_unreadable_zh.png")
+                                                             : QStringLiteral("/emap_unreadable.png"));
+            CEMapEditPage page;
+            page.resize(size);
+            page.show();
+            if (!CShellShot::Exposed(page))
+                return 1;
+            if (!EmapShotWaitFor([&] { return boxes.good; })) {
+                std::cerr << "emapshot: no good picture of " << boxes.path.toStdString() << '\n';
+                good = false;
+            }
+        }
+        CSeams::SetMessageBox(nullptr);
+        EmapShotLanguage(tool, LANGUAGE_OTHER);
     }
     return tool.Finish(good);
 }

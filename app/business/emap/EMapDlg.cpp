@@ -10,6 +10,7 @@
 #include "MapScene.h"
 #include "MapView.h"
 #include "WindowBar.h"
+#include "controls/TipsDlg.h"
 #include "ui_EMapDlg.h"
 
 #include <QHBoxLayout>
@@ -149,6 +150,12 @@ void CEMapDlg::parsermapsources()
         ui->m_mapLayout->addWidget(m_pMapView);
         m_pMapView->installEventFilter(this);
         connect(m_pMapView, QOverload<void *>::of(&CMapView::itemClicked), this, &CEMapDlg::mapItemClicked);
+        // Said where the operator looks: a hidden window tells when the map
+        // is picked.
+        connect(m_pMapView, &CMapView::pictureUnreadable, this, [this](const QString &picture) {
+            if (isVisible())
+                TipsDlg::Warn(this, CMapView::UnreadablePictureText(picture));
+        });
         connect(ui->m_structureTree, &QTreeWidget::itemClicked, this,
                 [this](QTreeWidgetItem *item, int) { onTreeItemClicked(item); });
     }

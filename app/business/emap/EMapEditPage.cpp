@@ -190,7 +190,7 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource)
         const OperatorPicture::Picture picture = OperatorPicture::Read(path, kMapIconSize);
         if (picture.outcome != OperatorPicture::Outcome::Read)
             return false;
-        icon = QIcon(QPixmap::fromImage(picture.image));
+        icon = QIcon(OperatorPicture::ToPixmap(picture.image));
     }
     auto *entry = new CMyListWidgetItem(icon, CMapInfoFile::TextAttribute(mapSource, "name"));
     entry->m_pMapSource = mapSource;
@@ -201,18 +201,23 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource)
     ui->mapSourceList->addItem(entry);
     if (later) {
         // A large picture is read off the GUI thread; the entry, if it is
-        // still listed, takes it when it comes.
+        // still listed, takes it when it comes. One whose data cannot be read
+        // ends as one unreadable from its header: not listed, its map source
+        // kept in the document.
         auto *loader = new CPictureLoader(this);
-        loader->Load(path, kMapIconSize, [this, loader, ticket](const OperatorPicture::Picture &picture) {
+        loader->Load(path, kMapIconSize, [this, loader, ticket, image](const OperatorPicture::Picture &picture) {
             loader->deleteLater();
             QListWidget *list = ui->mapSourceList;
             for (int i = 0; i < list->count(); ++i) {
                 QListWidgetItem *listed = list->item(i);
                 if (listed->data(kEntryTicketRole).toInt() != ticket)
                     continue;
-                listed->setIcon(picture.outcome == OperatorPicture::Outcome::Read
-                                    ? QIcon(QPixmap::fromImage(picture.image))
-                                    : QIcon());
+                if (picture.outcome == OperatorPicture::Outcome::Read) {
+                    listed->setIcon(QIcon(OperatorPicture::ToPixmap(picture.image)));
+                } else {
+                    delete listed;
+                    tellUnreadable(image);
+                }
                 break;
             }
         });
@@ -379,6 +384,18 @@ void CEMapEditPage::removeMapSource(CMyListWidgetItem *)
 void CEMapEditPage::onMapChanged()
 {
     m_bChanged = true;
+}
+
+void CEMapEditPage::tellUnreadable(const QString &picture)
+{
+    m_toTell.append(picture);
+    // One message at a time: pictures found while one is open follow it.
+    if (m_telling)
+        return;
+    m_telling = true;
+    while (!m_toTell.isEmpty())
+        TipsDlg::Warn(this, CMapView::UnreadablePictureText(m_toTell.takeFirst()));
+    m_telling = false;
 }
 
 void CEMapEditPage::mapItemClicked(void *item)

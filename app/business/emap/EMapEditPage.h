@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -73,10 +74,13 @@ protected:
 private:
     void applySkin();
     // Lists a map source whose picture may be read; false when it may not
-    // (or, read at once, does not load). A large one's icon comes later.
+    // (or, read at once, does not load). A large one's icon comes later; when
+    // its data then cannot be read, the entry goes and the operator is told.
     bool addListEntry(tinyxml2::XMLElement *mapSource);
     // The map source of an entry of this page's list, or null.
     tinyxml2::XMLElement *listedSource(void *entry) const;
+    // Tells the operator of a map picture that could not be read.
+    void tellUnreadable(const QString &picture);
     // Writes map.info; false, after telling the operator, when it failed.
     bool save();
     void showMapName(tinyxml2::XMLElement *mapSource, const char *noNameKey);
@@ -89,5 +93,8 @@ private:
     bool m_bChanged = false;
     bool m_listConnected = false;
     int m_entryTickets = 0;
+    // Unreadable pictures still to tell while a message is open.
+    QStringList m_toTell;
+    bool m_telling = false;
     SourceDialogRunner m_sourceDialogRunner;
 };

@@ -46,6 +46,7 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
     // A picture asked for before and still being read is not wanted now.
     if (m_pLoader)
         m_pLoader->Cancel();
+    m_pictureName = image;
     const QString path = CMapInfoFile::PicturePath(image);
     OperatorPicture::Picture checked;
     if (!path.isEmpty())
@@ -70,11 +71,12 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
     if (!m_pLoader)
         m_pLoader = new CPictureLoader(this);
     m_pLoader->Load(path, QSize(), [this, image](const OperatorPicture::Picture &read) {
-        if (read.outcome == OperatorPicture::Outcome::Read)
+        const bool placed = read.outcome == OperatorPicture::Outcome::Read;
+        if (placed)
             placePicture(read.image);
         else
             qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
-        emit pictureLoaded();
+        emit pictureLoaded(placed);
     });
     return &m_mapPicture;
 }
@@ -92,7 +94,7 @@ void CMapScene::layOut(QSize pictureSize)
 
 void CMapScene::placePicture(const QImage &image)
 {
-    m_mapPicture = QPixmap::fromImage(image);
+    m_mapPicture = OperatorPicture::ToPixmap(image);
     if (m_pPictureItem) {
         QGraphicsScene::removeItem(m_pPictureItem);
         delete m_pPictureItem;

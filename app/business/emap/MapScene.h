@@ -33,6 +33,8 @@ public:
     // one is read off the GUI thread: the picture stays null, and the scene
     // is laid out at its size, until pictureLoaded.
     QPixmap *setMapPicture(const QString &image);
+    // The file name of the picture asked for.
+    QString pictureName() const { return m_pictureName; }
     QPixmap *getMapPicture() { return &m_mapPicture; }
     // A large picture is being read.
     bool isLoading() const;
@@ -65,6 +67,8 @@ public:
     QMap<int, QGraphicsWidget *> *getItems() { return &m_items; }
 
     bool m_bEditable = false;
+    // The view appended the SCENE element to the document for this scene.
+    bool m_bNodeAppended = false;
     int m_nSceneKey = -1;
     int m_nMapId = 0;
     int m_nAlarmCount = 0;
@@ -86,8 +90,9 @@ signals:
     void itemDoubleClicked(void *item);
     void itemChanged();
     void updateItems(QMap<int, QGraphicsWidget *> &items);
-    // The read of a large picture ended (read or not).
-    void pictureLoaded();
+    // The read of a large picture ended: read, or not (its data damaged or
+    // cut short), when the scene has no picture and never will.
+    void pictureLoaded(bool read);
 
 protected:
     void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
@@ -100,6 +105,7 @@ private:
     void placePicture(const QImage &image);
 
     QPixmap m_mapPicture;
+    QString m_pictureName;
     QSize m_pictureSize;
     QGraphicsPixmapItem *m_pPictureItem = nullptr;
     CPictureLoader *m_pLoader = nullptr;

@@ -14,6 +14,7 @@
 #include "Thumbnail.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -96,6 +97,14 @@ CMapView::CMapView(bool editable, QWidget *parent) : QGraphicsView(parent), m_bE
 
 CMapView::~CMapView() = default;
 
+QString CMapView::UnreadablePictureText(const QString &picture)
+{
+    const QString path = CMapInfoFile::PicturePath(picture);
+    return Tr("Tip.The map picture %1 could not be read: its data is damaged or cut short. The map is kept but not "
+              "shown; put a whole copy of the picture there to show it.")
+        .arg(QDir::toNativeSeparators(path.isEmpty() ? picture : path));
+}
+
 void CMapView::centerOn(double x, double y)
 {
     {
@@ -140,6 +149,33 @@ void CMapView::showLoading()
         m_pLoading->raise();
     }
     m_pLoading->setVisible(loading);
+    // It has no picture to show yet.
+    m_pThumbnail->setVisible(!loading);
+}
+
+void CMapView::dropUnreadScene(CMapScene *scene)
+{
+    const int id = scene->m_nSceneKey;
+    if (m_scenes.value(id) != scene)
+        return;
+    m_scenes.remove(id);
+    m_unreadable.insert(id, scene->pictureName());
+    const bool shown = scene == m_pCurScene;
+    if (shown) {
+        showScene(nullptr);
+        m_pThumbnail->setPixmap(QPixmap());
+    } else if (m_pMapPicture == scene->getMapPicture()) {
+        holdPicture(m_pCurScene);
+    }
+    // A SCENE element this view added for it goes with it, unless hot spots
+    // were placed on the map meanwhile; one read from the file stays.
+    if (scene->m_bNodeAppended && scene->sceneNode() && !scene->sceneNode()->FirstChild())
+        scene->clearXml();
+    scene->disconnect(this);
+    // From inside the scene's own loader: it goes once that has returned.
+    scene->deleteLater();
+    if (shown)
+        emit pictureUnreadable(m_unreadable.value(id));
 }
 
 void CMapView::fitScrollRange()
@@ -148,12 +184,11 @@ void CMapView::fitScrollRange()
         setSceneRect(QRectF());
         return;
     }
-    // On an axis where the whole map fits the view scrolls no further than
-    // the map, which the view then keeps in its middle: no scroll bar to
-    // push it aside. Elsewhere it reaches the scene's margin. A scroll bar
+    // The view scrolls over the map: a scroll bar at its end shows the map's
+    // edge at the view's edge. On an axis where the whole map fits, the view
+    // keeps it in its middle: no scroll bar to push it aside. A scroll bar
     // that appears narrows the room of the other axis: a second look.
     const QSize map = m_pCurScene->pictureSize();
-    const QRectF whole = m_pCurScene->sceneRect();
     const QRectF shown = transform().mapRect(QRectF(QPointF(0, 0), QSizeF(map)));
     QSize room = maximumViewportSize();
     for (int pass = 0; pass < 3; ++pass) {
@@ -163,8 +198,7 @@ void CMapView::fitScrollRange()
         // pixels: on an odd width, half a pixel short of its middle.
         const double shiftX = room.width() % 2 ? 0.5 / transform().m11() : 0.0;
         const double shiftY = room.height() % 2 ? 0.5 / transform().m22() : 0.0;
-        const QRectF range(fitsX ? -shiftX : whole.left(), fitsY ? -shiftY : whole.top(),
-                           fitsX ? map.width() : whole.width(), fitsY ? map.height() : whole.height());
+        const QRectF range(fitsX ? -shiftX : 0.0, fitsY ? -shiftY : 0.0, map.width(), map.height());
         if (range != sceneRect())
             setSceneRect(range);
         if (viewport()->size() == room)
@@ -195,7 +229,8 @@ void CMapView::feedThumbnail()
     if (m_pMapPicture && !m_pMapPicture->isNull()) {
         m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
     } else if (m_pMapPicture && !m_mapSize.isEmpty()) {
-        // A map still being read: the navigator works on its size.
+        // A map still being read: the navigator, hidden meanwhile, keeps
+        // its geometry from the map's size.
         QPixmap blank(1, 1);
         blank.fill(palette().color(QPalette::Window));
         m_pThumbnail->setPixmap(blank, m_mapSize);
@@ -270,8 +305,10 @@ int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
     CMapScene *scene = MakeScene(id, CMapInfoFile::TextAttribute(source, "image"), nodeInfo, bset);
     if (!scene)
         return -1;
-    if (bNew && m_pMapInfo)
+    if (bNew && m_pMapInfo) {
         m_pMapInfo->InsertEndChild(nodeInfo);
+        scene->m_bNodeAppended = true;
+    }
     connect(scene, &CMapScene::updateItems, m_pThumbnail, &CThumbnail::updateItems);
     return 0;
 }
@@ -288,7 +325,11 @@ void CMapView::RelayScene(CMapScene *scene)
     // A right click on a hot spot reaches the view's listeners as a click.
     connect(scene, QOverload<void *>::of(&CMapScene::itemRClicked), this, QOverload<void *>::of(&CMapView::itemClicked));
     connect(scene, &CMapScene::itemChanged, this, &CMapView::mapChanged);
-    connect(scene, &CMapScene::pictureLoaded, this, [this, scene] {
+    connect(scene, &CMapScene::pictureLoaded, this, [this, scene](bool read) {
+        if (!read) {
+            dropUnreadScene(scene);
+            return;
+        }
         if (scene != m_pCurScene)
             return;
         feedThumbnail();
@@ -315,6 +356,8 @@ void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
 void CMapView::setMapScene(int id)
 {
     CMapScene *scene = m_scenes.value(id);
+    if (!scene && m_unreadable.contains(id))
+        emit pictureUnreadable(m_unreadable.value(id));
     if (!scene || scene == m_pCurScene)
         return;
     scene->checkAllItems();
@@ -330,6 +373,14 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
         return false;
     const int id = CMapInfoFile::IntAttribute(mapSource, "id", -1);
     bool shown = true;
+    if (m_unreadable.contains(id)) {
+        // Read once and found damaged: as a picture unreadable from its
+        // header, no map; told again.
+        if (!mapSource->Parent())
+            mapSource->GetDocument()->DeleteNode(mapSource);
+        emit pictureUnreadable(m_unreadable.value(id));
+        return false;
+    }
     if (CMapScene *scene = m_scenes.value(id)) {
         scene->checkAllItems();
         showScene(scene);
@@ -374,6 +425,7 @@ void CMapView::refreshScene()
 
 void CMapView::removeScene(int id)
 {
+    m_unreadable.remove(id);
     CMapScene *scene = m_scenes.value(id);
     if (!scene)
         return;
@@ -388,6 +440,7 @@ void CMapView::removeScene(int id)
 
 void CMapView::clearScene(bool removeXml)
 {
+    m_unreadable.clear();
     showScene(nullptr);
     const QList<CMapScene *> scenes = m_scenes.values();
     m_scenes.clear();

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,8 @@ namespace tinyxml2 { class XMLElement; }
 // The view of a window's e-maps: one scene per SCENE element, by map id, one
 // shown at a time. It zooms by a 1..100 slider (50 is the picture's own size,
 // each step a factor 1.125), pans by buttons, by dragging and through the
-// navigator, turns drops into hot spots, and shows alarms by blinking hot
+// navigator over the map (on an axis where the map fits, the map stays in the
+// middle), turns drops into hot spots, and shows alarms by blinking hot
 // spots. GUI thread only.
 class CMapView : public QGraphicsView
 {
@@ -53,6 +55,9 @@ public:
     // A hot spot showing a text, without element or key, on the shown map.
     void newMapitem(const QString &picture, int x, int y);
     void newMapitem(const QString &picture, const QPoint &at) { newMapitem(picture, at.x(), at.y()); }
+    // What the operator is told of a map picture of the maps folder whose
+    // header passed but whose data could not be read.
+    static QString UnreadablePictureText(const QString &picture);
     // Shows a scene of one picture of the maps folder under a map id, without
     // a SCENE element: 0, or -1 when the picture does not load or the id has
     // a scene.
@@ -117,6 +122,11 @@ signals:
     void itemClicked(void *item);
     void itemRClicked(void *item);
     void itemDoubleClicked(void *item);
+    // A map's picture passed its header but could not be read (its data
+    // damaged or cut short): the map has no scene, as one unreadable from
+    // its header; told when it was the shown map, and whenever it is asked
+    // for afterwards.
+    void pictureUnreadable(const QString &picture);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -147,13 +157,20 @@ private:
     QPointF thumbnailZoom() const;
     // The navigator's frame on what the view shows.
     void placeFrame();
-    // The loading notice over a map whose picture is still being read.
+    // The loading notice over a map whose picture is still being read, and
+    // the navigator hidden meanwhile.
     void showLoading();
+    // A scene whose picture could not be read goes; its map is remembered
+    // as unreadable.
+    void dropUnreadScene(CMapScene *scene);
     static void recountAlarms(CMapScene *scene);
 
     std::unique_ptr<Ui_ContralPanel> m_pPanelUi;
     double m_dZoom = 50;
     QMap<int, CMapScene *> m_scenes;
+    // Maps whose picture could not be read once its header passed, by map
+    // id: the picture's file name.
+    QMap<int, QString> m_unreadable;
     QPixmap *m_pMapPicture = nullptr;
     // That picture's own size (the picture held may be smaller).
     QSize m_mapSize;

@@ -96,11 +96,16 @@ bool ReadPngHeader(QFile &file, PngHeader *header)
 struct JpegFrame
 {
     int precision = 8;
-    bool progressive = false;
-    // Bytes of coefficients a progressive decode keeps per pixel.
+    // Decoded from all its coefficients at once: progressive, or a first
+    // scan that names fewer components than the frame, the rest coming in
+    // later scans.
+    bool wholeCoefficients = false;
+    // Bytes of coefficients such a decode keeps per pixel.
     double coefficientBytes = 0;
 };
 
+// The frame and the first scan's header of a JPEG; false when either cannot
+// be found.
 bool ReadJpegFrame(QFile &file, JpegFrame *frame)
 {
     const auto byte = [&file](uchar *value) {
@@ -114,7 +119,12 @@ bool ReadJpegFrame(QFile &file, JpegFrame *frame)
     uchar second = 0;
     if (!byte(&first) || !byte(&second) || first != 0xFF || second != 0xD8)
         return false;
-    // Segments before the frame: application data, tables, comments.
+    int components = 0;
+    bool progressive = false;
+    int most = 1;
+    int sum = 0;
+    // Segments up to the first scan: application data, tables, comments and
+    // the frame.
     for (int segment = 0; segment < 4096; ++segment) {
         uchar mark = 0;
         uchar code = 0xFF;
@@ -123,7 +133,7 @@ bool ReadJpegFrame(QFile &file, JpegFrame *frame)
         for (int fill = 0; code == 0xFF && fill < 64; ++fill)
             if (!byte(&code))
                 return false;
-        if (code == 0xFF || code == 0xD9 || code == 0xDA)
+        if (code == 0xFF || code == 0xD9)
             return false;
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD8))
             continue;
@@ -134,6 +144,15 @@ bool ReadJpegFrame(QFile &file, JpegFrame *frame)
         const int length = (high << 8 | low) - 2;
         if (length < 0)
             return false;
+        if (code == 0xDA) {
+            uchar scanned = 0;
+            if (components == 0 || length < 1 || !byte(&scanned) || scanned < 1)
+                return false;
+            frame->wholeCoefficients = progressive || scanned < components;
+            // Two bytes a coefficient, one coefficient a sample.
+            frame->coefficientBytes = frame->wholeCoefficients ? 2.0 * sum / most : 0;
+            return true;
+        }
         const bool isFrame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
         if (!isFrame) {
             if (file.skip(length) != length)
@@ -141,13 +160,11 @@ bool ReadJpegFrame(QFile &file, JpegFrame *frame)
             continue;
         }
         const QByteArray body = file.read(length);
-        if (body.size() != length || length < 6)
+        if (components != 0 || body.size() != length || length < 6)
             return false;
-        const int components = static_cast<uchar>(body[5]);
+        components = static_cast<uchar>(body[5]);
         if (components < 1 || length < 6 + 3 * components)
             return false;
-        int most = 1;
-        int sum = 0;
         for (int c = 0; c < components; ++c) {
             const int sampling = static_cast<uchar>(body[6 + 3 * c + 1]);
             const int h = sampling >> 4;
@@ -158,10 +175,7 @@ bool ReadJpegFrame(QFile &file, JpegFrame *frame)
             sum += h * v;
         }
         frame->precision = static_cast<uchar>(body[0]);
-        frame->progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
-        // Two bytes a coefficient, one coefficient a sample.
-        frame->coefficientBytes = frame->progressive ? 2.0 * sum / most : 0;
-        return true;
+        progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
     }
     return false;
 }
@@ -174,6 +188,34 @@ qint64 MostPixelsAt(const ReadCost &cost)
     if (cost.perPixel <= 0)
         return kMostPixels;
     return std::clamp<qint64>(qint64(room / cost.perPixel), 0, kMostPixels);
+}
+
+bool Opaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// The image in the form the screen draws without converting it: 32-bit,
+// premultiplied when some pixel is not opaque. Converted in place where Qt
+// can. False when it could not be converted.
+bool ToScreenForm(QImage *image)
+{
+    if (!image->hasAlphaChannel()) {
+        image->convertTo(QImage::Format_RGB32);
+        return image->format() == QImage::Format_RGB32;
+    }
+    image->convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (Opaque(*image))
+        image->reinterpretAsFormat(QImage::Format_RGB32);
+    return true;
 }
 
 // One read at a time, program-wide, on a thread of Qt's pool (which the
@@ -253,8 +295,8 @@ Picture Check(const QString &path)
         }
     } else if (kind == "jpeg") {
         JpegFrame jpeg;
-        // Decoded at a fraction of its size and then scaled; a progressive
-        // one keeps all its coefficients while it decodes.
+        // Decoded at a fraction of its size and then scaled; one decoded
+        // from several scans keeps all its coefficients while it decodes.
         if (ReadJpegFrame(file, &jpeg)) {
             checked.depth = jpeg.precision;
             cost = {jpeg.coefficientBytes, 10};
@@ -263,6 +305,7 @@ Picture Check(const QString &path)
         }
     }
     checked.mostPixels = MostPixelsAt(cost);
+    checked.bytesPerPixel = cost.perPixel;
     checked.outcome = PixelsOf(checked.size) > checked.mostPixels ? Outcome::TooLarge : Outcome::Read;
     return checked;
 }
@@ -280,7 +323,7 @@ Picture Read(const QString &path, QSize scaledTo)
     // A header that misleads gets no more than the bound.
     reader.setAllocationLimit(int(kMostReadBytes >> 20));
     picture.image = reader.read();
-    if (picture.image.isNull()) {
+    if (picture.image.isNull() || !ToScreenForm(&picture.image)) {
         picture.image = QImage();
         return picture;
     }
@@ -288,9 +331,22 @@ Picture Read(const QString &path, QSize scaledTo)
     return picture;
 }
 
+QPixmap ToPixmap(const QImage &image)
+{
+    // Already in the screen's form: nothing to look for or convert.
+    return QPixmap::fromImage(image, Qt::NoOpaqueDetection);
+}
+
+qint64 MostPixelsReadAtOnce(const Picture &checked)
+{
+    // A decode's time goes with the bytes it writes: a picture decoded whole
+    // writes them besides the 4 a pixel of the image handed back.
+    return qint64(double(kMostPixelsReadAtOnce) * 4 / (4 + std::max(0.0, checked.bytesPerPixel)));
+}
+
 bool ReadsLong(const Picture &checked)
 {
-    return PixelsOf(checked.size) > kMostPixelsReadAtOnce;
+    return PixelsOf(checked.size) > MostPixelsReadAtOnce(checked);
 }
 
 QString TooLargeText(const Picture &refused)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
@@ -10,12 +11,13 @@
 #include <memory>
 
 // A picture file that an operator chose (a map plan, a user's photo), read
-// within what the program can hold. A picture of more than kMostKeptPixels is
-// read scaled down to about that many, keeping its proportions; the caller
-// draws it at its own size. One whose read would cost more than kMostReadBytes
-// (its decoders, at its depth, hold more of it than they hand back), or of
-// more than kMostPixels, is refused unread from what its header names. Any
-// thread.
+// within what the program can hold, and handed back in the form the screen
+// draws (32-bit), so that the GUI thread only wraps it (ToPixmap). A picture
+// of more than kMostKeptPixels is read scaled down to about that many,
+// keeping its proportions; the caller draws it at its own size. One whose
+// read would cost more than kMostReadBytes (its decoders, at its depth, hold
+// more of it than they hand back), or of more than kMostPixels, is refused
+// unread from what its header names. Any thread.
 namespace OperatorPicture {
 
 // The bounds come from bench/business/PictureReadBench.cpp (bench/RESULTS.md,
@@ -27,7 +29,9 @@ namespace OperatorPicture {
 constexpr qint64 kMostKeptPixels = 1LL << 25;
 constexpr qint64 kMostPixels = 150000000;
 constexpr qint64 kMostReadBytes = 704LL << 20;
-// A picture of more pixels than this is read off the GUI thread.
+// A picture decoded row by row (at 4 bytes a pixel) of more pixels than this
+// is read off the GUI thread (about 30 ms to read at once); one decoded whole
+// at fewer pixels, by what its decode costs (MostPixelsReadAtOnce).
 constexpr qint64 kMostPixelsReadAtOnce = 1LL << 22;
 
 enum class Outcome
@@ -46,8 +50,12 @@ struct Picture
     int depth = 0;
     // The most pixels a picture of this kind and depth may have.
     qint64 mostPixels = 0;
+    // Bytes its read costs per pixel of the picture, beyond the image handed
+    // back: 0 for one decoded row by row.
+    double bytesPerPixel = 0;
     // As read: its own size, or smaller when it has more than kMostKeptPixels
-    // or a size was asked for.
+    // or a size was asked for; RGB32, or premultiplied ARGB32 when some pixel
+    // is not opaque.
     QImage image;
 };
 
@@ -62,6 +70,14 @@ Picture Check(const QString &path);
 // Reads the picture at path. With a valid scaledTo it is read at exactly that
 // size (proportions not kept), as a list icon or a photo frame shows it.
 Picture Read(const QString &path, QSize scaledTo = QSize());
+
+// The pixmap of an image that Read handed back, on the GUI thread: it wraps
+// the image as it is, without converting or copying it.
+QPixmap ToPixmap(const QImage &image);
+
+// The most pixels a picture of that check's kind and depth may have to be
+// read at once on the GUI thread.
+qint64 MostPixelsReadAtOnce(const Picture &checked);
 
 // Whether a picture of that check is read off the GUI thread.
 bool ReadsLong(const Picture &checked);

@@ -141,13 +141,18 @@ TEST_F(EMapDlg, RowsAndLinkHotSpotsPickTheMap)
     EXPECT_EQ(ShownMap(), kMapA);
     EXPECT_EQ(View()->center(), QPoint(400, 300));
 
-    // A device row of the shown map centres on its hot spot, no switch; the
-    // remembered centre goes with the view, so the next pan starts there.
+    // A device row of the shown map centres on its hot spot as far as the
+    // map lets the view go, no switch; the remembered centre goes with the
+    // view, so the next pan starts there.
     m_dlg->onTreeItemClicked(Tree()->topLevelItem(0)->child(1));
     EXPECT_EQ(ShownMap(), kMapA);
+    const QSizeF half = QSizeF(View()->viewport()->size()) / 2.0 / View()->transform().m11();
+    const QSize map = View()->currentScene()->pictureSize();
+    const QPoint spot(qBound(qRound(half.width()), 300, map.width() - qRound(half.width())),
+                      qBound(qRound(half.height()), 320, map.height() - qRound(half.height())));
     const QPointF middle = View()->mapToScene(View()->viewport()->rect().center());
-    EXPECT_LE((middle.toPoint() - QPoint(300, 320)).manhattanLength(), 2);
-    EXPECT_LE((View()->center() - QPoint(300, 320)).manhattanLength(), 1);
+    EXPECT_LE((middle.toPoint() - spot).manhattanLength(), 2);
+    EXPECT_LE((View()->center() - spot).manhattanLength(), 2);
 
     // A row of another map switches first.
     m_dlg->onTreeItemClicked(Tree()->topLevelItem(1)->child(0));

@@ -172,13 +172,37 @@ double CentreSlack(CMapView &view)
     return std::max(0.5, 1.0 / view.transform().m11()) + 1e-6;
 }
 
-// The pan buttons, the navigator, the zoom, a resize, the scroll bar's arrow
-// and the dragged map, in the viewer window and in the editor, on a map that
-// fits the view, one larger than it, one that overflows it only vertically
-// and a small one in a short view: the view goes where the map can go, the
-// remembered centre and the navigator's frame go with the view, and on an
-// axis where the map fits there is no scroll bar and the map stays in the
-// middle. The frame shows the part the view shows, on each axis.
+// Where the view's centre can be: on an axis where the map overflows the
+// view, from half a view inside the map's first edge to half a view inside
+// its last (the view scrolls over the map alone).
+QPointF Reachable(CMapView &view, QPointF at)
+{
+    const QSizeF half = QSizeF(view.viewport()->size()) / 2.0 / view.transform().m11();
+    const QRectF range = view.sceneRect();
+    const auto clamp = [](double value, double first, double last) {
+        return std::clamp(value, first, std::max(first, last));
+    };
+    return QPointF(clamp(at.x(), range.left() + half.width(), range.right() - half.width()),
+                   clamp(at.y(), range.top() + half.height(), range.bottom() - half.height()));
+}
+
+// A scroll bar dragged to its first or last position.
+void DragScrollBar(QScrollBar *bar, bool toLast)
+{
+    bar->setSliderDown(true);
+    bar->setSliderPosition(toLast ? bar->maximum() : bar->minimum());
+    bar->setSliderDown(false);
+}
+
+// The pan buttons, the navigator, the zoom, a resize, the scroll bar's arrow,
+// the scroll bars dragged to their ends and the dragged map, in the viewer
+// window and in the editor, on a map that fits the view, one larger than it,
+// one that overflows it only vertically and a small one in a short view: the
+// view goes where the map can go, the remembered centre and the navigator's
+// frame go with the view, and on an axis where the map fits there is no
+// scroll bar and the map stays in the middle. The frame shows the part the
+// view shows, on each axis; a scroll bar at its end shows the map's edge at
+// the view's edge and the frame at the navigator's edge.
 TEST_F(EMapView, PanningMovesTheRememberedCentre)
 {
     Plan(QStringLiteral("b.jpg"), 2000, 1500); // map B larger than the views
@@ -224,12 +248,23 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
         w.view->thumbnail()->toggleButton()->click(); // the navigator open
     }
 
+    // The edge of the map a scroll bar at its end shows.
+    enum Edge
+    {
+        kNoEdge,
+        kTop,
+        kBottom,
+        kLeft,
+        kRight,
+    };
     struct Act
     {
         const char *what;
         std::function<void(Window &)> act;
-        // Where the view goes on the larger map, from where it was.
+        // Where the view goes on the larger map, from where it was, as far
+        // as the map lets it.
         std::function<QPointF(CMapView &, QPointF)> goes;
+        Edge edge = kNoEdge;
     };
     const auto by = [](double dx, double dy) {
         return [dx, dy](CMapView &, QPointF from) { return from + QPointF(dx, dy); };
@@ -258,6 +293,14 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
          [](CMapView &view, QPointF from) {
              return from + QPointF(0, view.verticalScrollBar()->singleStep() / view.transform().m22());
          }},
+        {"the scroll bar at its top", [](Window &w) { DragScrollBar(w.view->verticalScrollBar(), false); },
+         [](CMapView &, QPointF from) { return QPointF(from.x(), -1e9); }, kTop},
+        {"the scroll bar at its bottom", [](Window &w) { DragScrollBar(w.view->verticalScrollBar(), true); },
+         [](CMapView &, QPointF from) { return QPointF(from.x(), 1e9); }, kBottom},
+        {"the scroll bar at its left", [](Window &w) { DragScrollBar(w.view->horizontalScrollBar(), false); },
+         [](CMapView &, QPointF from) { return QPointF(-1e9, from.y()); }, kLeft},
+        {"the scroll bar at its right", [](Window &w) { DragScrollBar(w.view->horizontalScrollBar(), true); },
+         [](CMapView &, QPointF from) { return QPointF(1e9, from.y()); }, kRight},
         {"the map dragged",
          [](Window &w) {
              QWidget *area = w.view->viewport();
@@ -321,7 +364,7 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
                 const bool fitsY = own.height() <= shown.height();
                 EXPECT_FALSE(fitsX && view.horizontalScrollBar()->isVisible());
                 EXPECT_FALSE(fitsY && view.verticalScrollBar()->isVisible());
-                const QPointF goes = a.goes(view, before);
+                const QPointF goes = Reachable(view, a.goes(view, before));
                 EXPECT_NEAR(real.x(), fitsX ? own.width() / 2.0 : goes.x(),
                             fitsX ? 1.0 / zoom : CentreSlack(view) + 0.5);
                 EXPECT_NEAR(real.y(), fitsY ? own.height() / 2.0 : goes.y(),
@@ -345,6 +388,23 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
                 } else {
                     EXPECT_NEAR(frame.height(), shown.height() * nav.scaleY(), slack);
                     EXPECT_NEAR(frame.top() + frame.height() / 2.0, real.y() * nav.scaleY(), slack);
+                }
+                // A scroll bar at its end: the map's edge at the view's edge,
+                // the frame at the navigator's edge.
+                const QRectF seen = view.viewportTransform().inverted().mapRect(QRectF(view.viewport()->rect()));
+                const double pixel = 1.0 / zoom + 1e-6;
+                if (a.edge == kTop && !fitsY) {
+                    EXPECT_NEAR(seen.top(), 0, pixel);
+                    EXPECT_NEAR(frame.top(), 0, 1);
+                } else if (a.edge == kBottom && !fitsY) {
+                    EXPECT_NEAR(seen.bottom(), own.height(), pixel);
+                    EXPECT_NEAR(frame.top() + frame.height(), nav.navigatorSize().height(), slack);
+                } else if (a.edge == kLeft && !fitsX) {
+                    EXPECT_NEAR(seen.left(), 0, pixel);
+                    EXPECT_NEAR(frame.left(), 0, 1);
+                } else if (a.edge == kRight && !fitsX) {
+                    EXPECT_NEAR(seen.right(), own.width(), pixel);
+                    EXPECT_NEAR(frame.left() + frame.width(), nav.navigatorSize().width(), slack);
                 }
             }
         }

@@ -1,100 +1,158 @@
-// Every place in the main window where an operator picks a picture file,
-// given pictures larger than Qt reads whole by default, of every colour type
-// and depth: the e-map editor's Add picture and the photo of a user on the
-// users page. A large picture is shown (a map at its own size, its places
-// kept), read off the window's thread while the place says it loads; one
-// whose read would cost too much is refused with its size and depth named,
-// and nothing is taken. A picture read late for a place that has moved on or
-// gone is dropped.
+// Every place in the main window that shows a picture an operator picked,
+// given pictures of every kind just past the size that is read off the
+// window's thread: the e-map editor's Add picture (its list entry and its
+// map), the e-map viewer after the editor's save, and the photo of a user on
+// the users page. A large picture is shown (a map at its own size, its places
+// kept) in the screen's form, read off the window's thread while the place
+// says it loads and the navigator stays hidden; one whose read would cost too
+// much is refused with its size and depth named, and nothing is taken; one
+// whose data fails after its header passed is left out as one unreadable from
+// its header, its map kept in the file, and the file is named. A picture read
+// late for a place that has moved on or gone is dropped.
 
 #include "AppTree.h"
 #include "BusManagePage.h"
 #include "DataCenter.h"
+#include "EMapDlg.h"
 #include "EMapEditPage.h"
 #include "EditMapSources.h"
 #include "EventWait.h"
 #include "ListWidgetWithDrag.h"
 #include "MainWidget.h"
+#include "MapInfoFile.h"
 #include "MapScene.h"
 #include "MapView.h"
 #include "MyApplication.h"
+#include "MyListWidgetItem.h"
 #include "OperatorPicture.h"
 #include "PictureButton.h"
-#include "PngFile.h"
+#include "PictureKinds.h"
 #include "Thumbnail.h"
-#include "ui_EditMapSources.h"
+#include "ui_EMapDlg.h"
 #include "ui_EMapEditPage.h"
+#include "ui_EditMapSources.h"
 #include "UiHarness.h"
 
 #include <QDir>
 #include <QGraphicsPixmapItem>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <cmath>
 
 using namespace apptest;
+using wdtest::PictureKind;
 
 namespace {
 
 const QColor kGround(236, 232, 222);
 const QColor kMark(200, 30, 40);
-// The mark drawn on the large plans, in the picture's own pixels.
-const QRect kMarkRect(4800, 4000, 400, 300);
+// Just past the pictures read at once (OperatorPicture::kMostPixelsReadAtOnce,
+// the most of any kind): read off the window's thread, and small enough to
+// read many times.
+const QSize kPast(2100, 2000);
+const QRect kMarkRect(1200, 1000, 300, 200);
 
-// A floor plan past Qt's default limit (5793 x 5793 pixels and up decode
-// over 128 MiB), flat but for one mark, so that the file stays small.
-bool WritePlan(const QString &path, const char *format)
+bool WriteKind(const PictureKind &kind, const QString &path, QSize size = kPast)
 {
-    QImage plan(6000, 6000, QImage::Format_RGB32);
-    plan.fill(kGround);
-    QPainter(&plan).fillRect(kMarkRect, kMark);
-    return QImageWriter(path, format).write(plan);
+    return kind.write(path, {size, kGround, wdtest::MarkColour(kind, kMark), kMarkRect});
 }
 
-// A one-bit scan of 13000 x 12000 pixels: small on disk and in memory, but
-// more pixels than any picture the program reads.
-bool WriteHugeScan(const QString &path)
+// The side of a square picture of that kind just past the most it may be.
+int SideJustPast(const PictureKind &kind, const QString &folder)
 {
-    QImage scan(13000, 12000, QImage::Format_Mono);
-    scan.fill(1);
-    return QImageWriter(path, "png").write(scan);
+    const QString probe = folder + QStringLiteral("/probe.") + QLatin1String(kind.suffix);
+    if (!WriteKind(kind, probe, QSize(16, 16)))
+        return 0;
+    const qint64 most = OperatorPicture::Check(probe).mostPixels;
+    QFile::remove(probe);
+    return int(std::sqrt(double(most))) + 1;
 }
 
-// The plan as a PNG of that colour type and depth, as other programs write
-// them.
-bool WritePlanPng(const QString &path, int side, int colourType, int depth, bool interlaced)
+// A copy of the file cut to half its bytes: its header passes, its data fails.
+bool CutShort(const QString &from, const QString &to)
 {
-    wdtest::PngPlan plan;
-    plan.width = plan.height = side;
-    plan.colourType = colourType;
-    plan.depth = depth;
-    plan.interlaced = interlaced;
-    plan.ground = kGround;
-    plan.mark = kMark;
-    plan.markRect = kMarkRect;
-    return wdtest::WritePng(path, plan);
-}
-
-QColor Grey(const QColor &colour)
-{
-    const int grey = qGray(colour.rgb());
-    return QColor(grey, grey, grey);
+    QFile whole(from);
+    if (!whole.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = whole.readAll();
+    QFile cut(to);
+    return cut.open(QIODevice::WriteOnly | QIODevice::Truncate) && cut.write(bytes.left(bytes.size() / 2)) > 0;
 }
 
 // Runs the window's events until no picture is left to read and what was
 // read has been handed over.
 void SettleReads()
 {
-    ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 600000));
+    ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 240000));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+QImage::Format ScreenForm(const PictureKind &kind)
+{
+    return kind.seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+// A picture as shown: in the screen's form, of that size, with the ground
+// and the mark where the picture has them.
+void ExpectShown(const QPixmap &shown, QSize size, const PictureKind &kind)
+{
+    ASSERT_FALSE(shown.isNull());
+    const QImage image = shown.toImage();
+    EXPECT_EQ(image.size(), size);
+    EXPECT_EQ(image.format(), ScreenForm(kind));
+    const double sx = double(size.width()) / kPast.width();
+    const double sy = double(size.height()) / kPast.height();
+    const QPoint ground(int(300 * sx), int(300 * sy));
+    const QPoint mark(int(kMarkRect.center().x() * sx), int(kMarkRect.center().y() * sy));
+    EXPECT_TRUE(wdtest::NearColour(image.pixelColor(ground), wdtest::KeptColour(kind, kGround)))
+        << image.pixelColor(ground).name(QColor::HexArgb).toStdString();
+    const QColor markKept = wdtest::KeptColour(kind, wdtest::MarkColour(kind, kMark));
+    EXPECT_TRUE(wdtest::NearColour(image.pixelColor(mark), markKept))
+        << image.pixelColor(mark).name(QColor::HexArgb).toStdString();
+}
+
+// A map shown in a view: laid out at its own size, drawn at it with the
+// picture in the screen's form, and on screen the mark where the picture has
+// it, and only there.
+void ExpectMapShown(CMapView *view, const PictureKind &kind)
+{
+    CMapScene *scene = view->currentScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->isLoading());
+    EXPECT_FALSE(view->loadingNotice()->isVisible());
+    EXPECT_TRUE(view->thumbnail()->isVisible());
+    EXPECT_EQ(scene->pictureSize(), kPast);
+    ExpectShown(*scene->getMapPicture(), kPast, kind);
+    QGraphicsPixmapItem *plan = nullptr;
+    for (QGraphicsItem *item : scene->items())
+        if ((plan = qgraphicsitem_cast<QGraphicsPixmapItem *>(item)))
+            break;
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->sceneBoundingRect(), QRectF(QPointF(0, 0), QSizeF(kPast)));
+    if (kind.seeThrough)
+        return; // on screen it blends with the view's ground
+    view->centerOn(kMarkRect.center().x(), kMarkRect.center().y());
+    const QImage shot = view->viewport()->grab().toImage();
+    const auto colourAt = [&](QPointF at) {
+        const QPoint pixel = view->mapFromScene(at) * shot.devicePixelRatio();
+        return QColor(shot.pixel(pixel));
+    };
+    const QPointF inside = QPointF(kMarkRect.center());
+    const QColor mark = wdtest::KeptColour(kind, kMark);
+    const QColor ground = wdtest::KeptColour(kind, kGround);
+    EXPECT_TRUE(wdtest::NearColour(colourAt(inside), mark)) << colourAt(inside).name().toStdString();
+    EXPECT_TRUE(wdtest::NearColour(colourAt(inside + QPointF(kMarkRect.width() / 2.0 + 30, 0)), ground));
+    EXPECT_TRUE(wdtest::NearColour(colourAt(inside - QPointF(0, kMarkRect.height() / 2.0 + 30)), ground));
 }
 
 class OperatorPictures : public ::testing::Test
@@ -105,32 +163,7 @@ protected:
         ASSERT_TRUE(StageSdk());
         ASSERT_TRUE(InstallAdmin());
         ASSERT_TRUE(m_pictures.isValid());
-        ASSERT_TRUE(WritePlan(m_pictures.filePath(QStringLiteral("plan.png")), "png"));
-        ASSERT_TRUE(WritePlan(m_pictures.filePath(QStringLiteral("plan.jpg")), "jpg"));
-        ASSERT_TRUE(WriteHugeScan(m_pictures.filePath(QStringLiteral("scan.png"))));
-        const struct
-        {
-            const char *name;
-            int side;
-            int colourType;
-            int depth;
-            bool interlaced;
-        } pngs[] = {
-            {"ga8.png", 6000, wdtest::kPngGreyAlpha, 8, false},
-            {"pal8.png", 6000, wdtest::kPngPalette, 8, false},
-            {"grey16.png", 6000, wdtest::kPngGrey, 16, false},
-            {"ga16.png", 6000, wdtest::kPngGreyAlpha, 16, false},
-            {"rgba16.png", 12000, wdtest::kPngRgba, 16, false},
-            {"interlaced.png", 10000, wdtest::kPngRgba, 8, true},
-        };
-        for (const auto &png : pngs)
-            ASSERT_TRUE(WritePlanPng(m_pictures.filePath(QString::fromLatin1(png.name)), png.side, png.colourType,
-                                     png.depth, png.interlaced))
-                << png.name;
-        QImage small(300, 200, QImage::Format_RGB32);
-        small.fill(kMark);
-        ASSERT_TRUE(small.save(m_pictures.filePath(QStringLiteral("small.png"))));
-        ASSERT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword), USER_PASSWORD_OK);
+        ASSERT_TRUE(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword) == USER_PASSWORD_OK);
         m_window = std::make_unique<CMainWidget>(CLanguageManage::Instance());
         m_window->resize(1280, 800);
         m_window->show();
@@ -153,42 +186,41 @@ protected:
         return business->emapPage();
     }
 
+    // The main window's e-map viewer, shown.
+    static CEMapDlg *Viewer()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *viewer = qobject_cast<CEMapDlg *>(top)) {
+                viewer->resize(1200, 760);
+                viewer->show();
+                return viewer;
+            }
+        }
+        return nullptr;
+    }
+
+    QString Picture(const char *name) const { return m_pictures.filePath(QString::fromLatin1(name)); }
+
     QTemporaryDir m_pictures;
     std::unique_ptr<CMainWidget> m_window;
 };
 
-// What the operator saw after picking one picture in one place.
-struct Outcome
+// The texts of the boxes shown since the last look, each answered with OK.
+QStringList BoxesSeen()
 {
-    bool shown = false;
-    QStringList messages;
-};
-
-// How a picture's colours look once read.
-struct Colours
-{
-    QColor ground = kGround;
-    QColor mark = kMark;
-};
-
-bool Near(QColor a, QColor b)
-{
-    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
-        && std::abs(a.blue() - b.blue()) < 24;
+    QStringList texts;
+    for (const auto &box : ui::Seams().boxes)
+        texts << box.text;
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers.assign(16, 1);
+    return texts;
 }
 
-// Add picture on the e-map editor: browse, name, OK; then the map shown from
-// its list entry. Shown means listed with the picture as its icon, and drawn
-// at its own size with the mark where the picture has it; meanwhile the view
-// says that it loads.
-Outcome AddMapPicture(CEMapEditPage *page, const QString &picture, const QString &name,
-                      const Colours &colours = Colours())
+// Add picture on the e-map editor: browse, name, OK. The messages it gave.
+QStringList AddMap(CEMapEditPage *page, const QString &picture, const QString &name)
 {
-    Outcome seen;
     ui::Seams().boxes.clear();
     ui::Seams().boxAnswers = {1};
-    CListWidgetWithDrag *list = page->form()->mapSourceList;
-    const int before = list->count();
     page->setSourceDialogRunner([&](CEditMapSources &dialog) {
         ui::Seams().fileAnswers.push_back(picture);
         dialog.form()->browse->click();
@@ -197,132 +229,258 @@ Outcome AddMapPicture(CEMapEditPage *page, const QString &picture, const QString
         return dialog.result();
     });
     page->form()->newMapSource->click();
-    for (const auto &box : ui::Seams().boxes)
-        seen.messages << box.text;
-    if (list->count() != before + 1)
-        return seen;
-    QListWidgetItem *entry = list->item(before);
-    EXPECT_FALSE(entry->icon().isNull());
-    list->setCurrentItem(entry);
-    emit list->itemActivated(entry);
-    CMapView *view = page->mapView();
-    CMapScene *scene = view->currentScene();
-    if (!scene)
-        return seen;
-    EXPECT_EQ(scene->pictureSize(), QSize(6000, 6000));
-    EXPECT_EQ(view->center(), QPoint(3000, 3000));
-    // Laid out at its size at once; its picture comes later.
-    EXPECT_TRUE(scene->isLoading());
-    EXPECT_TRUE(view->loadingNotice()->isVisible());
-    SettleReads();
-    EXPECT_FALSE(scene->isLoading());
-    EXPECT_FALSE(view->loadingNotice()->isVisible());
-    const QImage icon = entry->icon().pixmap(QSize(130, 90)).toImage();
-    EXPECT_TRUE(Near(icon.pixelColor(icon.width() / 2, icon.height() / 2), colours.ground));
-    QGraphicsPixmapItem *plan = nullptr;
-    for (QGraphicsItem *item : scene->items())
-        if ((plan = qgraphicsitem_cast<QGraphicsPixmapItem *>(item)))
-            break;
-    EXPECT_NE(plan, nullptr);
-    if (plan) {
-        EXPECT_EQ(plan->sceneBoundingRect(), QRectF(0, 0, 6000, 6000));
-    }
-    // The mark is on screen where the picture has it, and only there.
-    view->centerOn(kMarkRect.center().x(), kMarkRect.center().y());
-    const QImage shot = view->viewport()->grab().toImage();
-    const auto colourAt = [&](QPointF at) {
-        const QPoint pixel = view->mapFromScene(at) * shot.devicePixelRatio();
-        return QColor(shot.pixel(pixel));
-    };
-    const QPointF inside = QPointF(kMarkRect.center());
-    EXPECT_TRUE(Near(colourAt(inside), colours.mark)) << colourAt(inside).name().toStdString();
-    EXPECT_TRUE(Near(colourAt(inside + QPointF(kMarkRect.width() / 2.0 + 30, 0)), colours.ground));
-    EXPECT_TRUE(Near(colourAt(inside - QPointF(0, kMarkRect.height() / 2.0 + 30)), colours.ground));
-    seen.shown = true;
-    return seen;
+    return BoxesSeen();
 }
 
-// The photo of a user being added on the users page; every picture here is
-// large, and read later.
-Outcome PickUserPhoto(CMainWidget &window, const QString &picture)
+// The photo of a user being added on the users page: the messages it gave;
+// meanwhile the frame says it loads.
+QStringList PickUserPhoto(CMainWidget &window, const QString &picture, QLabel **frame)
 {
-    Outcome seen;
     window.intPagePersManage();
     auto *photo = ui::FindAnywhere<QLabel>(QStringLiteral("m_lbPic"));
     auto *add = ui::FindAnywhere<QAbstractButton>(QStringLiteral("m_btnAdd"));
     auto *edit = ui::FindAnywhere<QAbstractButton>(QStringLiteral("m_btnEdit_2"));
     EXPECT_TRUE(photo && add && edit);
     if (!photo || !add || !edit)
-        return seen;
+        return {QStringLiteral("no photo frame")};
+    *frame = photo;
     add->click();
     photo->setPixmap(QPixmap());
     ui::Seams().boxes.clear();
     ui::Seams().boxAnswers = {1};
     ui::Seams().fileAnswers.push_back(picture);
     edit->click();
-    for (const auto &box : ui::Seams().boxes)
-        seen.messages << box.text;
-    // A large picture is read later; the frame says so meanwhile.
-    if (seen.messages.isEmpty()) {
+    const QStringList messages = BoxesSeen();
+    if (messages.isEmpty()) {
         EXPECT_TRUE(photo->pixmap().isNull());
         EXPECT_FALSE(photo->text().isEmpty());
     }
     SettleReads();
-    const QPixmap shown = photo->pixmap();
-    seen.shown = !shown.isNull() && shown.size() == photo->size();
-    return seen;
+    return messages;
 }
 
+// Every kind, just past the size read at once, in every place: the editor's
+// list entry and map (the navigator open, hidden while the map loads), the
+// viewer after the editor's save, the users page's photo. Then the kinds
+// refused just past the most each may be, with their size and depth named,
+// and nothing copied.
 TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSizeAndDepth)
 {
     CEMapEditPage *editor = EditorPage();
     ASSERT_NE(editor, nullptr);
+    CMapView *editorView = editor->mapView();
+    editorView->thumbnail()->toggleButton()->click();
+    CListWidgetWithDrag *list = editor->form()->mapSourceList;
+    const std::vector<PictureKind> &kinds = wdtest::PictureKinds();
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const PictureKind &kind = kinds[k];
+        SCOPED_TRACE(std::string("e-map editor, ") + kind.name);
+        const QString path = Picture("kind") + QString::number(k) + QLatin1Char('.') + QLatin1String(kind.suffix);
+        ASSERT_TRUE(WriteKind(kind, path));
+        const int before = list->count();
+        EXPECT_EQ(AddMap(editor, path, QStringLiteral("Map %1").arg(k)), QStringList());
+        ASSERT_EQ(list->count(), before + 1);
+        QListWidgetItem *entry = list->item(before);
+        EXPECT_FALSE(entry->icon().isNull());
+        list->setCurrentItem(entry);
+        emit list->itemActivated(entry);
+        CMapScene *scene = editorView->currentScene();
+        ASSERT_NE(scene, nullptr);
+        // Laid out at its size at once, centred; its picture comes later,
+        // and the navigator with it.
+        EXPECT_EQ(scene->pictureSize(), kPast);
+        EXPECT_EQ(editorView->center(), QPoint(kPast.width() / 2, kPast.height() / 2));
+        EXPECT_TRUE(scene->isLoading());
+        EXPECT_TRUE(editorView->loadingNotice()->isVisible());
+        EXPECT_FALSE(editorView->thumbnail()->isVisible());
+        SettleReads();
+        ExpectMapShown(editorView, kind);
+        const QImage icon = entry->icon().pixmap(QSize(130, 90)).toImage();
+        EXPECT_TRUE(wdtest::NearColour(icon.pixelColor(20, 20), wdtest::KeptColour(kind, kGround)));
+    }
+
+    // The viewer reads the saved maps again.
+    editor->form()->saveBtn->click();
+    CEMapDlg *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    SettleReads();
+    QTreeWidget *tree = viewer->form()->m_structureTree;
+    ASSERT_EQ(tree->topLevelItemCount(), int(kinds.size()));
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(std::string("e-map viewer, ") + kinds[k].name);
+        viewer->onTreeItemClicked(tree->topLevelItem(int(k)));
+        ExpectMapShown(viewer->mapView(), kinds[k]);
+    }
+    viewer->hide();
+
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(std::string("user photo, ") + kinds[k].name);
+        QLabel *frame = nullptr;
+        const QString path = Picture("kind") + QString::number(k) + QLatin1Char('.') + QLatin1String(kinds[k].suffix);
+        EXPECT_EQ(PickUserPhoto(*m_window, path, &frame), QStringList());
+        ASSERT_NE(frame, nullptr);
+        ExpectShown(frame->pixmap(), frame->size(), kinds[k]);
+        EXPECT_TRUE(frame->text().isEmpty());
+    }
+
+    // Refused from the header alone, just past the most each may be.
     const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps");
-    const Colours grey{Grey(kGround), Grey(kMark)};
-    // Refused: what the message names besides the size.
-    struct Case
-    {
-        const char *picture;
-        Colours colours;
-        const char *refusedSize;
-        const char *refusedDepth;
-    };
-    const Case cases[] = {
-        {"plan.png", {}, nullptr, nullptr},
-        {"plan.jpg", {}, nullptr, nullptr},
-        {"ga8.png", grey, nullptr, nullptr},
-        {"pal8.png", {}, nullptr, nullptr},
-        {"grey16.png", grey, nullptr, nullptr},
-        {"scan.png", {}, "13000 x 12000", "1-bit"},
-        {"ga16.png", {}, "6000 x 6000", "16-bit"},
-        {"rgba16.png", {}, "12000 x 12000", "16-bit"},
-        // Interlaced: decoded whole before it is scaled.
-        {"interlaced.png", {}, "10000 x 10000", "8-bit"},
-    };
-    int maps_added = 0;
-    for (const char *place : {"e-map", "user photo"}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(place) + ", " + c.picture);
-            const QString path = m_pictures.filePath(QString::fromLatin1(c.picture));
-            const bool emap = std::string(place) == "e-map";
-            const Outcome seen = emap
-                ? AddMapPicture(editor, path, QStringLiteral("Map %1").arg(++maps_added), c.colours)
-                : PickUserPhoto(*m_window, path);
-            EXPECT_EQ(seen.shown, c.refusedSize == nullptr);
-            if (!c.refusedSize) {
-                EXPECT_EQ(seen.messages, QStringList());
-                continue;
+    for (const char *name : {"png grey 1", "png grey+alpha 16", "png rgba 16", "png rgba 8 interlaced",
+                             "png palette 8"}) {
+        const PictureKind *kind = wdtest::FindPictureKind(name);
+        ASSERT_NE(kind, nullptr) << name;
+        const int side = SideJustPast(*kind, m_pictures.path());
+        const QString file = QStringLiteral("refused%1.%2").arg(side).arg(QLatin1String(kind->suffix));
+        ASSERT_TRUE(WriteKind(*kind, m_pictures.filePath(file), QSize(side, side))) << name;
+        const QString size = QStringLiteral("%1 x %1").arg(side);
+        const QString depth = QStringLiteral("%1-bit").arg(kind->depth);
+        for (const char *place : {"e-map", "user photo"}) {
+            SCOPED_TRACE(std::string(place) + ", refused " + name);
+            QStringList messages;
+            if (std::string(place) == "e-map") {
+                const int before = list->count();
+                messages = AddMap(editor, m_pictures.filePath(file), QStringLiteral("Too large"));
+                EXPECT_EQ(list->count(), before);
+                EXPECT_FALSE(QFileInfo::exists(maps + QLatin1Char('/') + file)) << "copied all the same";
+            } else {
+                QLabel *frame = nullptr;
+                messages = PickUserPhoto(*m_window, m_pictures.filePath(file), &frame);
+                EXPECT_TRUE(frame && frame->pixmap().isNull());
             }
-            EXPECT_EQ(seen.messages.size(), 1);
-            if (!seen.messages.isEmpty()) {
-                EXPECT_TRUE(seen.messages[0].contains(QLatin1String(c.refusedSize))) << seen.messages[0].toStdString();
-                EXPECT_TRUE(seen.messages[0].contains(QLatin1String(c.refusedDepth))) << seen.messages[0].toStdString();
-            }
-            if (emap) {
-                EXPECT_FALSE(QFileInfo::exists(maps + QLatin1Char('/') + QLatin1String(c.picture)))
-                    << "copied all the same";
-            }
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(size)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(depth)) << messages[0].toStdString();
         }
+        QFile::remove(m_pictures.filePath(file));
+    }
+}
+
+// A picture past the size read at once whose header passes and whose data
+// then fails (a file cut short), of each way a PNG is decoded. Maps of the
+// file whose pictures were cut since: the viewer, reading the file again,
+// shows none of them (one picked while it loads goes when its data fails)
+// and names the file whenever one is picked; the editor lists none and names
+// each once; the save keeps them in the file as they were. A cut picture
+// added in the editor and shown at once: no entry, no map, named; its map
+// source kept. So each ends as a picture unreadable from its header does.
+TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
+{
+    const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    const auto cutPicture = [&](const char *kindName, const QString &to) {
+        const PictureKind *kind = wdtest::FindPictureKind(kindName);
+        return kind && WriteKind(*kind, Picture("whole.tmp")) && CutShort(Picture("whole.tmp"), to);
+    };
+    const PictureKind *rgb = wdtest::FindPictureKind("png rgb 8");
+    ASSERT_TRUE(WriteKind(*rgb, maps + QStringLiteral("/good.png"), QSize(300, 200)));
+    constexpr int kGood = 10001;
+    const char *const cuts[] = {"png rgb 8", "png rgba 16", "png palette 8", "png rgba 8 interlaced"};
+    QMap<int, QString> cutMaps; // map id: the picture's path
+    {
+        CMapInfoFile file;
+        file.Load(CMapInfoFile::DefaultPath());
+        file.AppendImg(kGood, QStringLiteral("Good"), QStringLiteral("good.png"), QString());
+        file.AppendScene(kGood);
+        for (const char *name : cuts) {
+            const int id = kGood + 1 + cutMaps.size();
+            const QString picture = QStringLiteral("cut%1.png").arg(id);
+            ASSERT_TRUE(cutPicture(name, maps + QLatin1Char('/') + picture)) << name;
+            file.AppendImg(id, QString::fromLatin1(name), picture, QString());
+            // A link to the good map on it.
+            tinyxml2::XMLElement *link = file.Document().NewElement("IIMG");
+            link->SetAttribute("id", kGood);
+            link->SetAttribute("posx", 40);
+            link->SetAttribute("posy", 50);
+            file.AppendScene(id)->InsertEndChild(link);
+            cutMaps.insert(id, QDir::toNativeSeparators(maps + QLatin1Char('/') + picture));
+        }
+        ASSERT_TRUE(file.Save());
+    }
+    QFile written(CMapInfoFile::DefaultPath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray asWritten = written.readAll();
+    written.close();
+
+    // The viewer reads the file again, as after a save.
+    CEMapDlg *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    BoxesSeen();
+    viewer->onUpdateMap();
+    CMapView *viewerView = viewer->mapView();
+    QTreeWidget *tree = viewer->form()->m_structureTree;
+    const auto pick = [&](int id) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, CEMapDlg::RowIdRole).toInt() == id)
+                viewer->onTreeItemClicked(tree->topLevelItem(i));
+    };
+    const int first = cutMaps.firstKey();
+    pick(first);
+    ASSERT_NE(viewerView->currentScene(), nullptr);
+    EXPECT_TRUE(viewerView->currentScene()->isLoading());
+    SettleReads();
+    EXPECT_EQ(viewerView->currentScene(), nullptr) << "a map with no picture";
+    EXPECT_FALSE(viewerView->loadingNotice()->isVisible());
+    QStringList told = BoxesSeen();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(cutMaps.value(first))) << told[0].toStdString();
+    for (auto cut = cutMaps.cbegin(); cut != cutMaps.cend(); ++cut) {
+        SCOPED_TRACE("e-map viewer, " + cut.value().toStdString());
+        pick(kGood);
+        ASSERT_NE(viewerView->currentScene(), nullptr);
+        pick(cut.key());
+        EXPECT_FALSE(viewerView->scenes().contains(cut.key()));
+        EXPECT_EQ(viewerView->currentScene()->m_nMapId, kGood);
+        told = BoxesSeen();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(cut.value())) << told[0].toStdString();
+    }
+    viewer->hide();
+
+    // The editor lists the good map alone and names each cut picture once.
+    CEMapEditPage *editor = EditorPage();
+    ASSERT_NE(editor, nullptr);
+    SettleReads();
+    CListWidgetWithDrag *list = editor->form()->mapSourceList;
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Good"));
+    told = BoxesSeen();
+    EXPECT_EQ(told.size(), cutMaps.size());
+    for (const QString &path : cutMaps)
+        EXPECT_EQ(told.filter(path).size(), 1) << path.toStdString();
+    // Saved as it was read.
+    editor->form()->saveBtn->click();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), asWritten);
+    written.close();
+
+    // Added in the editor and shown at once.
+    emit list->itemActivated(list->item(0));
+    CMapView *editorView = editor->mapView();
+    int added = 0;
+    for (const char *name : cuts) {
+        SCOPED_TRACE(std::string("e-map editor, added, ") + name);
+        const QString file = QStringLiteral("added%1.png").arg(++added);
+        ASSERT_TRUE(cutPicture(name, m_pictures.filePath(file)));
+        ASSERT_EQ(AddMap(editor, m_pictures.filePath(file), QString::fromLatin1(name)), QStringList());
+        ASSERT_EQ(list->count(), 2) << "not listed while it loads";
+        auto *entry = static_cast<CMyListWidgetItem *>(list->item(1));
+        const int id = CMapInfoFile::IntAttribute(entry->m_pMapSource, "id");
+        emit list->itemActivated(entry);
+        ASSERT_NE(editorView->currentScene(), nullptr);
+        EXPECT_TRUE(editorView->currentScene()->isLoading());
+        SettleReads();
+        EXPECT_EQ(list->count(), 1) << "listed all the same";
+        EXPECT_EQ(editorView->currentScene(), nullptr) << "a map with no picture";
+        EXPECT_FALSE(editorView->scenes().contains(id));
+        EXPECT_FALSE(editorView->loadingNotice()->isVisible());
+        told = BoxesSeen();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(maps + QLatin1Char('/') + file)))
+            << told[0].toStdString();
+        // Its map source stays, with no map made for it.
+        EXPECT_NE(editor->document()->FindImg(id), nullptr);
+        EXPECT_EQ(editor->document()->FindScene(id), nullptr);
+        emit list->itemActivated(list->item(0));
     }
 }
 
@@ -331,6 +489,13 @@ TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSiz
 // the whole window closed while pictures are still being read.
 TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
 {
+    const PictureKind *rgb = wdtest::FindPictureKind("png rgb 8");
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_TRUE(WriteKind(*rgb, Picture("plan.png")));
+    QImage small(300, 200, QImage::Format_RGB32);
+    small.fill(kMark);
+    ASSERT_TRUE(small.save(Picture("small.png")));
+
     // The photo: a large picture, then at once a small one; the small one
     // stays.
     m_window->intPagePersManage();
@@ -339,31 +504,22 @@ TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
     auto *edit = ui::FindAnywhere<QAbstractButton>(QStringLiteral("m_btnEdit_2"));
     ASSERT_TRUE(photo && add && edit);
     add->click();
-    ui::Seams().fileAnswers.push_back(m_pictures.filePath(QStringLiteral("plan.png")));
+    ui::Seams().fileAnswers.push_back(Picture("plan.png"));
     edit->click();
     EXPECT_FALSE(photo->text().isEmpty());
-    ui::Seams().fileAnswers.push_back(m_pictures.filePath(QStringLiteral("small.png")));
+    ui::Seams().fileAnswers.push_back(Picture("small.png"));
     edit->click();
     SettleReads();
     ASSERT_FALSE(photo->pixmap().isNull());
     const QImage shown = photo->pixmap().toImage();
-    EXPECT_TRUE(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), kMark));
+    EXPECT_TRUE(wdtest::NearColour(shown.pixelColor(shown.width() / 2, shown.height() / 2), kMark));
     EXPECT_TRUE(photo->text().isEmpty());
 
     // The e-map: a large map opened, then at once a small one; the small
     // one stays shown, without the loading notice.
     CEMapEditPage *editor = EditorPage();
     ASSERT_NE(editor, nullptr);
-    const auto addMap = [&](const char *picture) {
-        editor->setSourceDialogRunner([&](CEditMapSources &dialog) {
-            ui::Seams().fileAnswers.push_back(m_pictures.filePath(QString::fromLatin1(picture)));
-            dialog.form()->browse->click();
-            dialog.form()->mapName->setText(QString::fromLatin1(picture));
-            dialog.form()->ok->click();
-            return dialog.result();
-        });
-        editor->form()->newMapSource->click();
-    };
+    const auto addMap = [&](const char *picture) { AddMap(editor, Picture(picture), QString::fromLatin1(picture)); };
     CListWidgetWithDrag *list = editor->form()->mapSourceList;
     addMap("small.png");
     addMap("plan.png");
@@ -374,11 +530,11 @@ TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
     ASSERT_NE(large, nullptr);
     EXPECT_TRUE(view->loadingNotice()->isVisible());
     emit list->itemActivated(list->item(0));
-    CMapScene *small = view->currentScene();
-    EXPECT_NE(small, large);
+    CMapScene *smallMap = view->currentScene();
+    EXPECT_NE(smallMap, large);
     EXPECT_FALSE(view->loadingNotice()->isVisible());
     SettleReads();
-    EXPECT_EQ(view->currentScene(), small);
+    EXPECT_EQ(view->currentScene(), smallMap);
     EXPECT_FALSE(view->loadingNotice()->isVisible());
     EXPECT_EQ(view->thumbnail()->scaleX(), 200.0 / 300);
     // The large map's picture was kept for its own scene.
@@ -390,7 +546,7 @@ TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
     ASSERT_EQ(list->count(), 3);
     m_window->intPagePersManage();
     add->click();
-    ui::Seams().fileAnswers.push_back(m_pictures.filePath(QStringLiteral("plan.png")));
+    ui::Seams().fileAnswers.push_back(Picture("plan.png"));
     edit->click();
     EXPECT_FALSE(photo->text().isEmpty());
     m_window->close();

@@ -1,0 +1,332 @@
+// How long the window's thread is kept from its events while an operator's
+// picture loads: the longest gap between ticks of a 10 ms timer on that
+// thread, from the start of the load until the picture is first painted. For
+// every kind of picture file (tests/support/PictureKinds.h) at the largest it
+// may be, up to 8192 x 8192 (larger ones are held at the same size), and at
+// the largest it may be to be read at once on the window's thread, in the three
+// places that show one: the e-map viewer (the map reloaded and picked in its
+// tree), the e-map editor's list (a map source listed, its icon) and the users
+// page (the photo of an operator being added).
+#include "DataCenter.h"
+#include "EMapDlg.h"
+#include "EMapEditPage.h"
+#include "ListWidgetWithDrag.h"
+#include "MapInfoFile.h"
+#include "MapScene.h"
+#include "MapView.h"
+#include "OperatorPicture.h"
+#include "PersonnelManagePage.h"
+#include "PictureKinds.h"
+#include "QtBenchMain.h"
+#include "ShellStage.h"
+#include "UserInfoWidget.h"
+#include "UserPassword.h"
+#include "ui_EMapDlg.h"
+#include "ui_EMapEditPage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kGapMapId = 10001;
+constexpr int kGapMostSide = 8192;
+
+// The stage: a staged tree with its administrator logged in, and the maps
+// folder of a user folder of the bench's own.
+struct GapStage
+{
+    CShellStage stage{QStringLiteral(WD_STAGE_ROOT)};
+    QTemporaryDir userDir;
+    std::map<std::string, QString> written;
+    bool ok = false;
+
+    GapStage()
+    {
+        if (!stage.IsValid() || !userDir.isValid())
+            return;
+        CDataCenter *store = CDataCenter::Instance();
+        if (store->LoginUser(QStringLiteral("admin"), stage.Password()) != USER_PASSWORD_OK)
+            return;
+        store->m_userDir = userDir.path();
+        ok = QDir().mkpath(MapsFolder());
+    }
+
+    QString MapsFolder() const { return userDir.path() + QStringLiteral("/maps"); }
+
+    // The plan of that kind at the largest it may be (up to kGapMostSide),
+    // or the largest read at once, written once into the maps folder; its
+    // side in *side.
+    QString Plan(int kindIndex, bool atOnce, int *side)
+    {
+        const wdtest::PictureKind &kind = wdtest::PictureKinds()[kindIndex];
+        const QString probe = userDir.filePath(QStringLiteral("probe.") + QLatin1String(kind.suffix));
+        wdtest::PicturePlan plan{QSize(16, 16), QColor(236, 232, 222), QColor(60, 60, 70, kind.seeThrough ? 128 : 255),
+                                 QRect(4, 4, 4, 4)};
+        if (!kind.write(probe, plan))
+            return QString();
+        const OperatorPicture::Picture checked = OperatorPicture::Check(probe);
+        QFile::remove(probe);
+        *side = atOnce ? int(std::sqrt(double(OperatorPicture::MostPixelsReadAtOnce(checked))))
+                       : std::min(kGapMostSide, int(std::sqrt(double(checked.mostPixels))));
+        const std::string key = std::to_string(kindIndex) + "/" + std::to_string(*side);
+        const auto found = written.find(key);
+        if (found != written.end())
+            return found->second;
+        const QString path = MapsFolder()
+            + QStringLiteral("/kind%1_%2.%3").arg(kindIndex).arg(*side).arg(QLatin1String(kind.suffix));
+        plan.size = QSize(*side, *side);
+        plan.markRect = QRect(*side / 3, *side / 3, *side / 8, *side / 8);
+        if (!kind.write(path, plan))
+            return QString();
+        written[key] = path;
+        return path;
+    }
+};
+
+GapStage *g_gapStage = nullptr;
+
+GapStage &Stage()
+{
+    static GapStage stage;
+    g_gapStage = &stage;
+    return stage;
+}
+
+const benchmain::AtEnd g_gapClose([] { CDataCenter::UnInstance(); });
+
+// The thread's own processor time, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The longest gap between ticks of a 10 ms timer on the window's thread,
+// from Start until the watched widget has been painted with the picture, and
+// how much of it the thread spent working (the rest it waited for a
+// processor, on a loaded machine).
+class GapMeter : public QObject
+{
+public:
+    GapMeter(QWidget *watched, std::function<bool()> pictureIn) : m_watched(watched), m_pictureIn(std::move(pictureIn))
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+        m_watched->installEventFilter(this);
+    }
+
+    void Start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_lastCpu = ThreadCpuMs();
+        m_longestCpu = 0;
+        m_painted = false;
+        m_timer.start(10);
+    }
+
+    // Runs the events until the picture has been painted, or the limit.
+    bool WaitPainted(qint64 limitMs)
+    {
+        while (!m_painted && m_clock.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        Tick();
+        m_timer.stop();
+        m_total = m_clock.elapsed();
+        return m_painted;
+    }
+
+    qint64 Longest() const { return m_longest; }
+    double LongestWorked() const { return m_longestCpu; }
+    qint64 Total() const { return m_total; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_watched && event->type() == QEvent::Paint && m_pictureIn())
+            m_painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        const double cpu = ThreadCpuMs();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestCpu = cpu - m_lastCpu;
+        }
+        m_last = now;
+        m_lastCpu = cpu;
+    }
+
+    QWidget *m_watched;
+    std::function<bool()> m_pictureIn;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longestCpu = 0;
+    qint64 m_total = 0;
+    bool m_painted = false;
+};
+
+const char *const kGapPlaces[] = {"e-map viewer", "e-map editor's list", "users page"};
+
+void WriteMapInfo(const QString &image)
+{
+    QFile::remove(CMapInfoFile::DefaultPath());
+    CMapInfoFile file;
+    file.Load(CMapInfoFile::DefaultPath());
+    if (!image.isEmpty()) {
+        file.AppendImg(kGapMapId, QStringLiteral("Plant"), image, QString());
+        file.AppendScene(kGapMapId);
+    }
+    file.Save();
+}
+
+// The viewer, shown with no map; the map written, the viewer told to read
+// it again (as after a save in the editor) and the map picked in its tree.
+bool MeasureViewer(const QString &image, GapMeter **meter, std::unique_ptr<QObject> *keep)
+{
+    WriteMapInfo(QString());
+    auto viewer = std::make_unique<CEMapDlg>();
+    viewer->resize(1600, 900);
+    viewer->show();
+    QApplication::processEvents();
+    CEMapDlg *dlg = viewer.get();
+    CMapView *view = dlg->mapView();
+    *meter = new GapMeter(view->viewport(), [view] {
+        CMapScene *scene = view->currentScene();
+        return scene && !scene->isLoading() && !scene->getMapPicture()->isNull();
+    });
+    (*meter)->setParent(dlg);
+    WriteMapInfo(image);
+    (*meter)->Start();
+    dlg->onUpdateMap();
+    QTreeWidget *tree = dlg->form()->m_structureTree;
+    if (tree->topLevelItemCount() != 1)
+        return false;
+    dlg->onTreeItemClicked(tree->topLevelItem(0));
+    *keep = std::move(viewer);
+    return true;
+}
+
+// The editor, shown with no map; a map source added to its document and
+// listed.
+bool MeasureEditorList(const QString &image, GapMeter **meter, std::unique_ptr<QObject> *keep)
+{
+    WriteMapInfo(QString());
+    auto editor = std::make_unique<CEMapEditPage>();
+    editor->resize(1600, 900);
+    editor->show();
+    QApplication::processEvents();
+    CEMapEditPage *page = editor.get();
+    QListWidget *list = page->form()->mapSourceList;
+    *meter = new GapMeter(list->viewport(), [list] {
+        return list->count() == 1 && OperatorPicture::ReadsPending() == 0 && !list->item(0)->icon().isNull();
+    });
+    (*meter)->setParent(page);
+    (*meter)->Start();
+    page->document()->AppendImg(kGapMapId, QStringLiteral("Plant"), image, QString());
+    page->parsermapsources();
+    *keep = std::move(editor);
+    return true;
+}
+
+// The users page with the form of a new operator open; the photo chosen.
+bool MeasureUsersPage(const QString &path, GapMeter **meter, std::unique_ptr<QObject> *keep)
+{
+    auto users = std::make_unique<CPersonnelManagePage>();
+    users->resize(1600, 900);
+    users->show();
+    QApplication::processEvents();
+    auto *add = users->findChild<QAbstractButton *>(QStringLiteral("m_btnAdd"));
+    auto *photo = users->findChild<QLabel *>(QStringLiteral("m_lbPic"));
+    if (!add || !photo)
+        return false;
+    add->click();
+    QApplication::processEvents();
+    if (!photo->isVisible())
+        return false;
+    auto *loader = new CPictureLoader(users.get());
+    *meter = new GapMeter(photo, [photo] { return !photo->pixmap().isNull(); });
+    (*meter)->setParent(users.get());
+    (*meter)->Start();
+    ShowUserPicture(photo, loader, path);
+    *keep = std::move(users);
+    return true;
+}
+
+void BM_PictureGap(benchmark::State &state)
+{
+    GapStage &stage = Stage();
+    if (!stage.ok) {
+        state.SkipWithError("no stage");
+        return;
+    }
+    const int kindIndex = static_cast<int>(state.range(0));
+    const int place = static_cast<int>(state.range(1));
+    int side = 0;
+    const QString path = stage.Plan(kindIndex, state.range(2) != 0, &side);
+    if (path.isEmpty()) {
+        state.SkipWithError("the plan could not be written");
+        return;
+    }
+    const QString image = QFileInfo(path).fileName();
+    qint64 longest = 0;
+    double worked = 0;
+    qint64 total = 0;
+    for (auto _ : state) {
+        GapMeter *meter = nullptr;
+        std::unique_ptr<QObject> keep;
+        const bool started = place == 0 ? MeasureViewer(image, &meter, &keep)
+            : place == 1               ? MeasureEditorList(image, &meter, &keep)
+                                       : MeasureUsersPage(path, &meter, &keep);
+        if (!started || !meter->WaitPainted(120000)) {
+            state.SkipWithError("the picture was not shown");
+            return;
+        }
+        if (meter->Longest() > longest) {
+            longest = meter->Longest();
+            worked = meter->LongestWorked();
+        }
+        total = std::max(total, meter->Total());
+        keep.reset();
+        QApplication::processEvents();
+    }
+    state.SetLabel(QStringLiteral("%1 %2x%2, %3")
+                       .arg(QLatin1String(wdtest::PictureKinds()[kindIndex].name))
+                       .arg(side)
+                       .arg(QLatin1String(kGapPlaces[place]))
+                       .toStdString());
+    state.counters["longest_gap_ms"] = double(longest);
+    state.counters["of_it_worked_ms"] = worked;
+    state.counters["to_painted_ms"] = double(total);
+}
+BENCHMARK(BM_PictureGap)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(wdtest::PictureKinds().size()) - 1, 1), {0, 1, 2}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,133 @@
+#pragma once
+// JPEG files as other programs write them (Qt writes neither chosen sampling
+// nor scans of single components): a flat ground with one rectangle of a mark
+// colour, grey or in colour (4:2:0 or 4:4:4), baseline with all components in
+// one scan, progressive, or baseline in several scans each naming fewer
+// components than the frame, as an encoder's scan script makes them. Needs
+// JPEG::JPEG.
+
+#include <QColor>
+#include <QFile>
+#include <QRect>
+#include <QString>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace wdtest {
+
+enum class JpegScans
+{
+    Interleaved,     // baseline, one scan of every component
+    Progressive,     // the encoder's usual progressive script
+    OnePerComponent, // baseline, a scan for each component
+    LumaThenChroma,  // baseline, a scan of the luma, then one of both chroma
+};
+
+struct JpegPlan
+{
+    int width = 0;
+    int height = 0;
+    bool grey = false;
+    bool subsampled = true; // 4:2:0; else 4:4:4
+    JpegScans scans = JpegScans::Interleaved;
+    QColor ground;
+    QColor mark;
+    QRect markRect;
+};
+
+namespace jpeg_detail {
+
+struct Failure
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+inline void Fail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<Failure *>(info->err)->back, 1);
+}
+
+} // namespace jpeg_detail
+
+inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
+{
+    std::FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    const int channels = plan.grey ? 1 : 3;
+    std::vector<JSAMPLE> plain(size_t(plan.width) * channels);
+    std::vector<JSAMPLE> marked(plain.size());
+    const auto fill = [&](std::vector<JSAMPLE> &row, bool markRow) {
+        for (int x = 0; x < plan.width; ++x) {
+            const QColor &c = markRow && x >= plan.markRect.left() && x <= plan.markRect.right() ? plan.mark
+                                                                                                 : plan.ground;
+            JSAMPLE *at = row.data() + size_t(x) * channels;
+            if (plan.grey) {
+                at[0] = JSAMPLE(qGray(c.rgb()));
+            } else {
+                at[0] = JSAMPLE(c.red());
+                at[1] = JSAMPLE(c.green());
+                at[2] = JSAMPLE(c.blue());
+            }
+        }
+    };
+    fill(plain, false);
+    fill(marked, true);
+    // Both scripts name scans of the whole spectrum at full precision: a
+    // baseline picture in several scans.
+    static const jpeg_scan_info onePerComponent[] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    static const jpeg_scan_info lumaThenChroma[] = {{1, {0}, 0, 63, 0, 0}, {2, {1, 2}, 0, 63, 0, 0}};
+
+    jpeg_compress_struct info{};
+    jpeg_detail::Failure failure{};
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpeg_detail::Fail;
+    if (setjmp(failure.back)) {
+        jpeg_destroy_compress(&info);
+        std::fclose(out);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = JDIMENSION(plan.width);
+    info.image_height = JDIMENSION(plan.height);
+    info.input_components = channels;
+    info.in_color_space = plan.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (!plan.grey && !plan.subsampled)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    switch (plan.scans) {
+    case JpegScans::Interleaved:
+        break;
+    case JpegScans::Progressive:
+        jpeg_simple_progression(&info);
+        break;
+    case JpegScans::OnePerComponent:
+        info.scan_info = onePerComponent;
+        info.num_scans = channels;
+        break;
+    case JpegScans::LumaThenChroma:
+        info.scan_info = lumaThenChroma;
+        info.num_scans = plan.grey ? 1 : 2;
+        break;
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        const bool markRow = y >= plan.markRect.top() && y <= plan.markRect.bottom();
+        JSAMPROW row = markRow ? marked.data() : plain.data();
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+} // namespace wdtest

@@ -1,0 +1,163 @@
+#pragma once
+// Every kind of picture file an operator may pick, as other programs write
+// them: PNG of each colour type at 8 and 16 bits, palette, 1-bit and
+// interlaced; JPEG baseline, grey, progressive, and baseline in scans of
+// single components; BMP. Each is a flat ground with one rectangle of a mark
+// colour, so that a large one stays small on disk. Needs ZLIB::ZLIB and
+// JPEG::JPEG.
+
+#include "JpegFile.h"
+#include "PngFile.h"
+
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace wdtest {
+
+struct PicturePlan
+{
+    QSize size;
+    QColor ground;
+    QColor mark;
+    QRect markRect;
+};
+
+struct PictureKind
+{
+    const char *name;
+    const char *suffix;
+    // Bits of a colour channel, as the file's header names them.
+    int depth;
+    // Stored as grey: its colours read back as their grey.
+    bool grey;
+    // Its mark is half see-through: it reads back with that alpha.
+    bool seeThrough;
+    // Colours come back within a few steps only (lossy).
+    bool lossy;
+    std::function<bool(const QString &path, const PicturePlan &plan)> write;
+};
+
+namespace kinds_detail {
+
+inline std::function<bool(const QString &, const PicturePlan &)> Png(int colourType, int depth, bool interlaced = false)
+{
+    return [=](const QString &path, const PicturePlan &picture) {
+        PngPlan plan;
+        plan.width = picture.size.width();
+        plan.height = picture.size.height();
+        plan.colourType = colourType;
+        plan.depth = depth;
+        plan.interlaced = interlaced;
+        plan.ground = picture.ground;
+        plan.mark = picture.mark;
+        plan.markRect = picture.markRect;
+        return WritePng(path, plan);
+    };
+}
+
+inline std::function<bool(const QString &, const PicturePlan &)> Jpeg(JpegScans scans, bool grey = false)
+{
+    return [=](const QString &path, const PicturePlan &picture) {
+        JpegPlan plan;
+        plan.width = picture.size.width();
+        plan.height = picture.size.height();
+        plan.grey = grey;
+        plan.scans = scans;
+        plan.ground = picture.ground;
+        plan.mark = picture.mark;
+        plan.markRect = picture.markRect;
+        return WriteJpeg(path, plan);
+    };
+}
+
+inline std::function<bool(const QString &, const PicturePlan &)> Bmp(QImage::Format format)
+{
+    return [=](const QString &path, const PicturePlan &picture) {
+        QImage plan(picture.size, QImage::Format_RGB32);
+        if (plan.isNull())
+            return false;
+        plan.fill(picture.ground);
+        QPainter(&plan).fillRect(picture.markRect, picture.mark);
+        if (format != plan.format())
+            plan = plan.convertToFormat(format);
+        return !plan.isNull() && QImageWriter(path, "bmp").write(plan);
+    };
+}
+
+} // namespace kinds_detail
+
+// A colour as a picture of that kind keeps it: its grey for a grey kind,
+// black or white at one bit.
+inline QColor KeptColour(const PictureKind &kind, const QColor &colour)
+{
+    if (!kind.grey)
+        return colour;
+    int grey = qGray(colour.rgb());
+    if (kind.depth == 1)
+        grey = grey >= 128 ? 255 : 0;
+    return QColor(grey, grey, grey, colour.alpha());
+}
+
+// The mark colour a picture of that kind is written with: half see-through
+// for the kind that keeps alpha.
+inline QColor MarkColour(const PictureKind &kind, QColor mark)
+{
+    if (kind.seeThrough)
+        mark.setAlpha(128);
+    return mark;
+}
+
+// Whether a colour read back is the one written, within what a lossy kind
+// changes.
+inline bool NearColour(const QColor &seen, const QColor &wanted)
+{
+    return std::abs(seen.red() - wanted.red()) < 24 && std::abs(seen.green() - wanted.green()) < 24
+        && std::abs(seen.blue() - wanted.blue()) < 24 && std::abs(seen.alpha() - wanted.alpha()) < 8;
+}
+
+inline const std::vector<PictureKind> &PictureKinds()
+{
+    using namespace kinds_detail;
+    static const std::vector<PictureKind> kinds = {
+        {"png grey 8", "png", 8, true, false, false, Png(kPngGrey, 8)},
+        {"png grey+alpha 8", "png", 8, true, false, false, Png(kPngGreyAlpha, 8)},
+        {"png rgb 8", "png", 8, false, false, false, Png(kPngRgb, 8)},
+        {"png rgba 8", "png", 8, false, false, false, Png(kPngRgba, 8)},
+        {"png rgba 8, see-through mark", "png", 8, false, true, false, Png(kPngRgba, 8)},
+        {"png palette 8", "png", 8, false, false, false, Png(kPngPalette, 8)},
+        {"png grey 1", "png", 1, true, false, false, Png(kPngGrey, 1)},
+        {"png rgba 8 interlaced", "png", 8, false, false, false, Png(kPngRgba, 8, true)},
+        {"png grey 16", "png", 16, true, false, false, Png(kPngGrey, 16)},
+        {"png grey+alpha 16", "png", 16, true, false, false, Png(kPngGreyAlpha, 16)},
+        {"png rgb 16", "png", 16, false, false, false, Png(kPngRgb, 16)},
+        {"png rgba 16", "png", 16, false, false, false, Png(kPngRgba, 16)},
+        {"jpeg baseline", "jpg", 8, false, false, true, Jpeg(JpegScans::Interleaved)},
+        {"jpeg grey", "jpg", 8, true, false, true, Jpeg(JpegScans::Interleaved, true)},
+        {"jpeg progressive", "jpg", 8, false, false, true, Jpeg(JpegScans::Progressive)},
+        {"jpeg one scan per component", "jpg", 8, false, false, true, Jpeg(JpegScans::OnePerComponent)},
+        {"bmp 24-bit", "bmp", 8, false, false, false, Bmp(QImage::Format_RGB32)},
+        {"bmp 8-bit palette", "bmp", 8, false, false, false, Bmp(QImage::Format_Indexed8)},
+    };
+    return kinds;
+}
+
+// The kind of that name, or null.
+inline const PictureKind *FindPictureKind(const char *name)
+{
+    for (const PictureKind &kind : PictureKinds())
+        if (std::strcmp(kind.name, name) == 0)
+            return &kind;
+    return nullptr;
+}
+
+} // namespace wdtest
