@@ -10,8 +10,6 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "LogicMsg.h"
-#include "LoginInText.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
@@ -140,6 +138,7 @@ CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent), m_ui(std::mak
 
     // The network change reads the computer's interfaces once, here.
     m_netChange = std::make_unique<CDeviceNetChange>(m_ui->m_searchtableWidget, this);
+    m_netAnswers = std::make_unique<CDeviceNetAnswers>(*m_netChange);
     m_ui->radio_All->setChecked(true);
     m_ui->widget_radio->hide();
     m_ui->m_senior->hide();
@@ -724,26 +723,17 @@ void CDeviceAddPage::slot_OnSetIPC()
 
 void CDeviceAddPage::OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response)
 {
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    if (m_answersStopped)
-        return;
-    const auto sent = ReadNetChangeSent<RQ_NET_CONFIGURE>(request);
-    m_netChange->NetChangeAnswered(response.result, sent.login, sent.net);
+    m_netAnswers->OnChangeNetDevinfo(request, response);
 }
 
 void CDeviceAddPage::OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response)
 {
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    if (m_answersStopped)
-        return;
-    const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
-    m_netChange->OverNetChangeAnswered(response.result, sent.login, sent.net);
+    m_netAnswers->OnChangeOverNetDevinfo(request, response);
 }
 
 void CDeviceAddPage::StopAnswers()
 {
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    m_answersStopped = true;
+    m_netAnswers->Stop();
 }
 
 bool CDeviceAddPage::EditDeviceNet(const _DEVICE_INFO &device, RQ_NET_CONFIGURE &net, QString &user,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceNetAnswers.h"
 #include "DeviceNetChange.h"
 #include "NetSDKApi.h"
 #include "StoreRecords.h"
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -61,8 +61,8 @@ public:
     void translations();
     void InitRadioGroup();
 
-    // Message thread: only hand on to the network change, which copies and
-    // emits. Ignored once StopAnswers has returned.
+    // Message thread: handed on to the page's answers (CDeviceNetAnswers).
+    // Ignored once StopAnswers has returned.
     void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response);
     void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response);
     // After this returns no answer reaches the network change; any thread.
@@ -111,8 +111,7 @@ private:
     unsigned long m_curGroupId = 0;
     QButtonGroup *m_radioGroup = nullptr;
     std::unique_ptr<CDeviceNetChange> m_netChange;
-    std::mutex m_answerMutex;
-    bool m_answersStopped = false;
+    std::unique_ptr<CDeviceNetAnswers> m_netAnswers;
 
     std::unique_ptr<Ui_CDeviceAddPage> m_ui;
     // The form's vendor buttons by family (0 to 10; family 8 has none).
