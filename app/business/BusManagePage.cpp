@@ -13,71 +13,50 @@
 #include "TVWallOption.h"
 #include "TVWallPage.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include "ui_BusManagePage.h"
 
-CBusManagePage::CBusManagePage(QWidget *parent) : QWidget(parent)
+#include <QHBoxLayout>
+
+CBusManagePage::CBusManagePage(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui_CBusManagePage>())
 {
-    setObjectName(QStringLiteral("CBusManagePage"));
-    resize(804, 448);
-    BuildForm();
+    m_ui->setupUi(this);
+    DressForm();
     initUI();
-    connect(m_toolBox, qOverload<int>(&CMyToolBox::currentItemChanged), this, &CBusManagePage::switchPage);
-    connect(m_toolBox, qOverload<QWidget *>(&CMyToolBox::currentItemChanging), this,
+    connect(m_ui->toolBox, qOverload<int>(&CMyToolBox::currentItemChanged), this,
+            &CBusManagePage::switchPage);
+    connect(m_ui->toolBox, qOverload<QWidget *>(&CMyToolBox::currentItemChanging), this,
             &CBusManagePage::onSwitchPre);
 }
 
 CBusManagePage::~CBusManagePage() = default;
 
-void CBusManagePage::BuildForm()
+CMyToolBox *CBusManagePage::toolBox() const
+{
+    return m_ui->toolBox;
+}
+
+void CBusManagePage::DressForm()
 {
     const CGlobalAppData *app = CGlobalAppData::Instance();
     const CSkinValues &skin = app->Skin();
-    auto *pageLayout = new QHBoxLayout(this);
-    pageLayout->setObjectName(QStringLiteral("pageLayout"));
-    pageLayout->setSpacing(0);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setAlignment(Qt::AlignLeft);
-
-    m_options = new QWidget(this);
-    m_options->setObjectName(QStringLiteral("Options"));
-    m_options->setMinimumWidth(180);
-    m_options->setMaximumWidth(210);
-    m_options->setAttribute(Qt::WA_StyledBackground);
-    m_options->setStyleSheet(QStringLiteral("QWidget#Options{border-right:1px solid gray;%1}")
-                                 .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
-                                                           CAppSkin::kOemStyleFile)));
-    m_optionLayout = new QVBoxLayout(m_options);
-    m_optionLayout->setObjectName(QStringLiteral("optionLayout"));
-    m_optionLayout->setContentsMargins(0, 0, 1, 0);
-    m_toolBox = new CMyToolBox(m_options);
-    m_toolBox->setObjectName(QStringLiteral("toolBox"));
-    m_optionLayout->addWidget(m_toolBox);
-
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("widget"));
-    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_rightLayout = new QHBoxLayout(m_content);
-    m_rightLayout->setObjectName(QStringLiteral("rightLayout"));
-    m_rightLayout->setSpacing(0);
-    m_rightLayout->setContentsMargins(0, 0, 0, 0);
-
+    m_ui->pageLayout->setAlignment(Qt::AlignLeft);
+    m_ui->Options->setAttribute(Qt::WA_StyledBackground);
+    m_ui->Options->setStyleSheet(
+        QStringLiteral("QWidget#Options{border-right:1px solid gray;%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), CAppSkin::kOemStyleFile)));
     if (skin.leftRight != 0) {
-        pageLayout->addWidget(m_content, 1);
-        pageLayout->addWidget(m_options);
-    } else {
-        pageLayout->addWidget(m_options);
-        pageLayout->addWidget(m_content, 1);
+        m_ui->pageLayout->removeWidget(m_ui->Options);
+        m_ui->pageLayout->addWidget(m_ui->Options);
     }
     if (skin.playbackSideWidth > 0)
-        m_options->setFixedWidth(skin.playbackSideWidth);
-    m_optionLayout->setContentsMargins(skin.playbackSideMargins);
+        m_ui->Options->setFixedWidth(skin.playbackSideWidth);
+    m_ui->optionLayout->setContentsMargins(skin.playbackSideMargins);
 }
 
 void CBusManagePage::AddEntry(const char *titleKey, QWidget *selector, ToolBtnType type)
 {
     const int index = static_cast<int>(m_pageTypes.size());
-    m_toolBox->addItem(Tr(titleKey), selector, 0);
+    m_ui->toolBox->addItem(Tr(titleKey), selector, 0);
     m_pageTypes.insert(index, type);
 }
 
@@ -87,20 +66,20 @@ void CBusManagePage::initUI()
         return;
     CDataCenter *store = CDataCenter::Instance();
     if (store->GetPower(RIGHT_MONITOR_PLAN)) {
-        m_taskList = new CMonitorTaskList(m_toolBox);
+        m_taskList = new CMonitorTaskList(m_ui->toolBox);
         AddEntry(QT_TR_NOOP("busm.tourplan"), m_taskList, TOOL_TOURPLAN);
     }
     if (store->GetPower(RIGHT_DECODE_CTRL)) {
-        m_tvWallOption = new CTVWallOption(m_toolBox);
+        m_tvWallOption = new CTVWallOption(m_ui->toolBox);
         AddEntry(QT_TR_NOOP("busm.TVWall"), m_tvWallOption, TOOL_TVWALL);
     }
     if (store->GetPower(RIGHT_EMAP)) {
-        m_emapEntry = new QWidget(m_toolBox);
+        m_emapEntry = new QWidget(m_ui->toolBox);
         m_emapEntry->setObjectName(QStringLiteral("emapEntry"));
         AddEntry(QT_TR_NOOP("busm.EMap"), m_emapEntry, TOOL_EMAP);
     }
     if (store->GetPower(RIGHT_ALARM_LINK)) {
-        m_alarmSourceList = new CAlarmSourceList(m_toolBox);
+        m_alarmSourceList = new CAlarmSourceList(m_ui->toolBox);
         AddEntry(QT_TR_NOOP("busm.AlarmLink"), m_alarmSourceList, TOOL_ALARMLINK);
     }
 }
@@ -109,8 +88,8 @@ void CBusManagePage::slot_showBusImage()
 {
     show();
     if (!m_pageTypes.isEmpty())
-        m_toolBox->setCurrentItem(0);
-    m_toolBox->show();
+        m_ui->toolBox->setCurrentItem(0);
+    m_ui->toolBox->show();
 }
 
 void CBusManagePage::switchPage(int index)
@@ -150,13 +129,13 @@ void CBusManagePage::LeaveShownPage()
     if (!m_shown)
         return;
     m_shown->hide();
-    m_rightLayout->removeWidget(m_shown);
+    m_ui->rightLayout->removeWidget(m_shown);
     m_shown = nullptr;
 }
 
 void CBusManagePage::ShowPage(QWidget *page)
 {
-    m_rightLayout->addWidget(page);
+    m_ui->rightLayout->addWidget(page);
     page->show();
     m_shown = page;
 }
@@ -221,10 +200,10 @@ void CBusManagePage::initAlarmLinkPage()
     if (m_shown) {
         const bool again = m_shown == m_alarmLinkagePage;
         m_shown->hide();
-        m_rightLayout->removeWidget(m_shown);
+        m_ui->rightLayout->removeWidget(m_shown);
         if (again) {
             // A second choice of the entry closes it; the next opens it again.
-            m_toolBox->setCurrentItem(-1);
+            m_ui->toolBox->setCurrentItem(-1);
             m_shown = nullptr;
             return;
         }
@@ -247,6 +226,6 @@ void CBusManagePage::initAlarmLinkPage()
                 &CAlarmLinkagePage::slot_updateDecoder);
     }
     emit sig_RefreshAlarmSourceList();
-    m_rightLayout->addWidget(m_alarmLinkagePage);
+    m_ui->rightLayout->addWidget(m_alarmLinkagePage);
     m_shown = m_alarmLinkagePage;
 }

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QWidget>
 
+#include <memory>
+
 class CAlarmLinkagePage;
 class CAlarmSourceList;
 class CEMapEditPage;
@@ -12,8 +14,7 @@ class CMyToolBox;
 class CStorePlanPage;
 class CTVWallOption;
 class CTVWallPage;
-class QHBoxLayout;
-class QVBoxLayout;
+class Ui_CBusManagePage;
 
 // The Business tab: a side panel with a tool box whose entries, by the
 // operator's rights, open the tour-plan editor, the TV wall, the e-map editor
@@ -37,7 +38,7 @@ public:
     // The storage plan page, made once, shown; no entry leads here.
     void initStoragePage();
 
-    CMyToolBox *toolBox() const { return m_toolBox; }
+    CMyToolBox *toolBox() const;
     // The page type of a tool-box entry, -1 for none.
     int pageType(int index) const { return m_pageTypes.value(index, -1); }
     QWidget *shownPage() const { return m_shown; }
@@ -61,7 +62,9 @@ public slots:
     void onSwitchPre(QWidget *leaving);
 
 private:
-    void BuildForm();
+    // What the skin changes of the form: the side panel's place, width and
+    // margins and its background.
+    void DressForm();
     void AddEntry(const char *titleKey, QWidget *selector, ToolBtnType type);
     // Hides the shown page and takes it out of the content area.
     void LeaveShownPage();
@@ -70,11 +73,7 @@ private:
     void initTVWallPage();
     void initAlarmLinkPage();
 
-    QWidget *m_options = nullptr;
-    QVBoxLayout *m_optionLayout = nullptr;
-    QWidget *m_content = nullptr;
-    QHBoxLayout *m_rightLayout = nullptr;
-    CMyToolBox *m_toolBox = nullptr;
+    std::unique_ptr<Ui_CBusManagePage> m_ui;
     QMap<int, int> m_pageTypes;
 
     CMonitorTaskList *m_taskList = nullptr;

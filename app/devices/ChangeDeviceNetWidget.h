@@ -5,13 +5,10 @@
 
 #include <KQSDKRecords.h>
 #include <cstdint>
+#include <memory>
 
-class CPictureButton;
 class QComboBox;
-class QDialog;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
+class Ui_CChangeDeviceNetWidget;
 
 // Collects values for a LAN search result: in network-change mode (the
 // default) a new address, port and the password of the shown user; in adding
@@ -44,28 +41,6 @@ public slots:
     void slot_onbtnCancel();
 
 private:
-    void BuildForm();
-
     bool m_addingMode = false;
-    QDialog *m_form = nullptr;
-    QGroupBox *groupBox_3 = nullptr;
-    QGroupBox *groupBox = nullptr;
-    QGroupBox *groupBox_2 = nullptr;
-    QLabel *m_lbMAC = nullptr;
-    QLabel *m_lbMACinfo = nullptr;
-    QLabel *m_lbFAC = nullptr;
-    QLabel *m_lbFACinfo = nullptr;
-    QLabel *m_lbUserName = nullptr;
-    QLineEdit *m_edUserName = nullptr;
-    QLabel *m_lbPassword = nullptr;
-    QLineEdit *m_edPassWord = nullptr;
-    QLabel *m_lbIpAddr = nullptr;
-    QLineEdit *m_edIp = nullptr;
-    QLabel *m_lbGroup = nullptr;
-    QComboBox *comboBox_group = nullptr;
-    QLabel *m_lbTcpPort = nullptr;
-    QLineEdit *m_edTCP = nullptr;
-    QWidget *widget_2 = nullptr;
-    CPictureButton *m_btnOk = nullptr;
-    CPictureButton *m_btnCancel = nullptr;
+    std::unique_ptr<Ui_CChangeDeviceNetWidget> m_ui;
 };

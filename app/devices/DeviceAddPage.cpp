@@ -10,23 +10,16 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "LogicMsg.h"
-#include "LoginInText.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
 #include "PluginCodes.h"
 #include "controls/TipsDlg.h"
+#include "ui_DeviceAddPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QRadioButton>
-#include <QSpacerItem>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -35,8 +28,6 @@
 
 namespace {
 
-// Families by button column; family 8 has no button.
-constexpr int kAddPageFamilyColumns[] = {0, 3, 4, 6, 5, 9, 2, 7, 1, 10};
 // The order in which select-all looks for the checked vendor button.
 constexpr int kAddPageFamilyCheckOrder[] = {0, 3, 4, 2, 1, 5, 7, 6, 9, 10};
 // Families 0 to 10; 11 stands for all of them.
@@ -70,14 +61,6 @@ bool DevicePageAllowed()
     return CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE);
 }
 
-template <typename T>
-T *AddPageChild(QWidget *parent, const char *name)
-{
-    auto *widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QString AddPageFamilyName(int family)
 {
     _SDK_ENABEL info;
@@ -102,23 +85,6 @@ QString AddPageDeviceTypeText(int type)
     }
 }
 
-QTableWidget *AddPageTable(QWidget *parent, const char *name)
-{
-    auto *table = AddPageChild<QTableWidget>(parent, name);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setDefaultSectionSize(25);
-    return table;
-}
-
-CPictureButton *AddPageButton(QWidget *parent, const char *name)
-{
-    auto *button = AddPageChild<CPictureButton>(parent, name);
-    button->setFixedSize(100, 24);
-    return button;
-}
-
 // Copies a search result's fields into a zeroed device record; false when
 // the address does not fit.
 bool AddPageAddressInto(_DEVICE_INFO &info, const QString &ip)
@@ -140,9 +106,13 @@ int64_t AddPageTopGroup()
 
 } // namespace
 
-CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent)
+CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui_CDeviceAddPage>())
 {
-    BuildForm();
+    m_ui->setupUi(this);
+    m_familyRadio = {m_ui->radio_family0, m_ui->radio_family1, m_ui->radio_family2,
+                     m_ui->radio_family3, m_ui->radio_family4, m_ui->radio_family5,
+                     m_ui->radio_family6, m_ui->radio_family7, nullptr,
+                     m_ui->radio_family9, m_ui->radio_family10};
     initInterface();
     m_searchExpected = 0;
     m_searchReceived = 0;
@@ -152,39 +122,42 @@ CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent)
     CGlobalAppData *app = CGlobalAppData::Instance();
     const QString border = app->Skin().borderColorText;
     const QString sub = app->GetUIStyleSheet(QStringLiteral("/MultiView/SUB_BKGround"), CAppSkin::kOemStyleFile);
-    m_btnWidget->setStyleSheet(
+    m_ui->m_btnWidget->setStyleSheet(
         QStringLiteral("QWidget#m_btnWidget{border:1px solid %1;border-radius:3px;%2}").arg(border, sub));
-    widget_2->setStyleSheet(
+    m_ui->widget_2->setStyleSheet(
         QStringLiteral("QWidget#widget_2{border:1px solid %1;border-radius:3px;%2}").arg(border, sub));
     const QString title =
         app->GetUIStyleSheet(QStringLiteral("/MultiView/TITLE_POPBKGround"), CAppSkin::kOemStyleFile);
-    labelup->setStyleSheet(title);
-    labdown->setStyleSheet(title);
-    for (CPictureButton *button :
-         {m_btnAdd, m_btnEdit, m_btnDel, m_btnsearch, m_btnadd_all, m_btnchgDevNet, m_btnSetIPC}) {
+    m_ui->labelup->setStyleSheet(title);
+    m_ui->labdown->setStyleSheet(title);
+    for (CPictureButton *button : {m_ui->m_btnAdd, m_ui->m_btnEdit, m_ui->m_btnDel, m_ui->m_btnsearch,
+                                   m_ui->m_btnadd_all, m_ui->m_btnchgDevNet, m_ui->m_btnSetIPC}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
         button->setFixedSize(100, 24);
     }
 
     // The network change reads the computer's interfaces once, here.
-    m_netChange = std::make_unique<CDeviceNetChange>(m_searchtableWidget, this);
-    radio_All->setChecked(true);
-    widget_radio->hide();
-    m_senior->hide();
+    m_netChange = std::make_unique<CDeviceNetChange>(m_ui->m_searchtableWidget, this);
+    m_netAnswers = std::make_unique<CDeviceNetAnswers>(*m_netChange);
+    m_ui->radio_All->setChecked(true);
+    m_ui->widget_radio->hide();
+    m_ui->m_senior->hide();
 
-    connect(m_btnadd_all, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_OnaddSelected);
-    connect(m_btnAdd, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onaddnew);
-    connect(m_btnDel, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Ondel);
-    connect(m_btnEdit, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onedit);
-    connect(m_btnsearch, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onsearch);
-    connect(m_senior, &CEladticTitle::checked, widget_radio, &QWidget::setVisible);
-    connect(m_btnchgDevNet, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_ChangeDevNetInfo);
-    connect(m_tableWidget, &QTableWidget::cellClicked, this, &CDeviceAddPage::slot_OnListSelected);
-    connect(m_searchtableWidget, &QTableWidget::cellClicked, this, &CDeviceAddPage::slot_OnSearchItemSel);
-    connect(m_ckAll, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_SelectAll);
-    connect(m_searchtableWidget, &QTableWidget::itemDoubleClicked, this, &CDeviceAddPage::slot_SearchItemDbClicked);
-    connect(m_tableWidget, &QTableWidget::itemDoubleClicked, this, &CDeviceAddPage::slot_ItemDbClicked);
-    connect(m_btnSetIPC, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_OnSetIPC);
+    connect(m_ui->m_btnadd_all, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_OnaddSelected);
+    connect(m_ui->m_btnAdd, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onaddnew);
+    connect(m_ui->m_btnDel, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Ondel);
+    connect(m_ui->m_btnEdit, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onedit);
+    connect(m_ui->m_btnsearch, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_Onsearch);
+    connect(m_ui->m_senior, &CEladticTitle::checked, m_ui->widget_radio, &QWidget::setVisible);
+    connect(m_ui->m_btnchgDevNet, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_ChangeDevNetInfo);
+    connect(m_ui->m_tableWidget, &QTableWidget::cellClicked, this, &CDeviceAddPage::slot_OnListSelected);
+    connect(m_ui->m_searchtableWidget, &QTableWidget::cellClicked, this,
+            &CDeviceAddPage::slot_OnSearchItemSel);
+    connect(m_ui->m_ckAll, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_SelectAll);
+    connect(m_ui->m_searchtableWidget, &QTableWidget::itemDoubleClicked, this,
+            &CDeviceAddPage::slot_SearchItemDbClicked);
+    connect(m_ui->m_tableWidget, &QTableWidget::itemDoubleClicked, this, &CDeviceAddPage::slot_ItemDbClicked);
+    connect(m_ui->m_btnSetIPC, &QAbstractButton::clicked, this, &CDeviceAddPage::slot_OnSetIPC);
 }
 
 CDeviceAddPage::~CDeviceAddPage()
@@ -192,109 +165,9 @@ CDeviceAddPage::~CDeviceAddPage()
     StopAnswers();
 }
 
-void CDeviceAddPage::BuildForm()
-{
-    setObjectName(QStringLiteral("CDeviceAddPage"));
-    setWindowTitle(QStringLiteral("Form"));
-    resize(793, 572);
-    auto *column = new QVBoxLayout(this);
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-
-    widget_2 = AddPageChild<QWidget>(this, "widget_2");
-    widget_2->setMinimumHeight(340);
-    auto *upper = new QVBoxLayout(widget_2);
-    labelup = AddPageChild<QLabel>(widget_2, "labelup");
-    labelup->setMinimumHeight(20);
-    labelup->setIndent(5);
-    labelup->setWordWrap(false);
-    widget_3 = AddPageChild<QWidget>(widget_2, "widget_3");
-    widget_3->setMinimumHeight(30);
-    auto *upperBar = new QHBoxLayout(widget_3);
-    upperBar->setSpacing(12);
-    upperBar->setContentsMargins(4, 0, 0, 0);
-    m_btnAdd = AddPageButton(widget_3, "m_btnAdd");
-    m_btnEdit = AddPageButton(widget_3, "m_btnEdit");
-    m_btnDel = AddPageButton(widget_3, "m_btnDel");
-    upperBar->addWidget(m_btnAdd);
-    upperBar->addWidget(m_btnEdit);
-    upperBar->addWidget(m_btnDel);
-    upperBar->addSpacerItem(new QSpacerItem(436, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_tableWidget = AddPageTable(widget_2, "m_tableWidget");
-    m_tableWidget->setAlternatingRowColors(true);
-    upper->addWidget(labelup);
-    upper->addWidget(widget_3);
-    upper->addWidget(m_tableWidget);
-
-    widget_6 = AddPageChild<QWidget>(this, "widget_6");
-    widget_6->setFixedHeight(5);
-
-    m_btnWidget = AddPageChild<QWidget>(this, "m_btnWidget");
-    m_btnWidget->setMinimumHeight(200);
-    m_btnWidget->setMaximumHeight(300);
-    auto *lower = new QVBoxLayout(m_btnWidget);
-    labdown = AddPageChild<QLabel>(m_btnWidget, "labdown");
-    labdown->setMinimumHeight(20);
-    labdown->setIndent(5);
-    widget_4 = AddPageChild<QWidget>(m_btnWidget, "widget_4");
-    auto *grid = new QGridLayout(widget_4);
-    grid->setContentsMargins(0, 0, 0, 0);
-    widget = AddPageChild<QWidget>(widget_4, "widget");
-    auto *tools = new QVBoxLayout(widget);
-    tools->setContentsMargins(0, 0, 0, 0);
-    widget_5 = AddPageChild<QWidget>(widget, "widget_5");
-    widget_5->setMinimumHeight(30);
-    auto *lowerBar = new QHBoxLayout(widget_5);
-    lowerBar->setSpacing(12);
-    lowerBar->setContentsMargins(4, 0, 0, 0);
-    m_btnsearch = AddPageButton(widget_5, "m_btnsearch");
-    m_btnadd_all = AddPageButton(widget_5, "m_btnadd_all");
-    m_btnchgDevNet = AddPageButton(widget_5, "m_btnchgDevNet");
-    m_btnSetIPC = AddPageButton(widget_5, "m_btnSetIPC");
-    for (QWidget *button : std::initializer_list<QWidget *>{m_btnsearch, m_btnadd_all, m_btnchgDevNet, m_btnSetIPC})
-        lowerBar->addWidget(button);
-    lowerBar->addSpacerItem(new QSpacerItem(359, 14, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    widget_7 = AddPageChild<QWidget>(widget_5, "widget_7");
-    widget_7->setMinimumHeight(33);
-    auto *boxRow = new QHBoxLayout(widget_7);
-    boxRow->setContentsMargins(0, 0, 0, 0);
-    m_ckAll = AddPageChild<QCheckBox>(widget_7, "m_ckAll");
-    m_senior = AddPageChild<CEladticTitle>(widget_7, "m_senior");
-    m_senior->setFixedHeight(20);
-    boxRow->addWidget(m_ckAll);
-    boxRow->addWidget(m_senior);
-    lowerBar->addWidget(widget_7);
-
-    widget_radio = AddPageChild<QWidget>(widget, "widget_radio");
-    auto *radios = new QGridLayout(widget_radio);
-    radios->setSpacing(1);
-    for (int column = 0; column < int(std::size(kAddPageFamilyColumns)); ++column) {
-        const int family = kAddPageFamilyColumns[column];
-        auto *radio = AddPageChild<QRadioButton>(
-            widget_radio, QStringLiteral("radio_family%1").arg(family).toLatin1().constData());
-        m_familyRadio[family] = radio;
-        radios->addWidget(radio, 0, column);
-    }
-    radio_All = AddPageChild<QRadioButton>(widget_radio, "radio_All");
-    radio_All->setText(QStringLiteral("ALL"));
-    radios->addWidget(radio_All, 0, int(std::size(kAddPageFamilyColumns)));
-    tools->addWidget(widget_5);
-    tools->addWidget(widget_radio);
-
-    m_searchtableWidget = AddPageTable(widget_4, "m_searchtableWidget");
-    grid->addWidget(widget, 0, 0);
-    grid->addWidget(m_searchtableWidget, 1, 0);
-    lower->addWidget(labdown);
-    lower->addWidget(widget_4);
-
-    column->addWidget(widget_2);
-    column->addWidget(widget_6);
-    column->addWidget(m_btnWidget);
-}
-
 void CDeviceAddPage::initInterface()
 {
-    for (QTableWidget *table : {m_tableWidget, m_searchtableWidget}) {
+    for (QTableWidget *table : {m_ui->m_tableWidget, m_ui->m_searchtableWidget}) {
         table->setColumnCount(COL_COUNT);
         table->setRowCount(0);
         for (int c = 0; c < COL_COUNT; ++c)
@@ -309,24 +182,24 @@ void CDeviceAddPage::initInterface()
 
 void CDeviceAddPage::translations()
 {
-    m_btnAdd->setText(Tr("Dev.Add"));
-    m_btnDel->setText(Tr("Dev.Delete"));
-    m_btnEdit->setText(Tr("Dev.Modify"));
-    m_btnsearch->setText(Tr("Dev.AutoSearch"));
-    m_ckAll->setText(Tr("Dev.SelAll"));
-    m_senior->setTitle(Tr("Dev.sort select"));
-    labelup->setText(Tr("Dev.Managed devices"));
-    labdown->setText(Tr("Dev.Devices in the net"));
-    m_btnadd_all->setText(Tr("Dev.Add"));
-    m_btnchgDevNet->setText(Tr("Dev.Modify"));
+    m_ui->m_btnAdd->setText(Tr("Dev.Add"));
+    m_ui->m_btnDel->setText(Tr("Dev.Delete"));
+    m_ui->m_btnEdit->setText(Tr("Dev.Modify"));
+    m_ui->m_btnsearch->setText(Tr("Dev.AutoSearch"));
+    m_ui->m_ckAll->setText(Tr("Dev.SelAll"));
+    m_ui->m_senior->setTitle(Tr("Dev.sort select"));
+    m_ui->labelup->setText(Tr("Dev.Managed devices"));
+    m_ui->labdown->setText(Tr("Dev.Devices in the net"));
+    m_ui->m_btnadd_all->setText(Tr("Dev.Add"));
+    m_ui->m_btnchgDevNet->setText(Tr("Dev.Modify"));
     // Never shown to the operator.
-    m_btnSetIPC->setText(QStringLiteral("Dev.Modify IPC"));
+    m_ui->m_btnSetIPC->setText(QStringLiteral("Dev.Modify IPC"));
     QStringList headers;
     for (const char *key : kAddPageHeaderKeys)
         headers << Tr(key);
-    m_tableWidget->setHorizontalHeaderLabels(headers);
-    m_searchtableWidget->setHorizontalHeaderLabels(headers);
-    m_btnSetIPC->hide();
+    m_ui->m_tableWidget->setHorizontalHeaderLabels(headers);
+    m_ui->m_searchtableWidget->setHorizontalHeaderLabels(headers);
+    m_ui->m_btnSetIPC->hide();
     m_familyRadio[kAddPageOnvifFamily]->hide();
 }
 
@@ -347,15 +220,15 @@ void CDeviceAddPage::InitRadioGroup()
         m_radioGroup->addButton(radio);
         radio->setText(Tr(FixedText::Get(info.label).constData()));
     }
-    m_radioGroup->addButton(radio_All);
+    m_radioGroup->addButton(m_ui->radio_All);
     connect(m_radioGroup, &QButtonGroup::buttonClicked, this, &CDeviceAddPage::slot_tabChange);
 }
 
 void CDeviceAddPage::SetSearchControlsEnabled(bool enabled)
 {
-    m_btnsearch->setEnabled(enabled);
-    widget_radio->setEnabled(enabled);
-    m_ckAll->setEnabled(enabled);
+    m_ui->m_btnsearch->setEnabled(enabled);
+    m_ui->widget_radio->setEnabled(enabled);
+    m_ui->m_ckAll->setEnabled(enabled);
 }
 
 void CDeviceAddPage::setPageType(int type)
@@ -370,30 +243,30 @@ void CDeviceAddPage::setPageType(int type)
 
 void CDeviceAddPage::showsubControl(int type)
 {
-    m_btnEdit->setVisible(type != 1);
-    m_btnDel->setVisible(type != 1);
+    m_ui->m_btnEdit->setVisible(type != 1);
+    m_ui->m_btnDel->setVisible(type != 1);
 }
 
 void CDeviceAddPage::clearLocalTableWidget()
 {
-    if (m_tableWidget->rowCount() > 0) {
-        m_tableWidget->clearContents();
-        m_tableWidget->setRowCount(0);
+    if (m_ui->m_tableWidget->rowCount() > 0) {
+        m_ui->m_tableWidget->clearContents();
+        m_ui->m_tableWidget->setRowCount(0);
     }
 }
 
 void CDeviceAddPage::clearSearchTableWidget()
 {
-    if (m_searchtableWidget->rowCount() > 0) {
-        m_searchtableWidget->clearContents();
-        m_searchtableWidget->setRowCount(0);
+    if (m_ui->m_searchtableWidget->rowCount() > 0) {
+        m_ui->m_searchtableWidget->clearContents();
+        m_ui->m_searchtableWidget->setRowCount(0);
     }
 }
 
 void CDeviceAddPage::updateLocalTableWidgetinfo()
 {
     clearLocalTableWidget();
-    m_tableWidget->setUpdatesEnabled(false);
+    m_ui->m_tableWidget->setUpdatesEnabled(false);
     if (m_curGroupId != 0) {
         int row = 0;
         updateTableWidgetInfo(row, static_cast<long>(m_curGroupId));
@@ -407,7 +280,7 @@ void CDeviceAddPage::updateLocalTableWidgetinfo()
             InsertOneDeviceInfo(row++, dev.get(), QString::fromUtf8(FixedText::Get(org.name)));
         }
     }
-    m_tableWidget->setUpdatesEnabled(true);
+    m_ui->m_tableWidget->setUpdatesEnabled(true);
 }
 
 void CDeviceAddPage::updateTableWidgetInfo(int &row, long groupId)
@@ -443,7 +316,7 @@ void CDeviceAddPage::InsertOneDeviceInfo(int row, _DEVICE_INFO *info, QString gr
 {
     if (!info)
         return;
-    m_tableWidget->insertRow(row);
+    m_ui->m_tableWidget->insertRow(row);
     const QString address = QString::fromUtf8(FixedText::Get(info->address));
     const QString name = QString::fromUtf8(FixedText::Get(info->name));
     const QString texts[COL_COUNT] = {
@@ -456,8 +329,9 @@ void CDeviceAddPage::InsertOneDeviceInfo(int row, _DEVICE_INFO *info, QString gr
         groupName,
     };
     for (int c = 0; c < COL_COUNT; ++c)
-        m_tableWidget->setItem(row, c, new QTableWidgetItem(texts[c]));
-    m_tableWidget->item(row, COL_NAME)->setData(kAddPageIdRole, QVariant::fromValue<qlonglong>(info->id));
+        m_ui->m_tableWidget->setItem(row, c, new QTableWidgetItem(texts[c]));
+    m_ui->m_tableWidget->item(row, COL_NAME)
+        ->setData(kAddPageIdRole, QVariant::fromValue<qlonglong>(info->id));
 }
 
 void CDeviceAddPage::updateSerchTableWidgetInfo(int family)
@@ -479,8 +353,8 @@ void CDeviceAddPage::updateSerchTableWidgetFac(int family)
     const QString currentName = store->GetOrgInfo(uint64_t(currentId), current) == 0
         ? QString::fromUtf8(FixedText::Get(current.name))
         : QString();
-    const Qt::CheckState boxState = m_ckAll->checkState();
-    m_searchtableWidget->setUpdatesEnabled(false);
+    const Qt::CheckState boxState = m_ui->m_ckAll->checkState();
+    m_ui->m_searchtableWidget->setUpdatesEnabled(false);
     Qon_DevSearchInfo found{};
     for (int more = store->GetFirstSearchDevice(found, family); more == 0;
          more = store->GetNestSearchDevice(found, family)) {
@@ -511,15 +385,15 @@ void CDeviceAddPage::updateSerchTableWidgetFac(int family)
             QString::fromUtf8(FixedText::Get(found.mac)),
             groupName,
         };
-        const int row = m_searchtableWidget->rowCount();
-        m_searchtableWidget->insertRow(row);
+        const int row = m_ui->m_searchtableWidget->rowCount();
+        m_ui->m_searchtableWidget->insertRow(row);
         for (int c = 0; c < COL_COUNT; ++c)
-            m_searchtableWidget->setItem(row, c, new QTableWidgetItem(texts[c]));
-        m_searchtableWidget->item(row, COL_GROUP)->setData(kAddPageIdRole, groupId);
-        QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
+            m_ui->m_searchtableWidget->setItem(row, c, new QTableWidgetItem(texts[c]));
+        m_ui->m_searchtableWidget->item(row, COL_GROUP)->setData(kAddPageIdRole, groupId);
+        QTableWidgetItem *check = m_ui->m_searchtableWidget->item(row, COL_NAME);
         if (managed) {
             for (int c = 0; c < COL_COUNT; ++c) {
-                QTableWidgetItem *item = m_searchtableWidget->item(row, c);
+                QTableWidgetItem *item = m_ui->m_searchtableWidget->item(row, c);
                 item->setForeground(AddPageAddedColour());
                 item->setFlags(Qt::NoItemFlags);
             }
@@ -529,7 +403,7 @@ void CDeviceAddPage::updateSerchTableWidgetFac(int family)
         }
     }
     explicit_bzero(found.password, sizeof found.password);
-    m_searchtableWidget->setUpdatesEnabled(true);
+    m_ui->m_searchtableWidget->setUpdatesEnabled(true);
 }
 
 void CDeviceAddPage::slot_Onsearch()
@@ -542,7 +416,7 @@ void CDeviceAddPage::slot_Onsearch()
     const bool sent = CConfigureHandle::Instance()->SearchDevices();
     CDataCenter::Instance()->ClearSearchDevice();
     clearSearchTableWidget();
-    m_ckAll->setChecked(false);
+    m_ui->m_ckAll->setChecked(false);
     // Nobody to answer: the search ends at once.
     if (!sent)
         SetSearchControlsEnabled(true);
@@ -574,15 +448,15 @@ bool CDeviceAddPage::SearchResultByIp(const QString &ip, _DEVICE_INFO &info) con
 
 bool CDeviceAddPage::SearchResultOfRow(int row, _DEVICE_INFO &info) const
 {
-    const QTableWidgetItem *address = m_searchtableWidget->item(row, COL_ADDRESS);
+    const QTableWidgetItem *address = m_ui->m_searchtableWidget->item(row, COL_ADDRESS);
     return address && SearchResultByIp(address->text(), info);
 }
 
 void CDeviceAddPage::slot_SelectAll(bool checked)
 {
     if (!checked) {
-        for (int row = 0; row < m_searchtableWidget->rowCount(); ++row) {
-            QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
+        for (int row = 0; row < m_ui->m_searchtableWidget->rowCount(); ++row) {
+            QTableWidgetItem *check = m_ui->m_searchtableWidget->item(row, COL_NAME);
             if (check && check->flags() != Qt::NoItemFlags)
                 check->setCheckState(Qt::Unchecked);
         }
@@ -594,13 +468,13 @@ void CDeviceAddPage::slot_SelectAll(bool checked)
             return;
         }
     }
-    if (radio_All->isChecked())
+    if (m_ui->radio_All->isChecked())
         SetfacChecked(kDeviceFamilyAll);
 }
 
 void CDeviceAddPage::slot_tabChange(QAbstractButton *btn)
 {
-    if (!m_ckAll->isChecked())
+    if (!m_ui->m_ckAll->isChecked())
         return;
     DEVC_FAC family = kDeviceFamilyAll;
     for (int f = 0; f < kAddPageFamilyCount; ++f)
@@ -612,8 +486,8 @@ void CDeviceAddPage::slot_tabChange(QAbstractButton *btn)
 void CDeviceAddPage::SetfacChecked(DEVC_FAC family)
 {
     m_curFamily = family;
-    for (int row = 0; row < m_searchtableWidget->rowCount(); ++row) {
-        QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
+    for (int row = 0; row < m_ui->m_searchtableWidget->rowCount(); ++row) {
+        QTableWidgetItem *check = m_ui->m_searchtableWidget->item(row, COL_NAME);
         if (!check || check->flags() == Qt::NoItemFlags)
             continue;
         if (family == kDeviceFamilyAll) {
@@ -631,7 +505,7 @@ void CDeviceAddPage::slot_OnSearchItemSel(int row, int)
 {
     _DEVICE_INFO info;
     if (SearchResultOfRow(row, info))
-        m_btnchgDevNet->setEnabled(info.vendor == ToInt(PluginFamily::Own));
+        m_ui->m_btnchgDevNet->setEnabled(info.vendor == ToInt(PluginFamily::Own));
     explicit_bzero(info.password, sizeof info.password);
 }
 
@@ -679,8 +553,8 @@ void CDeviceAddPage::slot_Onedit()
 {
     if (!DevicePageAllowed())
         return;
-    const int row = m_tableWidget->currentRow();
-    QTableWidgetItem *item = row >= 0 ? m_tableWidget->item(row, COL_NAME) : nullptr;
+    const int row = m_ui->m_tableWidget->currentRow();
+    QTableWidgetItem *item = row >= 0 ? m_ui->m_tableWidget->item(row, COL_NAME) : nullptr;
     if (!item) {
         TipsDlg::Warn(this, Tr("Tip.Please select a device!"));
         return;
@@ -698,8 +572,8 @@ void CDeviceAddPage::slot_Ondel()
 {
     if (!DevicePageAllowed())
         return;
-    const int row = m_tableWidget->currentRow();
-    QTableWidgetItem *item = row >= 0 ? m_tableWidget->item(row, COL_NAME) : nullptr;
+    const int row = m_ui->m_tableWidget->currentRow();
+    QTableWidgetItem *item = row >= 0 ? m_ui->m_tableWidget->item(row, COL_NAME) : nullptr;
     if (!item)
         return;
     const qlonglong id = item->data(kAddPageIdRole).toLongLong();
@@ -726,21 +600,21 @@ void CDeviceAddPage::slot_Ondel()
         }
     }
     updateLocalTableWidgetinfo();
-    m_tableWidget->selectRow(row);
+    m_ui->m_tableWidget->selectRow(row);
     slot_OnListSelected(row, COL_NAME);
 }
 
 void CDeviceAddPage::MarkRowAdded(int row)
 {
     for (int c = 0; c < COL_COUNT; ++c) {
-        QTableWidgetItem *item = m_searchtableWidget->item(row, c);
+        QTableWidgetItem *item = m_ui->m_searchtableWidget->item(row, c);
         if (!item)
             continue;
         item->setForeground(AddPageAddedColour());
         item->setSelected(false);
         item->setFlags(Qt::NoItemFlags);
     }
-    if (QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME))
+    if (QTableWidgetItem *check = m_ui->m_searchtableWidget->item(row, COL_NAME))
         check->setCheckState(Qt::Unchecked);
 }
 
@@ -753,9 +627,10 @@ void CDeviceAddPage::slot_OnaddSelected()
         int row;
     };
     std::vector<Picked> picked;
-    for (int row = 0; row < m_searchtableWidget->rowCount() && int(picked.size()) < kMaxAddRows; ++row) {
-        const QTableWidgetItem *check = m_searchtableWidget->item(row, COL_NAME);
-        const QTableWidgetItem *address = m_searchtableWidget->item(row, COL_ADDRESS);
+    for (int row = 0; row < m_ui->m_searchtableWidget->rowCount() && int(picked.size()) < kMaxAddRows;
+         ++row) {
+        const QTableWidgetItem *check = m_ui->m_searchtableWidget->item(row, COL_NAME);
+        const QTableWidgetItem *address = m_ui->m_searchtableWidget->item(row, COL_ADDRESS);
         if (check && address && check->checkState() == Qt::Checked)
             picked.push_back({address->text(), row});
     }
@@ -791,7 +666,7 @@ void CDeviceAddPage::slot_OnaddSelected()
         explicit_bzero(record.password, sizeof record.password);
     };
 
-    if (m_curFamily == kDeviceFamilyAll && m_ckAll->isChecked()) {
+    if (m_curFamily == kDeviceFamilyAll && m_ui->m_ckAll->isChecked()) {
         for (const Picked &p : picked) {
             if (!SearchResultByIp(p.ip, info))
                 continue;
@@ -833,7 +708,7 @@ void CDeviceAddPage::slot_OnaddSelected()
 
 void CDeviceAddPage::slot_ChangeDevNetInfo()
 {
-    m_netChange->ChangeNetOfRow(m_searchtableWidget->currentRow());
+    m_netChange->ChangeNetOfRow(m_ui->m_searchtableWidget->currentRow());
 }
 
 void CDeviceAddPage::slot_SearchItemDbClicked(QTableWidgetItem *item)
@@ -848,26 +723,17 @@ void CDeviceAddPage::slot_OnSetIPC()
 
 void CDeviceAddPage::OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response)
 {
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    if (m_answersStopped)
-        return;
-    const auto sent = ReadNetChangeSent<RQ_NET_CONFIGURE>(request);
-    m_netChange->NetChangeAnswered(response.result, sent.login, sent.net);
+    m_netAnswers->OnChangeNetDevinfo(request, response);
 }
 
 void CDeviceAddPage::OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response)
 {
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    if (m_answersStopped)
-        return;
-    const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
-    m_netChange->OverNetChangeAnswered(response.result, sent.login, sent.net);
+    m_netAnswers->OnChangeOverNetDevinfo(request, response);
 }
 
 void CDeviceAddPage::StopAnswers()
 {
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    m_answersStopped = true;
+    m_netAnswers->Stop();
 }
 
 bool CDeviceAddPage::EditDeviceNet(const _DEVICE_INFO &device, RQ_NET_CONFIGURE &net, QString &user,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceNetAnswers.h"
 #include "DeviceNetChange.h"
 #include "NetSDKApi.h"
 #include "StoreRecords.h"
@@ -7,18 +8,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
-#include <mutex>
 
-class CEladticTitle;
-class CPictureButton;
 class QAbstractButton;
 class QButtonGroup;
-class QCheckBox;
-class QLabel;
 class QRadioButton;
-class QTableWidget;
 class QTableWidgetItem;
+class Ui_CDeviceAddPage;
 struct _DEVICE_INFO;
 struct Inner_Msg;
 
@@ -64,8 +61,8 @@ public:
     void translations();
     void InitRadioGroup();
 
-    // Message thread: only hand on to the network change, which copies and
-    // emits. Ignored once StopAnswers has returned.
+    // Message thread: handed on to the page's answers (CDeviceNetAnswers).
+    // Ignored once StopAnswers has returned.
     void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response);
     void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response);
     // After this returns no answer reaches the network change; any thread.
@@ -99,7 +96,6 @@ public slots:
     void slot_OnSetIPC();
 
 private:
-    void BuildForm();
     void SetSearchControlsEnabled(bool enabled);
     void MarkRowAdded(int row);
     // The search result shown in a row, looked up by the row's IP; false when
@@ -115,33 +111,9 @@ private:
     unsigned long m_curGroupId = 0;
     QButtonGroup *m_radioGroup = nullptr;
     std::unique_ptr<CDeviceNetChange> m_netChange;
-    std::mutex m_answerMutex;
-    bool m_answersStopped = false;
+    std::unique_ptr<CDeviceNetAnswers> m_netAnswers;
 
-    QWidget *widget_2 = nullptr;
-    QLabel *labelup = nullptr;
-    QWidget *widget_3 = nullptr;
-    CPictureButton *m_btnAdd = nullptr;
-    CPictureButton *m_btnEdit = nullptr;
-    CPictureButton *m_btnDel = nullptr;
-    QTableWidget *m_tableWidget = nullptr;
-    QWidget *widget_6 = nullptr;
-    QWidget *m_btnWidget = nullptr;
-    QLabel *labdown = nullptr;
-    QWidget *widget_4 = nullptr;
-    QWidget *widget = nullptr;
-    QWidget *widget_5 = nullptr;
-    CPictureButton *m_btnsearch = nullptr;
-    CPictureButton *m_btnadd_all = nullptr;
-    CPictureButton *m_btnchgDevNet = nullptr;
-    CPictureButton *m_btnSetIPC = nullptr;
-    QWidget *widget_7 = nullptr;
-    QCheckBox *m_ckAll = nullptr;
-    CEladticTitle *m_senior = nullptr;
-    QWidget *widget_radio = nullptr;
-    QTableWidget *m_searchtableWidget = nullptr;
-    // The vendor buttons by family (0 to 10; family 8 has none), and the
-    // button for every family.
-    QRadioButton *m_familyRadio[11] = {};
-    QRadioButton *radio_All = nullptr;
+    std::unique_ptr<Ui_CDeviceAddPage> m_ui;
+    // The form's vendor buttons by family (0 to 10; family 8 has none).
+    std::array<QRadioButton *, 11> m_familyRadio{};
 };

@@ -13,11 +13,10 @@
 #include "PictureButton.h"
 #include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
+#include "ui_DeviceInfoPage.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -34,14 +33,6 @@ constexpr int kLoginCloudIdLast = 5;
 constexpr int kFamilyOnvif = 1;
 constexpr int kDevTypeIpc = 2;
 
-template <typename T>
-T *NamedChild(QWidget *parent, const char *name)
-{
-    auto *widget = new T(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-
 int SelectedData(const QComboBox *list)
 {
     const int index = list->currentIndex();
@@ -57,113 +48,38 @@ int64_t SelectedData64(const QComboBox *list)
 } // namespace
 
 DeviceInfoPage::DeviceInfoPage(QWidget *parent) :
-    CTitleDialog(parent), m_info(std::make_unique<_DEVICE_INFO>())
+    CTitleDialog(parent),
+    m_info(std::make_unique<_DEVICE_INFO>()),
+    m_ui(std::make_unique<Ui_DeviceInfoPage>())
 {
-    BuildForm();
+    setMinimumSize(600, 350);
+    setMaximumSize(618, 350);
+    resize(600, 350);
+    auto *form = new QWidget(this);
+    m_ui->setupUi(form);
+    wdkit::CUtf8LimitValidator::Limit(m_ui->m_devName, devicefield::kNameBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_ui->m_macAdd, devicefield::kMacBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_ui->m_devIp, devicefield::kAddressBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_ui->m_userName, devicefield::kUserBytes);
+    wdkit::CUtf8LimitValidator::Limit(m_ui->m_passWord, devicefield::kPasswordBytes);
+    bodyLayout()->addWidget(form);
     translation();
     m_rootGroupId = 0;
     m_mode = MODE_EDIT;
     CGlobalAppData *app = CGlobalAppData::Instance();
-    for (CPictureButton *button : {m_btnSave, m_btnCancel}) {
+    for (CPictureButton *button : {m_ui->m_btnSave, m_ui->m_btnCancel}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
                             CAppSkin::kPictureFile);
         button->setFixedSize(100, 24);
     }
-    connect(m_btnSave, &QAbstractButton::clicked, this, &DeviceInfoPage::onOkClicked);
-    connect(m_btnCancel, &QAbstractButton::clicked, this, &DeviceInfoPage::onCancelClicked);
-    connect(m_cmbDevModel, &QComboBox::activated, this, &DeviceInfoPage::slot_onCmbDevModel);
-    connect(m_cmbLoginType, &QComboBox::currentIndexChanged, this, &DeviceInfoPage::slot_OnChangeLoginType);
+    connect(m_ui->m_btnSave, &QAbstractButton::clicked, this, &DeviceInfoPage::onOkClicked);
+    connect(m_ui->m_btnCancel, &QAbstractButton::clicked, this, &DeviceInfoPage::onCancelClicked);
+    connect(m_ui->m_cmbDevModel, &QComboBox::activated, this, &DeviceInfoPage::slot_onCmbDevModel);
+    connect(m_ui->m_cmbLoginType, &QComboBox::currentIndexChanged, this,
+            &DeviceInfoPage::slot_OnChangeLoginType);
 }
 
 DeviceInfoPage::~DeviceInfoPage() = default;
-
-void DeviceInfoPage::BuildForm()
-{
-    auto *form = new QWidget(this);
-    form->setObjectName(QStringLiteral("DeviceInfoPage"));
-    setMinimumSize(600, 350);
-    setMaximumSize(618, 350);
-    resize(600, 350);
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-
-    uponWidget = NamedChild<QWidget>(form, "uponWidget");
-    uponWidget->setFixedSize(580, 200);
-    auto *grid = new QGridLayout(uponWidget);
-    grid->setSpacing(8);
-    grid->setContentsMargins(15, 5, 15, 5);
-    labeldevname = NamedChild<QLabel>(uponWidget, "labeldevname");
-    m_devName = NamedChild<QLineEdit>(uponWidget, "m_devName");
-    labelGroupName = NamedChild<QLabel>(uponWidget, "labelGroupName");
-    m_cmbGroupName = NamedChild<QComboBox>(uponWidget, "m_cmbGroupName");
-    labelmodel = NamedChild<QLabel>(uponWidget, "labelmodel");
-    m_cmbDevModel = NamedChild<QComboBox>(uponWidget, "m_cmbDevModel");
-    labeldevtype = NamedChild<QLabel>(uponWidget, "labeldevtype");
-    m_cmbDevType = NamedChild<QComboBox>(uponWidget, "m_cmbDevType");
-    labeldevlogintype = NamedChild<QLabel>(uponWidget, "labeldevlogintype");
-    m_cmbLoginType = NamedChild<QComboBox>(uponWidget, "m_cmbLoginType");
-    labemac_serial = NamedChild<QLabel>(uponWidget, "labemac_serial");
-    m_macAdd = NamedChild<QLineEdit>(uponWidget, "m_macAdd");
-    labeldevip = NamedChild<QLabel>(uponWidget, "labeldevip");
-    m_devIp = NamedChild<QLineEdit>(uponWidget, "m_devIp");
-    labeldevport = NamedChild<QLabel>(uponWidget, "labeldevport");
-    m_devPort = NamedChild<QLineEdit>(uponWidget, "m_devPort");
-    labeldevusername = NamedChild<QLabel>(uponWidget, "labeldevusername");
-    m_userName = NamedChild<QLineEdit>(uponWidget, "m_userName");
-    labeldevpwd = NamedChild<QLabel>(uponWidget, "labeldevpwd");
-    m_passWord = NamedChild<QLineEdit>(uponWidget, "m_passWord");
-    const struct {
-        QWidget *label, *field, *label2, *field2;
-    } rows[] = {
-        {labeldevname, m_devName, labelGroupName, m_cmbGroupName},
-        {labelmodel, m_cmbDevModel, labeldevtype, m_cmbDevType},
-        {labeldevlogintype, m_cmbLoginType, labemac_serial, m_macAdd},
-        {labeldevip, m_devIp, labeldevport, m_devPort},
-        {labeldevusername, m_userName, labeldevpwd, m_passWord},
-    };
-    int row = 0;
-    for (const auto &r : rows) {
-        grid->addWidget(r.label, row, 0);
-        grid->addWidget(r.field, row, 1);
-        grid->addWidget(r.label2, row, 2);
-        grid->addWidget(r.field2, row, 3);
-        ++row;
-    }
-
-    m_devName->setMaxLength(32);
-    m_macAdd->setMaxLength(32);
-    m_devIp->setMaxLength(64);
-    m_devPort->setMaxLength(10);
-    m_userName->setMaxLength(64);
-    m_passWord->setMaxLength(64);
-    m_passWord->setEchoMode(QLineEdit::Password);
-    wdkit::CUtf8LimitValidator::Limit(m_devName, devicefield::kNameBytes);
-    wdkit::CUtf8LimitValidator::Limit(m_macAdd, devicefield::kMacBytes);
-    wdkit::CUtf8LimitValidator::Limit(m_devIp, devicefield::kAddressBytes);
-    wdkit::CUtf8LimitValidator::Limit(m_userName, devicefield::kUserBytes);
-    wdkit::CUtf8LimitValidator::Limit(m_passWord, devicefield::kPasswordBytes);
-    for (QWidget *widget :
-         std::initializer_list<QWidget *>{m_devName, m_macAdd, m_devIp, m_devPort, m_userName, m_passWord,
-                                          m_cmbDevModel, m_cmbDevType, m_cmbLoginType})
-        widget->setContextMenuPolicy(Qt::NoContextMenu);
-    m_cmbGroupName->setEditable(false);
-
-    widgetdown = NamedChild<QWidget>(form, "widgetdown");
-    widgetdown->setFixedHeight(40);
-    widgetdown->setMaximumWidth(600);
-    auto *bar = new QHBoxLayout(widgetdown);
-    bar->addStretch();
-    m_btnSave = NamedChild<CPictureButton>(widgetdown, "m_btnSave");
-    m_btnCancel = NamedChild<CPictureButton>(widgetdown, "m_btnCancel");
-    bar->addWidget(m_btnSave);
-    bar->addWidget(m_btnCancel);
-
-    column->addWidget(uponWidget);
-    column->addWidget(widgetdown);
-    bodyLayout()->addWidget(form);
-    setTabOrder(m_devName, m_cmbDevModel);
-    setTabOrder(m_cmbDevModel, m_cmbDevType);
-}
 
 QString DeviceInfoPage::DefaultPort() const
 {
@@ -172,78 +88,80 @@ QString DeviceInfoPage::DefaultPort() const
 
 void DeviceInfoPage::translation()
 {
-    labeldevname->setText(Tr("Dev.Device name:"));
-    labelGroupName->setText(Tr("Dev.Group Name:"));
-    labelmodel->setText(Tr("Dev.Model:"));
-    labeldevtype->setText(Tr("Dev.Device type:"));
-    labeldevlogintype->setText(Tr("Dev.Login type:"));
-    labemac_serial->setText(Tr("Dev.Device MAC:"));
-    labeldevip->setText(Tr("Dev.Device Domain/IP:"));
-    labeldevport->setText(Tr("Dev.Device port:"));
-    labeldevusername->setText(Tr("Dev.User name:"));
-    labeldevpwd->setText(Tr("Dev.PassWord:"));
-    m_btnSave->setText(Tr("Dev.Save"));
-    m_btnCancel->setText(Tr("Cancel"));
+    m_ui->labeldevname->setText(Tr("Dev.Device name:"));
+    m_ui->labelGroupName->setText(Tr("Dev.Group Name:"));
+    m_ui->labelmodel->setText(Tr("Dev.Model:"));
+    m_ui->labeldevtype->setText(Tr("Dev.Device type:"));
+    m_ui->labeldevlogintype->setText(Tr("Dev.Login type:"));
+    m_ui->labemac_serial->setText(Tr("Dev.Device MAC:"));
+    m_ui->labeldevip->setText(Tr("Dev.Device Domain/IP:"));
+    m_ui->labeldevport->setText(Tr("Dev.Device port:"));
+    m_ui->labeldevusername->setText(Tr("Dev.User name:"));
+    m_ui->labeldevpwd->setText(Tr("Dev.PassWord:"));
+    m_ui->m_btnSave->setText(Tr("Dev.Save"));
+    m_ui->m_btnCancel->setText(Tr("Cancel"));
 
-    m_devIp->clear();
-    m_devName->clear();
-    m_passWord->clear();
-    m_macAdd->clear();
-    m_userName->setText(QStringLiteral("admin"));
-    m_devPort->setText(DefaultPort());
+    m_ui->m_devIp->clear();
+    m_ui->m_devName->clear();
+    m_ui->m_passWord->clear();
+    m_ui->m_macAdd->clear();
+    m_ui->m_userName->setText(QStringLiteral("admin"));
+    m_ui->m_devPort->setText(DefaultPort());
 
     CDataCenter *store = CDataCenter::Instance();
     _SDK_ENABEL family;
     for (int more = store->GetFirstSDKFac(family); more == 0; more = store->GetNetxtSDKFac(family))
-        m_cmbDevModel->addItem(Tr(FixedText::Get(family.label).constData()), family.vendor);
+        m_ui->m_cmbDevModel->addItem(Tr(FixedText::Get(family.label).constData()), family.vendor);
 
-    m_cmbLoginType->clear();
-    m_cmbLoginType->addItem(Tr("Dev.IP"), kLoginIp);
-    m_cmbLoginType->addItem(Tr("Dev.Domain"), kLoginDomain);
-    m_cmbLoginType->addItem(Tr("Dev.P2P_V1"), kLoginCloudId);
-    m_cmbLoginType->setCurrentIndex(0);
+    m_ui->m_cmbLoginType->clear();
+    m_ui->m_cmbLoginType->addItem(Tr("Dev.IP"), kLoginIp);
+    m_ui->m_cmbLoginType->addItem(Tr("Dev.Domain"), kLoginDomain);
+    m_ui->m_cmbLoginType->addItem(Tr("Dev.P2P_V1"), kLoginCloudId);
+    m_ui->m_cmbLoginType->setCurrentIndex(0);
 
-    m_cmbDevType->addItem(Tr("Dev.DVR"), 1);
-    m_cmbDevType->addItem(Tr("Dev.IPC"), kDevTypeIpc);
-    m_cmbDevType->addItem(Tr("Dev.ZC7300"), 3);
-    m_cmbDevType->addItem(Tr("Dev.NVR"), 4);
-    m_cmbDevType->addItem(Tr("Dev.HVR"), 5);
-    m_cmbDevType->setCurrentIndex(0);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.DVR"), 1);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.IPC"), kDevTypeIpc);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.ZC7300"), 3);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.NVR"), 4);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.HVR"), 5);
+    m_ui->m_cmbDevType->setCurrentIndex(0);
 }
 
 void DeviceInfoPage::slot_OnChangeLoginType(int index)
 {
-    const int value = index < 0 ? 0 : m_cmbLoginType->itemData(index).toInt();
+    const int value = index < 0 ? 0 : m_ui->m_cmbLoginType->itemData(index).toInt();
     if (value == kLoginIp || value == kLoginDomain) {
-        labemac_serial->setText(Tr("Dev.Device MAC:"));
-        m_macAdd->setEnabled(false);
-        m_devIp->setEnabled(true);
-        m_devPort->setEnabled(true);
-        m_devPort->setText(DefaultPort());
-        for (QWidget *widget : std::initializer_list<QWidget *>{labeldevip, m_devIp, labeldevport, m_devPort})
+        m_ui->labemac_serial->setText(Tr("Dev.Device MAC:"));
+        m_ui->m_macAdd->setEnabled(false);
+        m_ui->m_devIp->setEnabled(true);
+        m_ui->m_devPort->setEnabled(true);
+        m_ui->m_devPort->setText(DefaultPort());
+        for (QWidget *widget : std::initializer_list<QWidget *>{m_ui->labeldevip, m_ui->m_devIp,
+                                                                m_ui->labeldevport, m_ui->m_devPort})
             widget->setVisible(true);
         if (m_mode != MODE_NEW && m_info->mac[0])
-            m_macAdd->setText(QString::fromUtf8(FixedText::Get(m_info->mac)));
-        labeldevip->setText(Tr("Dev.Device Domain/IP:"));
+            m_ui->m_macAdd->setText(QString::fromUtf8(FixedText::Get(m_info->mac)));
+        m_ui->labeldevip->setText(Tr("Dev.Device Domain/IP:"));
     } else if (value == kLoginCloudId) {
-        labemac_serial->setText(Tr("Dev.Device Cloud ID:"));
-        m_macAdd->setEnabled(true);
-        m_macAdd->clear();
-        m_devIp->setEnabled(false);
-        m_devPort->setEnabled(false);
-        m_devPort->clear();
-        for (QWidget *widget : std::initializer_list<QWidget *>{labeldevip, m_devIp, labeldevport, m_devPort})
+        m_ui->labemac_serial->setText(Tr("Dev.Device Cloud ID:"));
+        m_ui->m_macAdd->setEnabled(true);
+        m_ui->m_macAdd->clear();
+        m_ui->m_devIp->setEnabled(false);
+        m_ui->m_devPort->setEnabled(false);
+        m_ui->m_devPort->clear();
+        for (QWidget *widget : std::initializer_list<QWidget *>{m_ui->labeldevip, m_ui->m_devIp,
+                                                                m_ui->labeldevport, m_ui->m_devPort})
             widget->setVisible(false);
     }
 }
 
 void DeviceInfoPage::slot_onCmbDevModel(int index)
 {
-    m_cmbDevType->setEnabled(true);
-    m_passWord->clear();
-    m_devPort->setText(DefaultPort());
-    m_userName->setText(QStringLiteral("admin"));
-    const int family = index < 0 ? 0 : m_cmbDevModel->itemData(index).toInt();
+    m_ui->m_cmbDevType->setEnabled(true);
+    m_ui->m_passWord->clear();
+    m_ui->m_devPort->setText(DefaultPort());
+    m_ui->m_userName->setText(QStringLiteral("admin"));
+    const int family = index < 0 ? 0 : m_ui->m_cmbDevModel->itemData(index).toInt();
     struct FamilyDefaults {
         int family;
         int devType; // 0 leaves the type as it is
@@ -266,17 +184,17 @@ void DeviceInfoPage::slot_onCmbDevModel(int index)
         if (row.devType)
             setCmbDevTypeIndex(row.devType);
         if (row.lockType)
-            m_cmbDevType->setEnabled(false);
-        m_passWord->setText(QString::fromLatin1(row.password));
+            m_ui->m_cmbDevType->setEnabled(false);
+        m_ui->m_passWord->setText(QString::fromLatin1(row.password));
         if (row.port)
-            m_devPort->setText(QString::fromLatin1(row.port));
+            m_ui->m_devPort->setText(QString::fromLatin1(row.port));
         break;
     }
 }
 
 void DeviceInfoPage::setCmbDevTypeIndex(int devType)
 {
-    m_cmbDevType->setCurrentIndex(m_cmbDevType->findData(devType));
+    m_ui->m_cmbDevType->setCurrentIndex(m_ui->m_cmbDevType->findData(devType));
 }
 
 void DeviceInfoPage::InitGroupCombox(long groupId, QComboBox *list, bool clear)
@@ -287,9 +205,9 @@ void DeviceInfoPage::InitGroupCombox(long groupId, QComboBox *list, bool clear)
 void DeviceInfoPage::SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bool fromSearch)
 {
     m_rootGroupId = rootGroupId;
-    m_cmbGroupName->setEditable(false);
-    InitGroupCombox(static_cast<long>(rootGroupId), m_cmbGroupName, true);
-    m_cmbGroupName->setCurrentIndex(m_cmbGroupName->count() > 0 ? 0 : -1);
+    m_ui->m_cmbGroupName->setEditable(false);
+    InitGroupCombox(static_cast<long>(rootGroupId), m_ui->m_cmbGroupName, true);
+    m_ui->m_cmbGroupName->setCurrentIndex(m_ui->m_cmbGroupName->count() > 0 ? 0 : -1);
     if (!info) {
         m_mode = MODE_NEW;
         setTitle(Tr("Dev.add new device"));
@@ -298,7 +216,7 @@ void DeviceInfoPage::SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bo
     if (fromSearch) {
         m_mode = MODE_FROM_SEARCH;
         setTitle(Tr("Dev.add new device"));
-        m_cmbDevModel->setEnabled(false);
+        m_ui->m_cmbDevModel->setEnabled(false);
     } else {
         m_mode = MODE_EDIT;
         setTitle(Tr("Dev.change local device information"));
@@ -311,45 +229,47 @@ void DeviceInfoPage::SetCurPar(unsigned long rootGroupId, _DEVICE_INFO *info, bo
     FixedText::Terminate(m_info->mac);
 
     const int loginType = m_info->loginType;
-    m_cmbLoginType->setCurrentIndex(m_cmbLoginType->findData(loginType));
+    m_ui->m_cmbLoginType->setCurrentIndex(m_ui->m_cmbLoginType->findData(loginType));
     if (loginType == kLoginCloudId || loginType == kLoginCloudIdOther)
-        labeldevip->setText(Tr("Dev.Device Cloud ID:"));
+        m_ui->labeldevip->setText(Tr("Dev.Device Cloud ID:"));
     else if (loginType == kLoginSerial)
-        labeldevip->setText(Tr("Dev.Device Serial Num:"));
+        m_ui->labeldevip->setText(Tr("Dev.Device Serial Num:"));
     else if (loginType == kLoginIp || loginType == kLoginDomain)
-        labeldevip->setText(Tr("Dev.Device Domain/IP:"));
+        m_ui->labeldevip->setText(Tr("Dev.Device Domain/IP:"));
 
     const QString address = QString::fromUtf8(FixedText::Get(m_info->address));
     const QString name = QString::fromUtf8(FixedText::Get(m_info->name));
-    m_devIp->setText(address);
-    m_devPort->setText(QString::number(m_info->port));
-    m_devName->setText(name.isEmpty() ? address : name);
-    m_userName->setText(QString::fromUtf8(FixedText::Get(m_info->userName)));
-    m_passWord->setText(QString::fromUtf8(FixedText::Get(m_info->password)));
-    m_macAdd->setText(QString::fromUtf8(FixedText::Get(m_info->mac)));
+    m_ui->m_devIp->setText(address);
+    m_ui->m_devPort->setText(QString::number(m_info->port));
+    m_ui->m_devName->setText(name.isEmpty() ? address : name);
+    m_ui->m_userName->setText(QString::fromUtf8(FixedText::Get(m_info->userName)));
+    m_ui->m_passWord->setText(QString::fromUtf8(FixedText::Get(m_info->password)));
+    m_ui->m_macAdd->setText(QString::fromUtf8(FixedText::Get(m_info->mac)));
     if (loginType == kLoginCloudId || loginType == kLoginCloudIdOther) {
-        m_macAdd->setText(address);
-        m_devIp->clear();
+        m_ui->m_macAdd->setText(address);
+        m_ui->m_devIp->clear();
     }
 
-    m_cmbDevModel->setCurrentIndex(m_cmbDevModel->findData(m_info->vendor));
+    m_ui->m_cmbDevModel->setCurrentIndex(m_ui->m_cmbDevModel->findData(m_info->vendor));
     setCmbDevTypeIndex(m_info->devType);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_devIp, m_devPort, m_macAdd, m_cmbDevType})
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{m_ui->m_devIp, m_ui->m_devPort, m_ui->m_macAdd, m_ui->m_cmbDevType})
         widget->setEnabled(false);
-    m_cmbGroupName->setCurrentIndex(
-        m_cmbGroupName->findData(QVariant::fromValue<qlonglong>(m_info->groupId)));
+    m_ui->m_cmbGroupName->setCurrentIndex(
+        m_ui->m_cmbGroupName->findData(QVariant::fromValue<qlonglong>(m_info->groupId)));
     updateDevStatus();
 }
 
 void DeviceInfoPage::updateDevStatus()
 {
     if (m_mode == MODE_EDIT) {
-        for (QWidget *widget : std::initializer_list<QWidget *>{m_devIp, m_cmbDevType, m_macAdd,
-                                                                m_cmbLoginType, m_cmbGroupName})
+        for (QWidget *widget :
+             std::initializer_list<QWidget *>{m_ui->m_devIp, m_ui->m_cmbDevType, m_ui->m_macAdd,
+                                              m_ui->m_cmbLoginType, m_ui->m_cmbGroupName})
             widget->setEnabled(false);
     }
-    if (m_cmbLoginType->currentIndex() >= 0 && SelectedData(m_cmbLoginType) == kLoginCloudId)
-        m_macAdd->setEnabled(true);
+    if (m_ui->m_cmbLoginType->currentIndex() >= 0 && SelectedData(m_ui->m_cmbLoginType) == kLoginCloudId)
+        m_ui->m_macAdd->setEnabled(true);
 }
 
 void DeviceInfoPage::Refuse(const char *key)
@@ -359,13 +279,13 @@ void DeviceInfoPage::Refuse(const char *key)
 
 void DeviceInfoPage::onOkClicked()
 {
-    const QString name = m_devName->text();
-    const QString address = m_devIp->text();
-    const QString mac = m_macAdd->text();
-    const QString portText = m_devPort->text();
-    const QString user = m_userName->text();
-    const QString password = m_passWord->text();
-    const int loginType = SelectedData(m_cmbLoginType);
+    const QString name = m_ui->m_devName->text();
+    const QString address = m_ui->m_devIp->text();
+    const QString mac = m_ui->m_macAdd->text();
+    const QString portText = m_ui->m_devPort->text();
+    const QString user = m_ui->m_userName->text();
+    const QString password = m_ui->m_passWord->text();
+    const int loginType = SelectedData(m_ui->m_cmbLoginType);
 
     if (loginType == kLoginIp || loginType == kLoginDomain) {
         // The address field keeps a terminator: 256 bytes do not fit.
@@ -388,9 +308,9 @@ void DeviceInfoPage::onOkClicked()
         return;
     }
 
-    const int devType = SelectedData(m_cmbDevType);
-    const int vendor = SelectedData(m_cmbDevModel);
-    const int64_t groupId = SelectedData64(m_cmbGroupName);
+    const int devType = SelectedData(m_ui->m_cmbDevType);
+    const int vendor = SelectedData(m_ui->m_cmbDevModel);
+    const int64_t groupId = SelectedData64(m_ui->m_cmbGroupName);
 
     if (m_mode == MODE_EDIT) {
         CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(m_info->id));

@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-class CPictureButton;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QWidget;
+class Ui_DeviceInfoPage;
 
 // The add/edit device dialog: registers a device by address, domain name or
 // cloud ID, completes a LAN search result before it is registered, or edits a
@@ -50,7 +47,6 @@ public slots:
     void slot_OnChangeLoginType(int index);
 
 private:
-    void BuildForm();
     QString DefaultPort() const;
     // Shows the refusal and leaves the dialog open.
     void Refuse(const char *key);
@@ -59,29 +55,5 @@ private:
     std::unique_ptr<_DEVICE_INFO> m_info;
     unsigned long m_rootGroupId = 0;
     int m_mode = MODE_EDIT;
-
-    QWidget *uponWidget = nullptr;
-    QWidget *widgetdown = nullptr;
-    QLabel *labeldevname = nullptr;
-    QLabel *labelGroupName = nullptr;
-    QLabel *labelmodel = nullptr;
-    QLabel *labeldevtype = nullptr;
-    QLabel *labeldevlogintype = nullptr;
-    QLabel *labemac_serial = nullptr;
-    QLabel *labeldevip = nullptr;
-    QLabel *labeldevport = nullptr;
-    QLabel *labeldevusername = nullptr;
-    QLabel *labeldevpwd = nullptr;
-    QLineEdit *m_devName = nullptr;
-    QComboBox *m_cmbGroupName = nullptr;
-    QComboBox *m_cmbDevModel = nullptr;
-    QComboBox *m_cmbDevType = nullptr;
-    QComboBox *m_cmbLoginType = nullptr;
-    QLineEdit *m_macAdd = nullptr;
-    QLineEdit *m_devIp = nullptr;
-    QLineEdit *m_devPort = nullptr;
-    QLineEdit *m_userName = nullptr;
-    QLineEdit *m_passWord = nullptr;
-    CPictureButton *m_btnSave = nullptr;
-    CPictureButton *m_btnCancel = nullptr;
+    std::unique_ptr<Ui_DeviceInfoPage> m_ui;
 };

@@ -381,6 +381,7 @@ ENTRY_POINTS = {
     'CPlayBackDlg': {'OnLogicMsgAck', 'OnLogicMsgNotify', 'OnQueryRecordResponse', 'OnPlayPoseNotify'},
     'CDeviceManagePage': {'OnChangeNetDevinfo', 'OnChangeOverNetDevinfo'},
     'CDeviceAddPage': {'OnChangeNetDevinfo', 'OnChangeOverNetDevinfo'},
+    'CDeviceNetAnswers': {'OnChangeNetDevinfo', 'OnChangeOverNetDevinfo'},
     'CRTMonitorOption': {'OnLogicMsgAck', 'OnLogicMsgNotify'},
     'CDeviceTreeWidget': {'OnLogicMsgNotify'},
     'CToolsWidget': {'OnLogicMsgNotify'},

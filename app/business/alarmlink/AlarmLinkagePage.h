@@ -8,16 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-
-class CPictureButton;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTableWidget;
-class QTreeView;
+class Ui_CAlarmLinkagePage;
 class XMLAlarmSource;
 class XMLAlarmType;
 struct XMLAlarmPolicy;
@@ -79,7 +70,6 @@ private:
         int channel = 0;
     };
 
-    void BuildForm();
     void InitUiText();
     void InitAllCombox();
     void OEMInterFaceTweaks();
@@ -95,44 +85,7 @@ private:
     QString DecoderText(const XMLAlarmPolicy &policy) const;
     void Tip(const char *key);
 
-    // Form.
-    QWidget *m_widgetAlarmType = nullptr;
-    QLabel *m_lbAlarmType = nullptr;
-    QComboBox *m_cmbAlarmType = nullptr;
-    QWidget *m_widgetRow = nullptr;
-    QWidget *m_widgetLeft = nullptr;
-    QWidget *m_widgetRight = nullptr;
-    QTableWidget *m_tableAlarm = nullptr;
-    QFrame *m_frame = nullptr;
-    QLabel *m_lbLinkChannle = nullptr;
-    QLabel *m_lbLinkParam = nullptr;
-    QLabel *m_lbWndNo = nullptr;
-    QComboBox *m_cmbWndNo = nullptr;
-    QLabel *m_lbStayTime = nullptr;
-    QLineEdit *m_editStayTime = nullptr;
-    QLabel *m_lbPreset = nullptr;
-    QComboBox *m_spPreset = nullptr;
-    QLabel *m_lbLinkWall = nullptr;
-    QLabel *m_lbDecorde = nullptr;
-    QComboBox *m_cmbDecoder = nullptr;
-    QLabel *m_lbDecChannel = nullptr;
-    QComboBox *m_cmbDecoderChannel = nullptr;
-    QGroupBox *m_groupBoxLinkSave = nullptr;
-    QLabel *m_lbLinkStore = nullptr;
-    QCheckBox *m_ckLinkSave = nullptr;
-    QLabel *m_lbtimeBeforeAlarm = nullptr;
-    QComboBox *m_cmbTimeBefore = nullptr;
-    QLabel *m_lbTimeAfterAlarm = nullptr;
-    QComboBox *m_cmbTimeAfter = nullptr;
-    QGroupBox *m_groupBoxAlarmReport = nullptr;
-    QLabel *m_lbAlarmReport = nullptr;
-    CPictureButton *m_btnEmap = nullptr;
-    CPictureButton *m_btnAlarmCap = nullptr;
-    CPictureButton *m_btnSound = nullptr;
-    QTreeView *m_treeDevice = nullptr;
-    QWidget *m_widgetLink = nullptr;
-    CPictureButton *m_btnSave = nullptr;
-    CPictureButton *m_btnCancel = nullptr;
+    std::unique_ptr<Ui_CAlarmLinkagePage> m_ui;
 
     // The source shown (owned by the source list's working model), its
     // working copy, and the settings of the chosen alarm type in the copy.

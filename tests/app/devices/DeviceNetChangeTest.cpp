@@ -158,6 +158,7 @@ TEST_F(DeviceNetChangeTest, ReAddressingAnswersUpdateRowAndResultOnlyOnSuccess)
     ASSERT_NO_FATAL_FAILURE(SetIPCToTheEnd());
     std::vector<Inner_Msg> sent = Sent(MSG_OVERNET_SET_DEV_NET_INFO);
     ASSERT_EQ(sent.size(), 1u);
+    NetAnswerReceiver receiver(*m_change);
 
     // A failure first: nothing changes but the message.
     for (const int result : {-1, 0}) {
@@ -165,10 +166,7 @@ TEST_F(DeviceNetChangeTest, ReAddressingAnswersUpdateRowAndResultOnlyOnSuccess)
         Inner_Msg request = sent[0], response = sent[0];
         response.kind = LOGIC_MSG_RESPONSE;
         response.result = result;
-        std::thread messageThread([&] {
-            const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
-            m_change->OverNetChangeAnswered(response.result, sent.login, sent.net);
-        });
+        std::thread messageThread([&] { receiver.OnChangeOverNetDevinfo(request, response); });
         messageThread.join();
         ASSERT_TRUE(WaitFor([&] { return !m_page.notices.isEmpty() || !m_page.tips.isEmpty(); }));
         Qon_DevSearchInfo moved{};
@@ -186,6 +184,17 @@ TEST_F(DeviceNetChangeTest, ReAddressingAnswersUpdateRowAndResultOnlyOnSuccess)
             EXPECT_TRUE(m_page.notices.isEmpty());
         }
     }
+
+    // Once the page takes no more answers, a late one changes nothing: had
+    // it been handed on, its queued outcome would run in the events below.
+    receiver.StopAnswers();
+    Inner_Msg late = sent[0];
+    late.kind = LOGIC_MSG_RESPONSE;
+    late.result = -1;
+    std::thread([&] { receiver.OnChangeOverNetDevinfo(sent[0], late); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_page.notices.isEmpty());
+    EXPECT_EQ(Cell(m_table, 0, SEARCH_COL_ADDRESS), freeAddress);
 }
 
 TEST_F(DeviceNetChangeTest, OnlyASearchedDeviceOfTheOwnFamilyInOurSubnetOpensTheDialog)
@@ -219,26 +228,6 @@ TEST_F(DeviceNetChangeTest, OnlyASearchedDeviceOfTheOwnFamilyInOurSubnetOpensThe
 }
 
 namespace {
-
-// The device page's place in the dispatch, handing the answers on.
-class NetAnswerReceiver : public IDeviceManageReceiver {
-public:
-    explicit NetAnswerReceiver(CDeviceNetChange &change) : m_change(change) { }
-    void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
-    {
-        const auto sent = ReadNetChangeSent<RQ_NET_CONFIGURE>(request);
-        m_change.NetChangeAnswered(response.result, sent.login, sent.net);
-    }
-    void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
-    {
-        const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
-        m_change.OverNetChangeAnswered(response.result, sent.login, sent.net);
-    }
-    void OnSearchResult(int, int, int) override { }
-
-private:
-    CDeviceNetChange &m_change;
-};
 
 // The logic with the system's network plug-in as the own family, the
 // dispatch and its message thread, and a simulated camera on loopback among

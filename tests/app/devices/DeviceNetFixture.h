@@ -1,11 +1,14 @@
 #pragma once
 // What the network-change tests share: the store with LAN search results, a
 // search table, a device page that records what it is asked to show, a
-// recorder of the requests the configuration handle sends, and the logic
-// started on the system's network plug-in.
+// recorder of the requests the configuration handle sends, the device page's
+// place in the dispatch, and the logic started on the system's network
+// plug-in.
 
 #include "AppMsgDispatch.h"
+#include "AppReceivers.h"
 #include "ConfigureHandle.h"
+#include "DeviceNetAnswers.h"
 #include "DeviceNetChange.h"
 #include "DispatchConfigureHost.h"
 #include "FixedText.h"
@@ -17,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -68,6 +72,34 @@ private:
     mutable std::mutex m_mutex;
     uint32_t m_seq = 0;
     std::vector<Inner_Msg> m_sent;
+};
+
+// The device page's place in the dispatch: the answers to the network
+// changes go through the page's own entry (CDeviceNetAnswers) to the change;
+// the ends of a LAN search's families are counted.
+class NetAnswerReceiver : public IDeviceManageReceiver {
+public:
+    explicit NetAnswerReceiver(CDeviceNetChange &change) : m_answers(change) { }
+    void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
+    {
+        m_answers.OnChangeNetDevinfo(request, response);
+    }
+    void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
+    {
+        m_answers.OnChangeOverNetDevinfo(request, response);
+    }
+    void OnSearchResult(int result, int, int family) override
+    {
+        if (family >= 0 && result == 0)
+            ++searchesDone;
+    }
+    // What the page does as it closes: no answer reaches the change after this.
+    void StopAnswers() { m_answers.Stop(); }
+
+    std::atomic<int> searchesDone{0};
+
+private:
+    CDeviceNetAnswers m_answers;
 };
 
 // The logic on the plug-ins of the tree's catalogue as the main window starts

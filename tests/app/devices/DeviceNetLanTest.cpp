@@ -15,31 +15,6 @@ using namespace devicenettest;
 
 namespace {
 
-// The device page's place in the dispatch: answers handed on, search ends counted.
-class LanPageReceiver : public IDeviceManageReceiver {
-public:
-    explicit LanPageReceiver(CDeviceNetChange &change) : m_change(change) { }
-    void OnChangeNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
-    {
-        const auto sent = ReadNetChangeSent<RQ_NET_CONFIGURE>(request);
-        m_change.NetChangeAnswered(response.result, sent.login, sent.net);
-    }
-    void OnChangeOverNetDevinfo(Inner_Msg &request, Inner_Msg &response) override
-    {
-        const auto sent = ReadNetChangeSent<RQ_CONFIG_NET_COMMON>(request);
-        m_change.OverNetChangeAnswered(response.result, sent.login, sent.net);
-    }
-    void OnSearchResult(int result, int, int family) override
-    {
-        if (family >= 0 && result == 0)
-            ++searchesDone;
-    }
-    std::atomic<int> searchesDone{0};
-
-private:
-    CDeviceNetChange &m_change;
-};
-
 // The search results of a family, by address.
 std::map<std::string, Qon_DevSearchInfo> ResultsOf(int family)
 {
@@ -75,7 +50,7 @@ TEST(DeviceNetLan, SearchRowsByFamilyAndACameraReAddressedByBroadcast)
     QTableWidget table(0, 5);
     PageRecorder page;
     CDeviceNetChange change(&table, &page);
-    LanPageReceiver receiver(change);
+    NetAnswerReceiver receiver(change);
     dispatch.SetDeviceManagePage(&receiver);
     wdtest::DispatchConfigureHost sender(dispatch);
     CConfigureHandle::Instance()->SetHost(&sender);
