@@ -10,13 +10,11 @@
 #include "PtzFunctionSetWidget.h"
 #include "PtzRequest.h"
 #include "PushButton.h"
+#include "ui_PTZContralWidget.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -34,39 +32,20 @@ int SideWidth()
     return skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right();
 }
 
-} // namespace
-
-PTZContralWidget::PTZContralWidget(QWidget *parent) : QFrame(parent)
+// A lens button's pictures, and with sized its size, from the skin.
+void DressLensButton(CPushButton *button, const QString &group, bool sized)
 {
-    setupUi();
-    InitAllValue();
-    m_funcSet = new CPtzFunctionSetWidget(this);
-    m_funcSetEx = new CPtzFuncSetWidgetEx(this);
-    connect(m_funcSet, &CPtzFunctionSetWidget::sig_btnClicked, this, &PTZContralWidget::slot_btnClicked);
-    connect(m_funcSetEx, &CPtzFuncSetWidgetEx::sig_btnClicked, this, &PTZContralWidget::slot_btnClicked);
-}
-
-PTZContralWidget::~PTZContralWidget() = default;
-
-CPushButton *PTZContralWidget::LensButton(const QString &group)
-{
-    auto *button = new CPushButton(this);
     int width = 0;
     int height = 0;
     button->setStyleSheet(CGlobalAppData::Instance()->GetBtnPicStyleSheet(group, width, height, false, false,
                                                                           CAppSkin::kPictureFile));
-    button->setFixedSize(24, 24);
-    if (width > 0 && height > 0)
+    if (sized && width > 0 && height > 0)
         button->setFixedSize(width, height);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
-CPushButton *PTZContralWidget::Toggle()
+void DressToggle(CPushButton *button)
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
-    auto *button = new CPushButton(this);
-    button->setCheckable(true);
     const QString off = app->GetIconPath(QStringLiteral("off"), QStringLiteral("MainWnd"));
     const QString on = app->GetIconPath(QStringLiteral("on"), QStringLiteral("MainWnd"));
     const QString unavailable = app->GetIconPath(QStringLiteral("power_disabled"), QStringLiteral("MainWnd"));
@@ -76,20 +55,35 @@ CPushButton *PTZContralWidget::Toggle()
     if (size.isEmpty())
         size = QSize(31, 17);
     button->setFixedSize(size);
-    button->setFocusPolicy(Qt::NoFocus);
     // Disabled (no PTZ for the pane, or none of the device's family) it
     // shows neither state.
     button->setStyleSheet(QStringLiteral("QToolButton{border:0px; background-image:url(%1); background-repeat:no-repeat; "
                                          "background-position:center;} QToolButton:checked{ background-image:url(%2);}"
                                          " QToolButton:disabled{ background-image:url(%3);}")
                               .arg(off, on, unavailable));
-    return button;
 }
 
-void PTZContralWidget::setupUi()
+} // namespace
+
+PTZContralWidget::PTZContralWidget(QWidget *parent)
+    : QFrame(parent)
+    , m_ui(std::make_unique<Ui_PTZContralWidget>())
+{
+    m_ui->setupUi(this);
+    DressForm();
+    InitAllValue();
+    m_funcSet = new CPtzFunctionSetWidget(this);
+    m_funcSetEx = new CPtzFuncSetWidgetEx(this);
+    connect(m_funcSet, &CPtzFunctionSetWidget::sig_btnClicked, this, &PTZContralWidget::slot_btnClicked);
+    connect(m_funcSetEx, &CPtzFuncSetWidgetEx::sig_btnClicked, this, &PTZContralWidget::slot_btnClicked);
+}
+
+PTZContralWidget::~PTZContralWidget() = default;
+
+void PTZContralWidget::DressForm()
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
-    setObjectName(QStringLiteral("PTZContralWidget"));
+    Ui_PTZContralWidget &ui = *m_ui;
     const bool black = app->GetOEMType() == 2;
     if (!black)
         setStyleSheet(QStringLiteral("QWidget#PTZContralWidget{%1}")
@@ -97,186 +91,87 @@ void PTZContralWidget::setupUi()
                                                     CAppSkin::kOemStyleFile)));
     setFixedWidth(SideWidth());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(9, 7, 9, 7);
-    layout->setSpacing(5);
-    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
-    m_lbHidden = new QLabel(this);
-    m_lbHidden->hide();
-    layout->addWidget(m_lbHidden);
-
-    auto *padRow = new QHBoxLayout;
-    padRow->setContentsMargins(0, 0, 0, 3);
-    padRow->setSpacing(2);
-    m_pad = new CPTZButtons(this);
-    padRow->addWidget(m_pad);
-    auto *lens = new QGridLayout;
-    lens->setContentsMargins(0, 0, 10, 0);
-    lens->setHorizontalSpacing(0);
-    lens->setVerticalSpacing(5);
     const QString plus = QStringLiteral("PTZ_Camera_operation_ADD");
     const QString minus = QStringLiteral("PTZ_Camera_operation_DEL");
-    m_btnZoomAdd = LensButton(plus);
-    m_btnZoomDel = LensButton(minus);
-    m_btnIrisAdd = LensButton(plus);
-    m_btnIrisDel = LensButton(minus);
-    m_btnIrisDel->setIconSize(QSize(16, 16));
-    m_btnFocusAdd = LensButton(plus);
-    m_btnFocusDel = LensButton(minus);
-    m_btnFocusDel->setMinimumSize(0, 0);
-    m_btnFocusDel->setMaximumSize(24, 24);
-    const struct
-    {
-        const char *icon;
-        CPushButton *add;
-        CPushButton *del;
-    } rows[] = {{"zoom", m_btnZoomAdd, m_btnZoomDel},
-                {"aperture", m_btnIrisAdd, m_btnIrisDel},
-                {"focus", m_btnFocusAdd, m_btnFocusDel}};
-    int row = 0;
-    for (const auto &r : rows) {
-        auto *icon = new QLabel(this);
-        icon->setPixmap(QPixmap(app->GetIconPath(QString::fromUtf8(r.icon), QStringLiteral("MainWnd"))));
-        icon->setAlignment(Qt::AlignCenter);
-        m_iconLabels << icon;
-        lens->addWidget(icon, row, 0);
-        lens->addWidget(r.add, row, 1);
-        lens->addWidget(r.del, row, 2);
-        ++row;
-    }
-    padRow->addLayout(lens);
-    layout->addLayout(padRow);
+    for (CPushButton *button : {ui.m_btnZoomAdd, ui.m_btnIrisAdd, ui.m_btnFocusAdd})
+        DressLensButton(button, plus, true);
+    // Focus minus keeps the form's size, whatever the skin gives.
+    for (CPushButton *button : {ui.m_btnZoomDel, ui.m_btnIrisDel, ui.m_btnFocusDel})
+        DressLensButton(button, minus, button != ui.m_btnFocusDel);
+    const std::pair<QLabel *, const char *> icons[] = {
+        {ui.m_lbZoomIcon, "zoom"}, {ui.m_lbIrisIcon, "aperture"}, {ui.m_lbFocusIcon, "focus"}};
+    for (const auto &[label, icon] : icons)
+        label->setPixmap(QPixmap(app->GetIconPath(QString::fromUtf8(icon), QStringLiteral("MainWnd"))));
 
-    auto *grid = new QGridLayout;
-    m_lbSpeed = new QLabel(this);
-    m_lbSpeed->setFixedWidth(60);
-    m_sliderSpeed = new CMySlider(this);
-    m_lbSpeedValue = new QLabel(this);
-    m_lbSpeedValue->setFixedSize(30, 16);
-    grid->addWidget(m_lbSpeed, 0, 0, 1, 2);
-    grid->addWidget(m_sliderSpeed, 0, 2, 1, 3);
-    grid->addWidget(m_lbSpeedValue, 0, 5);
-
-    m_lbPreset = new QLabel(this);
-    m_lbPreset->setFixedWidth(60);
-    m_cmbPreset = new QComboBox(this);
-    m_cmbPreset->setEditable(true);
-    m_btnPresetCall = new CPushButton(this);
-    m_btnPresetCall->setMinimumWidth(30);
-    m_btnPresetCall->setMaximumWidth(35);
-    m_btnPresetCall->setFixedHeight(23);
     const QPixmap jump(app->GetIconPath(QStringLiteral("preset_jump"), QStringLiteral("MainWnd")));
-    m_btnPresetCall->setIcon(QIcon(jump));
+    ui.m_btnPresetCall->setIcon(QIcon(jump));
     if (!jump.isNull())
-        m_btnPresetCall->setIconSize(jump.size());
-    m_btnPresetCall->setStyleSheet(QStringLiteral("border-radius:3px"));
-    m_btnPresetCall->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(m_lbPreset, 1, 0, 1, 2);
-    grid->addWidget(m_cmbPreset, 1, 2, 1, 2);
-    grid->addWidget(m_btnPresetCall, 1, 4);
-
-    m_lbCruise = new QLabel(this);
-    m_lbCruise->setFixedWidth(60);
-    m_lbCruise->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_cmbCruise = new QComboBox(this);
-    m_cmbCruise->setEditable(true);
-    m_btnCruise = Toggle();
-    m_btnConfig = new CPushButton(this);
-    m_btnConfig->setIcon(QIcon(app->GetIconPath(QStringLiteral("config"), QStringLiteral("MainWnd"))));
-    m_btnConfig->setStyleSheet(QStringLiteral("border-top-right-radius:3px;border-bottom-right-radius:3px;"));
-    grid->addWidget(m_lbCruise, 2, 0, 1, 2);
-    grid->addWidget(m_cmbCruise, 2, 2, 1, 2);
-    grid->addWidget(m_btnCruise, 2, 4);
-    grid->addWidget(m_btnConfig, 2, 5);
-
-    m_lbScan = new QLabel(this);
-    m_btnScan = Toggle();
-    m_lbPattern = new QLabel(this);
-    m_btnPattern = Toggle();
-    m_lbLight = new QLabel(this);
-    m_btnLight = Toggle();
-    m_lbWiper = new QLabel(this);
-    m_btnWiper = Toggle();
-    grid->addWidget(m_lbScan, 3, 0);
-    grid->addWidget(m_btnScan, 3, 1, 1, 2);
-    grid->addWidget(m_lbPattern, 3, 3);
-    grid->addWidget(m_btnPattern, 3, 4);
-    grid->addWidget(m_lbLight, 4, 0);
-    grid->addWidget(m_btnLight, 4, 1, 1, 2);
-    grid->addWidget(m_lbWiper, 4, 3);
-    grid->addWidget(m_btnWiper, 4, 4);
-    layout->addLayout(grid);
+        ui.m_btnPresetCall->setIconSize(jump.size());
+    ui.m_btnConfig->setIcon(QIcon(app->GetIconPath(QStringLiteral("config"), QStringLiteral("MainWnd"))));
+    for (CPushButton *toggle : {ui.m_btnCruise, ui.m_btnScan, ui.m_btnPattern, ui.m_btnLight, ui.m_btnWiper})
+        DressToggle(toggle);
 
     if (width() <= 219)
-        m_sliderSpeed->setShowBtn(false);
-
-    const std::pair<QObject *, const char *> names[] = {
-        {m_pad, "m_pad"},           {m_btnZoomAdd, "m_btnZoomAdd"},   {m_btnZoomDel, "m_btnZoomDel"},
-        {m_btnFocusAdd, "m_btnFocusAdd"}, {m_btnFocusDel, "m_btnFocusDel"}, {m_btnIrisAdd, "m_btnIrisAdd"},
-        {m_btnIrisDel, "m_btnIrisDel"}, {m_sliderSpeed, "m_sliderSpeed"}, {m_cmbPreset, "m_cmbPreset"},
-        {m_btnPresetCall, "m_btnPresetCall"}, {m_cmbCruise, "m_cmbCruise"}, {m_btnCruise, "m_btnCruise"},
-        {m_btnConfig, "m_btnConfig"}, {m_btnScan, "m_btnScan"},   {m_btnPattern, "m_btnPattern"},
-        {m_btnLight, "m_btnLight"},   {m_btnWiper, "m_btnWiper"},
-    };
-    for (const auto &[object, name] : names)
-        object->setObjectName(QString::fromUtf8(name));
+        ui.m_sliderSpeed->setShowBtn(false);
 
     if (black) {
         setStyleSheet(QStringLiteral("QWidget#PTZContralWidget{background:rgb(0,0,0);};"));
         const QString white = QStringLiteral("color:rgb(255,255,255)");
-        m_lbHidden->setStyleSheet(white);
-        for (QLabel *label : std::as_const(m_iconLabels))
-            label->setStyleSheet(white);
-        for (QLabel *label : {m_lbSpeed, m_lbPreset, m_lbCruise, m_lbScan, m_lbPattern, m_lbLight, m_lbWiper})
+        for (QLabel *label : {ui.m_lbHidden, ui.m_lbZoomIcon, ui.m_lbIrisIcon, ui.m_lbFocusIcon, ui.m_lbSpeed,
+                              ui.m_lbPreset, ui.m_lbCruise, ui.m_lbScan, ui.m_lbPattern, ui.m_lbLight, ui.m_lbWiper})
             label->setStyleSheet(white);
     }
 
-    connect(m_sliderSpeed, &CMySlider::valueChanged, m_lbSpeedValue, qOverload<int>(&QLabel::setNum));
-    connect(m_sliderSpeed, &CMySlider::valueChanged, this, &PTZContralWidget::slot_SpeedValueChange);
+    connect(ui.m_sliderSpeed, &CMySlider::valueChanged, ui.m_lbSpeedValue, qOverload<int>(&QLabel::setNum));
+    connect(ui.m_sliderSpeed, &CMySlider::valueChanged, this, &PTZContralWidget::slot_SpeedValueChange);
+    CPTZButtons *pad = ui.m_pad;
     for (CPushButton *button :
-         {m_pad->m_btnTop, m_pad->m_btnBottom, m_pad->m_btnLeft, m_pad->m_btnRight, m_pad->m_btnTopLeft,
-          m_pad->m_btnTopRight, m_pad->m_btnBottomLeft, m_pad->m_btnBottomRight, m_pad->m_btnCenter, m_btnZoomAdd,
-          m_btnZoomDel, m_btnFocusAdd, m_btnFocusDel, m_btnIrisAdd, m_btnIrisDel, m_btnPresetCall, m_btnCruise,
-          m_btnScan, m_btnPattern, m_btnLight, m_btnWiper})
+         {pad->m_btnTop, pad->m_btnBottom, pad->m_btnLeft, pad->m_btnRight, pad->m_btnTopLeft, pad->m_btnTopRight,
+          pad->m_btnBottomLeft, pad->m_btnBottomRight, pad->m_btnCenter, ui.m_btnZoomAdd, ui.m_btnZoomDel,
+          ui.m_btnFocusAdd, ui.m_btnFocusDel, ui.m_btnIrisAdd, ui.m_btnIrisDel, ui.m_btnPresetCall, ui.m_btnCruise,
+          ui.m_btnScan, ui.m_btnPattern, ui.m_btnLight, ui.m_btnWiper})
         connect(button, &CPushButton::sig_btnClick, this, &PTZContralWidget::slot_btnClicked);
-    connect(m_btnConfig, &CPushButton::clicked, this, &PTZContralWidget::slot_btnConfig);
-    connect(m_cmbPreset, &QComboBox::currentIndexChanged, this, &PTZContralWidget::slot_PointValueChange);
-    connect(m_cmbCruise, &QComboBox::currentIndexChanged, this, &PTZContralWidget::slot_CruiseValueChange);
+    connect(ui.m_btnConfig, &CPushButton::clicked, this, &PTZContralWidget::slot_btnConfig);
+    connect(ui.m_cmbPreset, &QComboBox::currentIndexChanged, this, &PTZContralWidget::slot_PointValueChange);
+    connect(ui.m_cmbCruise, &QComboBox::currentIndexChanged, this, &PTZContralWidget::slot_CruiseValueChange);
 
-    retranslateUi();
+    SetTexts();
 }
 
-void PTZContralWidget::retranslateUi()
+void PTZContralWidget::SetTexts()
 {
-    m_lbSpeed->setText(Tr("PTZ.Speed"));
-    m_lbPreset->setText(Tr("PTZ.Prepoint"));
-    m_lbCruise->setText(Tr("PTZ.LoopPoint"));
-    m_lbScan->setText(Tr("PTZ.Scan"));
-    m_lbPattern->setText(Tr("PTZ.Pattern"));
-    m_lbLight->setText(Tr("PTZ.Light"));
-    m_lbWiper->setText(Tr("PTZ.Wiper"));
+    const Ui_PTZContralWidget &ui = *m_ui;
+    const std::pair<QLabel *, const char *> texts[] = {
+        {ui.m_lbSpeed, QT_TR_NOOP("PTZ.Speed")}, {ui.m_lbPreset, QT_TR_NOOP("PTZ.Prepoint")},
+        {ui.m_lbCruise, QT_TR_NOOP("PTZ.LoopPoint")}, {ui.m_lbScan, QT_TR_NOOP("PTZ.Scan")},
+        {ui.m_lbPattern, QT_TR_NOOP("PTZ.Pattern")}, {ui.m_lbLight, QT_TR_NOOP("PTZ.Light")},
+        {ui.m_lbWiper, QT_TR_NOOP("PTZ.Wiper")}};
+    for (const auto &[label, key] : texts)
+        label->setText(Tr(key));
 }
 
 void PTZContralWidget::InitAllValue()
 {
     using C = PtzCommand;
+    const Ui_PTZContralWidget &ui = *m_ui;
+    const CPTZButtons *pad = ui.m_pad;
     const struct
     {
         CPushButton *button;
         PtzCommand code;
         bool toggle;
     } codes[] = {
-        {m_pad->m_btnTop, C::Up, false},           {m_pad->m_btnBottom, C::Down, false},
-        {m_pad->m_btnLeft, C::Left, false},        {m_pad->m_btnRight, C::Right, false},
-        {m_pad->m_btnTopLeft, C::UpLeft, false},   {m_pad->m_btnTopRight, C::UpRight, false},
-        {m_pad->m_btnBottomLeft, C::DownLeft, false}, {m_pad->m_btnBottomRight, C::DownRight, false},
-        {m_pad->m_btnCenter, C::StartAutoScan, true},   {m_btnZoomAdd, C::ZoomIn, false},
-        {m_btnZoomDel, C::ZoomOut, false},         {m_btnFocusAdd, C::FocusNear, false},
-        {m_btnFocusDel, C::FocusFar, false},       {m_btnIrisAdd, C::IrisOpen, false},
-        {m_btnIrisDel, C::IrisClose, false},       {m_btnPresetCall, C::GotoPreset, false},
-        {m_btnCruise, C::Cruise, true},            {m_btnScan, C::StartLineScan, true},
-        {m_btnPattern, C::StartPattern, true},          {m_btnLight, C::Light, true},
-        {m_btnWiper, C::Wiper, true},
+        {pad->m_btnTop, C::Up, false},                {pad->m_btnBottom, C::Down, false},
+        {pad->m_btnLeft, C::Left, false},             {pad->m_btnRight, C::Right, false},
+        {pad->m_btnTopLeft, C::UpLeft, false},        {pad->m_btnTopRight, C::UpRight, false},
+        {pad->m_btnBottomLeft, C::DownLeft, false},   {pad->m_btnBottomRight, C::DownRight, false},
+        {pad->m_btnCenter, C::StartAutoScan, true},   {ui.m_btnZoomAdd, C::ZoomIn, false},
+        {ui.m_btnZoomDel, C::ZoomOut, false},         {ui.m_btnFocusAdd, C::FocusNear, false},
+        {ui.m_btnFocusDel, C::FocusFar, false},       {ui.m_btnIrisAdd, C::IrisOpen, false},
+        {ui.m_btnIrisDel, C::IrisClose, false},       {ui.m_btnPresetCall, C::GotoPreset, false},
+        {ui.m_btnCruise, C::Cruise, true},            {ui.m_btnScan, C::StartLineScan, true},
+        {ui.m_btnPattern, C::StartPattern, true},     {ui.m_btnLight, C::Light, true},
+        {ui.m_btnWiper, C::Wiper, true},
     };
     for (const auto &c : codes) {
         c.button->SetPtzCommand(ToInt(c.code));
@@ -285,13 +180,13 @@ void PTZContralWidget::InitAllValue()
             c.button->setCheckable(true);
     }
     for (int i = 1; i <= kCruiseItems; ++i)
-        m_cmbCruise->addItem(QString::number(i));
-    m_cmbCruise->setCurrentIndex(0);
+        m_ui->m_cmbCruise->addItem(QString::number(i));
+    m_ui->m_cmbCruise->setCurrentIndex(0);
     for (int i = 1; i <= kPresetItems; ++i)
-        m_cmbPreset->addItem(QString::number(i), i);
-    m_sliderSpeed->setRange(1, 15);
-    m_sliderSpeed->setValue(8);
-    m_lbSpeedValue->setNum(8);
+        m_ui->m_cmbPreset->addItem(QString::number(i), i);
+    m_ui->m_sliderSpeed->setRange(1, 15);
+    m_ui->m_sliderSpeed->setValue(8);
+    m_ui->m_lbSpeedValue->setNum(8);
 }
 
 void PTZContralWidget::slot_btnClicked(int command, int action)
@@ -306,48 +201,49 @@ void PTZContralWidget::slot_SpeedValueChange(int value)
 
 void PTZContralWidget::slot_PointValueChange(int index)
 {
-    CGlobalAppData::Instance()->ptzPreset = m_cmbPreset->itemData(index).toInt();
+    CGlobalAppData::Instance()->ptzPreset = m_ui->m_cmbPreset->itemData(index).toInt();
 }
 
 void PTZContralWidget::slot_CruiseValueChange(int)
 {
     bool ok = false;
-    const int value = m_cmbCruise->currentText().toInt(&ok, 10);
+    const int value = m_ui->m_cmbCruise->currentText().toInt(&ok, 10);
     CGlobalAppData::Instance()->ptzCruise = ok ? value : 0;
 }
 
 void PTZContralWidget::GetSpeedValue(int &value)
 {
-    value = m_sliderSpeed->value();
+    value = m_ui->m_sliderSpeed->value();
 }
 
 void PTZContralWidget::GetPointValue(int &value)
 {
-    value = m_cmbPreset->currentData().toInt();
+    value = m_ui->m_cmbPreset->currentData().toInt();
 }
 
 void PTZContralWidget::GetCruiseValue(int &value)
 {
-    value = m_cmbCruise->currentText().toInt();
+    value = m_ui->m_cmbCruise->currentText().toInt();
 }
 
 void PTZContralWidget::EnableWindow(bool enable, PluginFamily vendorFamily)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_pad, m_btnZoomAdd, m_btnZoomDel, m_btnFocusAdd,
-                                                       m_btnFocusDel, m_btnIrisAdd, m_btnIrisDel, m_btnPresetCall,
-                                                       m_btnConfig})
+    const Ui_PTZContralWidget &ui = *m_ui;
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.m_pad, ui.m_btnZoomAdd, ui.m_btnZoomDel, ui.m_btnFocusAdd,
+                                                       ui.m_btnFocusDel, ui.m_btnIrisAdd, ui.m_btnIrisDel,
+                                                       ui.m_btnPresetCall, ui.m_btnConfig})
         w->setEnabled(enable);
     const bool extended = enable && vendorFamily != PluginFamily::StandardProtocol;
-    for (CPushButton *toggle : {m_btnCruise, m_btnScan, m_btnPattern, m_btnLight, m_btnWiper})
+    for (CPushButton *toggle : {ui.m_btnCruise, ui.m_btnScan, ui.m_btnPattern, ui.m_btnLight, ui.m_btnWiper})
         toggle->setEnabled(extended);
 }
 
 void PTZContralWidget::ShowStationKind(int kind)
 {
-    m_btnScan->SetBtnChecked(kind == kStationLineScan);
-    m_btnPattern->SetBtnChecked(kind == kStationPattern);
-    m_btnCruise->SetBtnChecked(kind == kStationCruise);
-    m_pad->m_btnCenter->SetBtnChecked(kind == kStationAuto);
+    m_ui->m_btnScan->SetBtnChecked(kind == kStationLineScan);
+    m_ui->m_btnPattern->SetBtnChecked(kind == kStationPattern);
+    m_ui->m_btnCruise->SetBtnChecked(kind == kStationCruise);
+    m_ui->m_pad->m_btnCenter->SetBtnChecked(kind == kStationAuto);
 }
 
 void PTZContralWidget::RefreshPtzPage(int pane)
@@ -368,18 +264,18 @@ void PTZContralWidget::RefreshPtzPage(int pane)
             _PTZ_Station station;
             if (CDataCenter::Instance()->GetPtzStation(ChannelKey(devId, channel), station) == 0) {
                 ShowStationKind(station.state);
-                m_btnLight->SetBtnChecked(station.toggle != 0);
-                m_btnWiper->SetBtnChecked(station.flag != 0);
+                m_ui->m_btnLight->SetBtnChecked(station.toggle != 0);
+                m_ui->m_btnWiper->SetBtnChecked(station.flag != 0);
             } else {
                 ShowStationKind(kIdle);
-                m_btnLight->SetBtnChecked(false);
-                m_btnWiper->SetBtnChecked(false);
+                m_ui->m_btnLight->SetBtnChecked(false);
+                m_ui->m_btnWiper->SetBtnChecked(false);
             }
         } else {
             EnableWindow(false, PluginFamily::Own);
             ShowStationKind(kIdle);
-            m_btnLight->SetBtnChecked(false);
-            m_btnWiper->SetBtnChecked(false);
+            m_ui->m_btnLight->SetBtnChecked(false);
+            m_ui->m_btnWiper->SetBtnChecked(false);
         }
         // A refresh of the channel a setup dialog serves (a record or display
         // change, a late acknowledgement) leaves it open with what the
@@ -394,8 +290,8 @@ void PTZContralWidget::RefreshPtzPage(int pane)
 
 void PTZContralWidget::ResetPresetTexts()
 {
-    for (int i = 0; i < kPresetItems && i < m_cmbPreset->count(); ++i)
-        m_cmbPreset->setItemText(i, QString::number(i + 1));
+    for (int i = 0; i < kPresetItems && i < m_ui->m_cmbPreset->count(); ++i)
+        m_ui->m_cmbPreset->setItemText(i, QString::number(i + 1));
 }
 
 void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
@@ -444,12 +340,12 @@ void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
 void PTZContralWidget::InsertPresertInfo(RQ_PRESET_INFO preset)
 {
     const int number = preset.preset;
-    if (number == 0 || number > m_cmbPreset->count())
+    if (number == 0 || number > m_ui->m_cmbPreset->count())
         return;
     const size_t length = strnlen(preset.name, sizeof preset.name);
     const QString name = QString::fromUtf8(preset.name, static_cast<qsizetype>(length));
     const QString text = name.isEmpty() ? QStringLiteral("%1").arg(number) : QStringLiteral("%1-%2").arg(number).arg(name);
-    m_cmbPreset->setItemText(number - 1, text);
+    m_ui->m_cmbPreset->setItemText(number - 1, text);
 }
 
 void PTZContralWidget::slot_btnConfig()

@@ -6,13 +6,11 @@
 #include <KQSDKRecords.h>
 #include <QFrame>
 
-class CMySlider;
-class CPTZButtons;
+#include <memory>
+
 class CPtzFuncSetWidgetEx;
 class CPtzFunctionSetWidget;
-class CPushButton;
-class QComboBox;
-class QLabel;
+class Ui_PTZContralWidget;
 
 // The PTZ section of the live page's right-hand panel: the direction pad,
 // zoom, focus and iris, speed, preset call, cruise, line scan, pattern, light
@@ -55,8 +53,9 @@ public slots:
     void slot_CruiseValueChange(int index);
 
 private:
-    void setupUi();
-    void retranslateUi();
+    // What the form takes from the skin, and the form's connections.
+    void DressForm();
+    void SetTexts();
     void InitAllValue();
     // After an answer for a channel: the toggles show its station, and the
     // preset selector is refreshed when the active pane shows it.
@@ -65,37 +64,8 @@ private:
     // Checks the toggle that a station kind names and unchecks the others.
     void ShowStationKind(int kind);
     void ResetPresetTexts();
-    CPushButton *LensButton(const QString &group);
-    CPushButton *Toggle();
 
-    QLabel *m_lbHidden = nullptr;
-    CPTZButtons *m_pad = nullptr;
-    CPushButton *m_btnZoomAdd = nullptr;
-    CPushButton *m_btnZoomDel = nullptr;
-    CPushButton *m_btnFocusAdd = nullptr;
-    CPushButton *m_btnFocusDel = nullptr;
-    CPushButton *m_btnIrisAdd = nullptr;
-    CPushButton *m_btnIrisDel = nullptr;
-    QLabel *m_lbSpeed = nullptr;
-    CMySlider *m_sliderSpeed = nullptr;
-    QLabel *m_lbSpeedValue = nullptr;
-    QLabel *m_lbPreset = nullptr;
-    QComboBox *m_cmbPreset = nullptr;
-    CPushButton *m_btnPresetCall = nullptr;
-    QLabel *m_lbCruise = nullptr;
-    QComboBox *m_cmbCruise = nullptr;
-    CPushButton *m_btnCruise = nullptr;
-    CPushButton *m_btnConfig = nullptr;
-    QLabel *m_lbScan = nullptr;
-    CPushButton *m_btnScan = nullptr;
-    QLabel *m_lbPattern = nullptr;
-    CPushButton *m_btnPattern = nullptr;
-    QLabel *m_lbLight = nullptr;
-    CPushButton *m_btnLight = nullptr;
-    QLabel *m_lbWiper = nullptr;
-    CPushButton *m_btnWiper = nullptr;
-    QList<QLabel *> m_iconLabels;
-
+    std::unique_ptr<Ui_PTZContralWidget> m_ui;
     CPtzFunctionSetWidget *m_funcSet = nullptr;
     CPtzFuncSetWidgetEx *m_funcSetEx = nullptr;
 };

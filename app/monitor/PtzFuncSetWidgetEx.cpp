@@ -7,21 +7,14 @@
 #include "PtzRequest.h"
 #include "Seams.h"
 #include "controls/TipsDlg.h"
+#include "ui_PtzFuncSetWidgetEx.h"
 
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QRegularExpressionValidator>
-#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <cstring>
 #include <memory>
-
-using ptz::Named;
 
 namespace {
 constexpr int kAddPresetSpeed = 5;
@@ -39,13 +32,17 @@ int FieldValue(const QLineEdit *edit)
 }
 } // namespace
 
-CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CPtzSetDialog(parent)
+CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent)
+    : CPtzSetDialog(parent)
+    , m_ui(std::make_unique<Ui_CPtzFuncSetWidgetEx>())
 {
-    BuildForm();
-    m_spinPoint2->setRange(1, ptz::kMaxPreset);
-    m_spinPoint2->setValue(1);
+    SetUpForm(*m_ui);
+    // The last column, the point's position, starts without width.
+    m_ui->m_tableTrace->setColumnWidth(3, 0);
+    m_ui->m_spinPoint2->setRange(1, ptz::kMaxPreset);
+    m_ui->m_spinPoint2->setValue(1);
     // Dwell time and speed travel in one byte each.
-    for (QLineEdit *edit : {m_editName_2, m_editSpeed}) {
+    for (QLineEdit *edit : {m_ui->m_editName_2, m_ui->m_editSpeed}) {
         edit->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9]")), edit));
         edit->setText(QStringLiteral("1"));
@@ -60,85 +57,6 @@ CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CPtzSetDialog(parent
 }
 
 CPtzFuncSetWidgetEx::~CPtzFuncSetWidgetEx() = default;
-
-void CPtzFuncSetWidgetEx::BuildForm()
-{
-    auto *back = new QWidget(this);
-    QFrame *frame = PopFrame(back, 6);
-    frame->setMinimumWidth(320);
-    auto *column = static_cast<QVBoxLayout *>(frame->layout());
-
-    m_lbScanPattern = Named<QLabel>(frame, "m_lbScanPattern");
-    QWidget *scanHeader = Header(frame, "widget_4", m_lbScanPattern, "line_5");
-    scanHeader->setMaximumHeight(320);
-    column->addWidget(scanHeader);
-
-    auto *scan = Named<QWidget>(frame, "m_widgetScan_2");
-    auto *scanGrid = new QGridLayout(scan);
-    MakeScanControls(scan);
-    scanGrid->addWidget(m_lbLineScan, 0, 1);
-    scanGrid->addWidget(m_btnSetLeft, 0, 2);
-    scanGrid->addWidget(m_btnSetRignt, 0, 3);
-    scanGrid->addWidget(m_lbPattern, 2, 1);
-    scanGrid->addWidget(m_btnStartSet, 2, 2);
-    scanGrid->addWidget(m_btnStopSet, 2, 3);
-    column->addWidget(scan);
-
-    m_lbPreset = Named<CEladticTitle>(frame, "m_lbPreset");
-    column->addWidget(Header(frame, "widget_2", m_lbPreset, "line_2"));
-
-    auto *preset = Named<QWidget>(frame, "m_widgetPreset");
-    auto *presetColumn = new QVBoxLayout(preset);
-    auto *presetGrid = new QGridLayout;
-    m_lbPointNum = Named<QLabel>(preset, "m_lbPointNum");
-    m_spinPoint = Named<QSpinBox>(preset, "m_spinPoint");
-    m_lbPointName = Named<QLabel>(preset, "m_lbPointName");
-    m_editName = Named<QLineEdit>(preset, "m_editName");
-    presetGrid->addWidget(m_lbPointNum, 0, 0);
-    presetGrid->addWidget(m_spinPoint, 0, 1);
-    presetGrid->addWidget(m_lbPointName, 1, 0);
-    presetGrid->addWidget(m_editName, 1, 1);
-    auto *presetButtons = new QHBoxLayout;
-    m_btnAddPoint = ptz::Button(preset, "m_btnAddPoint");
-    m_btnDelPoint = ptz::Button(preset, "m_btnDelPoint");
-    presetButtons->addWidget(m_btnAddPoint);
-    presetButtons->addWidget(m_btnDelPoint);
-    presetColumn->addLayout(presetGrid);
-    presetColumn->addLayout(presetButtons);
-    column->addWidget(preset);
-
-    m_lbTour = Named<CEladticTitle>(frame, "m_lbTour");
-    column->addWidget(Header(frame, "widget", m_lbTour, "line"));
-
-    auto *trace = Named<QWidget>(frame, "m_widgetTrace");
-    auto *traceColumn = new QVBoxLayout(trace);
-    auto *traceGrid = new QGridLayout;
-    m_lbTraceNm = Named<QLabel>(trace, "m_lbTraceNm");
-    m_spinTrace = Named<QSpinBox>(trace, "m_spinTrace");
-    m_lbPointNum2 = Named<QLabel>(trace, "m_lbPointNum2");
-    m_spinPoint2 = Named<QSpinBox>(trace, "m_spinPoint2");
-    m_lbTime = Named<QLabel>(trace, "m_lbTime");
-    m_editName_2 = Named<QLineEdit>(trace, "m_editName_2");
-    m_lbSpeed = Named<QLabel>(trace, "m_lbSpeed");
-    m_editSpeed = Named<QLineEdit>(trace, "m_editSpeed");
-    traceGrid->addWidget(m_lbTraceNm, 0, 0);
-    traceGrid->addWidget(m_spinTrace, 0, 1);
-    traceGrid->addWidget(m_lbPointNum2, 2, 0);
-    traceGrid->addWidget(m_spinPoint2, 2, 1);
-    traceGrid->addWidget(m_lbTime, 3, 0);
-    traceGrid->addWidget(m_editName_2, 3, 1);
-    traceGrid->addWidget(m_lbSpeed, 4, 0);
-    traceGrid->addWidget(m_editSpeed, 4, 1);
-    m_tableTrace = ptz::Table(trace, "m_tableTrace", {100, 100, 100, 0});
-    m_tableTrace->setMaximumSize(650, 220);
-    QHBoxLayout *traceButtons = MakeCruiseButtons(trace);
-    traceColumn->addLayout(traceGrid);
-    traceColumn->addWidget(m_tableTrace);
-    traceColumn->addLayout(traceButtons);
-    column->addWidget(trace);
-
-    bodyLayout()->addWidget(back);
-}
 
 void CPtzFuncSetWidgetEx::translations()
 {
@@ -159,7 +77,8 @@ int CPtzFuncSetWidgetEx::SetInfo(int pane, unsigned long devId, int channel)
         if (!cruisesCached)
             Ask(MSG_QUERY_DEV_CRUISE);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{m_lbSpeed, m_editSpeed, m_tableTrace, m_lbTime, m_editName_2})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_lbSpeed, m_ui->m_editSpeed, m_tableTrace, m_lbTime, m_ui->m_editName_2})
         w->setVisible(details);
     return 0;
 }
@@ -212,8 +131,8 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
 {
     if (!ptz::PaneIsLive(m_pane))
         return;
-    CMonitorHandle::Instance()->AddCruisePoint(Target(), m_spinTrace->value(), m_spinPoint2->value(),
-                                               FieldValue(m_editName_2), FieldValue(m_editSpeed),
+    CMonitorHandle::Instance()->AddCruisePoint(Target(), m_spinTrace->value(), m_ui->m_spinPoint2->value(),
+                                               FieldValue(m_ui->m_editName_2), FieldValue(m_ui->m_editSpeed),
                                                m_tableTrace->rowCount());
 }
 
@@ -225,18 +144,18 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
     }
     if (!ptz::PaneIsLive(m_pane))
         return;
-    CMonitorHandle::Instance()->DeleteCruisePoint(Target(), m_spinTrace->value(), m_spinPoint2->value(),
+    CMonitorHandle::Instance()->DeleteCruisePoint(Target(), m_spinTrace->value(), m_ui->m_spinPoint2->value(),
                                                   m_currentPosition);
 }
 
 void CPtzFuncSetWidgetEx::slot_OnListSelected(int row, int)
 {
     if (m_tableTrace->item(row, 0))
-        m_spinPoint2->setValue(m_tableTrace->item(row, 0)->text().toInt());
+        m_ui->m_spinPoint2->setValue(m_tableTrace->item(row, 0)->text().toInt());
     if (m_tableTrace->item(row, 1))
-        m_editName_2->setText(m_tableTrace->item(row, 1)->text());
+        m_ui->m_editName_2->setText(m_tableTrace->item(row, 1)->text());
     if (m_tableTrace->item(row, 2))
-        m_editSpeed->setText(m_tableTrace->item(row, 2)->text());
+        m_ui->m_editSpeed->setText(m_tableTrace->item(row, 2)->text());
     if (m_tableTrace->item(row, 3))
         m_currentPosition = m_tableTrace->item(row, 3)->text().toInt();
 }

@@ -6,10 +6,10 @@
 
 #include <KQSDKRecords.h>
 
+#include <memory>
 #include <optional>
 
-class QLineEdit;
-class QSpinBox;
+class Ui_CPtzFuncSetWidgetEx;
 
 // The PTZ setup dialog for every plug-in family whose presets are not read
 // from the device: adding and deleting presets, cruise points with their own
@@ -40,13 +40,9 @@ public slots:
 private:
     void OnCruisePointAdded(const CruisePoint &point) override;
     void OnCruisePointDeleted(int preset, int64_t position) override;
-    void BuildForm();
     void translations();
 
+    std::unique_ptr<Ui_CPtzFuncSetWidgetEx> m_ui;
     std::optional<PluginFamily> m_family;
     int m_currentPosition = 0;
-
-    QSpinBox *m_spinPoint2 = nullptr;
-    QLineEdit *m_editName_2 = nullptr;
-    QLineEdit *m_editSpeed = nullptr;
 };

@@ -4,10 +4,10 @@
 
 #include <KQSDKRecords.h>
 
-class QComboBox;
-class QSpinBox;
-class QTableWidget;
+#include <memory>
+
 class QWidget;
+class Ui_CPtzFunctionSetWidget;
 
 // The PTZ setup dialog for devices whose presets are read from the device:
 // the preset list, the cruises as lists of presets, the line-scan limits and
@@ -48,15 +48,8 @@ private:
     void OnPresetDeleted(int preset) override;
     void OnCruisePointAdded(const CruisePoint &point) override;
     void OnCruisePointDeleted(int preset, int64_t position) override;
-    void BuildForm();
     void translations();
     void ShowPresetPage();
 
-    QWidget *m_back = nullptr;
-    QSpinBox *m_spinSpeed = nullptr;
-    QSpinBox *m_spinTime = nullptr;
-    QTableWidget *m_tablePoint = nullptr;
-    QWidget *m_widgetPreset = nullptr;
-    QWidget *m_widgetTrace = nullptr;
-    QComboBox *m_cmbPointNum = nullptr;
+    std::unique_ptr<Ui_CPtzFunctionSetWidget> m_ui;
 };

@@ -4,9 +4,7 @@
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
-#include "PictureButton.h"
 
-#include <QHeaderView>
 #include <QTableWidget>
 #include <cstring>
 #include <memory>
@@ -68,38 +66,6 @@ QString PresetName(const RQ_PRESET_INFO &preset)
     if (length == 0)
         return QString::number(preset.preset);
     return QString::fromUtf8(preset.name, static_cast<qsizetype>(length));
-}
-
-CPictureButton *Button(QWidget *parent, const char *name)
-{
-    auto *button = Named<CPictureButton>(parent, name);
-    button->setFixedSize(76, 20);
-    CGlobalAppData::Instance()->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
-                                               CAppSkin::kPictureFile);
-    return button;
-}
-
-void FitButtonText(CPictureButton *button)
-{
-    // A few pixels either side of the text, as the picture's frame takes them.
-    const int wide = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) + 8;
-    if (wide > button->width())
-        button->setFixedWidth(wide);
-}
-
-QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int> widths)
-{
-    auto *table = Named<QTableWidget>(parent, name);
-    table->setColumnCount(static_cast<int>(widths.size()));
-    int column = 0;
-    for (int width : widths)
-        table->setColumnWidth(column++, width);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setAlternatingRowColors(true);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setDefaultSectionSize(20);
-    return table;
 }
 
 QString Cell(const QTableWidget *table, int row, int column)

@@ -5,17 +5,14 @@
 #include <KQSDKRecords.h>
 #include <QString>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 
-class CPictureButton;
 class QTableWidget;
-class QWidget;
 
 // What the PTZ panel and its setup dialogs share: reading the device, pane
 // and caches their requests concern (the requests themselves go through
-// the monitor handle), and parts of their forms. GUI thread.
+// the monitor handle), and the reading of their tables. GUI thread.
 namespace ptz {
 
 // The highest preset number: one byte in the preset record.
@@ -42,21 +39,6 @@ QByteArray PresetNameBytes(const QString &name, int number);
 // The shown name of a preset record: its name, or its number when it has none.
 QString PresetName(const RQ_PRESET_INFO &preset);
 
-// Form parts both setup dialogs use: a named widget of type T, a 76 x 20
-// picture button of the dialogs' picture group, and a read-only table of
-// whole-row selection with the given column widths.
-template <typename T>
-T *Named(QWidget *parent, const char *name)
-{
-    auto *widget = new T(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
-CPictureButton *Button(QWidget *parent, const char *name);
-// Widens such a button to hold its text in its font (it never narrows). Call
-// it after the text is set.
-void FitButtonText(CPictureButton *button);
-QTableWidget *Table(QWidget *parent, const char *name, std::initializer_list<int> widths);
 // Table cell text, empty when the cell has no item.
 QString Cell(const QTableWidget *table, int row, int column);
 

@@ -11,18 +11,23 @@
 #include "Utf8LimitValidator.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <cstring>
-
-using ptz::Named;
 
 namespace {
 constexpr int kCruises = 8;
+
+// Widens a picture button to hold its text in its font (it never narrows).
+void FitButtonText(CPictureButton *button)
+{
+    // A few pixels either side of the text, as the picture's frame takes them.
+    const int wide = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) + 8;
+    if (wide > button->width())
+        button->setFixedWidth(wide);
+}
 } // namespace
 
 CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent)
@@ -34,56 +39,17 @@ CPtzSetDialog::CPtzSetDialog(QWidget *parent) : CTitleDialog(parent)
 
 CPtzSetDialog::~CPtzSetDialog() = default;
 
-void CPtzSetDialog::MakeScanControls(QWidget *parent)
+void CPtzSetDialog::DressShared(QFrame *frame)
 {
-    m_lbLineScan = Named<QLabel>(parent, "m_lbLineScan");
-    m_btnSetLeft = ptz::Button(parent, "m_btnSetLeft");
-    m_btnSetRignt = ptz::Button(parent, "m_btnSetRignt");
-    m_lbPattern = Named<QLabel>(parent, "m_lbPattern");
-    m_btnStartSet = ptz::Button(parent, "m_btnStartSet");
-    m_btnStopSet = ptz::Button(parent, "m_btnStopSet");
-}
-
-QFrame *CPtzSetDialog::PopFrame(QWidget *back, int spacing)
-{
-    back->setStyleSheet(QStringLiteral("QToolButton{\nborder:0px;\n}\n"));
-    auto *outer = new QVBoxLayout(back);
-    outer->setSpacing(spacing);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = Named<QFrame>(back, "frame");
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    CGlobalAppData *app = CGlobalAppData::Instance();
     // The skin's pop-up background: a near-white gradient would leave the
     // skin's light captions unreadable.
     frame->setStyleSheet(QStringLiteral("QFrame#frame{%1}")
-                             .arg(CGlobalAppData::Instance()->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
-                                                                              CAppSkin::kOemStyleFile)));
-    outer->addWidget(frame);
-    new QVBoxLayout(frame);
-    return frame;
-}
-
-QHBoxLayout *CPtzSetDialog::MakeCruiseButtons(QWidget *parent)
-{
-    m_btnClear = ptz::Button(parent, "m_btnClear");
-    m_btnAddPoint_2 = ptz::Button(parent, "m_btnAddPoint_2");
-    m_btnDelPoint_2 = ptz::Button(parent, "m_btnDelPoint_2");
-    auto *row = new QHBoxLayout;
-    for (QWidget *button : {m_btnClear, m_btnAddPoint_2, m_btnDelPoint_2})
-        row->addWidget(button);
-    return row;
-}
-
-QWidget *CPtzSetDialog::Header(QWidget *frame, const char *name, QWidget *title, const char *lineName)
-{
-    auto *header = Named<QWidget>(frame, name);
-    auto *row = new QHBoxLayout(header);
-    title->setParent(header);
-    auto *line = Named<QFrame>(header, lineName);
-    line->setFrameShape(QFrame::HLine);
-    row->addWidget(title);
-    row->addWidget(line, 1);
-    return header;
+                             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/POP_BKGround"),
+                                                       CAppSkin::kOemStyleFile)));
+    for (CPictureButton *button : {m_btnSetLeft, m_btnSetRignt, m_btnStartSet, m_btnStopSet, m_btnAddPoint,
+                                   m_btnDelPoint, m_btnClear, m_btnAddPoint_2, m_btnDelPoint_2})
+        app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
 }
 
 void CPtzSetDialog::FinishSetup()
@@ -93,9 +59,6 @@ void CPtzSetDialog::FinishSetup()
     m_spinTrace->setRange(1, kCruises);
     m_spinTrace->setValue(1);
     wdkit::CUtf8LimitValidator::Limit(m_editName, ptz::kPresetNameBytes);
-    QFont bold = m_lbScanPattern->font();
-    bold.setWeight(QFont::Bold);
-    m_lbScanPattern->setFont(bold);
     TranslateShared();
 
     connect(m_btnSetLeft, &QAbstractButton::clicked, this, &CPtzSetDialog::slot_OnbtnSetLeft);
@@ -131,7 +94,7 @@ void CPtzSetDialog::TranslateShared()
     m_btnClear->setText(Tr("PTZ.Clear"));
     for (CPictureButton *button : {m_btnSetLeft, m_btnSetRignt, m_btnStartSet, m_btnStopSet, m_btnAddPoint,
                                    m_btnAddPoint_2, m_btnDelPoint, m_btnDelPoint_2, m_btnClear})
-        ptz::FitButtonText(button);
+        FitButtonText(button);
 }
 
 void CPtzSetDialog::SetTarget(int pane, uint64_t devId, int channel)

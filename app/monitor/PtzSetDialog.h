@@ -7,13 +7,13 @@
 
 #include <KQSDKRecords.h>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class CEladticTitle;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -21,7 +21,7 @@ class QTableWidget;
 // What both PTZ setup dialogs share: the pane, device and channel they were
 // opened for, the line-scan and pattern buttons, the preset delete and
 // cruise clear requests, the matching of acknowledgements to the dialog's
-// own requests, and the controls both forms have. Each dialog builds its own
+// own requests, and the controls both forms have. Each dialog has its own
 // form around these controls. GUI thread.
 class CPtzSetDialog : public CTitleDialog {
     Q_OBJECT
@@ -53,15 +53,42 @@ protected:
     explicit CPtzSetDialog(QWidget *parent);
     ~CPtzSetDialog() override;
 
-    // Creates the line-scan and pattern controls as children of parent.
-    void MakeScanControls(QWidget *parent);
-    // The form's panel in back: a frame named "frame" on the skin's pop-up
-    // background, holding a column layout; the outer layout has spacing.
-    static QFrame *PopFrame(QWidget *back, int spacing);
-    // m_btnClear, m_btnAddPoint_2 and m_btnDelPoint_2, children of parent, in a row.
-    QHBoxLayout *MakeCruiseButtons(QWidget *parent);
-    // A header row of a section: its title and a line, in a named widget.
-    static QWidget *Header(QWidget *frame, const char *name, QWidget *title, const char *lineName);
+    // Sets the form up in the dialog's body, takes the controls both forms
+    // have by their names in it, and gives them what they take from the
+    // skin: the pop-up background of the form's frame and the buttons'
+    // pictures.
+    template <class Form>
+    void SetUpForm(Form &form)
+    {
+        auto *back = new QWidget(this);
+        form.setupUi(back);
+        bodyLayout()->addWidget(back);
+        m_lbScanPattern = form.m_lbScanPattern;
+        m_lbLineScan = form.m_lbLineScan;
+        m_btnSetLeft = form.m_btnSetLeft;
+        m_btnSetRignt = form.m_btnSetRignt;
+        m_lbPattern = form.m_lbPattern;
+        m_btnStartSet = form.m_btnStartSet;
+        m_btnStopSet = form.m_btnStopSet;
+        m_lbPreset = form.m_lbPreset;
+        m_lbPointNum = form.m_lbPointNum;
+        m_spinPoint = form.m_spinPoint;
+        m_lbPointName = form.m_lbPointName;
+        m_editName = form.m_editName;
+        m_btnAddPoint = form.m_btnAddPoint;
+        m_btnDelPoint = form.m_btnDelPoint;
+        m_lbSpeed = form.m_lbSpeed;
+        m_lbTime = form.m_lbTime;
+        m_lbTour = form.m_lbTour;
+        m_lbTraceNm = form.m_lbTraceNm;
+        m_spinTrace = form.m_spinTrace;
+        m_lbPointNum2 = form.m_lbPointNum2;
+        m_btnClear = form.m_btnClear;
+        m_btnAddPoint_2 = form.m_btnAddPoint_2;
+        m_btnDelPoint_2 = form.m_btnDelPoint_2;
+        m_tableTrace = form.m_tableTrace;
+        DressShared(form.frame);
+    }
     // After the form: window flags, texts and the shared connections. The
     // dialog starts hidden.
     void FinishSetup();
@@ -134,5 +161,6 @@ protected:
     QTableWidget *m_tableTrace = nullptr;
 
 private:
+    void DressShared(QFrame *frame);
     void TranslateShared();
 };
