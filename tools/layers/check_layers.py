@@ -695,9 +695,9 @@ def page_record_uses(root):
         seen = set()
         for at, record, cls, function, opens in sorted(uses):
             if function and function in listed.get(cls, ()):
-                if opens in seen:
+                if ('listed', opens) in seen:
                     continue
-                seen.add(opens)
+                seen.add(('listed', opens))
                 first, last = function_extent(text, opens)
                 for place, held, callee in whole_record_handovers(text, first, last, names, producers,
                                                                   declared_with):
@@ -707,7 +707,7 @@ def page_record_uses(root):
                                                 'a lambda called in place' if callee == '}' else callee, cls,
                                                 function))
                 continue
-            key = (cls, function) if function else at
+            key = ('function', cls, function) if function else ('at', at)
             if key in seen:
                 continue
             seen.add(key)
