@@ -123,11 +123,16 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
 
     CStoryageManager::Instance();
 
+    InsertLoginRow();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
+}
+
+void CMainWidget::InsertLoginRow()
+{
     // Shown at once, ahead of whatever the logic queued meanwhile.
     m_dispatch.InsertOperateInfo(OperationLogMsg(
         QStringLiteral("[%1]").arg(CDataCenter::Instance()->m_userName) + Tr("Tip.Login System"),
         CAppClock::Seconds()));
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
 }
 
 void CMainWidget::SetupUi()

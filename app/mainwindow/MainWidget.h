@@ -275,6 +275,8 @@ private:
     void ShowCentrePage(QWidget *page);
     void SelectTab(QToolButton *tab);
     void SendNotify(int type, int64_t devId);
+    // The operation log's row of the operator's login, at construction.
+    void InsertLoginRow();
     // Stops every local recording and waits, at most a bounded time, less
     // once StopClear() is called.
     void DealWithClear();

@@ -106,7 +106,7 @@ TREE.update({
                                   'void Reach(QWidget *self)\n{\n'
                                   '    if (ILiveHost *host = HostOf<ILiveHost>(self))\n        host->Show();\n'
                                   '    const char *how = "dynamic_cast<ILiveHost *>(w)->SendLogicMsg(m)";\n}\n'),
-    'app/mainwindow/MainSend.cpp': 'void CMain::SendLogicMsg(Inner_Msg &msg) { m_dispatch.SendLogicMsg(msg); }\n',
+    'app/mainwindow/MainSend.cpp': 'void CMainWidget::SendLogicMsg(Inner_Msg &msg) { m_dispatch.SendLogicMsg(msg); }\n',
 })
 
 
@@ -293,6 +293,37 @@ TREE.update({
 })
 
 
+# The main window's own builders of the record, each by its name in its
+# class; the core's builder and the logic's reader that pages may call, and a
+# builder of the logic's own that they may not, whose name a page's call
+# shares.
+TREE.update({
+    'app/core/store/LogicMsg.h': ('struct Inner_Msg { int type; int kind; long long devId; int channel; };\n'
+                                  'inline Inner_Msg NewInnerMsg(int type, int kind) { Inner_Msg m{}; m.type = type; '
+                                  'm.kind = kind; return m; }\n'
+                                  'Inner_Msg OperationLogMsg(const QString &line, long long when);\n'),
+    'app/logic/include/Reader.h': ('template <class Net> Net ReadSent(const Inner_Msg &request);\n'
+                                   'class CMonitorHandle\n{\npublic:\n    void Swap(int pane);\n\nprivate:\n'
+                                   '    static Inner_Msg Request(int type);\n};\n'),
+    'app/mainwindow/MainServices.cpp': (
+        'CMainWidget::CMainWidget() { InsertLoginRow(); }\n'
+        'void CMainWidget::InsertLoginRow()\n{\n'
+        '    m_dispatch.InsertOperateInfo(OperationLogMsg(Tr("Tip.Login System"), Seconds()));\n}\n'
+        'void CMainWidget::InsertOperateInfo(Inner_Msg msg) { m_dispatch.InsertOperateInfo(msg); }\n'
+        'void CMainWidget::SendNotify(int type, int64_t devId)\n{\n'
+        '    Inner_Msg msg;\n    msg.type = type;\n    msg.devId = devId;\n    SendLogicMsg(msg);\n}\n'
+        'void CMainWidget::DealWithClear()\n{\n'
+        '    for (int r = store->First(key); r == 0; r = store->Next(key)) {\n'
+        '        auto msg = NewInnerMsg(MSG_STOP_LOCAL_RECORD, LOGIC_MSG_REQUEST);\n'
+        '        msg.channel = Channel(key);\n        SendLogicMsg(msg);\n    }\n}\n'),
+    'app/monitor/LiveSearch.cpp': 'void CLiveSearch::Next() { m_search.Request(7); }\n',
+})
+TREE['app/playback/PlayBackDlg.cpp'] += (
+    'void CPlayBackDlg::OnQueryRecordResponse(const Inner_Msg &request, const Inner_Msg &response)\n{\n'
+    '    const auto sent = ReadSent<int>(request);\n    if (sizeof(request) > 0 && response.kind == 1)\n'
+    '        ShowRecords(sent, response.channel);\n}\n')
+
+
 def line_of(path, text):
     """path:line of the tree's file where text stands."""
     return '%s:%d' % (path, TREE[path][:TREE[path].index(text)].count('\n') + 1)
@@ -329,6 +360,51 @@ CASES.extend([
     ('the logic\'s own wrapper of the record',
      append('app/monitor/Live.cpp', 'void Route(Logic_Msg &msg) { }\n'),
      line_after('app/monitor/Live.cpp', 1) + ' uses Logic_Msg in Route' + OWN_CODE),
+])
+
+
+# A helper that takes the record without naming it: a template, a generic
+# lambda, what the core's builder gives back; and a function of the main
+# window's that the list does not name.
+HANDS = ' hands the message record (%s) whole to %s in %s, which is not declared with it'
+MAIN_OWN = ", the main window's own code"
+CASES.extend([
+    ('a template helper taking the record from an entry point',
+     both(replace('app/playback/PlayBackDlg.cpp', 'const int first = static_cast<int>(request.value2);',
+                  'const int first = ResultOf(response);'),
+          append('app/playback/PlayBackDlg.cpp',
+                 'template <class Answer> static int ResultOf(const Answer &answer) { return answer.result; }\n')),
+     line_of('app/playback/PlayBackDlg.cpp', 'const int first') + HANDS % ('response', 'ResultOf',
+                                                                            'CPlayBackDlg::OnLogicMsgAck')),
+    ('a template helper given the record\'s type, from a copy the lambda keeps',
+     replace('app/playback/PlayBackDlg.cpp',
+             '[this, request, first] { OnSeekAnswer(request.channel, first, request.param3); }',
+             '[this, kept = request] { OnSeek<Inner_Msg>(kept); }'),
+     line_of('app/playback/PlayBackDlg.cpp', 'Post(') + HANDS % ('kept', 'OnSeek', 'CPlayBackDlg::OnLogicMsgAck')),
+    ('a generic lambda taking the record from an entry point, in a header',
+     replace('app/playback/PlayBackDlg.h', 'Post([this, msg]() mutable {',
+             'const auto type = [](const auto &m) { return m.type; }; Post([this, t = type(msg)]() {'),
+     line_of('app/playback/PlayBackDlg.h', 'Post(') + HANDS % ('msg', 'type', 'CPlayBackDlg::OnLogicMsgNotify')),
+    ('a page helper building a record through the core',
+     append('app/playback/Panel.cpp', 'static QString Text(int code)\n{\n'
+            '    return ConvertMsgResult(NewInnerMsg(MSG_START_PLAYBACK, code));\n}\n'),
+     line_after('app/playback/Panel.cpp', 3) + ' uses Inner_Msg from NewInnerMsg() in Text' + OWN_CODE),
+    ('a main-window helper off the list',
+     append('app/mainwindow/MainSend.cpp', 'void CMainWidget::SendRequest(int type)\n{\n'
+            '    Inner_Msg msg;\n    msg.type = type;\n    SendLogicMsg(msg);\n}\n'),
+     line_after('app/mainwindow/MainSend.cpp', 3) + ' uses Inner_Msg in CMainWidget::SendRequest' + MAIN_OWN),
+    ('a listed main-window name in another class',
+     append('app/mainwindow/MainSend.cpp', 'void CMainPage::SendNotify(int type) { Inner_Msg msg; }\n'),
+     line_after('app/mainwindow/MainSend.cpp', 1) + ' uses Inner_Msg in CMainPage::SendNotify' + MAIN_OWN),
+    ('the main window\'s constructor building a record through the core',
+     replace('app/mainwindow/MainServices.cpp', '{ InsertLoginRow(); }',
+             '{ m_dispatch.InsertOperateInfo(OperationLogMsg(Tr("Tip.Login System"), Seconds())); }'),
+     'app/mainwindow/MainServices.cpp:1 uses Inner_Msg from OperationLogMsg() in CMainWidget::CMainWidget'
+     + MAIN_OWN),
+    ('a main-window builder handing its record to a template helper',
+     replace('app/mainwindow/MainServices.cpp', '        SendLogicMsg(msg);\n    }', '        Queue(msg);\n    }'),
+     line_of('app/mainwindow/MainServices.cpp', '        SendLogicMsg(msg);\n    }')
+     + HANDS % ('msg', 'Queue', 'CMainWidget::DealWithClear')),
 ])
 
 
