@@ -7,7 +7,7 @@
 #include "protocol/ByteOrder.h"
 #include "protocol/FrameHeader.h"
 #include "protocol/Md5.h"
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

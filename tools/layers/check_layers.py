@@ -14,7 +14,8 @@ page tests reach the logic through app/logic/include as the pages do, and
 only the logic's own tests link its inside. Within the core library, it fails
 on a quoted #include by which one of its folders uses a folder that is not
 below it in CORE_ORDER, and on a folder of the library that has no place in
-that order. And it fails on a method called
+that order; the same for the folders of libs/linkcore and LINKCORE_ORDER.
+And it fails on a method called
 by its name:
 a QMetaObject::invokeMethod under app/, libs/, platform/ or tools/ whose
 method is not given as a pointer to member (&Class::method) or a callable (a
@@ -798,6 +799,73 @@ def core_folder_problems(root):
 
 
 problems.extend(core_folder_problems(root))
+
+
+# The folders of libs/linkcore from the bottom up: the wire format, the
+# connections that carry it, the request builders that hand a frame to a
+# connection, the device sessions; the fuzz targets use them all. A folder
+# includes only headers of the folders before it. Headers at the library's
+# top (its log) are below every folder and include none; sources there (the
+# NET_SDK_* exports) are above every folder.
+LINKCORE_ORDER = [('protocol',), ('transport',), ('request',), ('session',), ('fuzz',)]
+
+
+def linkcore_folder_problems(root):
+    """The #includes by which a place of libLinkCore uses one that is not
+    below it in LINKCORE_ORDER, and a folder of the library holding sources
+    that has no place in the order."""
+    lib = os.path.join(root, 'libs', 'linkcore')
+    if not os.path.isdir(lib):
+        return ['libLinkCore is not where this script looks: libs/linkcore']
+    rank = {folder: n for n, folders in enumerate(LINKCORE_ORDER) for folder in folders}
+    top_header, top_source = 'its top-level headers', 'its top-level sources'
+    rank[top_header], rank[top_source] = -1, len(LINKCORE_ORDER)
+
+    def place(rel):
+        parts = rel.split('/')
+        if len(parts) > 1:
+            return parts[0]
+        return top_header if rel.endswith('.h') else top_source
+
+    def named(where):
+        return where if where in (top_header, top_source) else where + '/'
+
+    sources = []
+    for dirpath, dirnames, files in os.walk(lib):
+        dirnames.sort()
+        sources.extend(os.path.relpath(os.path.join(dirpath, f), lib).replace(os.sep, '/')
+                       for f in sorted(files) if f.endswith(('.h', '.cpp', '.c')))
+    found = ['libs/linkcore/%s has no place in libLinkCore\'s order (LINKCORE_ORDER)' % p
+             for p in sorted({place(r) for r in sources} - set(rank))]
+    written = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(["<])([^">]+)[">]', re.M)
+    for rel in sources:
+        mine = place(rel)
+        if mine not in rank:
+            continue
+        path = os.path.join(lib, rel)
+        source = open(path, encoding='utf-8', errors='replace').read()
+        for m in written.finditer(source):
+            # As the compiler finds it: a quoted name beside the file first,
+            # then from the library's top (its include folder).
+            bases = ([os.path.dirname(rel)] if m.group(1) == '"' else []) + ['']
+            target = None
+            for base in bases:
+                candidate = os.path.normpath(os.path.join(base, m.group(2))).replace(os.sep, '/')
+                if not candidate.startswith('../') and os.path.isfile(os.path.join(lib, candidate)):
+                    target = candidate
+                    break
+            if target is None:
+                continue
+            other = place(target)
+            if other != mine and other in rank and rank[other] >= rank[mine]:
+                found.append('libs/linkcore/%s:%d includes %s of %s, which is not below %s in '
+                             'libLinkCore\'s order (LINKCORE_ORDER)'
+                             % (rel, source.count('\n', 0, m.start()) + 1, m.group(2), named(other),
+                                named(mine)))
+    return found
+
+
+problems.extend(linkcore_folder_problems(root))
 
 for p in problems:
     print(p)

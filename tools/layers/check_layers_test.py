@@ -408,6 +408,71 @@ CASES.extend([
 ])
 
 
+# libLinkCore's folders, each including only the ones below it: the wire
+# format, the connections, the request builders, the sessions, the fuzz
+# targets on top; a header beside it by its bare name, a header through angle
+# brackets or a relative path; the log at the library's top from any folder,
+# the exports there above all.
+TREE.update({
+    'libs/linkcore/Trace.h': '',
+    'libs/linkcore/Trace.cpp': '#include "Trace.h"\n',
+    'libs/linkcore/Api.cpp': '#include "session/Device.h"\n#include "transport/Socket.h"\n',
+    'libs/linkcore/linkcore.map': '{ global: NET_SDK_*; local: *; };\n',
+    'libs/linkcore/protocol/Header.h': '',
+    'libs/linkcore/protocol/Header.cpp': '#include "protocol/Header.h"\n#include "Trace.h"\n',
+    'libs/linkcore/protocol/Codes.h': '#include "Header.h"\n',
+    'libs/linkcore/transport/Socket.h': '#include <protocol/Header.h>\n',
+    'libs/linkcore/transport/Socket.cpp': ('#include "transport/Socket.h"\n#include "protocol/Codes.h"\n'
+                                           '#include "Trace.h"\n'),
+    'libs/linkcore/request/Builders.h': '#include "protocol/Codes.h"\n\nclass CSocket;\n',
+    'libs/linkcore/request/Builders.cpp': '#include "request/Builders.h"\n#include "transport/Socket.h"\n',
+    'libs/linkcore/session/Device.h': '#include "request/Builders.h"\n#include "../transport/Socket.h"\n',
+    'libs/linkcore/session/Device.cpp': '#include "session/Device.h"\n#include "Trace.h"\n',
+    'libs/linkcore/fuzz/FuzzInput.h': '#include "protocol/Header.h"\n',
+    'libs/linkcore/fuzz/DeviceFuzz.cpp': '#include "fuzz/FuzzInput.h"\n#include "session/Device.h"\n',
+    'libs/linkcore/fuzz/corpus/seed': 'seed\n',
+})
+
+
+def create(path, text):
+    def plant(root):
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+            f.write(text)
+    return plant
+
+
+NOT_BELOW = ', which is not below %s in libLinkCore\'s order'
+CASES.extend([
+    ('the wire format writing to a connection',
+     append('libs/linkcore/protocol/Header.cpp', '#include "transport/Socket.h"\n'),
+     line_after('libs/linkcore/protocol/Header.cpp', 1) + ' includes transport/Socket.h of transport/'
+     + NOT_BELOW % 'protocol/'),
+    ('a connection building requests',
+     append('libs/linkcore/transport/Socket.h', '#include "request/Builders.h"\n'),
+     line_after('libs/linkcore/transport/Socket.h', 1) + ' includes request/Builders.h of request/'
+     + NOT_BELOW % 'transport/'),
+    ('a request builder reaching a session through angle brackets',
+     append('libs/linkcore/request/Builders.cpp', '#include <session/Device.h>\n'),
+     line_after('libs/linkcore/request/Builders.cpp', 1) + ' includes session/Device.h of session/'
+     + NOT_BELOW % 'request/'),
+    ('the wire format reaching a session by a relative path',
+     append('libs/linkcore/protocol/Codes.h', '#include "../session/Device.h"\n'),
+     line_after('libs/linkcore/protocol/Codes.h', 1) + ' includes ../session/Device.h of session/'
+     + NOT_BELOW % 'protocol/'),
+    ('a session using a fuzz target\'s input',
+     append('libs/linkcore/session/Device.cpp', '#include "fuzz/FuzzInput.h"\n'),
+     line_after('libs/linkcore/session/Device.cpp', 1) + ' includes fuzz/FuzzInput.h of fuzz/'
+     + NOT_BELOW % 'session/'),
+    ('the log at the library\'s top including a folder',
+     append('libs/linkcore/Trace.h', '#include "protocol/Header.h"\n'),
+     'libs/linkcore/Trace.h:1 includes protocol/Header.h of protocol/' + NOT_BELOW % 'its top-level headers'),
+    ('a folder of the library with no place in the order',
+     create('libs/linkcore/p2p/Channel.cpp', '#include "transport/Socket.h"\n'),
+     'libs/linkcore/p2p has no place in libLinkCore\'s order'),
+])
+
+
 class CheckLayers(unittest.TestCase):
     def test_each_planted_fault_fails_the_check(self):
         for name, plant, expected in CASES:

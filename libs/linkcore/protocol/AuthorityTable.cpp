@@ -1,6 +1,6 @@
 // The user right table: each device right flag's index and name.
 
-#include "protocol/PackSenddata.h"
+#include "protocol/AuthorityTable.h"
 
 #include <array>
 #include <cstdio>
@@ -38,14 +38,14 @@ const std::array<std::string, kRightCount> &RightNames()
 
 } // namespace
 
-const char *CPackSenddata::getAuthorityName(int index)
+const char *CAuthorityMaps::getAuthorityName(int index)
 {
     if (index < 0 || index >= kRightCount)
         return nullptr;
     return RightNames()[static_cast<size_t>(index)].c_str();
 }
 
-int CPackSenddata::getAuthorityIndex(const char *name)
+int CAuthorityMaps::getAuthorityIndex(const char *name)
 {
     if (!name)
         return -1;
@@ -56,19 +56,19 @@ int CPackSenddata::getAuthorityIndex(const char *name)
     return -1;
 }
 
-const ConfigPair *CPackSenddata::find(const ConfigPair *table, int value)
+const ConfigPair *CAuthorityMaps::find(const ConfigPair *table, int value)
 {
     const int index = getIndex(table, value);
     return index < 0 ? nullptr : table + index;
 }
 
-const ConfigPair *CPackSenddata::find(const ConfigPair *table, const char *name)
+const ConfigPair *CAuthorityMaps::find(const ConfigPair *table, const char *name)
 {
     const int index = getIndex(table, name);
     return index < 0 ? nullptr : table + index;
 }
 
-int CPackSenddata::getIndex(const ConfigPair *table, int value)
+int CAuthorityMaps::getIndex(const ConfigPair *table, int value)
 {
     for (int i = 0; table && table[i].name; ++i)
         if (table[i].value == static_cast<uint32_t>(value))
@@ -76,7 +76,7 @@ int CPackSenddata::getIndex(const ConfigPair *table, int value)
     return -1;
 }
 
-int CPackSenddata::getIndex(const ConfigPair *table, const char *name)
+int CAuthorityMaps::getIndex(const ConfigPair *table, const char *name)
 {
     for (int i = 0; table && name && table[i].name; ++i)
         if (std::strcmp(table[i].name, name) == 0)

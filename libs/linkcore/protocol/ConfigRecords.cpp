@@ -175,8 +175,8 @@ Frame BuildChannelNames(const ConfigWriteRequest &r)
         PutField(field, kChannelNameSize, out.data(),
                  Utf8Cut(out.data(), static_cast<size_t>(length), kChannelNameSize));
     }
-    return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
-                                           names.data(), kChannelNamesRecord);
+    return BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel, names.data(),
+                            kChannelNamesRecord);
 }
 
 Frame BuildSubTypeRecord(const ConfigWriteRequest &r)
@@ -186,13 +186,11 @@ Frame BuildSubTypeRecord(const ConfigWriteRequest &r)
         return {};
     const TextLayout *layout = FindTextLayout(r.subType);
     if (!layout)
-        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
-                                               r.data, r.length);
+        return BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel, r.data, r.length);
     std::vector<uint8_t> record(r.data, r.data + r.length);
     if (!TextsToUtf8(*layout, record, r.channel, r.deviceChannels))
         return {};
-    return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
-                                           record.data(), r.length);
+    return BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel, record.data(), r.length);
 }
 
 // Device commands and blocks written as they are, with their sizes
@@ -304,8 +302,7 @@ Frame BuildConfigWrite(const ConfigWriteRequest &r)
     case kCmdChangePassword:
         return BuildUserWrite(r.session, r.requestId, r.command, r.channel, r.data, r.length);
     case kCmdNoDataWrite:
-        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
-                                               nullptr, 0);
+        return BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel, nullptr, 0);
     default: {
         const uint32_t expected = PlainCommandLength(r.command, r.subType);
         if (expected == 0)
@@ -317,8 +314,18 @@ Frame BuildConfigWrite(const ConfigWriteRequest &r)
                 return {};
             length = expected;
         }
-        return CPackSenddata::BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel,
-                                               r.data, length);
+        return BuildSetupConfig(r.session, r.requestId, r.command, r.subType, r.channel, r.data, length);
     }
     }
+}
+
+Frame BuildSetupConfig(uint32_t session, uint32_t requestId, uint16_t command, uint32_t subType, int channel,
+                       const uint8_t *data, uint32_t length)
+{
+    if (!data && length > 0)
+        return {};
+    CFrameWriter w = RequestWriter(command, 12 + length, session, requestId, WireChannel(channel));
+    w.U32(4, subType);
+    w.Bytes(12, data, length);
+    return w.Take();
 }

@@ -3,7 +3,7 @@
 // the request a configuration write sends, and the texts converted between
 // the application's GBK and the device's UTF-8 on the way.
 
-#include "protocol/PackSenddata.h"
+#include "protocol/FrameWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,3 +49,8 @@ struct ConfigWriteRequest {
 // built: an unknown command or sub-type, a record of the wrong size, or a
 // text that is not valid GBK or grows beyond its field on the device.
 Frame BuildConfigWrite(const ConfigWriteRequest &request);
+
+// A configuration write of a record that goes to the device as it is:
+// header, {session, sub-type, channel (-1 all)}, the record bytes.
+Frame BuildSetupConfig(uint32_t session, uint32_t requestId, uint16_t command, uint32_t subType, int channel,
+                       const uint8_t *data, uint32_t length);

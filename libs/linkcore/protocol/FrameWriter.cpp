@@ -36,3 +36,19 @@ std::vector<uint8_t> CFrameWriter::Take()
     EncodeFrameHeader(m_header, m_frame.data());
     return std::move(m_frame);
 }
+
+uint32_t WireChannel(int channel)
+{
+    return channel < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(channel);
+}
+
+CFrameWriter RequestWriter(uint16_t command, uint32_t payloadLength, uint32_t session, uint32_t requestId,
+                           uint32_t third)
+{
+    CFrameWriter w(command, payloadLength);
+    w.Header().session = session;
+    w.Header().requestId = requestId;
+    w.U32(0, session);
+    w.U32(8, third);
+    return w;
+}

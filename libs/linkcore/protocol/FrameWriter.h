@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+// A whole frame, header included.
+using Frame = std::vector<uint8_t>;
+
 class CFrameWriter {
 public:
     CFrameWriter(uint16_t command, uint32_t payloadLength);
@@ -24,3 +27,11 @@ private:
     DvrFrameHeader m_header;
     std::vector<uint8_t> m_frame;
 };
+
+// The channel word of a request: -1 (all channels) is 0xFFFFFFFF.
+uint32_t WireChannel(int channel);
+
+// A request of a device session: the session and request id in the header,
+// the payload begun with {session, 0, third}, as most payloads are.
+CFrameWriter RequestWriter(uint16_t command, uint32_t payloadLength, uint32_t session, uint32_t requestId,
+                           uint32_t third = 0);

@@ -2,7 +2,7 @@
 // The datagrams of LAN search and network setting by broadcast: one datagram
 // is one frame, its header byte 3 = 0x58.
 
-#include "protocol/PackSenddata.h"
+#include "protocol/FrameWriter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,9 @@
 #include "protocol/UserRecords.h"
 
+#include "protocol/AuthorityTable.h"
 #include "protocol/ByteOrder.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/ConfigRecords.h"
 #include "protocol/Md5.h"
 #include "protocol/TextCodec.h"
 
@@ -52,7 +54,7 @@ int RightNames(const uint8_t *flags, char (*names)[kName])
         if (ReadLe32(flags + 4 * i) == 0)
             continue;
         std::memset(names[count], 0, kName);
-        std::strncpy(names[count], CPackSenddata::getAuthorityName(i), kName);
+        std::strncpy(names[count], CAuthorityMaps::getAuthorityName(i), kName);
         ++count;
     }
     return count;
@@ -76,7 +78,7 @@ public:
             count = kMaxNames;
         for (int i = 0; i < count; ++i) {
             const std::string name(names[i], strnlen(names[i], kName));
-            const int index = CPackSenddata::getAuthorityIndex(name.c_str());
+            const int index = CAuthorityMaps::getAuthorityIndex(name.c_str());
             if (index >= 0)
                 WriteLe32(m_bytes.data() + 4 * index, 1);
         }
@@ -255,6 +257,6 @@ Frame BuildUserWrite(uint32_t session, uint32_t requestId, uint16_t command, int
     }
     if (!built)
         return {};
-    return CPackSenddata::BuildSetupConfig(session, requestId, command, 0, channel, body.Bytes().data(),
-                                           static_cast<uint32_t>(body.Bytes().size()));
+    return BuildSetupConfig(session, requestId, command, 0, channel, body.Bytes().data(),
+                            static_cast<uint32_t>(body.Bytes().size()));
 }

@@ -3,7 +3,7 @@
 // 1472, 1474) turned into NET_SDK_USER_MANAGER_INFO, and the management
 // requests (1476 to 1488) built from the caller's records.
 
-#include "protocol/PackSenddata.h"
+#include "protocol/FrameWriter.h"
 
 #include <LinkCore.h>
 

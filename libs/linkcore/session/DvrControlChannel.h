@@ -3,7 +3,7 @@
 // (download, playback), upgrade start, PTZ, talk start, snapshot, serial read
 // and write, key frame. The device answers with the request id plus one.
 
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 #include "session/DvrChannel.h"
 
 class CDvrControlChannel : public CDvrChannel {

@@ -3,7 +3,7 @@
 #include "protocol/ByteOrder.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/ConfigRecords.h"
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 #include "session/DvrConfigChannel.h"
 #include "session/DvrSearchChannel.h"
 #include "session/ReplyDispatcher.h"

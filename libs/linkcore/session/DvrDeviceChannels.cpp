@@ -6,7 +6,7 @@
 
 #include "protocol/CommandCodes.h"
 #include "protocol/ErrorMap.h"
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 #include "session/DvrAlarmChannel.h"
 #include "session/DvrControlChannel.h"
 #include "session/DvrDownLoadChannel.h"

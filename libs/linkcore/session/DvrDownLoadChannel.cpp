@@ -1,6 +1,6 @@
 #include "session/DvrDownLoadChannel.h"
 
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 #include "session/DvrDevice.h"
 
 #include <ctime>

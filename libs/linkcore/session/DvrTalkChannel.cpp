@@ -1,6 +1,6 @@
 #include "session/DvrTalkChannel.h"
 
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 #include "session/DvrDevice.h"
 
 CDvrTalkChannel::CDvrTalkChannel(CDvrDevice *device, const afk_talk_channel_param_s &param)

@@ -1,7 +1,7 @@
 #include "session/DvrUpgradeChannel.h"
 
 #include "protocol/ByteOrder.h"
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 #include "session/DvrDevice.h"
 
 #include <chrono>

@@ -1,7 +1,9 @@
 // Request frames byte for byte. The expected side is written out field by
 // field from the protocol's layout, not computed by the builders' helpers.
 
-#include "protocol/PackSenddata.h"
+#include "protocol/AuthorityTable.h"
+#include "protocol/ConfigRecords.h"
+#include "request/PackSenddata.h"
 #include "session/DvrDevice.h"
 
 #include <gtest/gtest.h>
@@ -220,14 +222,14 @@ TEST(PackSenddata, FramesMatchTheWireLayoutByteForByte)
         {"search by name, all types", CPackSenddata::BuildFindRecordByName(77, 20, 255, 0, kStart, kEnd),
          Expect{1440}.Session(77).Request(20).Words({77, 0, 255, 255}).Text("h264", 24).Text("*", 32)
              .U32(0xFFFF).Time(kStart).Time(kEnd).Bytes()},
-        {"configuration write", CPackSenddata::BuildSetupConfig(77, 21, 1040, 24, -1, serial, 3),
+        {"configuration write", BuildSetupConfig(77, 21, 1040, 24, -1, serial, 3),
          Expect{1040}.Session(77).Request(21).Words({77, 24, 0xFFFFFFFF}).Bytes({0xAA, 0xBB, 0xCC}).Bytes()},
-        {"write without data", CPackSenddata::BuildSetupConfig(77, 22, 1632, 0, 0, nullptr, 0),
+        {"write without data", BuildSetupConfig(77, 22, 1632, 0, 0, nullptr, 0),
          Expect{1632}.Session(77).Request(22).Words({77, 0, 0}).Bytes()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Hex(c.actual), Hex(c.expected)) << c.name;
-    EXPECT_EQ(CPackSenddata::BuildSetupConfig(77, 22, 1632, 0, 0, nullptr, 0).size(), 32u);
+    EXPECT_EQ(BuildSetupConfig(77, 22, 1632, 0, 0, nullptr, 0).size(), 32u);
 }
 
 TEST(PackSenddata, RefusesWhatCannotBeSent)
@@ -241,23 +243,23 @@ TEST(PackSenddata, RefusesWhatCannotBeSent)
     EXPECT_FALSE(CDvrDevice::SendFrame(nullptr, CPackSenddata::BuildKeepAlive(1)));
 }
 
-TEST(PackSenddata, RightTableAndPairLookups)
+TEST(AuthorityTable, RightTableAndPairLookups)
 {
-    EXPECT_EQ(CPackSenddata::getAuthorityName(86), nullptr);
-    EXPECT_EQ(CPackSenddata::getAuthorityName(-1), nullptr);
-    EXPECT_STREQ(CPackSenddata::getAuthorityName(0), "ShutDown");
-    EXPECT_STREQ(CPackSenddata::getAuthorityName(21), "DigitalManager");
-    EXPECT_STREQ(CPackSenddata::getAuthorityName(22), "Monitor_01");
-    EXPECT_STREQ(CPackSenddata::getAuthorityName(53), "Monitor_32");
-    EXPECT_EQ(CPackSenddata::getAuthorityIndex("Replay_32"), 85);
-    EXPECT_EQ(CPackSenddata::getAuthorityIndex("Replay_01"), 54);
-    EXPECT_EQ(CPackSenddata::getAuthorityIndex("replay_32"), -1);
-    EXPECT_EQ(CPackSenddata::getAuthorityIndex(nullptr), -1);
+    EXPECT_EQ(CAuthorityMaps::getAuthorityName(86), nullptr);
+    EXPECT_EQ(CAuthorityMaps::getAuthorityName(-1), nullptr);
+    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(0), "ShutDown");
+    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(21), "DigitalManager");
+    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(22), "Monitor_01");
+    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(53), "Monitor_32");
+    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex("Replay_32"), 85);
+    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex("Replay_01"), 54);
+    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex("replay_32"), -1);
+    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex(nullptr), -1);
 
     const ConfigPair table[] = {{"a", 5}, {"b", 7}, {"b2", 7}, {nullptr, 0}};
-    EXPECT_EQ(CPackSenddata::find(table, 7), &table[1]);
-    EXPECT_EQ(CPackSenddata::find(table, "b2"), &table[2]);
-    EXPECT_EQ(CPackSenddata::find(table, 9), nullptr);
-    EXPECT_EQ(CPackSenddata::getIndex(table, "B"), -1);
-    EXPECT_EQ(CPackSenddata::getIndex(table, 5), 0);
+    EXPECT_EQ(CAuthorityMaps::find(table, 7), &table[1]);
+    EXPECT_EQ(CAuthorityMaps::find(table, "b2"), &table[2]);
+    EXPECT_EQ(CAuthorityMaps::find(table, 9), nullptr);
+    EXPECT_EQ(CAuthorityMaps::getIndex(table, "B"), -1);
+    EXPECT_EQ(CAuthorityMaps::getIndex(table, 5), 0);
 }

@@ -1,22 +1,17 @@
 #pragma once
-// Turns one request into one frame: Build* make the frame's bytes, send*
-// write it in one piece to a connection (true when the connection took it).
-// Session ids and request ids are given by the device session.
+// Turns one request into one frame: Build* make the frame's bytes, Send
+// writes it in one piece to a connection (true when the connection took it).
+// Session ids and request ids are given by the device session. Above the
+// wire format (protocol/) and the connections (transport/), below the device
+// sessions; the frames of configuration writes, users and LAN datagrams are
+// the wire format's own (ConfigRecords.h, UserRecords.h, LanDatagram.h).
 
 #include "protocol/DvrRecords.h"
+#include "protocol/FrameWriter.h"
 
 #include <cstdint>
-#include <vector>
 
 class CTcpSocket;
-
-using Frame = std::vector<uint8_t>;
-
-// One {name, value} entry of a table that ends with a null name.
-struct ConfigPair {
-    const char *name;
-    uint32_t value;
-};
 
 class CPackSenddata {
 public:
@@ -67,22 +62,8 @@ public:
                                        const QueryTime &end, uint32_t finalWord);
     static Frame BuildFindRecordByName(uint32_t session, uint32_t requestId, int32_t channel,
                                        uint32_t recordType, const QueryTime &start, const QueryTime &end);
-    // A configuration write of a record that goes to the device as it is:
-    // header, {session, sub-type, channel (-1 all)}, the record bytes.
-    static Frame BuildSetupConfig(uint32_t session, uint32_t requestId, uint16_t command, uint32_t subType,
-                                  int channel, const uint8_t *data, uint32_t length);
 
     // Writes a frame in one piece; false for no connection, an empty frame or a
     // connection that did not take it.
     static bool Send(CTcpSocket *connection, const Frame &frame);
-
-    // The user right table: names of rights 0 to 85.
-    static const char *getAuthorityName(int index);
-    static int getAuthorityIndex(const char *name);
-    // First entry with that value / name (exact compare), or null; its
-    // position, or -1.
-    static const ConfigPair *find(const ConfigPair *table, int value);
-    static const ConfigPair *find(const ConfigPair *table, const char *name);
-    static int getIndex(const ConfigPair *table, int value);
-    static int getIndex(const ConfigPair *table, const char *name);
 };

@@ -1,4 +1,4 @@
-#include "protocol/PackSenddata.h"
+#include "request/PackSenddata.h"
 
 #include "protocol/CommandCodes.h"
 #include "protocol/FrameWriter.h"
@@ -8,25 +8,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
-
-uint32_t WireChannel(int channel)
-{
-    return channel < 0 ? kAllChannels : static_cast<uint32_t>(channel);
-}
-
-// {session, 0, third} begins most payloads.
-CFrameWriter Request(uint16_t command, uint32_t payloadLength, uint32_t session, uint32_t requestId,
-                     uint32_t third = 0)
-{
-    CFrameWriter w(command, payloadLength);
-    w.Header().session = session;
-    w.Header().requestId = requestId;
-    w.U32(0, session);
-    w.U32(8, third);
-    return w;
-}
 
 // Two 16-byte groups per point: {year, month, day, 0}, {hour, minute, second, 0}.
 void PutRange(CFrameWriter &w, uint32_t offset, const QueryTime &start, const QueryTime &end)
@@ -97,7 +78,7 @@ Frame FileControl(uint16_t command, uint32_t session, uint32_t requestId, uint8_
                   uint32_t word2, uint32_t actionCode, const NET_SDK_FILE_DATA &file,
                   uint32_t valueX, uint32_t valueY)
 {
-    CFrameWriter w = Request(command, 200, session, requestId, word2);
+    CFrameWriter w = RequestWriter(command, 200, session, requestId, word2);
     w.Header().channel = headerChannel;
     w.U32(12, actionCode);
     w.Text(20, file.name, sizeof file.name);
@@ -136,14 +117,14 @@ Frame CPackSenddata::BuildQueryConfig(uint32_t session, uint32_t requestId, uint
         w.Header().requestId = requestId;
         return w.Take();
     }
-    CFrameWriter w = Request(command, 12, session, requestId, WireChannel(channel));
+    CFrameWriter w = RequestWriter(command, 12, session, requestId, WireChannel(channel));
     w.U32(4, configSubType);
     return w.Take();
 }
 
 Frame CPackSenddata::BuildMakeIFrame(uint32_t session, uint32_t requestId, uint8_t channel, uint8_t stream)
 {
-    CFrameWriter w = Request(kCmdKeyFrame, 12, session, requestId);
+    CFrameWriter w = RequestWriter(kCmdKeyFrame, 12, session, requestId);
     w.Header().channel = channel;
     w.Header().subType = stream;
     return w.Take();
@@ -152,8 +133,8 @@ Frame CPackSenddata::BuildMakeIFrame(uint32_t session, uint32_t requestId, uint8
 Frame CPackSenddata::BuildSerialRead(uint32_t session, uint32_t requestId, int controlKind,
                                      uint32_t bufferLength)
 {
-    CFrameWriter w = Request(controlKind == 6 ? kCmdSerialReadType6 : kCmdSerialReadType8, 12,
-                             session, requestId);
+    CFrameWriter w =
+        RequestWriter(controlKind == 6 ? kCmdSerialReadType6 : kCmdSerialReadType8, 12, session, requestId);
     w.Header().flag2 = static_cast<uint8_t>(bufferLength & 0xFF);
     return w.Take();
 }
@@ -163,8 +144,8 @@ Frame CPackSenddata::BuildSerialWrite(uint32_t session, uint32_t requestId, int 
 {
     if (!data)
         return {};
-    CFrameWriter w = Request(controlKind == 7 ? kCmdSerialWriteType7 : kCmdSerialWriteType9,
-                             12 + length, session, requestId);
+    CFrameWriter w = RequestWriter(controlKind == 7 ? kCmdSerialWriteType7 : kCmdSerialWriteType9,
+                                   12 + length, session, requestId);
     w.Bytes(12, data, length);
     return w.Take();
 }
@@ -172,7 +153,7 @@ Frame CPackSenddata::BuildSerialWrite(uint32_t session, uint32_t requestId, int 
 Frame CPackSenddata::BuildGuard(uint32_t session, bool subscribe)
 {
     const uint16_t command = subscribe ? kCmdAlarmSubscribe : kCmdAlarmUnsubscribe;
-    CFrameWriter w = Request(command, 12, session, 0);
+    CFrameWriter w = RequestWriter(command, 12, session, 0);
     w.U32(4, command);
     return w.Take();
 }
@@ -204,7 +185,7 @@ Frame CPackSenddata::BuildUpgradeData(uint32_t session, uint32_t requestId, cons
 
 Frame CPackSenddata::BuildSnapRequest(uint32_t session, uint32_t requestId, int32_t snapChannel)
 {
-    CFrameWriter w = Request(kCmdSnapshot, 16, session, requestId);
+    CFrameWriter w = RequestWriter(kCmdSnapshot, 16, session, requestId);
     w.U32(12, static_cast<uint32_t>(snapChannel));
     return w.Take();
 }
@@ -214,7 +195,7 @@ Frame CPackSenddata::BuildTalkRequest(uint32_t session, uint32_t requestId, uint
 {
     static const AudioInFormatConfig kStopFormat;
     const AudioInFormatConfig &sent = start ? format : kStopFormat;
-    CFrameWriter w = Request(kCmdTalk, 32, session, start ? requestId : 0, channel);
+    CFrameWriter w = RequestWriter(kCmdTalk, 32, session, start ? requestId : 0, channel);
     w.U32(12, start ? 0 : 1);
     for (int i = 0; i < 4; ++i)
         w.U32(16 + 4 * i, sent.value[i]);
@@ -223,7 +204,7 @@ Frame CPackSenddata::BuildTalkRequest(uint32_t session, uint32_t requestId, uint
 
 Frame CPackSenddata::BuildSubTalkRequest(uint32_t session, uint32_t channel, const AudioInFormatConfig &format)
 {
-    CFrameWriter w = Request(kCmdSubTalk, 32, session, 0, channel);
+    CFrameWriter w = RequestWriter(kCmdSubTalk, 32, session, 0, channel);
     w.U32(12, 2);
     w.U32(20, format.value[2]);
     w.U32(24, format.value[2]);
@@ -234,7 +215,7 @@ Frame CPackSenddata::BuildSubTalkRequest(uint32_t session, uint32_t channel, con
 Frame CPackSenddata::BuildPtz(uint32_t session, uint32_t requestId, uint32_t code, uint32_t channel,
                               uint32_t p1, uint32_t p2, uint32_t p3, bool stop)
 {
-    CFrameWriter w = Request(kCmdPtz, 48, session, requestId, channel);
+    CFrameWriter w = RequestWriter(kCmdPtz, 48, session, requestId, channel);
     w.U32(12, code);
     w.U32(16, channel);
     auto word = [&w](int index, uint32_t value) { w.U32(static_cast<uint32_t>(4 * index), value); };
@@ -257,7 +238,7 @@ Frame CPackSenddata::BuildPtz(uint32_t session, uint32_t requestId, uint32_t cod
 
 Frame CPackSenddata::BuildUpgrade(uint32_t session, uint32_t requestId, uint32_t upgradeType, bool start)
 {
-    CFrameWriter w = Request(kCmdUpgradeStart, 20, session, requestId);
+    CFrameWriter w = RequestWriter(kCmdUpgradeStart, 20, session, requestId);
     w.U32(12, start ? 0 : 1);
     w.U32(16, upgradeType);
     return w.Take();
@@ -265,7 +246,7 @@ Frame CPackSenddata::BuildUpgrade(uint32_t session, uint32_t requestId, uint32_t
 
 Frame CPackSenddata::BuildSearchDevice(uint32_t session, uint32_t requestId, uint32_t protocol)
 {
-    CFrameWriter w = Request(kCmdRemoteSearch, 16, session, requestId);
+    CFrameWriter w = RequestWriter(kCmdRemoteSearch, 16, session, requestId);
     w.U32(12, protocol);
     return w.Take();
 }
@@ -273,7 +254,7 @@ Frame CPackSenddata::BuildSearchDevice(uint32_t session, uint32_t requestId, uin
 Frame CPackSenddata::BuildQueryLog(uint32_t session, uint32_t requestId, uint32_t logType,
                                    uint32_t position, const QueryTime &start, const QueryTime &end)
 {
-    CFrameWriter w = Request(kCmdQueryLog, 84, session, requestId);
+    CFrameWriter w = RequestWriter(kCmdQueryLog, 84, session, requestId);
     w.U32(12, logType);
     w.U32(16, position);
     PutRange(w, 20, start, end);
@@ -283,7 +264,7 @@ Frame CPackSenddata::BuildQueryLog(uint32_t session, uint32_t requestId, uint32_
 Frame CPackSenddata::BuildMonitor(uint32_t session, uint32_t requestId, uint32_t channel,
                                   uint32_t streamType, uint32_t extra, uint32_t action)
 {
-    CFrameWriter w = Request(kCmdLive, 32, session, action == 0 ? requestId : 0, channel);
+    CFrameWriter w = RequestWriter(kCmdLive, 32, session, action == 0 ? requestId : 0, channel);
     w.U32(12, action);
     w.U32(16, channel);
     w.U32(20, streamType);
@@ -343,7 +324,7 @@ Frame CPackSenddata::BuildFindRecordByTime(uint32_t session, uint32_t requestId,
                                            uint32_t recordType, const QueryTime &start,
                                            const QueryTime &end, uint32_t finalWord)
 {
-    CFrameWriter w = Request(kCmdFindByTime, 144, session, requestId, static_cast<uint32_t>(channel));
+    CFrameWriter w = RequestWriter(kCmdFindByTime, 144, session, requestId, static_cast<uint32_t>(channel));
     // The channel widened to 64 bits: its high word.
     w.U32(12, channel < 0 ? 0xFFFFFFFFu : 0);
     w.U32(16, static_cast<uint32_t>(channel));
@@ -357,22 +338,11 @@ Frame CPackSenddata::BuildFindRecordByTime(uint32_t session, uint32_t requestId,
 Frame CPackSenddata::BuildFindRecordByName(uint32_t session, uint32_t requestId, int32_t channel,
                                            uint32_t recordType, const QueryTime &start, const QueryTime &end)
 {
-    CFrameWriter w = Request(kCmdFindByName, 140, session, requestId, static_cast<uint32_t>(channel));
+    CFrameWriter w = RequestWriter(kCmdFindByName, 140, session, requestId, static_cast<uint32_t>(channel));
     w.U32(12, static_cast<uint32_t>(channel));
     PutRecordTypeByName(w, 16, recordType);
     w.U32(72, 0x0000FFFFu);
     PutRange(w, 76, start, end);
-    return w.Take();
-}
-
-Frame CPackSenddata::BuildSetupConfig(uint32_t session, uint32_t requestId, uint16_t command,
-                                      uint32_t subType, int channel, const uint8_t *data, uint32_t length)
-{
-    if (!data && length > 0)
-        return {};
-    CFrameWriter w = Request(command, 12 + length, session, requestId, WireChannel(channel));
-    w.U32(4, subType);
-    w.Bytes(12, data, length);
     return w.Take();
 }
 
