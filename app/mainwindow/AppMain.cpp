@@ -38,8 +38,11 @@ int RunApplication(QApplication &app)
 
     auto login = std::make_unique<LoginDialog>();
     login->setStyleSheet(LoginDialogStyleSheet());
-    if (login->exec() != QDialog::Accepted)
+    if (login->exec() != QDialog::Accepted) {
+        login.reset();
+        EndApplicationWork();
         return 0;
+    }
 
     int code;
     {
@@ -55,5 +58,6 @@ int RunApplication(QApplication &app)
             CSeams::Processes().StartDetached(program, {QString::fromLatin1(CMyApplication::kRestartArgument)});
         }
     }
+    EndApplicationWork();
     return code;
 }

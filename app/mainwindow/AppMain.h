@@ -13,5 +13,13 @@ class QApplication;
 // app is the guarded application object in the program.
 int RunApplication(QApplication &app);
 
+// The end of the application's work, before the application object goes:
+// waits without limit for every thread a bounded close left running, then
+// frees what the close kept for them and the stores, whose threads (the log
+// purge, the device file's saves, the recording removal) end with them. The
+// program and its picture tools call it last, so that nothing they started
+// runs after the application has ended.
+void EndApplicationWork();
+
 // The login dialog's style sheet: the background picture of Resources.
 QString LoginDialogStyleSheet();

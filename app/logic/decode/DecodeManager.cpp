@@ -14,6 +14,9 @@
 namespace {
 
 CLazyInstance<CDecodeManager> g_decodeManager;
+// Managers kept for a thread the close left running.
+std::mutex g_keptMutex;
+std::vector<CDecodeManager *> g_kept;
 std::atomic<IWndRenderer *> g_renderer{nullptr};
 
 constexpr unsigned long kTalkBufferBytes = 1024000;
@@ -34,11 +37,22 @@ void CDecodeManager::UnInstance()
         // live open closes its port after a failed start): the ports stay,
         // for the rest of the process.
         qCWarning(lcLogic) << "close: threads left running; the decode ports stay";
-        static auto *kept = new std::vector<CDecodeManager *>;
-        kept->push_back(manager);
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        g_kept.push_back(manager);
         return;
     }
     delete manager;
+}
+
+void CDecodeManager::EndKept()
+{
+    std::vector<CDecodeManager *> kept;
+    {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        kept.swap(g_kept);
+    }
+    for (CDecodeManager *manager : kept)
+        delete manager;
 }
 
 void CDecodeManager::SetRenderer(IWndRenderer *renderer)
