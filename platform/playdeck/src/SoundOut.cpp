@@ -1,5 +1,7 @@
 #include "SoundOut.h"
 
+#include <codecbridge/LibraryPin.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -21,17 +23,11 @@ void ShutdownAtAppEnd()
     CSoundOut::Instance().Shutdown();
 }
 
-// Keeps the object that holds this code mapped for the rest of the process,
-// whatever dlclose is called on it later: a thread left running in it must
-// find its code there when it wakes.
+// Keeps the object that holds this code mapped for the rest of the process:
+// a thread left running in it must find its code there when it wakes.
 bool PinSoundOutLibrary()
 {
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(&PinSoundOutLibrary), &info) || !info.dli_fname)
-        return false;
-    // A handle of the object itself, taken once and never closed.
-    void *self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return self != nullptr;
+    return PinLibraryHolding(reinterpret_cast<const void *>(&PinSoundOutLibrary));
 }
 
 } // namespace
