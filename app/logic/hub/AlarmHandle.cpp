@@ -10,9 +10,10 @@
 namespace {
 
 CLazyInstance<CAlarmHandle> g_alarmHandle;
-// Handles whose thread a bounded stop left running, kept until it ends.
+// Handles whose thread a bounded stop left running, kept until it ends; the
+// list is never destroyed, so that they stay reachable to the end.
 std::mutex g_leftBehindMutex;
-std::vector<CAlarmHandle *> g_leftBehind;
+std::vector<CAlarmHandle *> *const g_leftBehind = new std::vector<CAlarmHandle *>;
 
 constexpr int kDiskFull = 4;
 constexpr int kDiskError = 5;
@@ -49,7 +50,7 @@ void CAlarmHandle::Uninstance(int timeout_ms)
     }
     ThreadsLeftBehind::Note("the alarm handle's thread", timeout_ms);
     std::lock_guard<std::mutex> lock(g_leftBehindMutex);
-    g_leftBehind.push_back(handle);
+    g_leftBehind->push_back(handle);
 }
 
 void CAlarmHandle::EndLeftBehind()
@@ -57,7 +58,7 @@ void CAlarmHandle::EndLeftBehind()
     std::vector<CAlarmHandle *> handles;
     {
         std::lock_guard<std::mutex> lock(g_leftBehindMutex);
-        handles.swap(g_leftBehind);
+        handles.swap(*g_leftBehind);
     }
     for (CAlarmHandle *handle : handles) {
         delete handle;  // stops its thread without limit

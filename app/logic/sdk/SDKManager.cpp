@@ -18,9 +18,9 @@ CLazyInstance<CSDKManager> g_sdkManager;
 std::atomic<ILogicTips *> g_tips{nullptr};
 // Plug-ins kept loaded for a thread the close left running; their modules
 // are not destroyed, not even at the program's end, unless EndKept runs.
-std::mutex g_keptMutex;
-std::vector<CNetSDKMoudle *> g_keptNet;
-std::vector<CPlaySDKModule *> g_keptPlay;
+std::mutex g_keptPluginsMutex;
+std::vector<CNetSDKMoudle *> *const g_keptNet = new std::vector<CNetSDKMoudle *>;
+std::vector<CPlaySDKModule *> *const g_keptPlay = new std::vector<CPlaySDKModule *>;
 
 // Uninitialises and unloads the plug-ins and destroys their modules.
 void UnloadPlugins(const std::vector<CNetSDKMoudle *> &netModules, const std::vector<CPlaySDKModule *> &playModules)
@@ -97,11 +97,11 @@ CSDKManager::~CSDKManager()
         // when it wakes: every plug-in stays loaded and uninitialised, its
         // module kept for that thread.
         qCWarning(lcLogic) << "close: threads left running; the plug-ins stay loaded";
-        std::lock_guard<std::mutex> lock(g_keptMutex);
+        std::lock_guard<std::mutex> lock(g_keptPluginsMutex);
         for (auto &entry : netModules)
-            g_keptNet.push_back(entry.second.release());
+            g_keptNet->push_back(entry.second.release());
         for (auto &entry : playModules)
-            g_keptPlay.push_back(entry.second.release());
+            g_keptPlay->push_back(entry.second.release());
         return;
     }
     std::vector<CNetSDKMoudle *> net;
@@ -118,9 +118,9 @@ void CSDKManager::EndKept()
     std::vector<CNetSDKMoudle *> net;
     std::vector<CPlaySDKModule *> play;
     {
-        std::lock_guard<std::mutex> lock(g_keptMutex);
-        net.swap(g_keptNet);
-        play.swap(g_keptPlay);
+        std::lock_guard<std::mutex> lock(g_keptPluginsMutex);
+        net.swap(*g_keptNet);
+        play.swap(*g_keptPlay);
     }
     UnloadPlugins(net, play);
 }
