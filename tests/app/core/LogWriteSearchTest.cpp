@@ -657,8 +657,9 @@ TEST_F(LogDb, AStopEndsThePurgeUnderWayBeforeItReturns)
             blocker.setDatabaseName(Db());
             ASSERT_TRUE(blocker.open());
             QSqlQuery query(blocker);
-            if (c.heldUp)
+            if (c.heldUp) {
                 ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            }
 
             ASSERT_TRUE(m_log->InitSqlDataBase());
             EXPECT_TRUE(waitFor([&] { return m_log->PurgesBegun() > 0; })) << "the purge never began";

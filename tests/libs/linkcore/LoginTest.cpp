@@ -399,16 +399,18 @@ TEST_F(LoginTest, RefusingLoginsEndsTheLoginsUnderWayAndRefusesNewOnes)
             // end holds it until its time-out.
             handle = NET_SDK_Login("127.0.0.1", target, "admin", "123456", &info, 0, &error, 600000, 1);
         });
-        if (c.connectWaits)
+        if (c.connectWaits) {
             EXPECT_TRUE(WaitUntil([&] { return ConnectWaiting(target); }));
-        else
+        } else {
             EXPECT_TRUE(devices.WaitForTrace(c.underWay, 1));
+        }
         EXPECT_EQ(NET_SDK_RefuseLogins(1), 1);
         login.join();
         EXPECT_EQ(handle, 0);
         EXPECT_EQ(error, NET_SDK_ERR_LOGINS_REFUSED);
-        if (!c.connectWaits)
+        if (!c.connectWaits) {
             EXPECT_TRUE(devices.WaitForTrace("CLOSE ", 1)) << "the login's connection stays open";
+        }
 
         const uint16_t other = devices.Port("dvr2");
         int refused = 0;
