@@ -1,6 +1,22 @@
 # Build helpers shared by every folder of the project.
 set(WD_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(WD_TSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/../tests/support/tsan.supp ABSOLUTE)
+# ThreadSanitizer's options in the test runs: what it must not report, and a
+# report ends the process at once with a failure, also one raised after main
+# has returned (the other sanitizers' come with each program,
+# cmake/SanitizerOptions.cpp).
+set(WD_TSAN_RUN_OPTIONS "halt_on_error=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
+# A report in a test's output fails it even when the process's status was
+# lost (a report from a thread still running as the process exited).
+set(WD_SANITIZER_REPORT "ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|runtime error: ")
+
+# wd_fail_on_sanitizer_report(<test>...): in a sanitizer build, a report in
+# the output of these tests (added with add_test) fails them.
+function(wd_fail_on_sanitizer_report)
+  if(WD_SANITIZE)
+    set_tests_properties(${ARGN} PROPERTIES FAIL_REGULAR_EXPRESSION "${WD_SANITIZER_REPORT}")
+  endif()
+endfunction()
 include(GoogleTest)
 
 # Adds every child folder of DIR that has a CMakeLists.txt, so a new area
@@ -109,11 +125,14 @@ function(wd_add_test name)
   if(WD_SANITIZE MATCHES "thread")
     # What ThreadSanitizer must not report, one reason a line. A property of
     # its own: discovered tests take no list in a property.
-    set(sanitizer_env ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:suppressions=${WD_TSAN_SUPPRESSIONS}")
+    set(sanitizer_env ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:${WD_TSAN_RUN_OPTIONS}")
     # Programs the tests start with QProcess (tests/support/TsanClone.cpp).
     target_sources(${name} PRIVATE ${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp)
     set_source_files_properties(${WD_CMAKE_DIR}/../tests/support/TsanClone.cpp PROPERTIES
       SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(WD_SANITIZE)
+    list(APPEND sanitizer_env FAIL_REGULAR_EXPRESSION "${WD_SANITIZER_REPORT}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -222,6 +241,7 @@ function(wd_add_screenshot target)
     add_test(NAME ${arg_TEST} COMMAND ${at100})
     add_test(NAME ${arg_TEST}_150 COMMAND ${at150})
     set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
-      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
+      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:${WD_TSAN_RUN_OPTIONS}")
+    wd_fail_on_sanitizer_report(${arg_TEST} ${arg_TEST}_150)
   endif()
 endfunction()

@@ -156,8 +156,14 @@ KQSDK_API void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, uint6
 KQSDK_API int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *user, const char *password,
                                    _Out_DevInfo *info, int32_t mode);
 /* Closes the alarm channel, logs out and forgets the device's alarm state
- * and firmware outcome. The result of the alarm-channel close. */
+ * and firmware outcome. A call under way on another thread that waits for
+ * the device ends at once, failed. The result of the alarm-channel close. */
 KQSDK_API bool KQRv_Logout(int64_t login);
+/* With refuse true: every login under way ends at once, failed (its connect
+ * and waits end, its connection is closed), and so does every login begun
+ * until this is called with false or KQRv_InitSDK runs; for an application
+ * that is closing. */
+KQSDK_API void KQRv_RefuseLogins(bool refuse);
 /* Sets the device clock to the computer's local time. */
 KQSDK_API bool KQRv_SynDeviceTime(int64_t login);
 /* Implements no selector: always false. */

@@ -43,6 +43,7 @@ extern "C" {
 #define NET_SDK_ERR_BROADCAST (-10007)         /* broadcast socket could not be opened */
 #define NET_SDK_ERR_SNAPSHOT_FILE (-10008)
 #define NET_SDK_ERR_UNKNOWN_DEVICE_CODE (-10009)
+#define NET_SDK_ERR_LOGINS_REFUSED (-10010)    /* logins are refused (NET_SDK_RefuseLogins) */
 #define NET_SDK_ERR_NO_RESULT (-11000)         /* the reply carried no result */
 #define NET_SDK_ERR_OPEN_CHANNEL (-11200)
 #define NET_SDK_ERR_CLOSE_CHANNEL (-11201)
@@ -175,9 +176,16 @@ NET_SDK_API long NET_SDK_Login(const char *address, int port, const char *user,
                                int *error, int wait_ms, int tries);
 
 /* Logs a device out and closes its connections; no callback for it runs once
- * this has returned (see the conventions above). 0 with -10003 for a handle
- * that is not logged in. */
+ * this has returned (see the conventions above). A call under way on another
+ * thread that waits for an answer of the device ends at once, failed. 0 with
+ * -10003 for a handle that is not logged in. */
 NET_SDK_API int NET_SDK_Logout(long loginId);
+
+/* With refuse non-zero: every login under way ends at once (its connect and
+ * its waits for the device end, its connection is closed) and fails with
+ * -10010, as does every login begun until this is called with 0 or
+ * NET_SDK_Init is called; for an application that is closing. Always 1. */
+NET_SDK_API int NET_SDK_RefuseLogins(int refuse);
 
 /* ---- Device configuration, information, record search, device log ------ */
 
@@ -378,9 +386,10 @@ typedef struct NET_SDK_USER_MANAGER_INFO {
  *
  * Returns 1, or a negative error (also the last error): -1 an id not read
  * here; -10002 a null buffer or length pointer, a size that is not the
- * record's, or a reply larger than the buffer; -10005 no reply; -11000 a
- * reply without result; -11200 the request could not be sent; a device
- * refusal mapped to an SDK code.
+ * record's, or a reply larger than the buffer; -10003 also for a device
+ * logged out while the call waited (the wait ends then); -10005 no reply;
+ * -11000 a reply without result; -11200 the request could not be sent; a
+ * device refusal mapped to an SDK code.
  *
  * Configuration ids, with sizes for one channel / all channels; r read, w
  * write. Records are the device's own bytes except where texts are converted:
@@ -429,7 +438,8 @@ NET_SDK_API int NET_SDK_GetDevConfig(long loginId, unsigned long id, int channel
  * record's exact size and waits wait_ms for the device's answer (id 18 and 85:
  * 2,000 ms per write). Returns 1, or a negative error (also the last error):
  * -1 an id not written here or null data; -10002 a size that is not the
- * record's; -10005 no answer in time; -11000 an answer without result;
+ * record's; -10003 also for a device logged out while the call waited (the
+ * wait ends then); -10005 no answer in time; -11000 an answer without result;
  * -11200 the request could not be built or sent (also a converted text longer
  * than its field on the device: 64 bytes, 32 for users and groups); a device
  * refusal mapped to an SDK code. Id 18 writes its two device records, not the

@@ -47,8 +47,11 @@ int RunApplication(QApplication &app, CTreeLock *treeLock)
 
     auto login = std::make_unique<LoginDialog>();
     login->setStyleSheet(LoginDialogStyleSheet());
-    if (login->exec() != QDialog::Accepted)
+    if (login->exec() != QDialog::Accepted) {
+        login.reset();
+        EndApplicationWork();
         return 0;
+    }
 
     int code;
     {
@@ -64,5 +67,6 @@ int RunApplication(QApplication &app, CTreeLock *treeLock)
             CSeams::Processes().StartDetached(program, {QString::fromLatin1(CMyApplication::kRestartArgument)});
         }
     }
+    EndApplicationWork();
     return code;
 }

@@ -18,5 +18,13 @@ class QApplication;
 // application object has stopped listening.
 int RunApplication(QApplication &app, CTreeLock *treeLock = nullptr);
 
+// The end of the application's work, before the application object goes:
+// waits without limit for every thread a bounded close left running, then
+// frees what the close kept for them and the stores, whose threads (the log
+// purge, the device file's saves, the recording removal) end with them. The
+// program and its picture tools call it last, so that nothing they started
+// runs after the application has ended.
+void EndApplicationWork();
+
 // The login dialog's style sheet: the background picture of Resources.
 QString LoginDialogStyleSheet();

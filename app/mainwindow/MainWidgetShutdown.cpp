@@ -1,4 +1,5 @@
 // Closing, logging out and restarting, and the teardown of the application.
+#include "AppMain.h"
 #include "MainWidget.h"
 
 #include "AlarmVideoDlg.h"
@@ -216,6 +217,14 @@ void CMainWidget::CloseAllWork()
         qWarning("close: logic threads left running; the stores stay");
         return;
     }
+    CGlobalAppData::UnInstance();
+    CStoryageManager::Uninstance();
+    CDataCenter::UnInstance();
+}
+
+void EndApplicationWork()
+{
+    CLogicBootstrap::EndLeftBehind();
     CGlobalAppData::UnInstance();
     CStoryageManager::Uninstance();
     CDataCenter::UnInstance();

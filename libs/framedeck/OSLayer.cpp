@@ -1,5 +1,7 @@
 #include "OSLayer.h"
 
+#include <codecbridge/LibraryPin.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +20,16 @@ namespace {
 // holds; a host callback that never returns is not waited for beyond it.
 constexpr auto kReaperUnloadWait = std::chrono::milliseconds(kThreadStopWaitMs);
 constexpr auto kReaperPoll = std::chrono::milliseconds(10);
+
+// Keeps this library mapped for the rest of the process once it is loaded
+// (its destructors run at the program's end, not at an unload): a play
+// thread left in a host callback that never returned returns into this
+// code. Taken as the library loads; at an unload, under the loader's lock,
+// it could not be.
+struct LibraryPinned
+{
+    LibraryPinned() { PinLibraryHolding(reinterpret_cast<const void *>(&CreateThreadEx)); }
+} g_libraryPinned;
 
 bool Ended(const std::shared_ptr<detail::ThreadEnd> &end)
 {
@@ -166,8 +178,11 @@ void CThreadReaper::Loop()
     const auto giveUp = std::chrono::steady_clock::now() + kReaperUnloadWait;
     while (!JoinEnded() && std::chrono::steady_clock::now() < giveUp)
         m_wake.wait_for(lock, kReaperPoll);
-    // The library is unloading with a host callback that never returned: the
-    // process is ending, and its thread is all that is left of the port.
+    // The library is unloading with a host callback that never returned,
+    // whose thread is all that is left of the port. The library's code stays
+    // mapped (g_libraryPinned): when the callback returns, the thread finds
+    // it and its own state (the port's loop touches nothing of its owner
+    // once the run ended), nothing freed.
     for (Entry &e : m_entries) {
         DebugLog("a play thread did not end before the library unloaded");
         e.thread.detach();

@@ -66,6 +66,11 @@ bool KQRv_Logout(int64_t login)
     return NoThrow(false, [&] { return CSDKKQConnect::Instance()->Logout(login); });
 }
 
+void KQRv_RefuseLogins(bool refuse)
+{
+    NoThrow(0, [&] { return NET_SDK_RefuseLogins(refuse ? 1 : 0); });
+}
+
 bool KQRv_SynDeviceTime(int64_t login)
 {
     NET_SDK_SYSTEM_TIME now;

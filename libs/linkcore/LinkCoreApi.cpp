@@ -167,6 +167,11 @@ NET_SDK_API long NET_SDK_Login(const char *address, int port, const char *user, 
     });
 }
 
+NET_SDK_API int NET_SDK_RefuseLogins(int refuse)
+{
+    return Guarded(1, [&] { return g_Manager.RefuseLogins(refuse != 0); });
+}
+
 NET_SDK_API int NET_SDK_Logout(long loginId)
 {
     return Guarded(0, [&] {

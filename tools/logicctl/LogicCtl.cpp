@@ -280,6 +280,9 @@ void CLogicCtl::Stop()
         return;
     m_started = false;
     m_bootstrap.reset();
+    // A thread the stop's bound left running ends before anything it may
+    // read goes.
+    CLogicBootstrap::EndLeftBehind();
     // What the logic queued for the application before it stopped is still
     // handled (a device file's save among it), here, the message thread
     // having ended with the logic.

@@ -1,5 +1,6 @@
 #include "ShellShot.h"
 
+#include "AppMain.h"
 #include "AppPaths.h"
 #include "AppStyle.h"
 #include "DataCenter.h"
@@ -26,7 +27,12 @@ CShellShot::CShellShot(int &argc, char **argv, const char *tool, const char *fol
         Fail("cannot make " + m_out.toStdString());
 }
 
-CShellShot::~CShellShot() = default;
+CShellShot::~CShellShot()
+{
+    // Before the application object goes: the threads the tool started (the
+    // store's, the logic's) end first.
+    EndApplicationWork();
+}
 
 bool CShellShot::Stage()
 {

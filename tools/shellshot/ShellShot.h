@@ -22,6 +22,7 @@ public:
     // tool: the program's name, which starts each of its messages; folder:
     // the default OUTDIR's name in the staged tree.
     CShellShot(int &argc, char **argv, const char *tool, const char *folder);
+    // Ends what the tool started (EndApplicationWork) before the application.
     ~CShellShot();
     CShellShot(const CShellShot &) = delete;
     CShellShot &operator=(const CShellShot &) = delete;

@@ -2,9 +2,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +16,8 @@
 namespace {
 
 std::atomic<quint64> g_scopedConnections{0};
+// How long a statement waits for another connection's write lock.
+constexpr int kBusyTimeout_ms = 5000;
 
 // The databases hold the operators' logs and recordings: owner-only. SQLite
 // gives its journal, write-ahead log and shared-memory files the mode of the
@@ -59,7 +64,7 @@ bool Open(const QString &name, const QString &path, bool writeAheadLog, const ch
     {
         QSqlDatabase db = Add(name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout_ms));
         if (db.open()) {
             QSqlQuery q(db);
             // Write-ahead logging: a write costs no disk flush of its own, and
@@ -130,4 +135,63 @@ CScopedSqlConnection::~CScopedSqlConnection()
 QSqlDatabase CScopedSqlConnection::db() const
 {
     return m_open ? SqlConnections::Get(m_name) : QSqlDatabase();
+}
+
+bool CSqlStop::Attach(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    const QVariant handle = driver && db.isOpen() ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handle = connection;
+    // Replaces the driver's busy timeout with a wait that a stop ends.
+    sqlite3_busy_handler(m_handle, &CSqlStop::BusyWait, this);
+    return true;
+}
+
+void CSqlStop::Detach()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_handle)
+        return;
+    sqlite3_busy_handler(m_handle, nullptr, nullptr);
+    m_handle = nullptr;
+}
+
+void CSqlStop::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        // Under the lock: the connection cannot be detached and closed meanwhile.
+        if (m_handle)
+            sqlite3_interrupt(m_handle);
+    }
+    m_wake.notify_all();
+}
+
+bool CSqlStop::Stopped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopped;
+}
+
+int CSqlStop::BusyWait(void *self, int tries)
+{
+    auto *stop = static_cast<CSqlStop *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(stop->m_mutex);
+    if (tries == 0)
+        stop->m_busySince = now;
+    const auto giveUp = stop->m_busySince + std::chrono::milliseconds(kBusyTimeout_ms);
+    if (stop->m_stopped || now >= giveUp)
+        return 0;
+    // A look at the lock again every few milliseconds, as SQLite's own wait does.
+    stop->m_wake.wait_until(lock, std::min(giveUp, now + std::chrono::milliseconds(10)),
+                            [stop] { return stop->m_stopped; });
+    return stop->m_stopped ? 0 : 1;
 }

@@ -4,7 +4,12 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 class QSqlQuery;
+struct sqlite3;
 
 // QtSql's connections by name. Qt keeps the connections of every thread in
 // one table behind a lock of its own, so any thread may add, look up and
@@ -48,4 +53,33 @@ public:
 private:
     QString m_name;
     bool m_open = false;
+};
+
+// Lets another thread end the work of a connection promptly. Attached by the
+// connection's own thread while it is open, it takes over the connection's
+// wait for another writer's lock (up to the same 5 s); Stop, from any
+// thread, ends that wait and interrupts the statement running, and the
+// owner looks at Stopped() between statements. Detach before the connection
+// closes.
+class CSqlStop {
+public:
+    CSqlStop() = default;
+    ~CSqlStop() { Detach(); }
+    CSqlStop(const CSqlStop &) = delete;
+    CSqlStop &operator=(const CSqlStop &) = delete;
+
+    // False when db is not an open SQLite connection (nothing is changed).
+    bool Attach(const QSqlDatabase &db);
+    void Detach();
+    void Stop();
+    bool Stopped() const;
+
+private:
+    static int BusyWait(void *self, int tries);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    sqlite3 *m_handle = nullptr;
+    bool m_stopped = false;
+    std::chrono::steady_clock::time_point m_busySince;
 };

@@ -18,7 +18,6 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <mutex>
 #include <pthread.h>
 #include <cstring>
@@ -249,12 +248,10 @@ struct CLogWriteSearch::PurgeRun
 
     std::mutex mutex;
     pthread_cond_t wake;          // wakes the thread to stop; waits with mutex
-    std::condition_variable ended;
-    // Written under mutex, and atomic as well: in one interleaving (a stop
-    // right after the start) ThreadSanitizer saw no order between the two
-    // threads' uses of these flags across the waits.
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false}; // the thread's last act
+    bool stop = false;            // under mutex
+    // The purge's connection while it is open: a stop ends its statement and
+    // its wait for another writer.
+    CSqlStop sql;
 };
 
 CLogWriteSearch::CLogWriteSearch() : m_shared(std::make_shared<Shared>()) {}
@@ -518,8 +515,8 @@ void CLogWriteSearch::StartRemoveFileThread()
 {
     if (m_purgeThread.joinable())
         return;
-    m_purgeRun = std::make_shared<PurgeRun>();
-    m_purgeThread = std::thread(PurgeLoop, m_shared, m_purgeRun);
+    m_purgeRun = std::make_unique<PurgeRun>();
+    m_purgeThread = std::thread(PurgeLoop, std::ref(*m_shared), std::ref(*m_purgeRun));
 }
 
 void CLogWriteSearch::StopRemoveFileThread()
@@ -527,17 +524,13 @@ void CLogWriteSearch::StopRemoveFileThread()
     if (!m_purgeThread.joinable())
         return;
     PurgeRun &run = *m_purgeRun;
-    std::unique_lock<std::mutex> lock(run.mutex);
-    run.stop = true;
-    pthread_cond_broadcast(&run.wake);
-    const bool ended = run.ended.wait_for(lock, m_stopBound, [&run] { return run.done.load(); });
-    lock.unlock();
-    if (ended) {
-        m_purgeThread.join();
-    } else {
-        qWarning() << "log purge thread still busy after" << m_stopBound.count() << "ms; it ends on its own";
-        m_purgeThread.detach();
+    {
+        std::lock_guard<std::mutex> lock(run.mutex);
+        run.stop = true;
+        pthread_cond_broadcast(&run.wake);
     }
+    run.sql.Stop();
+    m_purgeThread.join();
     m_purgeRun.reset();
 }
 
@@ -557,15 +550,15 @@ quint32 CLogWriteSearch::PurgesBegun() const
     return m_shared->purgeConnections;
 }
 
-void CLogWriteSearch::PurgeLoop(const std::shared_ptr<Shared> &shared, const std::shared_ptr<PurgeRun> &run)
+void CLogWriteSearch::PurgeLoop(Shared &shared, PurgeRun &run)
 {
     std::chrono::milliseconds interval;
     {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        interval = shared->checkInterval;
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        interval = shared.checkInterval;
     }
     bool failing = false;
-    std::unique_lock<std::mutex> lock(run->mutex);
+    std::unique_lock<std::mutex> lock(run.mutex);
     for (;;) {
         timespec deadline{};
         clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -576,29 +569,29 @@ void CLogWriteSearch::PurgeLoop(const std::shared_ptr<Shared> &shared, const std
             ++deadline.tv_sec;
             deadline.tv_nsec -= 1000000000L;
         }
-        while (!run->stop && pthread_cond_timedwait(&run->wake, run->mutex.native_handle(), &deadline) != ETIMEDOUT) {
+        while (!run.stop && pthread_cond_timedwait(&run.wake, run.mutex.native_handle(), &deadline) != ETIMEDOUT) {
         }
-        if (run->stop)
+        if (run.stop)
             break;
         lock.unlock();
-        const PurgeResult result = PurgeIfDue(*shared, CAppClock::Seconds());
+        const PurgeResult result = PurgeIfDue(shared, CAppClock::Seconds(), &run);
+        lock.lock();
+        if (run.stop)
+            break;
         // Said once per run of failures, not at every check.
         if (result == PurgeResult::Failed && !failing)
             qWarning() << "log purge failed; trying again at each check";
         if (result != PurgeResult::NotDue)
             failing = result == PurgeResult::Failed;
-        lock.lock();
     }
-    run->done = true;
-    run->ended.notify_all();
 }
 
 CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(qint64 now)
 {
-    return PurgeIfDue(*m_shared, now);
+    return PurgeIfDue(*m_shared, now, nullptr);
 }
 
-CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 now)
+CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 now, PurgeRun *run)
 {
     // Unsigned, so a clock set back makes the next check purge.
     if (static_cast<quint64>(now) - static_cast<quint64>(shared.lastPurge.load()) < kPurgeEvery_s)
@@ -617,7 +610,10 @@ CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 
     if (!path.isEmpty() && SqlConnections::Open(name, path, false, kWhat)) {
         {
             QSqlDatabase db = SqlConnections::Get(name);
-            ok = PurgeTables(shared, db, user, now);
+            if (!run || run->sql.Attach(db))
+                ok = PurgeTables(shared, db, user, now, run);
+            if (run)
+                run->sql.Detach();
         }
         SqlConnections::Close(name);
     }
@@ -627,7 +623,36 @@ CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 
     return PurgeResult::Purged;
 }
 
-bool CLogWriteSearch::PurgeTables(Shared &shared, QSqlDatabase &db, const QString &user, qint64 now)
+namespace {
+
+// Deletes the rows of table at or before cut, a batch at a time; false when
+// a statement failed or stop (when given) was set.
+bool DeleteUpTo(QSqlDatabase &db, const QString &table, const QString &cut, const CSqlStop *stop)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE receiveTime<=? LIMIT %2)")
+                       .arg(table, QString::number(CLogWriteSearch::kPurgeBatchRows)))) {
+        qWarning() << kWhat << q.lastError().text();
+        return false;
+    }
+    for (;;) {
+        if (stop && stop->Stopped())
+            return false;
+        q.addBindValue(cut);
+        if (!q.exec()) {
+            // An interrupted statement is the stop's doing, not a fault.
+            if (!stop || !stop->Stopped())
+                qWarning() << kWhat << q.lastError().text();
+            return false;
+        }
+        if (q.numRowsAffected() < CLogWriteSearch::kPurgeBatchRows)
+            return true;
+    }
+}
+
+} // namespace
+
+bool CLogWriteSearch::PurgeTables(Shared &shared, QSqlDatabase &db, const QString &user, qint64 now, PurgeRun *run)
 {
     if (user.isEmpty())
         return false;
@@ -637,7 +662,8 @@ bool CLogWriteSearch::PurgeTables(Shared &shared, QSqlDatabase &db, const QStrin
         return false;
     const QString operCut = DaysBeforeText(now, RetentionDays(shared.operationDays));
     const QString alarmCut = DaysBeforeText(now, RetentionDays(shared.alarmDays));
-    const bool operOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(oper), {operCut});
-    const bool alarmOk = Run(db, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(alarm), {alarmCut});
+    const CSqlStop *stop = run ? &run->sql : nullptr;
+    const bool operOk = DeleteUpTo(db, oper, operCut, stop);
+    const bool alarmOk = DeleteUpTo(db, alarm, alarmCut, stop);
     return operOk && alarmOk;
 }

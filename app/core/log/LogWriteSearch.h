@@ -21,7 +21,8 @@ class QSqlDatabase;
 class CLogWriteSearch
 {
 public:
-    static constexpr int kPurgeStopBound_ms = 10000;
+    // Rows a purge deletes per statement: a stop waits for one at most.
+    static constexpr int kPurgeBatchRows = 1000;
 
     CLogWriteSearch();
     // Stops the purge thread and closes the database.
@@ -96,15 +97,13 @@ public:
 
     // The purge thread: checks every 9 s and purges when at least 86,401 s
     // have passed since the last successful purge (so the first check
-    // purges). Stop returns once the thread has ended, or after the stop
-    // bound at most: a thread still inside a purge then finishes it on its
-    // own, touching nothing of this object.
+    // purges). Stop returns once the thread has ended: it sees the stop
+    // between its waits and statements, the statement it is in is
+    // interrupted, and it deletes in batches, so a stop ends it promptly.
     void StartRemoveFileThread();
     void StopRemoveFileThread();
     // Check period of the purge thread; applies from the next start.
     void SetPurgeCheckInterval(std::chrono::milliseconds interval);
-    // How long a stop waits for the purge thread (kPurgeStopBound_ms unless set).
-    void SetPurgeStopBound(std::chrono::milliseconds bound) { m_stopBound = bound; }
 
     enum class PurgeResult { NotDue, Purged, Failed };
     // One check of the purge at time now (seconds since 1970), on a
@@ -120,17 +119,17 @@ public:
 
 private:
     // What the purge thread shares with the object, and the control of one
-    // run of that thread. The thread holds references of its own, so one that
-    // outlives a bounded stop touches nothing freed.
+    // run of that thread.
     struct Shared;
     struct PurgeRun;
-    static void PurgeLoop(const std::shared_ptr<Shared> &shared, const std::shared_ptr<PurgeRun> &run);
-    static PurgeResult PurgeIfDue(Shared &shared, qint64 now);
-    static bool PurgeTables(Shared &shared, QSqlDatabase &db, const QString &user, qint64 now);
+    static void PurgeLoop(Shared &shared, PurgeRun &run);
+    // run: the purge thread's, whose stop ends the purge; null for a call
+    // of the owner's.
+    static PurgeResult PurgeIfDue(Shared &shared, qint64 now, PurgeRun *run);
+    static bool PurgeTables(Shared &shared, QSqlDatabase &db, const QString &user, qint64 now, PurgeRun *run);
     QString TableOf(const QString &user, const char *suffix) const;
 
     std::shared_ptr<Shared> m_shared;
-    std::shared_ptr<PurgeRun> m_purgeRun;
+    std::unique_ptr<PurgeRun> m_purgeRun;
     std::thread m_purgeThread;    // started and stopped by the owner's thread
-    std::chrono::milliseconds m_stopBound{kPurgeStopBound_ms};
 };

@@ -14,6 +14,10 @@
 namespace {
 
 CLazyInstance<CDecodeManager> g_decodeManager;
+// Managers kept for a thread the close left running; the list is never
+// destroyed, so that they stay reachable to the end.
+std::mutex g_keptManagersMutex;
+std::vector<CDecodeManager *> *const g_keptManagers = new std::vector<CDecodeManager *>;
 std::atomic<IWndRenderer *> g_renderer{nullptr};
 
 constexpr unsigned long kTalkBufferBytes = 1024000;
@@ -34,11 +38,22 @@ void CDecodeManager::UnInstance()
         // live open closes its port after a failed start): the ports stay,
         // for the rest of the process.
         qCWarning(lcLogic) << "close: threads left running; the decode ports stay";
-        static auto *kept = new std::vector<CDecodeManager *>;
-        kept->push_back(manager);
+        std::lock_guard<std::mutex> lock(g_keptManagersMutex);
+        g_keptManagers->push_back(manager);
         return;
     }
     delete manager;
+}
+
+void CDecodeManager::EndKept()
+{
+    std::vector<CDecodeManager *> kept;
+    {
+        std::lock_guard<std::mutex> lock(g_keptManagersMutex);
+        kept.swap(*g_keptManagers);
+    }
+    for (CDecodeManager *manager : kept)
+        delete manager;
 }
 
 void CDecodeManager::SetRenderer(IWndRenderer *renderer)

@@ -23,7 +23,11 @@ public:
     static constexpr int kLivePorts = 64;
 
     static CDecodeManager *Instance();
+    // Destroys the manager; while a thread the close left running may still
+    // be in a port, it is kept instead, until EndKept.
     static void UnInstance();
+    // Destroys the managers UnInstance kept; once no such thread runs.
+    static void EndKept();
 
     // The renderer the channels show their windows' pictures through (null:
     // none yet). It outlives every channel that may call it.

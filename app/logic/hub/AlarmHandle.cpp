@@ -10,6 +10,10 @@
 namespace {
 
 CLazyInstance<CAlarmHandle> g_alarmHandle;
+// Handles whose thread a bounded stop left running, kept until it ends; the
+// list is never destroyed, so that they stay reachable to the end.
+std::mutex g_leftBehindMutex;
+std::vector<CAlarmHandle *> *const g_leftBehind = new std::vector<CAlarmHandle *>;
 
 constexpr int kDiskFull = 4;
 constexpr int kDiskError = 5;
@@ -45,9 +49,21 @@ void CAlarmHandle::Uninstance(int timeout_ms)
         return;
     }
     ThreadsLeftBehind::Note("the alarm handle's thread", timeout_ms);
-    // Kept reachable, also past the program's static destruction: its thread still reads it.
-    static auto *leftBehind = new std::vector<CAlarmHandle *>;
-    leftBehind->push_back(handle);
+    std::lock_guard<std::mutex> lock(g_leftBehindMutex);
+    g_leftBehind->push_back(handle);
+}
+
+void CAlarmHandle::EndLeftBehind()
+{
+    std::vector<CAlarmHandle *> handles;
+    {
+        std::lock_guard<std::mutex> lock(g_leftBehindMutex);
+        handles.swap(*g_leftBehind);
+    }
+    for (CAlarmHandle *handle : handles) {
+        delete handle;  // stops its thread without limit
+        ThreadsLeftBehind::Ended();
+    }
 }
 
 bool CAlarmHandle::Exists()

@@ -30,6 +30,9 @@ public:
     // counted as left behind).
     static void Uninstance(int timeout_ms);
     static bool Exists();
+    // Waits without limit for the threads Uninstance left running and
+    // destroys their handles.
+    static void EndLeftBehind();
 
     // Appends a copy; any type but MSG_ALARM is ignored by the thread.
     void PushInnerMsg(Inner_Msg &msg) override;

@@ -58,6 +58,15 @@ bool CLogicBootstrap::WakePlaybackStream(int64_t devId, int channel)
     return playback && playback->WakeStream(devId, channel);
 }
 
+void CLogicBootstrap::EndLeftBehind()
+{
+    // In the order of the stop.
+    CAlarmHandle::EndLeftBehind();
+    CLogicMdl::EndLeftBehind();
+    CDecodeManager::EndKept();
+    CSDKManager::EndKept();
+}
+
 IAlarmMsgReceiver *CLogicBootstrap::Alarms()
 {
     return CAlarmHandle::Instance();

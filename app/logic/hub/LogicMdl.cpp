@@ -18,7 +18,7 @@ namespace {
 
 CLazyInstance<CLogicMdl> g_logicMdl;
 // Hubs whose threads did not end at their close, kept reachable until they
-// do (never destroyed, not even at the program's end).
+// do (EndLeftBehind waits for them at the program's end).
 std::mutex g_hubsLeftBehindMutex;
 std::vector<CLogicMdl *> &HubsLeftBehind()
 {
@@ -85,12 +85,17 @@ CLogicMdl::~CLogicMdl()
 bool CLogicMdl::StopAll(int timeout_ms)
 {
     // Every flag first, so that the threads end side by side and one that
-    // hangs does not hold back the others' stop.
+    // hangs does not hold back the others' stop; then the device waits of
+    // what the modules started end, so that their threads can.
     const ThreadsLeftBehind::Budget none(0);
     StopThread(0);
     for (int32_t id : kModuleOrder) {
         m_modules[static_cast<size_t>(id)]->StopThread(0);
         m_modules[static_cast<size_t>(id)]->StopHelperThreads(none);
+    }
+    if (!m_deviceWaitsClosed.exchange(true)) {
+        for (int32_t id : kModuleOrder)
+            m_modules[static_cast<size_t>(id)]->CloseDeviceWaits();
     }
     const ThreadsLeftBehind::Budget budget(timeout_ms);
     const char *stuck = nullptr;
@@ -140,6 +145,19 @@ int CLogicMdl::ReapLeftBehind()
         ThreadsLeftBehind::Ended();
     }
     return left;
+}
+
+void CLogicMdl::EndLeftBehind()
+{
+    std::vector<CLogicMdl *> hubs;
+    {
+        std::lock_guard<std::mutex> lock(g_hubsLeftBehindMutex);
+        hubs.swap(HubsLeftBehind());
+    }
+    for (CLogicMdl *hub : hubs) {
+        delete hub;  // stops its threads without limit
+        ThreadsLeftBehind::Ended();
+    }
 }
 
 int CLogicMdl::PushAppMsg(const Inner_Msg &msg)

@@ -3,6 +3,7 @@
 #include "ProcessBase.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -38,8 +39,9 @@ public:
     ~CLogicMdl() override;
 
     // Sets the stop flags of the hub's thread, the modules' threads and their
-    // helper threads, then waits for them all within one budget of
-    // timeout_ms (-1: without limit). True when every one has ended; the hub
+    // helper threads, ends the device waits of what the modules started
+    // (CloseDeviceWaits, at the first call), then waits for them all within
+    // one budget of timeout_ms (-1: without limit). True when every one has ended; the hub
     // no longer calls the application callback either way.
     bool StopAll(int timeout_ms);
     // Deletes hub when StopAll(timeout_ms) ends all its threads. Otherwise
@@ -49,6 +51,8 @@ public:
     static void Dispose(CLogicMdl *hub, int timeout_ms);
     // Deletes the kept hubs whose threads have all ended; how many are left.
     static int ReapLeftBehind();
+    // Waits without limit for the threads of the kept hubs and deletes them.
+    static void EndLeftBehind();
 
     // Entry of the application: a copy with src 6 and dst by type range goes
     // to the hub's queue. The caller has already numbered its requests.
@@ -81,6 +85,8 @@ private:
 
     // Indexed by module id; null where an id names no module.
     std::array<CProcessBase *, 8> m_modules{};
+    // Set by the first StopAll, which ends the modules' device waits once.
+    std::atomic<bool> m_deviceWaitsClosed{false};
     std::mutex m_callbackMutex;
     LogicCallback m_callback = nullptr;
     void *m_callbackUser = nullptr;

@@ -58,6 +58,11 @@ public:
     // waits for them until the budget runs out; true when all have ended.
     // May be called again to see whether they have ended since.
     virtual bool StopHelperThreads(const ThreadsLeftBehind::Budget &) { return true; }
+    // Ends the device waits of the work the module started that hold its
+    // threads (a login under way and its reads of the device), so that the
+    // close's wait for them ends within its bound; from the closing thread,
+    // before that wait.
+    virtual void CloseDeviceWaits() {}
 
     // Sends to target, or to the parent when target is null: -1 and nothing
     // sent when both are null, else 0. A request first takes this object's

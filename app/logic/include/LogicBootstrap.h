@@ -57,6 +57,12 @@ public:
     // Frees the hubs a stop left to such threads whose threads have all
     // ended since; how many hubs are still kept.
     static int ReapLeftBehind();
+    // For the program's end: waits without limit for every thread a stop left
+    // running, then frees what was kept for them (the alarm handle, the hubs,
+    // the decode channels) and uninitialises and unloads the plug-ins kept
+    // loaded, so that nothing the logic started runs after it. Nothing when
+    // no stop left a thread.
+    static void EndLeftBehind();
     // The requests a module of the running hub (MODULE_* of LogicMsg.h)
     // holds until a plug-in answers them; 0 while no hub runs. For tests and
     // diagnostics.

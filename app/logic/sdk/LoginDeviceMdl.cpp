@@ -77,11 +77,16 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *hub, const Options &options)
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
-    CSDKManager *manager = CSDKManager::Instance();
-    SDKCursor cursor;
-    for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module; module = manager->GetNextNetSDK(cursor)) {
-        module->KQRv_SetMessageCallback(CALLBACK_DISCONNECT, nullptr, 0);
-        module->KQRv_SetMessageCallback(CALLBACK_DEVICE_MESSAGE, nullptr, 0);
+    // A hub deleted after its close left a thread running outlives the
+    // manager; the gate below ends its callbacks all the same.
+    if (CSDKManager::Exists()) {
+        CSDKManager *manager = CSDKManager::Instance();
+        SDKCursor cursor;
+        for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module;
+             module = manager->GetNextNetSDK(cursor)) {
+            module->KQRv_SetMessageCallback(CALLBACK_DISCONNECT, nullptr, 0);
+            module->KQRv_SetMessageCallback(CALLBACK_DEVICE_MESSAGE, nullptr, 0);
+        }
     }
     CCallbackGate::Close(m_callbackToken);
     StopHelperThreads(ThreadsLeftBehind::Budget(-1));
@@ -115,6 +120,29 @@ bool CLoginDeviceMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
     const bool relogin = budget.Wait(m_reloginThread);
     const bool parse = budget.Wait(m_alarmParseThread);
     return budget.Wait(m_alarmDealThread) && relogin && parse;
+}
+
+void CLoginDeviceMdl::CloseDeviceWaits()
+{
+    std::vector<std::pair<CNetSDKMoudle *, long>> reading;
+    {
+        std::lock_guard<std::mutex> lock(m_underWayMutex);
+        // A login that returns from now on logs itself out.
+        m_loggingOutAll = true;
+        for (const auto &entry : m_loginsUnderWay)
+            if (entry.second.claimed && entry.second.module)
+                reading.emplace_back(entry.second.module, static_cast<long>(entry.first));
+    }
+    if (CSDKManager::Exists()) {
+        CSDKManager *manager = CSDKManager::Instance();
+        SDKCursor cursor;
+        for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module;
+             module = manager->GetNextNetSDK(cursor))
+            module->KQRv_RefuseLogins(true);
+    }
+    // Their reads of the devices end with the connections.
+    for (const auto &login : reading)
+        login.first->KQRv_Logout(login.second);
 }
 
 int CLoginDeviceMdl::GetLoginType(int loginModel)
@@ -422,6 +450,7 @@ int CLoginDeviceMdl::LoginDevice(int64_t devId, bool &changed)
             LoginUnderWay &login = m_loginsUnderWay[handle];
             login.claimed = true;
             login.devId = devId;
+            login.module = module;
         }
         if (--m_pluginLogins == 0) {
             for (auto it = m_loginsUnderWay.begin(); it != m_loginsUnderWay.end();)

@@ -91,6 +91,11 @@ public:
     ~CLoginDeviceMdl() override;
     // The relogin, alarm parse and alarm deal threads.
     bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
+    // Every login under way fails at once: the plug-ins end those still in
+    // them and refuse new ones, and a login reading its device (its handle
+    // known) is logged out, which ends that read; a login that returns from
+    // now on logs itself out.
+    void CloseDeviceWaits() override;
 
 protected:
     // The devices are logged out on the module's thread as it ends.
@@ -233,6 +238,7 @@ private:
     {
         bool claimed = false;                 // the plug-in's login returned the handle
         int64_t devId = 0;
+        CNetSDKMoudle *module = nullptr;      // its plug-in, once claimed
         bool broken = false;                  // a disconnect was reported
         std::deque<AlarmMessageInfo> alarms;  // reports kept until online
     };

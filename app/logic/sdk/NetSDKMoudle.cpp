@@ -89,6 +89,12 @@ void CNetSDKMoudle::KQRv_Logout(long loginHandle)
         fn(loginHandle);
 }
 
+void CNetSDKMoudle::KQRv_RefuseLogins(bool refuse)
+{
+    if (auto fn = Bind<FN_RefuseLogins>())
+        fn(refuse);
+}
+
 void CNetSDKMoudle::KQRv_SynDeviceTime(long loginHandle)
 {
     if (auto fn = Bind<FN_SynDeviceTime>())

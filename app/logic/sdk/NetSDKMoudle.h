@@ -35,7 +35,8 @@
     X(DownLoadByRecordFile, KQRv_DownLoadByRecordFile)                                                           \
     X(StopDownLoad, KQRv_StopDownLoad)                                                                           \
     X(GetDevConfig, KQRv_GetDevConfig)                                                                           \
-    X(SetDevConfig, KQRv_SetDevConfig)
+    X(SetDevConfig, KQRv_SetDevConfig)                                                                           \
+    X(RefuseLogins, KQRv_RefuseLogins)
 
 // A callback for KQRv_SetMessageCallback, which takes it untyped: only a
 // function of exactly the type Fn the plug-in calls it through compiles.
@@ -85,6 +86,9 @@ public:
     // The login handle, 0 on failure.
     long KQRv_LoginDevice(char *address, int port, char *user, char *password, _Out_DevInfo &info, int mode);
     void KQRv_Logout(long loginHandle);
+    // Ends the logins under way and refuses new ones (false: takes them
+    // again); nothing for a plug-in without the function.
+    void KQRv_RefuseLogins(bool refuse);
     void KQRv_SynDeviceTime(long loginHandle);
     bool KQRv_IoControl(long loginHandle, RQ_IO_TYPE type, void *buffer, int size);
     bool KQRV_InitP2PServerAddress(const char *address, int port, const char *text1, const char *text2,

@@ -16,6 +16,29 @@ namespace {
 
 CLazyInstance<CSDKManager> g_sdkManager;
 std::atomic<ILogicTips *> g_tips{nullptr};
+// Plug-ins kept loaded for a thread the close left running; their modules
+// are not destroyed, not even at the program's end, unless EndKept runs.
+std::mutex g_keptPluginsMutex;
+std::vector<CNetSDKMoudle *> *const g_keptNet = new std::vector<CNetSDKMoudle *>;
+std::vector<CPlaySDKModule *> *const g_keptPlay = new std::vector<CPlaySDKModule *>;
+
+// Uninitialises and unloads the plug-ins and destroys their modules.
+void UnloadPlugins(const std::vector<CNetSDKMoudle *> &netModules, const std::vector<CPlaySDKModule *> &playModules)
+{
+    for (CNetSDKMoudle *module : netModules) {
+        void *library = module->Library();
+        module->KQRv_UnInitSDK();
+        delete module;
+        if (library)
+            dlclose(library);
+    }
+    for (CPlaySDKModule *module : playModules) {
+        void *library = module->Library();
+        delete module;
+        if (library)
+            dlclose(library);
+    }
+}
 
 template <class Module>
 Module *After(const std::map<int, std::unique_ptr<Module>> &modules, SDKCursor &cursor)
@@ -74,28 +97,32 @@ CSDKManager::~CSDKManager()
         // when it wakes: every plug-in stays loaded and uninitialised, its
         // module kept for that thread.
         qCWarning(lcLogic) << "close: threads left running; the plug-ins stay loaded";
-        // Never destroyed, not even at the program's end, while such a thread may run.
-        static auto *keptNet = new std::vector<CNetSDKMoudle *>;
-        static auto *keptPlay = new std::vector<CPlaySDKModule *>;
+        std::lock_guard<std::mutex> lock(g_keptPluginsMutex);
         for (auto &entry : netModules)
-            keptNet->push_back(entry.second.release());
+            g_keptNet->push_back(entry.second.release());
         for (auto &entry : playModules)
-            keptPlay->push_back(entry.second.release());
+            g_keptPlay->push_back(entry.second.release());
         return;
     }
-    for (auto &entry : netModules) {
-        void *library = entry.second->Library();
-        entry.second->KQRv_UnInitSDK();
-        entry.second.reset();
-        if (library)
-            dlclose(library);
+    std::vector<CNetSDKMoudle *> net;
+    std::vector<CPlaySDKModule *> play;
+    for (auto &entry : netModules)
+        net.push_back(entry.second.release());
+    for (auto &entry : playModules)
+        play.push_back(entry.second.release());
+    UnloadPlugins(net, play);
+}
+
+void CSDKManager::EndKept()
+{
+    std::vector<CNetSDKMoudle *> net;
+    std::vector<CPlaySDKModule *> play;
+    {
+        std::lock_guard<std::mutex> lock(g_keptPluginsMutex);
+        net.swap(*g_keptNet);
+        play.swap(*g_keptPlay);
     }
-    for (auto &entry : playModules) {
-        void *library = entry.second->Library();
-        entry.second.reset();
-        if (library)
-            dlclose(library);
-    }
+    UnloadPlugins(net, play);
 }
 
 void *CSDKManager::OpenLibrary(const char *relative) const

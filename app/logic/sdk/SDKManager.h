@@ -39,6 +39,9 @@ public:
     // Instance() reads the catalogue again. While a thread the close left
     // running may still be in one (ThreadsLeftBehind), none is unloaded.
     static void UnInstance();
+    // Uninitialises and unloads the plug-ins UnInstance kept; once no thread
+    // the close left running remains.
+    static void EndKept();
     // Whether the manager exists, without creating it.
     static bool Exists();
 

@@ -37,12 +37,22 @@ public:
     // but before the give-up was noted is seen only in the event, as a reply
     // is delivered before it is looked for among the give-ups, and settles
     // the give-up as a late answer does.
+    //
+    // A logout of the device (device_close) ends the wait at once, unanswered:
+    // no answer can come any more.
     int Wait(KQ_LIB::COSEvent &answerSet, unsigned long wait_ms, const ReplyWait &wait)
     {
-        const int waited = wait ? wait(answerSet, wait_ms) : KQ_LIB::WaitForSingleObjectEx(answerSet, wait_ms);
         CDvrDevice *device = m_device;
+        const bool open = !device || device->WatchClose(answerSet);
+        int waited = 1;
+        if (open)
+            waited = wait ? wait(answerSet, wait_ms) : KQ_LIB::WaitForSingleObjectEx(answerSet, wait_ms);
+        if (device && open)
+            device->UnwatchClose(answerSet);
+        if (device && device->Closed())
+            waited = 1;
         End(waited == 0);
-        if (device && waited != 0 && KQ_LIB::WaitForSingleObjectEx(answerSet, 0) == 0)
+        if (device && waited != 0 && !device->Closed() && KQ_LIB::WaitForSingleObjectEx(answerSet, 0) == 0)
             device->AnsweredAsGivenUp(*m_channel);
         return waited;
     }

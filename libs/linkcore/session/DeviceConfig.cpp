@@ -58,12 +58,14 @@ int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms,
     CAnswerWait answer(channel, std::max(wait_ms, 0), kind);
     const int waited = answer.Wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)), m_wait);
     KQ_LIB::ResetEventEx(slot.event);
+    // Logged out meanwhile: the wait ended with the device's connections.
+    const bool loggedOut = waited != 0 && channel->Device() && channel->Device()->Closed();
     const bool closed = channel->channel_close();
     channel->channel_decRef();
     if (!closed)
         return NET_SDK_ERR_CLOSE_CHANNEL;
     if (waited != 0)
-        return NET_SDK_ERR_TIMEOUT;
+        return loggedOut ? NET_SDK_ERR_INVALID_HANDLE : NET_SDK_ERR_TIMEOUT;
     if (slot.result == -1)
         return NET_SDK_ERR_NO_RESULT;
     if (checkResult && slot.result != kDeviceOk)

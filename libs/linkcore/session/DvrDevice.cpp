@@ -456,6 +456,26 @@ void CDvrDevice::device_close()
     SetSubConnResult(-1);
     SetTalkResult(-1);
     KQ_LIB::SetEventEx(m_replyEvent);
+    std::lock_guard<std::mutex> lock(m_closeWatchMutex);
+    for (KQ_LIB::COSEvent *event : m_closeWatchers)
+        KQ_LIB::SetEventEx(*event);
+}
+
+bool CDvrDevice::WatchClose(KQ_LIB::COSEvent &event)
+{
+    std::lock_guard<std::mutex> lock(m_closeWatchMutex);
+    if (m_closed.load())
+        return false;
+    m_closeWatchers.push_back(&event);
+    return true;
+}
+
+void CDvrDevice::UnwatchClose(KQ_LIB::COSEvent &event)
+{
+    std::lock_guard<std::mutex> lock(m_closeWatchMutex);
+    auto found = std::find(m_closeWatchers.begin(), m_closeWatchers.end(), &event);
+    if (found != m_closeWatchers.end())
+        m_closeWatchers.erase(found);
 }
 
 CDvrDevice::CheckRead *CDvrDevice::CheckReadOf(const RequestKind &kind, bool exact)

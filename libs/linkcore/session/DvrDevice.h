@@ -99,9 +99,16 @@ public:
     // Sends the keep-alive on the main connection.
     void SendHeartbeat();
     void SetKeepLifePacket();
-    // Detaches and disconnects every connection; the objects stay until the
-    // device is destroyed.
+    // Detaches and disconnects every connection and ends every wait for an
+    // answer on them (WatchClose); the objects stay until the device is
+    // destroyed.
     void device_close();
+    bool Closed() const { return m_closed.load(); }
+    // A caller's wait for an answer of the device, on event: device_close
+    // sets the event, as no answer can come once the connections are closed.
+    // False (nothing watched) when the device is already closed.
+    bool WatchClose(KQ_LIB::COSEvent &event);
+    void UnwatchClose(KQ_LIB::COSEvent &event);
 
     // The main connection's disconnect handler.
     static int OnDisconnect(int object, int conn, void *device);
@@ -239,6 +246,8 @@ private:
     // Set by device_close: a claim under way ends at once instead of waiting
     // out its time for an answer that can no longer come.
     std::atomic<bool> m_closed{false};
+    std::mutex m_closeWatchMutex;
+    std::vector<KQ_LIB::COSEvent *> m_closeWatchers; // under m_closeWatchMutex
     std::atomic<int> m_subConnResult{0};
     std::atomic<int> m_talkResult{0};
 

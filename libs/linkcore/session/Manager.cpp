@@ -99,6 +99,10 @@ int CManager::Init(NET_SDK_DisConnectCallBack callback, unsigned long user)
         m_disconnectCallback = callback;
         m_disconnectUser = user;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_loginsMutex);
+        m_refusingLogins = false;
+    }
     if (m_initialised.load())
         return 0;
     KQ_LIB::ReapFinishedThreads();
@@ -206,21 +210,33 @@ int CManager::SetMessCallBack(NET_SDK_MessCallBack callback, unsigned long user)
 
 CTcpSocket *CManager::ConnectAndLogin(const std::string &ip, unsigned short port, bool p2p,
                                       const char *userUtf8, const char *password, int wait_ms,
-                                      int tries, LoginReply &reply, int &error)
+                                      int tries, LoginReply &reply, int &error, LoginUnderWay &login)
 {
     CTcpSocket *connection = NewDeviceConnection(p2p);
     if (!connection) {
         error = -1;
         return nullptr;
     }
-    bool connected = false;
-    for (int attempt = 0; attempt < tries && !connected; ++attempt)
-        connected = connection->ConnectHost(ip.c_str(), port, wait_ms) >= 0;
-    if (!connected) {
+    if (!SetLoginConnection(login, connection)) {
         delete connection;
-        error = NET_SDK_ERR_CONNECT;
+        error = NET_SDK_ERR_LOGINS_REFUSED;
         return nullptr;
     }
+    // Every failure: out of RefuseLogins' reach first, then gone.
+    const auto fail = [&](int code, bool connected) -> CTcpSocket * {
+        SetLoginConnection(login, nullptr);
+        if (connected)
+            DropConnection(connection);
+        else
+            delete connection;
+        error = LoginEnded(login) ? NET_SDK_ERR_LOGINS_REFUSED : code;
+        return nullptr;
+    };
+    bool connected = false;
+    for (int attempt = 0; attempt < tries && !connected && !LoginEnded(login); ++attempt)
+        connected = connection->ConnectHost(ip.c_str(), port, wait_ms) >= 0;
+    if (!connected)
+        return fail(NET_SDK_ERR_CONNECT, false);
 
     unsigned char digest[8] = {};
     MD5Encrypt(reinterpret_cast<const signed char *>(password), digest);
@@ -228,29 +244,94 @@ CTcpSocket *CManager::ConnectAndLogin(const std::string &ip, unsigned short port
     explicit_bzero(digest, sizeof digest);
     // Some devices drop a request that arrives right after the connect.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool sent = CPackSenddata::Send(connection, request);
+    const bool sent = !LoginEnded(login) && CPackSenddata::Send(connection, request);
     explicit_bzero(request.data(), request.size());
-    if (!sent) {
-        DropConnection(connection);
-        error = NET_SDK_ERR_TIMEOUT;
-        return nullptr;
-    }
+    if (!sent)
+        return fail(NET_SDK_ERR_TIMEOUT, true);
 
+    // RefuseLogins sets the event too.
     const int waited = KQ_LIB::WaitForSingleObjectEx(connection->GetEvent(), static_cast<unsigned long>(wait_ms));
     KQ_LIB::ResetEventEx(connection->GetEvent());
     unsigned char captured[kCapturedReplyMax];
-    const int capturedLength = waited == 0 ? connection->GetSpecialData(captured, sizeof captured) : 0;
-    if (capturedLength <= 0) {
-        DropConnection(connection);
-        error = NET_SDK_ERR_TIMEOUT;
-        return nullptr;
-    }
-    error = ParseLoginReply(captured, capturedLength, reply);
-    if (error != 0) {
-        DropConnection(connection);
-        return nullptr;
-    }
+    const int capturedLength =
+        waited == 0 && !LoginEnded(login) ? connection->GetSpecialData(captured, sizeof captured) : 0;
+    if (capturedLength <= 0)
+        return fail(NET_SDK_ERR_TIMEOUT, true);
+    const int parsed = ParseLoginReply(captured, capturedLength, reply);
+    if (parsed != 0)
+        return fail(parsed, true);
+    // The connection goes on to the device, which the login lists next.
+    SetLoginConnection(login, nullptr);
     return connection;
+}
+
+bool CManager::BeginLogin(LoginUnderWay &login)
+{
+    std::lock_guard<std::mutex> lock(m_loginsMutex);
+    if (m_refusingLogins)
+        return false;
+    m_logins.push_back(&login);
+    login.listed = true;
+    return true;
+}
+
+bool CManager::EndLogin(LoginUnderWay &login)
+{
+    std::lock_guard<std::mutex> lock(m_loginsMutex);
+    if (login.listed) {
+        m_logins.remove(&login);
+        login.listed = false;
+    }
+    return login.ended;
+}
+
+bool CManager::SetLoginConnection(LoginUnderWay &login, CTcpSocket *connection)
+{
+    std::lock_guard<std::mutex> lock(m_loginsMutex);
+    if (connection && login.ended)
+        return false;
+    login.connection = connection;
+    return true;
+}
+
+bool CManager::SetLoginHandle(LoginUnderWay &login, long handle)
+{
+    std::lock_guard<std::mutex> lock(m_loginsMutex);
+    if (handle && login.ended)
+        return false;
+    login.handle = handle;
+    return true;
+}
+
+bool CManager::LoginEnded(LoginUnderWay &login)
+{
+    std::lock_guard<std::mutex> lock(m_loginsMutex);
+    return login.ended;
+}
+
+int CManager::RefuseLogins(bool refuse)
+{
+    std::vector<long> handles;
+    {
+        std::lock_guard<std::mutex> lock(m_loginsMutex);
+        m_refusingLogins = refuse;
+        if (!refuse)
+            return 1;
+        for (LoginUnderWay *login : m_logins) {
+            login->ended = true;
+            if (login->connection) {
+                login->connection->AbortConnect();
+                KQ_LIB::SetEventEx(login->connection->GetEvent());
+            }
+            if (login->handle)
+                handles.push_back(login->handle);
+        }
+    }
+    // Outside the lock: a logout waits for the device's callback under way.
+    // Its read of the device information ends with the device's connections.
+    for (long handle : handles)
+        Logout_Dev(handle);
+    return 1;
 }
 
 long CManager::Login_Dev(const char *address, unsigned short port, const char *user,
@@ -290,9 +371,19 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
     if (error)
         *error = 0;
 
+    LoginUnderWay login;
+    if (!BeginLogin(login))
+        return fail(NET_SDK_ERR_LOGINS_REFUSED);
+    // Unlisted on every way out.
+    struct Unlist {
+        CManager &manager;
+        LoginUnderWay &login;
+        ~Unlist() { manager.EndLogin(login); }
+    } unlist{*this, login};
+
     LoginReply reply;
     int code = 0;
-    CTcpSocket *connection = ConnectAndLogin(ip, port, p2p, userUtf8, password, wait_ms, tries, reply, code);
+    CTcpSocket *connection = ConnectAndLogin(ip, port, p2p, userUtf8, password, wait_ms, tries, reply, code, login);
     if (!connection)
         return fail(code);
 
@@ -339,11 +430,22 @@ long CManager::Login_Dev(const char *address, unsigned short port, const char *u
         device->device_DecRef();
         return fail(NET_SDK_ERR_CONNECT);
     }
+    // From here RefuseLogins ends the login by logging the device out.
+    if (!SetLoginHandle(login, handle)) {
+        Logout_Dev(handle);
+        device->device_DecRef();
+        return fail(NET_SDK_ERR_LOGINS_REFUSED);
+    }
     if (info) {
         std::memset(info, 0, sizeof *info);
         GetDeviceInfo(device, info);
     }
     device->device_DecRef();
+    if (EndLogin(login)) {
+        // Ended while reading: the device is logged out (again, harmlessly).
+        Logout_Dev(handle);
+        return fail(NET_SDK_ERR_LOGINS_REFUSED);
+    }
     return handle;
 }
 

@@ -65,6 +65,8 @@ public:
     // 0, or -10003 for a handle that is not logged in. Once it has returned no
     // application callback for the device runs (as Uninit).
     int Logout_Dev(long handle);
+    // See NET_SDK_RefuseLogins. Returns 1.
+    int RefuseLogins(bool refuse);
     int ClearAlarm(long handle);
     // Fills info from the device (a 396-byte read). 0 or the read's error.
     int GetDeviceInfo(CDvrDevice *device, NET_SDK_DEVICEINFO *info);
@@ -123,11 +125,29 @@ private:
     // Waits until no callback runs (for handle, or any when 0), except one
     // on the calling thread itself.
     void WaitForDeliveries(long handle);
+    // A login under way, which RefuseLogins ends: its connection while it
+    // connects and waits for the answer, then the handle of its device while
+    // it reads the device information. Guarded by m_loginsMutex.
+    struct LoginUnderWay {
+        CTcpSocket *connection = nullptr;
+        long handle = 0;
+        bool ended = false;
+        bool listed = false;
+    };
+    // Lists the login; false (not listed) while logins are refused.
+    bool BeginLogin(LoginUnderWay &login);
+    // Unlists it; true when RefuseLogins ended it.
+    bool EndLogin(LoginUnderWay &login);
+    // Sets what RefuseLogins reaches; false, nothing set, once the login was
+    // ended (a null connection or a 0 handle is always set).
+    bool SetLoginConnection(LoginUnderWay &login, CTcpSocket *connection);
+    bool SetLoginHandle(LoginUnderWay &login, long handle);
+    bool LoginEnded(LoginUnderWay &login);
     // The connecting half of the login: a connected, logged-in main connection
     // (TCP, or a P2P channel to a cloud ID).
     CTcpSocket *ConnectAndLogin(const std::string &ip, unsigned short port, bool p2p,
                                 const char *userUtf8, const char *password, int wait_ms,
-                                int tries, LoginReply &reply, int &error);
+                                int tries, LoginReply &reply, int &error, LoginUnderWay &login);
 
     const unsigned long m_threadStopWait_ms;
     std::atomic<bool> m_initialised{false};
@@ -153,6 +173,10 @@ private:
     unsigned long m_disconnectUser = 0;
     NET_SDK_MessCallBack m_messCallback = nullptr;
     unsigned long m_messUser = 0;
+
+    std::mutex m_loginsMutex;
+    std::list<LoginUnderWay *> m_logins;
+    bool m_refusingLogins = false;
 
     std::atomic<int> m_connectWait_ms{5000};
     std::atomic<int> m_connectTries{3};

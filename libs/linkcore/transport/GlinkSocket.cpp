@@ -35,6 +35,8 @@ int CGlinkSocket::ConnectHost(const char *cloudId, int, int timeout_ms)
     if (m_connected.load())
         return 2;
     Disconnect();
+    if (m_connectAborted.load())
+        return -1;
     GlnkClient *client = CGlinkClientManager::Instance().Client();
     GlnkChannel *channel = GlnkChannel::Create(client, this);
     if (!channel) {
@@ -52,10 +54,16 @@ int CGlinkSocket::ConnectHost(const char *cloudId, int, int timeout_ms)
     channel->start(timeout_ms > 0 ? timeout_ms : 10000);
     KQ_LIB::WaitForSingleObjectEx(m_connectEvent, static_cast<unsigned long>(timeout_ms > 0 ? timeout_ms : 10000));
     KQ_LIB::ResetEventEx(m_connectEvent);
-    if (m_connectResult.load() == 1)
+    if (m_connectResult.load() == 1 && !m_connectAborted.load())
         return 0;
     Disconnect();
     return -1;
+}
+
+void CGlinkSocket::AbortConnect()
+{
+    m_connectAborted.store(true);
+    KQ_LIB::SetEventEx(m_connectEvent);
 }
 
 int CGlinkSocket::Disconnect()

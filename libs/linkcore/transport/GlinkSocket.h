@@ -31,6 +31,7 @@ public:
     int StartListen(const char *, int, TransportAcceptHandler, void *) override { return 1; }
     int StopListen() override { return 1; }
     int ConnectHost(const char *cloudId, int port, int timeout_ms) override;
+    void AbortConnect() override;
     int Disconnect() override;
     bool IsConnected() const override { return m_connected.load(); }
     int SetIsReConn(int) override { return 1; }
@@ -67,6 +68,7 @@ private:
     std::atomic<bool> m_checkSent{false};
     std::atomic<bool> m_detect{false};
     std::atomic<int> m_connectResult{0};
+    std::atomic<bool> m_connectAborted{false};
     std::mutex m_keepAliveMutex;
     std::vector<uint8_t> m_keepAlive;
     std::atomic<int64_t> m_lastKeepAlive_ms{0};

@@ -33,6 +33,7 @@ public:
     int StartListen(const char *, int, TransportAcceptHandler, void *) override { return 1; }
     int StopListen() override { return 1; }
     int ConnectHost(const char *address, int port, int timeout_ms) override;
+    void AbortConnect() override { CvTCPClient::AbortConnect(); }
     int Disconnect() override;
     bool IsConnected() const override { return CvTCPClient::IsConnected(); }
     int SetIsReConn(int on) override;

@@ -21,6 +21,9 @@ public:
     virtual int StopListen() = 0;
     // Negative on failure; 2 when the connection was already open.
     virtual int ConnectHost(const char *address, int port, int timeout_ms) = 0;
+    // From any thread: a ConnectHost under way ends (failed) and later ones
+    // fail at once; the owner gave this connection up.
+    virtual void AbortConnect() = 0;
     virtual int Disconnect() = 0;
     virtual bool IsConnected() const = 0;
     virtual int SetIsReConn(int on) = 0;

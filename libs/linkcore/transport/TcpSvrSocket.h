@@ -31,6 +31,7 @@ public:
     int StartListen(const char *address, int port, TransportAcceptHandler accept, void *user) override;
     int StopListen() override;
     int ConnectHost(const char *, int, int) override { return 1; }
+    void AbortConnect() override {}
     int Disconnect() override { return 0; }
     bool IsConnected() const override { return LocalPort() != 0; }
     int SetIsReConn(int) override { return 1; }

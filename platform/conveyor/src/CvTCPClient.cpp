@@ -242,7 +242,7 @@ int CvTCPClient::Connect(const char *address, int port, int timeout_ms)
     if (auto conn = CurrentConn(); conn && conn->connected.load())
         return 2;
     StopThread();
-    const int fd = detail::ConnectTcp(address, port, timeout_ms, nullptr);
+    const int fd = detail::ConnectTcp(address, port, timeout_ms, &m_connectAborted);
     if (fd < 0)
         return fd;
     auto conn = std::make_shared<detail::ClientConn>();
@@ -269,6 +269,11 @@ int CvTCPClient::Connect(const char *address, int port, int timeout_ms)
     std::lock_guard<std::mutex> lock(m_connMutex);
     m_conn = std::move(conn);
     return 0;
+}
+
+void CvTCPClient::AbortConnect()
+{
+    m_connectAborted.store(true);
 }
 
 int CvTCPClient::Close()

@@ -1,5 +1,7 @@
 #include "SoundOut.h"
 
+#include <codecbridge/LibraryPin.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -16,30 +18,54 @@ namespace {
 
 // How often the sound thread moves queued sound into the sinks: 160 samples.
 constexpr int kPumpIntervalMs = 20;
+// The sound output, made on first use. It goes at the library's unload (at
+// the program's end once the library is pinned), unless its thread was left
+// in the audio system: then it stays, for that thread may still wake and
+// finds it there.
+std::mutex g_soundOutMutex;
+CSoundOut *g_soundOut = nullptr;
+
+struct SoundOutEnd
+{
+    ~SoundOutEnd()
+    {
+        CSoundOut *sound;
+        {
+            std::lock_guard<std::mutex> lock(g_soundOutMutex);
+            sound = g_soundOut;
+            g_soundOut = nullptr;
+        }
+        if (sound && sound->Shutdown())
+            delete sound;
+    }
+} g_soundOutEnd;
+
 void ShutdownAtAppEnd()
 {
-    CSoundOut::Instance().Shutdown();
+    CSoundOut *sound;
+    {
+        std::lock_guard<std::mutex> lock(g_soundOutMutex);
+        sound = g_soundOut;
+    }
+    if (sound)
+        sound->Shutdown();
 }
 
-// Keeps the object that holds this code mapped for the rest of the process,
-// whatever dlclose is called on it later: a thread left running in it must
-// find its code there when it wakes.
+// Keeps the object that holds this code mapped for the rest of the process:
+// a thread left running in it must find its code there when it wakes.
 bool PinSoundOutLibrary()
 {
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(&PinSoundOutLibrary), &info) || !info.dli_fname)
-        return false;
-    // A handle of the object itself, taken once and never closed.
-    void *self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return self != nullptr;
+    return PinLibraryHolding(reinterpret_cast<const void *>(&PinSoundOutLibrary));
 }
 
 } // namespace
 
 CSoundOut &CSoundOut::Instance()
 {
-    static CSoundOut instance;
-    return instance;
+    std::lock_guard<std::mutex> lock(g_soundOutMutex);
+    if (!g_soundOut)
+        g_soundOut = new CSoundOut;
+    return *g_soundOut;
 }
 
 CSoundOut::CSoundOut() : m_factory(MakeQtSoundSink)

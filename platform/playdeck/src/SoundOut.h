@@ -25,6 +25,8 @@ public:
     // Sound waiting for a port's sink, at most 2 s; older sound is dropped.
     static constexpr std::size_t kMaxQueuedSamples = 16000;
 
+    // Made on first use; it goes at the library's unload, unless Shutdown
+    // left its thread in the audio system, which then finds it when it wakes.
     static CSoundOut &Instance();
 
     CSoundOut();

@@ -618,43 +618,76 @@ TEST_F(LogDb, PurgeThreadPurgesAtItsFirstCheck)
     EXPECT_EQ(Sql("SELECT count(*) FROM adminalarm"), "1");
 }
 
-// A purge held up by another writer does not hold up a stop beyond its
-// bound; the thread finishes on its own.
-TEST_F(LogDb, AStopWaitsForABusyPurgeOnlyUpToItsBound)
+// A stop ends the purge it finds under way, whether its statement waits for
+// another writer's lock or it has many rows to delete, and returns only once
+// the thread has ended: nothing of the purge (its connection, its
+// statements) is left running after it. The next start purges what is left.
+TEST_F(LogDb, AStopEndsThePurgeUnderWayBeforeItReturns)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    ASSERT_TRUE(m_log->InsertAlarmInfo(Alarm(1, 0, 0, now - 20 * 86400)));
     const auto waitFor = [](const std::function<bool()> &done) {
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(60000);
         while (!done() && !deadline.hasExpired())
             QThread::msleep(5);
         return done();
     };
-    {
-        // Another writer holds the database: the purge's DELETE waits for it.
-        QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
-        blocker.setDatabaseName(Db());
-        ASSERT_TRUE(blocker.open());
-        QSqlQuery query(blocker);
-        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
-
+    const auto purgeConnections = [] {
+        return QSqlDatabase::connectionNames().filter(QStringLiteral("ProcessInfo.purge"));
+    };
+    const struct {
+        const char *name;
+        int oldRows;
+        bool heldUp;
+    } cases[] = {
+        {"held up by another writer", 1, true},
+        {"many rows to delete", 200000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A log that has not purged yet: its first check purges.
+        m_log = std::make_unique<CLogWriteSearch>();
+        m_log->SetUserName(QStringLiteral("admin"));
         m_log->SetPurgeCheckInterval(std::chrono::milliseconds(10));
-        m_log->SetPurgeStopBound(std::chrono::milliseconds(50));
-        ASSERT_TRUE(m_log->InitSqlDataBase());
-        EXPECT_TRUE(waitFor([this] { return m_log->PurgesBegun() > 0; })) << "the purge never began";
-        m_log->StopRemoveFileThread();
-        EXPECT_EQ(m_log->LastPurgeTime(), 0) << "the purge is still waiting";
+        Sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                           "INSERT INTO adminoperater(receiveTime,description) "
+                           "SELECT '2001-01-01 00:00:00','old' FROM n")
+                .arg(c.oldRows));
+        const QString blockerName = QStringLiteral("blocker");
+        {
+            QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), blockerName);
+            blocker.setDatabaseName(Db());
+            ASSERT_TRUE(blocker.open());
+            QSqlQuery query(blocker);
+            if (c.heldUp) {
+                ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            }
 
-        EXPECT_TRUE(query.exec(QStringLiteral("ROLLBACK")));
-        // Left to itself, the purge goes on and removes the old row.
+            ASSERT_TRUE(m_log->InitSqlDataBase());
+            EXPECT_TRUE(waitFor([&] { return m_log->PurgesBegun() > 0; })) << "the purge never began";
+            if (!c.heldUp) {
+                // Under way: some of the rows are gone.
+                EXPECT_TRUE(waitFor([&] {
+                    return m_log->LastPurgeTime() != 0
+                        || (query.exec(QStringLiteral("SELECT count(*) FROM adminoperater")) && query.next()
+                            && query.value(0).toInt() < c.oldRows);
+                }));
+                query.finish();
+            }
+            m_log->StopRemoveFileThread();
+            EXPECT_EQ(purgeConnections(), QStringList()) << "the purge still runs after its stop";
+            if (c.heldUp) {
+                EXPECT_EQ(m_log->LastPurgeTime(), 0);
+                EXPECT_TRUE(query.exec(QStringLiteral("ROLLBACK")));
+            }
+            query.finish();
+            blocker.close();
+        }
+        QSqlDatabase::removeDatabase(blockerName);
+
+        ASSERT_TRUE(m_log->InitSqlDataBase());
         EXPECT_TRUE(waitFor([this] { return m_log->LastPurgeTime() != 0; }));
-        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM adminalarm")));
-        ASSERT_TRUE(query.next());
-        EXPECT_EQ(query.value(0).toInt(), 0);
-        query.finish();
-        blocker.close();
+        m_log->StopRemoveFileThread();
+        EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM adminoperater")), QStringLiteral("0"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
 }
 
 TEST_F(LogDb, PurgeOnAnotherThreadWhileTheLogIsWritten)

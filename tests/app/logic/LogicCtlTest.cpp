@@ -895,3 +895,77 @@ TEST_F(LogicCtlTest, ALivePaneOfTheToolShowsTheStreamAndIsWrittenAsAPicture)
     EXPECT_EQ(Run("send 160 dev=1 pane=64\n"), 2) << "a pane the tool does not have";
     EXPECT_TRUE(shown) << "the pane never showed the colour bars";
 }
+
+namespace {
+
+// A quit of the program while a login waits for a device that holds its
+// answer: how the simulator holds it and the trace line of the request held.
+struct HeldLogin
+{
+    const char *name;
+    std::vector<std::string> deviceArgs; // after --device dvr1
+    const char *command;                 // a control command before the login, or null
+    const char *held;                    // the trace of the request the login waits on
+};
+
+std::ostream &operator<<(std::ostream &out, const HeldLogin &held)
+{
+    return out << held.name;
+}
+
+class LogicCtlQuit : public LogicCtlTest, public ::testing::WithParamInterface<HeldLogin>
+{
+};
+
+} // namespace
+
+// The program ends 20 times while a login waits for its device: the close
+// closes the connection of the login, so that its wait and its threads end
+// within the close's own bound (no thread is left running, which the close
+// would warn of), and the program ends after them with no sanitizer report.
+TEST_P(LogicCtlQuit, AQuitDuringALoginThatWaitsForTheDeviceLeavesNoThreadRunning)
+{
+    const HeldLogin &held = GetParam();
+    DevSimProcess sim;
+    std::vector<std::string> args{"--control", "stdin", "--device", "dvr1", "--channels", "4"};
+    args.insert(args.end(), held.deviceArgs.begin(), held.deviceArgs.end());
+    ASSERT_TRUE(sim.Start(args)) << sim.LastError();
+    if (held.command) {
+        ASSERT_TRUE(sim.Command(held.command));
+        ASSERT_TRUE(sim.WaitForTrace("COMMAND ", 1));
+    }
+    const std::string script = Device(1, sim.Port("dvr1")) + "send 203 dev=1\nsend 202 dev=1\n";
+    constexpr int kRuns = 20;
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE(run);
+        QProcess ctl;
+        ctl.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--sdk"), m_sdkDir, QStringLiteral("-")});
+        ASSERT_TRUE(ctl.waitForStarted());
+        ctl.write(script.data(), static_cast<qint64>(script.size()));
+        ASSERT_TRUE(ctl.waitForBytesWritten(60000));
+        // The login waits on the device.
+        ASSERT_TRUE(sim.WaitForTrace(held.held, run, 120000));
+        ctl.write("quit\n");
+        ctl.closeWriteChannel();
+        ASSERT_TRUE(ctl.waitForFinished(120000));
+        const std::string out = ctl.readAllStandardOutput().toStdString();
+        const std::string err = ctl.readAllStandardError().toStdString();
+        EXPECT_EQ(ctl.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(ctl.exitCode(), 0) << err;
+        EXPECT_TRUE(QString::fromStdString(out).endsWith(QStringLiteral("ok stopped\n"))) << out;
+        EXPECT_EQ(err.find("close:"), std::string::npos) << "a thread was left running: " << err;
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+        // The connection the login made is closed.
+        EXPECT_TRUE(sim.WaitForTrace("CLOSE ", run, 60000));
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldLogins, LogicCtlQuit,
+    ::testing::Values(HeldLogin{"HeldChannelNameRead", {}, "dvr1 hold 1048 36", "HELD "},
+                      HeldLogin{"HeldLoginDeviceRead", {}, "dvr1 hold 1020 0", "HELD "},
+                      HeldLogin{"DeviceThatNeverAnswers", {"--mute"}, nullptr, "cmd=1000 "}),
+    [](const ::testing::TestParamInfo<HeldLogin> &info) { return std::string(info.param.name); });

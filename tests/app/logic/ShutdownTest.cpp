@@ -142,4 +142,55 @@ TEST(Shutdown, ThreadsThatHangInPluginsLeaveTheCloseWithinItsWaitAndThePluginsLo
     EXPECT_TRUE(WaitUntil([&] { return soundEnded() == 1; }, std::chrono::minutes(2)));
 }
 
+// The end of the program after such a close: it waits for the threads left
+// running, then lets go of what was kept for them, the device plug-in
+// uninitialised and unloaded, so that nothing the logic started runs after.
+TEST(Shutdown, TheProgramsEndWaitsForTheThreadsLeftRunningAndUnloadsThePlugins)
+{
+    LogicTree tree;
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
+    ASSERT_TRUE(tree.WriteCatalogue(CatalogueXml({{"libscripted.so", kShutdownNetFamily, 0}}, {})));
+    const QString netPath = QFileInfo(tree.SdkDir() + QStringLiteral("/libscripted.so")).canonicalFilePath();
+    AddDevice(1, "10.0.0.1", 8000, kShutdownNetFamily);
+
+    CAppMsgDispatch dispatch;
+    CLogicBootstrap::Steps steps;
+    steps.createDecodeChannels = [] { CDecodeManager::Instance()->CreateDecodeChannels(1); };
+    steps.createRenderer = [] {};
+    steps.stopWaitMs = 100;
+    CLogicBootstrap bootstrap(dispatch, nullptr, steps);
+    ASSERT_NE(bootstrap.Start(), nullptr);
+    std::thread release;
+    {
+        PluginControls net(netPath);
+        ASSERT_TRUE(net.isValid());
+        auto hangLogouts = net.Get<void (*)(int)>("WdTest_HangLogouts");
+        auto logoutsWaiting = net.Get<int (*)()>("WdTest_LogoutsWaiting");
+        ASSERT_TRUE(hangLogouts && logoutsWaiting);
+        net.Get<void (*)(const char *, int, int, int, int, int)>("WdTest_SetDevice")("10.0.0.1", 8000, 1, 4, 2, 1);
+        ASSERT_TRUE(WaitUntil([] { return CDataCenter::Instance()->GetDevStatus(1) == DEV_STATUS_ONLINE; },
+                              std::chrono::minutes(2)));
+        hangLogouts(1);
+        bootstrap.Stop();
+        ASSERT_EQ(ThreadsLeftBehind::Count(), 1);
+        ASSERT_TRUE(StillMapped(netPath));
+    }
+    // The logout lets go while the program's end waits for it; this thread
+    // holds the plug-in of its own until it is out of it.
+    release = std::thread([netPath] {
+        PluginControls held(netPath);
+        auto hangLogouts = held.Get<void (*)(int)>("WdTest_HangLogouts");
+        auto logoutsWaiting = held.Get<int (*)()>("WdTest_LogoutsWaiting");
+        if (!hangLogouts || !logoutsWaiting)
+            return;
+        WaitUntil([&] { return logoutsWaiting() == 1; }, std::chrono::minutes(2));
+        hangLogouts(0);
+    });
+    CLogicBootstrap::EndLeftBehind();
+    release.join();
+    EXPECT_EQ(ThreadsLeftBehind::Count(), 0);
+    EXPECT_FALSE(StillMapped(netPath)) << "the plug-in stays loaded after the program's end";
+}
+
 } // namespace

@@ -40,7 +40,6 @@
 #include <ConfigCodes.h>
 #include <KQSDKRecords.h>
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -206,13 +205,6 @@ protected:
 
     ConfModalScript boxes;
     CSubRemoteCfg *host = nullptr;
-};
-
-// The same with a close that waits little for the logic's threads.
-class RemoteConfigQuickCloseSim : public RemoteConfigHostSim
-{
-protected:
-    void Arrange() override { CLogicBootstrap::SetDefaultStopWaitMs(100); }
 };
 
 TEST_F(RemoteConfigSim, ATestPageFetchesSavesAndSavesAllChannelsWithItsMessages)
@@ -506,22 +498,12 @@ TEST_F(RemoteConfigHostSim, AGuiSaveWaitsForAnotherThreadsTurnWithTimersAndPaint
     }
 }
 
-bool LibraryMapped(const char *name)
-{
-    const QByteArray path = QFile::encodeName(QFileInfo(CAppPaths::SdkDir() + QLatin1Char('/') + QLatin1String(name))
-                                                  .canonicalFilePath());
-    void *library = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
-    if (library)
-        dlclose(library);
-    return library != nullptr;
-}
-
 // The program closes while the GUI thread waits for a device that never
 // answers: the wait ends as the application leaves its event loop, not when
-// the logic gives up on the device; the logic's thread, still in the
-// plug-in, is left behind within the close's bound with the plug-in loaded,
-// and lets go of it once the device answers.
-TEST_F(RemoteConfigQuickCloseSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsThePluginForItsThread)
+// the logic gives up on the device; the close logs the device out, which
+// ends the logic's wait in the plug-in, so that no thread of the logic is
+// left running.
+TEST_F(RemoteConfigHostSim, ClosingWhileTheDeviceHangsEndsTheWaitAndTheLogicsThreadWithIt)
 {
     ASSERT_TRUE(HoldSearches());
     host->m_calls.Take();
@@ -554,12 +536,8 @@ TEST_F(RemoteConfigQuickCloseSim, ClosingWhileTheDeviceHangsEndsTheWaitAndKeepsT
     EXPECT_EQ(result, -1);
     EXPECT_EQ(host->m_calls.Take(), QStringList{}) << "the wait lasted until the logic answered";
     window.reset();
-    EXPECT_EQ(CLogicBootstrap::ThreadsLeftRunning(), 1)
-        << "the configuration module's thread is in the plug-in";
-    EXPECT_TRUE(LibraryMapped("libKQSDK.so"));
-    ASSERT_TRUE(sim.Command("dvr1 lift 1700 0"));
-    EXPECT_TRUE(WaitFor([] { return CLogicBootstrap::ReapLeftBehind() == 0; }, 60000));
-    EXPECT_EQ(CLogicBootstrap::ThreadsLeftRunning(), 0);
+    EXPECT_EQ(CLogicBootstrap::ThreadsLeftRunning(), 0) << "the configuration module's thread is in the plug-in";
+    EXPECT_GE(LastTraceLine(sim, "CLOSE t_ms="), 0) << "the device's connection stays open";
 }
 
 // A hybrid recorder with digital channels, built late enough to search for

@@ -9,13 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <netinet/in.h>
+#include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -294,4 +301,157 @@ TEST_F(LoginTest, TwentyLoginsLogoutsAndACleanupLeaveNoThreadOrDescriptor)
         << CountEntries("/proc/self/task") << " threads, " << threadsBefore << " before";
     EXPECT_EQ(CountEntries("/proc/self/fd"), fdsBefore);
     EXPECT_TRUE(sim.WaitForTrace("CLOSE", 22));
+}
+
+namespace {
+
+// A loopback port whose listener takes no more connections: a connect to it
+// waits for an answer that never comes. The first connection fills the
+// listener's queue.
+class FullListener {
+public:
+    FullListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(m_filler, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~FullListener()
+    {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    uint16_t m_port = 0;
+};
+
+// Whether a connect of this process's machine to the loopback port waits for
+// its answer (a socket in SYN-SENT).
+bool ConnectWaiting(uint16_t port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "02" && (remote + " ").find(wanted) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A closing application refuses logins: a login under way ends at once,
+// whether it is connecting, waiting for the device's answer or reading the
+// device information, its connection closed; later ones fail at once until
+// logins are taken again (or the library starts anew).
+TEST_F(LoginTest, RefusingLoginsEndsTheLoginsUnderWayAndRefusesNewOnes)
+{
+    const struct {
+        const char *name;
+        bool connectWaits;                   // to a listener that takes no connection
+        std::vector<std::string> deviceArgs; // of dvr1
+        const char *command;                 // before the login
+        const char *underWay;                // the trace of the request the login waits on
+    } cases[] = {
+        {"connecting", true, {}, nullptr, nullptr},
+        {"waiting for the login's answer", false, {"--mute"}, nullptr, "cmd=1000 "},
+        {"reading the device information", false, {}, "dvr1 hold 1020 0", "HELD "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DevSimProcess devices;
+        std::vector<std::string> args{"--control", "stdin", "--device", "dvr1"};
+        args.insert(args.end(), c.deviceArgs.begin(), c.deviceArgs.end());
+        args.insert(args.end(), {"--device", "dvr2"});
+        ASSERT_TRUE(devices.Start(args)) << devices.LastError();
+        if (c.command) {
+            ASSERT_TRUE(devices.Command(c.command));
+            ASSERT_TRUE(devices.WaitForTrace("COMMAND ", 1));
+        }
+        FullListener full;
+        const uint16_t target = c.connectWaits ? full.Port() : devices.Port("dvr1");
+        ASSERT_NE(target, 0);
+        ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+
+        long handle = -1;
+        int error = 0;
+        std::thread login([&] {
+            NET_SDK_DEVICEINFO info;
+            // Far longer than the test runs: a login the refusal does not
+            // end holds it until its time-out.
+            handle = NET_SDK_Login("127.0.0.1", target, "admin", "123456", &info, 0, &error, 600000, 1);
+        });
+        if (c.connectWaits) {
+            EXPECT_TRUE(WaitUntil([&] { return ConnectWaiting(target); }));
+        } else {
+            EXPECT_TRUE(devices.WaitForTrace(c.underWay, 1));
+        }
+        EXPECT_EQ(NET_SDK_RefuseLogins(1), 1);
+        login.join();
+        EXPECT_EQ(handle, 0);
+        EXPECT_EQ(error, NET_SDK_ERR_LOGINS_REFUSED);
+        if (!c.connectWaits) {
+            EXPECT_TRUE(devices.WaitForTrace("CLOSE ", 1)) << "the login's connection stays open";
+        }
+
+        const uint16_t other = devices.Port("dvr2");
+        int refused = 0;
+        EXPECT_EQ(NET_SDK_Login("127.0.0.1", other, "admin", "123456", nullptr, 0, &refused, 30000, 1), 0);
+        EXPECT_EQ(refused, NET_SDK_ERR_LOGINS_REFUSED);
+        EXPECT_EQ(NET_SDK_RefuseLogins(0), 1);
+        const long taken = NET_SDK_Login("127.0.0.1", other, "admin", "123456", nullptr, 0, nullptr, 30000, 1);
+        EXPECT_NE(taken, 0);
+        EXPECT_EQ(NET_SDK_Logout(taken), 1);
+        // A new start takes logins again too.
+        EXPECT_EQ(NET_SDK_RefuseLogins(1), 1);
+        ASSERT_EQ(NET_SDK_Cleanup(), 1);
+        ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+        const long afresh = NET_SDK_Login("127.0.0.1", other, "admin", "123456", nullptr, 0, nullptr, 30000, 1);
+        EXPECT_NE(afresh, 0);
+        EXPECT_EQ(NET_SDK_Cleanup(), 1);
+    }
+}
+
+// A logout ends a call on the device that another thread waits in (a
+// configuration write the device holds, waited for far longer than the test
+// runs): it fails as a call on a device not logged in.
+TEST_F(LoginTest, ALogoutEndsACallUnderWayOnAnotherThread)
+{
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "dvr1"})) << sim.LastError();
+    port = sim.Port("dvr1");
+    ASSERT_TRUE(sim.Command("dvr1 hold 1040 15"));
+    ASSERT_TRUE(sim.WaitForTrace("COMMAND ", 1));
+    ASSERT_EQ(NET_SDK_Init(nullptr, 0), 1);
+    const long handle = Login();
+    ASSERT_NE(handle, 0) << NET_SDK_GetLastError();
+    int result = 1;
+    long error = 0;
+    std::thread write([&] {
+        std::vector<char> network(144);
+        result = NET_SDK_SetDevConfig(handle, 20, -1, network.data(), network.size(), 600000);
+        error = NET_SDK_GetLastError();
+    });
+    EXPECT_TRUE(sim.WaitForTrace("HELD ", 1));
+    EXPECT_EQ(NET_SDK_Logout(handle), 1);
+    write.join();
+    EXPECT_NE(result, 1);
+    EXPECT_EQ(error, NET_SDK_ERR_INVALID_HANDLE);
 }

@@ -4,6 +4,8 @@
 // thread left in it still finds its code when the output lets go.
 #include "SoundSink.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -133,3 +135,18 @@ TEST(SoundPin, UnloadsWhenTheSoundThreadEndsAndStaysWhenItHangs)
 }
 
 } // namespace
+
+// The program ends with the plug-in's sound thread still in an output that
+// never returned: the plug-in's end leaves the sound output to that thread,
+// which finds it, and its sink, when the output lets go as the process ends.
+TEST(SoundPin, AThreadLeftInTheOutputAtTheProgramsEndFindsWhatItUses)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(WD_SOUND_EXIT_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(300000));
+    const std::string err = probe.readAllStandardError().toStdString();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(probe.exitCode(), 0) << err;
+    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "probe: done\n");
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+}

@@ -4,7 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include <dlfcn.h>
+#include <codecbridge/LibraryPin.h>
 
 // libavcodec and the libraries it brings (GLib's type system among them)
 // keep allocations for the life of the process, which no unload frees. A
@@ -12,7 +12,5 @@ extern "C" {
 // often the plug-in that brought both is unloaded.
 inline void PinCodecLibrary()
 {
-    Dl_info codec{};
-    if (dladdr(reinterpret_cast<void *>(&avcodec_version), &codec) && codec.dli_fname)
-        dlopen(codec.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    PinLibraryHolding(reinterpret_cast<const void *>(&avcodec_version));
 }

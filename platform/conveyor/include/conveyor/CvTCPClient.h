@@ -26,6 +26,9 @@ public:
     // (non-blocking connect). 0 on success, 2 when already connected, negative
     // on failure (-1 bad address, -2 refused or unreachable, -3 time-out).
     int Connect(const char *address, int port, int timeout_ms);
+    // Ends a Connect under way on another thread (-3) and fails every later
+    // one at once, from any thread: the owner gave the connection up.
+    void AbortConnect();
     // Closes the connection and stops its I/O thread. Once it has returned no
     // listener call of this connection runs (it waits for one in progress on
     // another thread) and no onDisconnect follows. May be called from a
@@ -64,4 +67,5 @@ private:
     std::mutex m_lifeMutex; // serialises Connect and Close; guards m_thread
     std::thread m_thread;
     KQ_LIB::ThreadEnd m_threadEnd; // marked by m_thread as its last act
+    std::atomic<bool> m_connectAborted{false};
 };

@@ -152,6 +152,11 @@ EXPORT int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *u
     return login;
 }
 
+EXPORT void KQRv_RefuseLogins(bool refuse)
+{
+    NET_SDK_RefuseLogins(refuse ? 1 : 0);
+}
+
 EXPORT bool KQRv_Logout(long login)
 {
     const bool closed = NET_SDK_CloseAlarmChan(login) != 0;
