@@ -1,11 +1,13 @@
 # Build helpers shared by every folder of the project.
 set(WD_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(WD_TSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/../tests/support/tsan.supp ABSOLUTE)
-# ThreadSanitizer's options in the test runs: what it must not report, and a
-# report ends the process at once with a failure, also one raised after main
-# has returned (the other sanitizers' come with each program,
+# ThreadSanitizer's options in the test runs, for the test programs and the
+# programs they start: what it must not report (what Qt's uninstrumented
+# libraries do among themselves, tests/support/TsanQt.cpp; the suppressions),
+# and a report ends the process at once with a failure, also one raised after
+# main has returned (the other sanitizers' come with each program,
 # cmake/SanitizerOptions.cpp).
-set(WD_TSAN_RUN_OPTIONS "halt_on_error=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
+set(WD_TSAN_RUN_OPTIONS "ignore_noninstrumented_modules=1:halt_on_error=1:suppressions=${WD_TSAN_SUPPRESSIONS}")
 # A report in a test's output fails it even when the process's status was
 # lost (a report from a thread still running as the process exited).
 set(WD_SANITIZER_REPORT "ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|runtime error: ")
@@ -241,7 +243,7 @@ function(wd_add_screenshot target)
     add_test(NAME ${arg_TEST} COMMAND ${at100})
     add_test(NAME ${arg_TEST}_150 COMMAND ${at150})
     set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
-      ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1:${WD_TSAN_RUN_OPTIONS}")
+      ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
     wd_fail_on_sanitizer_report(${arg_TEST} ${arg_TEST}_150)
   endif()
 endfunction()
