@@ -1,5 +1,6 @@
 #include "QMyTreeWidget.h"
 
+#include "DeviceNodeDrag.h"
 #include "MyMimeData.h"
 
 #include <QApplication>
@@ -54,25 +55,17 @@ void QMyTreeWidget::mouseMoveEvent(QMouseEvent *event)
     QTreeWidget::mouseMoveEvent(event);
 }
 
-void QMyTreeWidget::TakeDrag(QDropEvent *event)
-{
-    if (!AcceptsDragFrom(event->source()))
-        return;
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-}
-
 void QMyTreeWidget::dragEnterEvent(QDragEnterEvent *event)
 {
-    TakeDrag(event);
+    CDeviceNodeDrag::Answer(*event, AcceptsDragFrom(event->source()));
 }
 
 void QMyTreeWidget::dragMoveEvent(QDragMoveEvent *event)
 {
-    TakeDrag(event);
+    CDeviceNodeDrag::Answer(*event, AcceptsDragFrom(event->source()));
 }
 
 void QMyTreeWidget::dropEvent(QDropEvent *event)
 {
-    TakeDrag(event);
+    CDeviceNodeDrag::Answer(*event, AcceptsDragFrom(event->source()));
 }

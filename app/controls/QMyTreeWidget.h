@@ -3,9 +3,9 @@
 #include <QPoint>
 #include <QTreeWidget>
 
-// A tree widget that drags its current item as MyMimeData, accepts drops
-// that come from another QMyTreeWidget as moves (without changing any item)
-// and reports right presses. GUI thread.
+// A tree widget that drags its current item as MyMimeData, takes drags and
+// drops that come from another QMyTreeWidget as moves (without changing any
+// item), refuses every other, and reports right presses. GUI thread.
 class QMyTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -33,9 +33,5 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Sets the move action and accepts the event when it comes from
-    // another tree; leaves it as it came otherwise.
-    void TakeDrag(QDropEvent *event);
-
     QPoint m_pressPos;
 };

@@ -20,6 +20,7 @@
 #include "PlaybackHandle.h"
 #include "PersonnelManagePage.h"
 #include "PageRights.h"
+#include "PictureButton.h"
 #include "PlayBackDlg.h"
 #include "RTMonitorOption.h"
 #include "StoryageManager.h"
@@ -86,7 +87,7 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
         const QRect area = screen->availableGeometry();
         move(qMax((area.width() - width()) / 2, area.left()), qMax((area.height() - height()) / 2, area.top()));
     }
-    m_windowBar->Form().TextLogoWidget->installEventFilter(this);
+    m_windowBar->FilterLogoEvents(this);
     statusBar->installEventFilter(this);
 
     // The monitor handle takes the live answers from the first message on.
@@ -160,6 +161,8 @@ void CMainWidget::SetupUi()
     m_windowBar = new CWindowBar(topWiget);
     m_windowBar->setObjectName(QStringLiteral("windowBar"));
     m_windowBar->AddMenuButton();
+    // A restore before any maximise gives back this empty rectangle.
+    m_windowBar->SetNormalGeometry(QRect(0, 0, -1, -1));
     grid->addWidget(m_windowBar, 0, 0);
 
     tabWidget = new QWidget(topWiget);
@@ -278,10 +281,9 @@ void CMainWidget::initUI()
     connect(m_tabs[PAGE_BUSINESS], &QToolButton::clicked, this, &CMainWidget::intPageBusManage);
     connect(m_tabs[PAGE_SYSTEM], &QToolButton::clicked, this, &CMainWidget::intPageSysManage);
     connect(m_btnFullScreen, &QToolButton::clicked, this, &CMainWidget::on_m_btnFullScreen_clicked);
-    const Ui_CWindowBar &bar = m_windowBar->Form();
-    connect(bar.Minibtn, &QToolButton::clicked, this, &CMainWidget::on_Minibtn_clicked);
-    connect(bar.maxBtn, &QToolButton::clicked, this, &CMainWidget::on_maxBtn_clicked);
-    connect(bar.closeBtn, &QToolButton::clicked, this, [this] { on_closeBtn_clicked(false, true); });
+    connect(m_windowBar, &CWindowBar::sig_minimise, this, &CMainWidget::on_Minibtn_clicked);
+    connect(m_windowBar, &CWindowBar::sig_maximise, this, &CMainWidget::on_maxBtn_clicked);
+    connect(m_windowBar, &CWindowBar::sig_close, this, [this] { on_closeBtn_clicked(false, true); });
     connect(m_windowBar->MenuButton(), &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
 
     connect(this, &CMainWidget::sig_AddDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_addDevice);
@@ -332,7 +334,7 @@ void CMainWidget::OEMInterFaceTweaks()
             horizontalLayout_3->insertWidget(PAGE_COUNT, m_btnFullScreen);
         }
     } else if (app->GetOEMType() == 2) {
-        m_windowBar->Form().TextLogoWidget->setMinimumSize(465, 40);
+        m_windowBar->SetLogoMinimumSize(QSize(465, 40));
     }
     horizontalLayout->setContentsMargins(skin.mainMargins);
     horizontalLayout->setSpacing(skin.mainSpace);
@@ -424,7 +426,7 @@ void CMainWidget::intPlayback(bool)
         m_pPlayBackDlg = new CPlayBackDlg(this);
     m_dispatch.SetPlaybackPage(m_pPlayBackDlg);
     m_pPlayBackDlg->ShowNormalPlayback(geometry(), m_bFullScreen);
-    m_pPlayBackDlg->SetmaxBtnchecked(m_windowBar->Form().maxBtn->isChecked());
+    m_pPlayBackDlg->SetmaxBtnchecked(m_windowBar->IsButtonChecked(CWindowBar::Button::Maximise));
 }
 
 void CMainWidget::intPagePersManage(bool)
@@ -526,7 +528,7 @@ void CMainWidget::SetFullScreen(bool full)
 {
     setMouseTracking(full);
     topWiget->setVisible(!full);
-    m_windowBar->Form().maxBtn->setEnabled(!full);
+    m_windowBar->SetButtonEnabled(CWindowBar::Button::Maximise, !full);
     m_btnFullScreen->setChecked(full);
     if (full) {
         topWiget->installEventFilter(this);
@@ -553,18 +555,12 @@ void CMainWidget::on_m_btnFullScreen_clicked(bool full)
 
 void CMainWidget::on_maxBtn_clicked(bool checked)
 {
-    if (checked) {
-        m_rectNormal = geometry();
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            setGeometry(screen->availableGeometry());
-    } else {
-        setGeometry(m_rectNormal);
-    }
+    m_windowBar->Maximise(checked);
 }
 
 void CMainWidget::on_Minibtn_clicked()
 {
-    showMinimized();
+    m_windowBar->Minimise();
 }
 
 void CMainWidget::TitleClick()
@@ -605,7 +601,7 @@ bool CMainWidget::eventFilter(QObject *watched, QEvent *event)
             static_cast<QWidget *>(watched)->hide();
         break;
     case QEvent::MouseButtonPress:
-        if (watched == m_windowBar->Form().TextLogoWidget && CGlobalAppData::Instance()->GetOEMType() == 0
+        if (m_windowBar->IsLogo(watched) && CGlobalAppData::Instance()->GetOEMType() == 0
             && static_cast<QMouseEvent *>(event)->position().x() < kLogoClickWidth)
             TitleClick();
         break;

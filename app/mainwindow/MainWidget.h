@@ -19,7 +19,6 @@
 
 #include <QDateTime>
 #include <QProcess>
-#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -332,7 +331,6 @@ private:
     std::mutex m_clearMutex;
     std::condition_variable m_clearWake; // the stop flag was set, or a clear ended
     bool m_clearRunning = false;
-    QRect m_rectNormal{0, 0, -1, -1};
     bool m_bFullScreen = false;
     bool m_bTornDown = false;
     // A close is stopping the recordings; they have been stopped.

@@ -12,7 +12,6 @@
 #include "LocalRecordSearchWidget.h"
 #include "MyToolBox.h"
 #include "PageRights.h"
-#include "PictureButton.h"
 #include "PlayWndInfo.h"
 #include "PlaybackDataCenter.h"
 #include "ResultCodes.h"
@@ -33,7 +32,6 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,14 +102,13 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     m_ui->setupUi(this);
     Ui_CPlayBackDlg &ui = *m_ui;
     CGlobalAppData *app = CGlobalAppData::Instance();
-    const Ui_CWindowBar &bar = ui.windowBar->Form();
-    bar.Minibtn->setEnabled(false);
+    ui.windowBar->SetButtonEnabled(CWindowBar::Button::Minimise, false);
     ui.windowBar->DressButtons();
 
     OEMInterFaceTweaks();
 
     if (m_mainWindow)
-        m_normalGeometry = m_mainWindow->geometry();
+        ui.windowBar->SetNormalGeometry(m_mainWindow->geometry());
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
     translations();
@@ -196,9 +193,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     connect(m_tabGroup, &QButtonGroup::idClicked, this, &CPlayBackDlg::slot_btnClicked);
     connect(handle, &CPlaybackHandle::sig_activeWnd, this, &CPlayBackDlg::slot_onActiveWnd);
     connect(ui.tabpage_fullScreen, &QToolButton::clicked, this, &CPlayBackDlg::slot_fullScreen);
-    connect(bar.maxBtn, &QToolButton::clicked, this, &CPlayBackDlg::on_maxBtn_clicked);
-    connect(bar.Minibtn, &QToolButton::clicked, this, &CPlayBackDlg::on_Minibtn_clicked);
-    connect(bar.closeBtn, &QToolButton::clicked, this, &CPlayBackDlg::on_closeBtn_clicked);
+    connect(ui.windowBar, &CWindowBar::sig_maximise, this, &CPlayBackDlg::on_maxBtn_clicked);
+    connect(ui.windowBar, &CWindowBar::sig_minimise, this, &CPlayBackDlg::on_Minibtn_clicked);
+    connect(ui.windowBar, &CWindowBar::sig_close, this, &CPlayBackDlg::on_closeBtn_clicked);
     connect(m_pViewPane, &CViewPane::sig_SliderMoved, this, &CPlayBackDlg::slot_SliderMoved);
     connect(m_pViewPane, &CViewPane::sig_VoiceChanged, this, &CPlayBackDlg::slot_VoiceChange);
     connect(m_pViewPane, &CViewPane::sig_OnWndBtnClick, this, &CPlayBackDlg::slot_BtnClicked);
@@ -285,7 +282,7 @@ void CPlayBackDlg::OEMInterFaceTweaks()
     m_leftRight = skin.leftRight;
     if (m_leftRight == 0) {
         if (app->GetOEMType() == CGlobalAppData::OEM_TARVO)
-            ui.windowBar->Form().TextLogoWidget->setMinimumSize(465, 40);
+            ui.windowBar->SetLogoMinimumSize(QSize(465, 40));
         ui.m_gridLayout->setContentsMargins(left, top, right, bottom);
         ui.m_gridLayout->setHorizontalSpacing(space);
         ui.m_gridLayout->setVerticalSpacing(space);
@@ -315,9 +312,7 @@ void CPlayBackDlg::ShowNormalPlayback(QRect geometry, bool fullScreen)
 
 void CPlayBackDlg::SetmaxBtnchecked(bool checked)
 {
-    CPictureButton *maxBtn = m_ui->windowBar->Form().maxBtn;
-    maxBtn->setChecked(checked);
-    maxBtn->setBackGround(checked ? CPictureButton::State_CheckNormal : CPictureButton::State_Normal);
+    m_ui->windowBar->SetButtonChecked(CWindowBar::Button::Maximise, checked);
 }
 
 void CPlayBackDlg::SetFullScreen(bool full)
@@ -359,19 +354,12 @@ void CPlayBackDlg::slot_fullScreen(bool full)
 
 void CPlayBackDlg::on_maxBtn_clicked(bool checked)
 {
-    if (checked) {
-        m_normalGeometry = geometry();
-        const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (where)
-            setGeometry(where->availableGeometry());
-    } else {
-        setGeometry(m_normalGeometry);
-    }
+    m_ui->windowBar->Maximise(checked);
 }
 
 void CPlayBackDlg::on_Minibtn_clicked()
 {
-    showMinimized();
+    m_ui->windowBar->Minimise();
 }
 
 void CPlayBackDlg::on_closeBtn_clicked()

@@ -77,7 +77,6 @@ public:
     const Ui_CPlayBackDlg &Form() const { return *m_ui; }
     QWidget *DisplayedWidget() const { return m_displayed; }
     bool IsFullScreenOn() const { return m_fullScreen; }
-    QRect NormalGeometry() const { return m_normalGeometry; }
     // Device and channel of the record query answered last.
     int64_t LastAnsweredDevice() const { return m_answeredDevId; }
     int LastAnsweredChannel() const { return m_answeredChannel; }
@@ -202,7 +201,6 @@ private:
     CMyToolBox *m_toolBox = nullptr;
     QButtonGroup *m_tabGroup = nullptr;
     QWidget *m_displayed = nullptr;
-    QRect m_normalGeometry;
     bool m_fullScreen = false;
     int m_leftRight = 0;
     std::unique_ptr<uint32_t[]> m_dayColours;

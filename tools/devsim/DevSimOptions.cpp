@@ -290,6 +290,8 @@ bool CParser::DeviceOption(const std::string &key, const std::string &value,
         return text(63, dev.displayName);
     if (key == "firmware")
         return text(63, dev.firmware);
+    if (key == "information")
+        return text(63, dev.information);
     if (key == "mute") {
         dev.mute = true;
         return true;
@@ -556,6 +558,7 @@ std::string CDevSimOptions::Usage()
            "  --alarm-out N       alarm outputs (default 1)\n"
            "  --type N            0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR (default 0)\n"
            "  --serial TEXT, --mac TEXT, --name TEXT, --firmware TEXT\n"
+           "  --information TEXT  the device information's text (default \"device simulator\")\n"
            "  --channel-name N:TEXT  the name of channel N (1-32), UTF-8; repeatable\n"
            "  --mute              accept and read, never answer\n"
            "  --idle-timeout MS   drop a connection silent for MS milliseconds (default 0: never)\n"

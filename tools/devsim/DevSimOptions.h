@@ -62,6 +62,7 @@ struct SDeviceConfig {
     std::string mac;                   // empty: derived from the name
     std::string displayName;           // empty: the name
     std::string firmware = "V3.10.R01";
+    std::string information = "device simulator"; // the device information's text
     std::vector<std::pair<int, std::string>> channelNames; // 0-based channel, UTF-8; others "通道NN"
     bool mute = false;
     int idleTimeoutMs = 0;             // 0: a silent connection is never dropped

@@ -48,7 +48,7 @@ std::string CInfoService::DeviceInfoBlock() const
     WriteU32(p + 312, uint32_t(config.type));
     WriteU32(p + 316, uint32_t(config.channels));
     WriteU32(p + 324, m_device.DigitalChannels());
-    WriteFixedText(p + 332, 64, "device simulator");
+    WriteFixedText(p + 332, 64, config.information);
     return block;
 }
 

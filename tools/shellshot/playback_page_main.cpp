@@ -19,7 +19,6 @@
 #include "SearchResultFrame.h"
 #include "ShellShot.h"
 #include "TestPattern.h"
-#include "ui_PlayBackDlg.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -70,7 +69,7 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
     const long dev = stage.DeviceId();
     if (!CLiveStage::WaitUntil([&] { return panel->ChannelItem(dev, 3) != nullptr; }, kPageShotWaitMs))
         return PageShotFail("the search panel does not list the device's channels");
-    page->Form().windowBar->Form().maxBtn->click();
+    page->findChild<CPictureButton *>(QStringLiteral("maxBtn"))->click();
     panel->Form().m_calendar->setSelectedDate(kPageShotDay);
     if (!panel->Form().m_checkMulti->isChecked())
         panel->Form().m_checkMulti->click();

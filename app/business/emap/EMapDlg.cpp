@@ -15,8 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <tinyxml2.h>
@@ -38,7 +36,10 @@ CEMapDlg::CEMapDlg(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui_CE
 {
     ui->setupUi(this);
     // Where this window's buttons sit until the skin sizes them.
-    ui->windowBar->Form().sysButton->setGeometry(359, 0, 71, 37);
+    ui->windowBar->SetButtonAreaGeometry(QRect(359, 0, 71, 37));
+    connect(ui->windowBar, &CWindowBar::sig_minimise, this, &CEMapDlg::on_Minibtn_clicked);
+    connect(ui->windowBar, &CWindowBar::sig_maximise, this, &CEMapDlg::on_maxBtn_clicked);
+    connect(ui->windowBar, &CWindowBar::sig_close, this, &CEMapDlg::on_closeBtn_clicked);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(Tr("Emap.Emap"));
     ui->tabWidget_2->hide();
@@ -80,7 +81,7 @@ void CEMapDlg::applySkin()
         QStringLiteral("QWidget#m_mapWidget{border:1px solid %1;%2}")
             .arg(skin.borderColorText, app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
     if (app->GetOEMType() == 2)
-        ui->windowBar->Form().TextLogoWidget->setMinimumSize(465, 40);
+        ui->windowBar->SetLogoMinimumSize(QSize(465, 40));
     ui->windowBar->DressButtons();
     ui->topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));
     ui->statusBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
@@ -299,18 +300,12 @@ void CEMapDlg::slot_DelGroupOrg(long)
 
 void CEMapDlg::on_Minibtn_clicked()
 {
-    showMinimized();
+    ui->windowBar->Minimise();
 }
 
 void CEMapDlg::on_maxBtn_clicked(bool clicked)
 {
-    if (clicked) {
-        m_normalGeometry = geometry();
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            setGeometry(screen->availableGeometry());
-    } else {
-        setGeometry(m_normalGeometry);
-    }
+    ui->windowBar->Maximise(clicked);
 }
 
 void CEMapDlg::on_closeBtn_clicked()

@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
-#include <QRect>
 
 #include <memory>
 
@@ -84,5 +83,4 @@ private:
     QList<QIcon> m_icons;
     int m_nMapIconIndex = 0;
     int m_nDevIconIndex = 0;
-    QRect m_normalGeometry;
 };

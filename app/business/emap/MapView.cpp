@@ -588,10 +588,7 @@ void CMapView::resizeEvent(QResizeEvent *event)
 
 void CMapView::dropEvent(QDropEvent *event)
 {
-    if (takeDrop(event->mimeData(), event->source(), event->position().toPoint())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    }
+    CDeviceNodeDrag::Answer(*event, takeDrop(event->mimeData(), event->source(), event->position().toPoint()));
 }
 
 bool CMapView::takeDrop(const QMimeData *data, const QObject *source, const QPoint &viewPos)

@@ -99,16 +99,15 @@ bool CMonitorPlanTable::remove(int key, bool &removed)
     return known;
 }
 
+// Every drag is taken on its way; the drop decides.
 void CMonitorPlanTable::dragEnterEvent(QDragEnterEvent *event)
 {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, true);
 }
 
 void CMonitorPlanTable::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, true);
 }
 
 bool CMonitorPlanTable::DropNodes(const QMimeData *data, const QObject *source)
@@ -134,10 +133,7 @@ bool CMonitorPlanTable::DropNodes(const QMimeData *data, const QObject *source)
 
 void CMonitorPlanTable::dropEvent(QDropEvent *event)
 {
-    if (!DropNodes(event->mimeData(), event->source()))
-        return;
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, DropNodes(event->mimeData(), event->source()));
 }
 
 void CMonitorPlanTable::showEvent(QShowEvent *event)

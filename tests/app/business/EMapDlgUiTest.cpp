@@ -304,17 +304,14 @@ TEST_F(EMapDlg, AlarmsReachTheHiddenViewAndAReloadEndsThem)
     EXPECT_EQ(Tree()->topLevelItemCount(), 2);
 }
 
-TEST_F(EMapDlg, MaximisingTwiceRestoresTheGeometryAndCloseHides)
+// Minimise and maximise: MainWindow.TheWindowBarMinimisesMaximisesAndRestoresEachWindow.
+TEST_F(EMapDlg, TheCloseButtonHidesTheWindow)
 {
     m_dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_dlg->setGeometry(40, 50, 700, 500);
-    const QRect before = m_dlg->geometry();
-    m_dlg->form()->windowBar->Form().maxBtn->click();
-    EXPECT_EQ(m_dlg->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
-    m_dlg->form()->windowBar->Form().maxBtn->click();
-    EXPECT_EQ(m_dlg->geometry(), before);
-    m_dlg->form()->windowBar->Form().closeBtn->click();
+    auto *close = ui::Find<CPictureButton>(m_dlg.get(), QStringLiteral("closeBtn"));
+    ASSERT_NE(close, nullptr);
+    close->click();
     EXPECT_FALSE(m_dlg->isVisible());
 }
 

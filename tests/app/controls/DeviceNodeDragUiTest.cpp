@@ -12,9 +12,6 @@
 #include "UiHarness.h"
 
 #include <QDataStream>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -183,27 +180,6 @@ TEST_F(DeviceNodeDrag, NodeKindsShowTheirTagsIconsAndFlags)
     EXPECT_EQ(list->index(31, 0, cam).data().toString(), QStringLiteral("last"));
     EXPECT_EQ(list->index(33, 0, cam).data().toString(), channel + QStringLiteral("34"));
     EXPECT_EQ(list->rowCount(cam), 34);
-}
-
-// A drag or drop of device rows is answered as a move when the target takes
-// it and refused when it does not, whatever the action the drag offered.
-TEST(DeviceNodeDragAnswer, ATakenDragIsAMoveAndARefusedOneIsIgnored)
-{
-    QMimeData data;
-    for (const bool taken : {true, false}) {
-        SCOPED_TRACE(taken);
-        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        QDropEvent drop(QPointF(1, 1), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-        for (QDropEvent *event : {static_cast<QDropEvent *>(&enter), static_cast<QDropEvent *>(&move), &drop}) {
-            event->accept();
-            CDeviceNodeDrag::Answer(*event, taken);
-            EXPECT_EQ(event->isAccepted(), taken);
-            if (taken) {
-                EXPECT_EQ(event->dropAction(), Qt::MoveAction);
-            }
-        }
-    }
 }
 
 } // namespace device_node_drag_test

@@ -257,8 +257,8 @@ TEST(MyTreeWidget, TakesDragsOnlyFromAnotherTree)
     EXPECT_FALSE(a.tree.AcceptsDragFrom(nullptr));
     EXPECT_TRUE(a.tree.acceptDrops());
 
-    // A drag from outside the program is left as it came, and the drop
-    // changes no item.
+    // A drag from outside the program is refused, and the drop changes no
+    // item.
     MyMimeData payload;
     QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, {});
     QCoreApplication::sendEvent(a.tree.viewport(), &enter);

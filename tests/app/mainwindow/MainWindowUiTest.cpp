@@ -25,6 +25,7 @@
 #include "ReceivedCalls.h"
 #include "SubRemoteCfg.h"
 #include "UserPassword.h"
+#include "WindowBar.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -64,9 +65,19 @@ protected:
         ASSERT_TRUE(StageSdk());
         ASSERT_TRUE(InstallAdmin());
     }
+    void TearDown() override { m_shown.reset(); }
     void Login(const QString &name, const QString &password)
     {
         ASSERT_EQ(CDataCenter::Instance()->LoginUser(name, password), USER_PASSWORD_OK);
+    }
+    // The administrator's main window, shown and active (null on a failure).
+    CMainWidget *ShownAsAdmin()
+    {
+        if (CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), kAdminPassword) != USER_PASSWORD_OK)
+            return nullptr;
+        m_shown = std::make_unique<CMainWidget>(LanguageManage());
+        m_shown->show();
+        return QTest::qWaitForWindowActive(m_shown.get()) ? m_shown.get() : nullptr;
     }
     // Visible tab buttons, by object name.
     static QStringList VisibleTabs(CMainWidget &window)
@@ -77,6 +88,8 @@ protected:
                 out << QString::fromLatin1(tab);
         return out;
     }
+
+    std::unique_ptr<CMainWidget> m_shown;
 };
 
 
@@ -149,7 +162,7 @@ TEST_F(MainWindow, TheLiveViewShowsItsSideAreaAlsoInFullScreen)
 }
 
 // The frameless frame: it opens at its form's size, centred on the available
-// area, tells its title, and its system buttons show a face and work.
+// area, tells its title, its system buttons show a face, and closing asks.
 TEST_F(MainWindow, TheFrameShowsItsTitleAndItsButtonsWork)
 {
     Login(QStringLiteral("admin"), kAdminPassword);
@@ -173,19 +186,7 @@ TEST_F(MainWindow, TheFrameShowsItsTitleAndItsButtonsWork)
     }
     EXPECT_TRUE(title->isVisible());
 
-    auto *maxBtn = ui::Find<CPictureButton>(&window, QStringLiteral("maxBtn"));
-    const QRect normal = window.geometry();
-    ui::Click(maxBtn, maxBtn->rect().center());
-    EXPECT_EQ(window.geometry(), area);
-    ui::Click(maxBtn, maxBtn->rect().center());
-    EXPECT_EQ(window.geometry(), normal);
-
-    auto *minBtn = ui::Find<CPictureButton>(&window, QStringLiteral("Minibtn"));
-    ui::Click(minBtn, minBtn->rect().center());
-    EXPECT_TRUE(window.isMinimized());
-    window.showNormal();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
+    // Minimise and maximise: TheWindowBarMinimisesMaximisesAndRestoresEachWindow.
     // Closing asks first; the answer here keeps the window.
     ui::Seams().boxAnswers = {0};
     auto *closeBtn = ui::Find<CPictureButton>(&window, QStringLiteral("closeBtn"));
@@ -793,6 +794,27 @@ QString StopName(const QWidget *widget)
                                           : widget->objectName();
 }
 
+// The windows that wear the window bar.
+enum BarWindow { kMainBarWindow, kPlaybackBarWindow, kEmapBarWindow };
+const char *const kBarWindowNames[] = {"the main window", "the playback window", "the e-map window"};
+
+// The window, opened as the operator opens it (the playback window by its tab).
+QWidget *OpenBarWindow(CMainWidget &window, BarWindow which)
+{
+    switch (which) {
+    case kPlaybackBarWindow: {
+        auto *tab = ui::Find<QToolButton>(&window, QStringLiteral("tabpage_PlayBack"));
+        ui::Click(tab, tab->rect().center());
+        return window.findChild<CPlayBackDlg *>();
+    }
+    case kEmapBarWindow:
+        window.slot_ShowEmap();
+        return window.findChild<CEMapDlg *>();
+    default:
+        return &window;
+    }
+}
+
 } // namespace
 
 // The windows that wear the window bar begin their Tab chain with its buttons,
@@ -800,39 +822,24 @@ QString StopName(const QWidget *widget)
 // back to the first, and Backtab walks the same stops the other way.
 TEST_F(MainWindow, TheWindowButtonsOpenTheTabChainTheKeyMenuFirst)
 {
-    Login(QStringLiteral("admin"), kAdminPassword);
-    CMainWidget window(LanguageManage());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CMainWidget *window = ShownAsAdmin();
+    ASSERT_NE(window, nullptr);
 
     struct Case {
-        const char *what;
-        std::function<QWidget *()> open;
+        BarWindow which;
         QStringList firstStops;
     };
     const QStringList buttons{QStringLiteral("Minibtn"), QStringLiteral("maxBtn"),
                               QStringLiteral("closeBtn")};
     const Case cases[] = {
-        {"the main window", [&] { return static_cast<QWidget *>(&window); },
-         QStringList{QStringLiteral("m_KeyMenu")} + buttons},
-        {"the playback window",
-         [&]() -> QWidget * {
-             auto *tab = ui::Find<QToolButton>(&window, QStringLiteral("tabpage_PlayBack"));
-             ui::Click(tab, tab->rect().center());
-             return window.findChild<CPlayBackDlg *>();
-         },
-         // Its minimise button is disabled: it is no stop.
-         buttons.mid(1)},
-        {"the e-map window",
-         [&]() -> QWidget * {
-             window.slot_ShowEmap();
-             return window.findChild<CEMapDlg *>();
-         },
-         buttons},
+        {kMainBarWindow, QStringList{QStringLiteral("m_KeyMenu")} + buttons},
+        // Its minimise button is disabled: it is no stop.
+        {kPlaybackBarWindow, buttons.mid(1)},
+        {kEmapBarWindow, buttons},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        QWidget *shown = c.open();
+        SCOPED_TRACE(kBarWindowNames[c.which]);
+        QWidget *shown = OpenBarWindow(*window, c.which);
         ASSERT_NE(shown, nullptr);
         shown->activateWindow();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -860,7 +867,84 @@ TEST_F(MainWindow, TheWindowButtonsOpenTheTabChainTheKeyMenuFirst)
         QApplication::focusWidget()->clearFocus();
         forward.front()->setFocus(Qt::OtherFocusReason);
         EXPECT_EQ(TabStops(*shown, Qt::Key_Backtab), backward);
-        if (shown != &window)
+        if (shown != window)
+            shown->hide();
+    }
+}
+
+// The window bar of each window that wears it: minimise (the playback
+// window's stays disabled), maximise to the primary screen's available area
+// from wherever the window is (on a second screen when there is one) and
+// back to the geometry held until then, the held geometry's seed, and full
+// screen disabling maximise. ctest runs it once more on two screens.
+TEST_F(MainWindow, TheWindowBarMinimisesMaximisesAndRestoresEachWindow)
+{
+    CMainWidget *window = ShownAsAdmin();
+    ASSERT_NE(window, nullptr);
+
+    struct Case {
+        BarWindow which;
+        // What a restore gives back before any maximise.
+        QRect seed;
+        bool minimises;
+        // Null: the window has no full screen of its own.
+        std::function<void(bool)> fullScreen;
+    };
+    const Case cases[] = {
+        {kMainBarWindow, QRect(0, 0, -1, -1), true, [window](bool on) { window->SetFullScreen(on); }},
+        // The main window's geometry as it built the playback window: the
+        // form's size, before the window was centred.
+        {kPlaybackBarWindow, QRect(0, 0, 1010, 700), false, nullptr},
+        {kEmapBarWindow, QRect(), true, nullptr},
+    };
+    const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+    QScreen *other = nullptr;
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            other = screen;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(kBarWindowNames[c.which]);
+        QWidget *shown = OpenBarWindow(*window, c.which);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        auto *bar = ui::Find<CWindowBar>(shown, QStringLiteral("windowBar"));
+        ASSERT_NE(bar, nullptr);
+        auto *minimise = ui::Find<CPictureButton>(bar, QStringLiteral("Minibtn"));
+        auto *maximise = ui::Find<CPictureButton>(bar, QStringLiteral("maxBtn"));
+        ASSERT_NE(minimise, nullptr);
+        ASSERT_NE(maximise, nullptr);
+        EXPECT_EQ(bar->NormalGeometry(), c.seed);
+
+        EXPECT_EQ(minimise->isEnabled(), c.minimises);
+        ui::Click(minimise, minimise->rect().center());
+        EXPECT_EQ(shown->isMinimized(), c.minimises);
+        shown->showNormal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+
+        if (other) {
+            shown->move(other->geometry().topLeft() + QPoint(10, 10));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown->screen() == other; }));
+        } else {
+            shown->move(shown->pos() + QPoint(7, 9));
+        }
+        const QRect normal = shown->geometry();
+        ui::Click(maximise, maximise->rect().center());
+        EXPECT_TRUE(maximise->isChecked());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->geometry() == primary; }))
+            << "at " << shown->geometry().x() << "," << shown->geometry().y() << " " << shown->width() << "x"
+            << shown->height();
+        EXPECT_EQ(bar->NormalGeometry(), normal);
+        ui::Click(maximise, maximise->rect().center());
+        EXPECT_FALSE(maximise->isChecked());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->geometry() == normal; }));
+
+        if (c.fullScreen) {
+            c.fullScreen(true);
+            EXPECT_FALSE(maximise->isEnabled());
+            c.fullScreen(false);
+            EXPECT_TRUE(maximise->isEnabled());
+        }
+        if (shown != window)
             shown->hide();
     }
 }

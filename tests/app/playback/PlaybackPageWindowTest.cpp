@@ -18,6 +18,7 @@
 #include "SearchResultFrame.h"
 #include "SimDiskDay.h"
 #include "TopMoveWiget.h"
+#include "WindowBar.h"
 #include "ui_PlayBackDlg.h"
 
 #include <QCalendarWidget>
@@ -73,7 +74,15 @@ protected:
     CDevRecordSearchWidget *Panel() const { return Page()->DevRecordSearch(); }
     CViewPane *Panes() const { return Page()->ViewPane(); }
     const Ui_CPlayBackDlg &Form() const { return Page()->Form(); }
-    const Ui_CWindowBar &Bar() const { return Form().windowBar->Form(); }
+    CWindowBar *WindowBar() const { return ui::Find<CWindowBar>(Page(), QStringLiteral("windowBar")); }
+    // A control of the window bar, by its object name.
+    template <typename T = CPictureButton>
+    T *BarControl(const char *name) const
+    {
+        T *found = ui::Find<T>(WindowBar(), QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
 
     // The main window's own tab button (the page has one of the same name).
     QToolButton *MainTab(const char *name) const
@@ -285,7 +294,7 @@ TEST(PlaybackPageTabs, TheStripShowsWhatTheMainWindowShows)
 
 TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
 {
-    const QRect atConstruction = Page()->NormalGeometry();
+    const QRect atConstruction = WindowBar()->NormalGeometry();
     EXPECT_FALSE(atConstruction.isNull());
     window->setGeometry(60, 40, 1100, 760);
     ASSERT_NO_FATAL_FAILURE(ShowPage());
@@ -298,8 +307,8 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
     // The main window came maximised: restoring without a maximise of the
     // page's own gives the geometry of construction.
     Page()->SetmaxBtnchecked(true);
-    QTest::mouseClick(Bar().maxBtn, Qt::LeftButton);
-    EXPECT_FALSE(Bar().maxBtn->isChecked());
+    QTest::mouseClick(BarControl("maxBtn"), Qt::LeftButton);
+    EXPECT_FALSE(BarControl("maxBtn")->isChecked());
     EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == atConstruction; }));
     ShowPage();
 
@@ -318,7 +327,8 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
 
     // Dragging the top bar moves the window.
     const QPoint before = Page()->pos();
-    CTopMoveWiget *bar = Bar().TextLogoWidget;
+    auto *bar = BarControl<CTopMoveWiget>("TextLogoWidget");
+    ASSERT_NE(bar, nullptr);
     ASSERT_GT(bar->height(), 0) << "the logo row has the logo's height";
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
     QTest::mouseMove(bar, QPoint(40, 25));
@@ -326,12 +336,7 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
     EXPECT_TRUE(WaitFor([&] { return Page()->pos() == before + QPoint(30, 20); }))
         << "at " << Page()->pos().x();
 
-    // Maximise and restore.
-    const QRect dragged = Page()->geometry();
-    QTest::mouseClick(Bar().maxBtn, Qt::LeftButton);
-    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == Page()->screen()->availableGeometry(); }));
-    QTest::mouseClick(Bar().maxBtn, Qt::LeftButton);
-    EXPECT_TRUE(WaitFor([&] { return Page()->geometry() == dragged; }));
+    // Minimise and maximise: MainWindow.TheWindowBarMinimisesMaximisesAndRestoresEachWindow.
 
     // Full screen with the main window; leaving takes the main window's
     // geometry of that moment.
@@ -347,7 +352,7 @@ TEST_F(PlaybackPageFromLive, TheWindowFollowsTheMainWindowAndItsOwnButtons)
     EXPECT_FALSE(Form().left->isHidden());
 
     // Closing hides the page.
-    QTest::mouseClick(Bar().closeBtn, Qt::LeftButton);
+    QTest::mouseClick(BarControl("closeBtn"), Qt::LeftButton);
     EXPECT_FALSE(Page()->isVisible());
 }
 

@@ -92,9 +92,12 @@ TEST_F(LoginAlarmTest, LoginByAddressFillsTheDeviceFacts)
         {{"--type", "2", "--channels", "1"}, 1, 0, 4, 1, KQ_DEVICE_IPC, 1},
         {{"--type", "3"}, 4, 0, 4, 1, KQ_DEVICE_HVR, 4},
         {{"--type", "5"}, 4, 0, 4, 1, KQ_DEVICE_DVR, 4},
+        // The information text names the type whatever the kind.
+        {{"--information", "DVR QJ-4"}, 4, 0, 4, 1, KQ_DEVICE_QJ, 4},
+        {{"--type", "1", "--information", "QJ"}, 4, 4, 4, 1, KQ_DEVICE_QJ, 4},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.args[1]);
+        SCOPED_TRACE(row.args.back());
         Start(row.args);
         EXPECT_EQ(info.channels, row.channels);
         EXPECT_EQ(info.digitalChannels, row.digital);

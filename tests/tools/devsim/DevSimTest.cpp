@@ -178,7 +178,7 @@ TEST(DevSim, DeviceInformationCarriesTheDeviceSettings)
         DevSimProcess sim;
         ASSERT_TRUE(sim.Start({"--device", "rec", "--channels", "8", "--alarm-in", "2", "--alarm-out",
                                "3", "--serial", "SN-0042", "--type", k.type, "--firmware",
-                               "V1.21.R09"}))
+                               "V1.21.R09", "--information", "QJ-4"}))
             << sim.LastError();
         RawClient client;
         ASSERT_TRUE(client.Connect(sim.Port("rec")));
@@ -205,6 +205,7 @@ TEST(DevSim, DeviceInformationCarriesTheDeviceSettings)
         EXPECT_EQ(r.Word(d + 300), 3u);
         EXPECT_EQ(r.Word(d + 312), uint32_t(std::stoi(k.type)));
         EXPECT_EQ(r.Word(d + 324), k.digital);
+        EXPECT_EQ(r.Text(d + 332, 64), "QJ-4");
 
         // A selector the device does not know: a bare result block.
         ASSERT_TRUE(client.Send(MakeFrame(1020, s, 42, U32s({s, 9, kAll}))));

@@ -7,6 +7,8 @@
 #include <LinkCore.h>
 #include <NetSDKApi.h>
 
+#include "kqsdk/LoginDeviceInfo.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -131,22 +133,8 @@ EXPORT int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *u
     const long login = NET_SDK_Login(address, static_cast<uint16_t>(port), user, password, &device, 0, &error, 0, 0);
     if (login == 0)
         return 0;
-    info->deviceType = -1;
-    if (device.analogChannels != 255) {
-        info->channels = device.analogChannels + device.digitalChannels;
-        info->digitalChannels = device.digitalChannels;
-    }
-    if (device.alarmInputs != 255)
-        info->alarmInputs = device.alarmInputs;
-    if (device.alarmOutputs != 255)
-        info->alarmOutputs = device.alarmOutputs;
-    info->value12 = device.value316;
-    info->value20 = device.value304;
     NET_SDK_SetupAlarmChan(login);
-    static const int kKinds[] = {1, 4, 2, 5};
-    info->deviceType = device.deviceKind >= 0 && device.deviceKind < 4 ? kKinds[device.deviceKind] : 1;
-    if (device.deviceKind == 1)
-        info->value12 = device.digitalChannels;
+    kq::FillLoginInfo(device, *info);
     std::lock_guard<std::mutex> lock(C().mutex);
     C().channels[login] = info->channels;
     return login;
