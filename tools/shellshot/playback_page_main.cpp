@@ -20,6 +20,7 @@
 #include "ShellShot.h"
 #include "TestPattern.h"
 #include "ui_PlayBackDlg.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -19,6 +19,7 @@
 #include "SimDiskDay.h"
 #include "TopMoveWiget.h"
 #include "ui_PlayBackDlg.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
