@@ -199,8 +199,8 @@ struct CSubRemoteCfg::State
     }
 };
 
-CSubRemoteCfg::CSubRemoteCfg(QWidget *parent)
-    : QWidget(parent), ui(new Ui::CSubRemoteCfg), m_state(std::make_shared<State>())
+CSubRemoteCfg::CSubRemoteCfg(QWidget *parent) :
+    QWidget(parent), ui(std::make_unique<Ui_CSubRemoteCfg>()), m_state(std::make_shared<State>())
 {
     ui->setupUi(this);
     setMinimumSize(300, 300);
@@ -229,7 +229,6 @@ CSubRemoteCfg::~CSubRemoteCfg()
     }
     m_state->changed.notify_all();
     Configure_UnInit();
-    delete ui;
 }
 
 void CSubRemoteCfg::SetCurDevID(unsigned long devId)

@@ -9,9 +9,7 @@
 #include <memory>
 
 // The host's form: no children, only the names the style sheets see.
-namespace Ui {
-class CSubRemoteCfg;
-} // namespace Ui
+class Ui_CSubRemoteCfg;
 
 // The page that hosts the remote configuration window of libConfigure for one
 // device. The library reads and writes records only through the two callbacks
@@ -88,6 +86,6 @@ private:
     int AnswerSummary(void *out);
     void OnAnswer(int seq, int result);
 
-    Ui::CSubRemoteCfg *ui;
+    std::unique_ptr<Ui_CSubRemoteCfg> ui;
     std::shared_ptr<State> m_state;
 };

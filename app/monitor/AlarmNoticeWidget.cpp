@@ -102,7 +102,8 @@ void TrimPanelList(List &list, int count, Entry entry)
 
 } // namespace
 
-CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) : CTitleDialog(parent), m_ui(new Ui_CAlarmNoticeWidget)
+CAlarmNoticeWidget::CAlarmNoticeWidget(QWidget *parent) :
+    CTitleDialog(parent), m_ui(std::make_unique<Ui_CAlarmNoticeWidget>())
 {
     auto *body = new QWidget;
     m_ui->setupUi(body);
@@ -191,7 +192,6 @@ CAlarmNoticeWidget::~CAlarmNoticeWidget()
 {
     if (m_removeThread.isRunning())
         m_removeThread.wait();
-    delete m_ui;
 }
 
 void CAlarmNoticeWidget::showEvent(QShowEvent *event)

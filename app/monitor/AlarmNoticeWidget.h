@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
+
 class QButtonGroup;
 class QShowEvent;
 class Ui_CAlarmNoticeWidget;
@@ -95,7 +97,7 @@ private:
     static bool TabLists(int tab, int type);
     static QString DeviceText(const _DEVICE_INFO &device);
 
-    Ui_CAlarmNoticeWidget *m_ui = nullptr;
+    std::unique_ptr<Ui_CAlarmNoticeWidget> m_ui;
     QButtonGroup *m_tabGroup = nullptr;
     QButtonGroup *m_radioGroup = nullptr;
     CMyThread m_removeThread;

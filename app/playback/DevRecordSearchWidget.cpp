@@ -1,5 +1,7 @@
 #include "DevRecordSearchWidget.h"
 
+#include "ui_RecordSearchPanel.h"
+
 #include "ChannelLabel.h"
 #include "DataCenter.h"
 #include "GlobalAppData.h"
@@ -30,7 +32,7 @@ constexpr int kDevSearchMultiPictureCode = 9;
 CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent)
     : CRecordSearchPanel(parent, QStringLiteral("CDevRecordSearchWidget"), QT_TR_NOOP("Prompt"))
 {
-    QTreeWidget *tree = m_ui.m_deviceTree;
+    QTreeWidget *tree = m_ui->m_deviceTree;
     tree->setColumnCount(2);
     tree->setHeaderLabels({Tr("Playback.DevName"), Tr("Playback.Check state")});
     tree->header()->show();
@@ -45,16 +47,17 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent)
     for (const char *key :
          {QT_TR_NOOP("Playback.Record All"), QT_TR_NOOP("Playback.Normal"), QT_TR_NOOP("Playback.Manual"),
           QT_TR_NOOP("Playback.Alarm"), QT_TR_NOOP("Playback.Motion")})
-        m_ui.m_cmbsearchtype->addItem(Tr(key));
+        m_ui->m_cmbsearchtype->addItem(Tr(key));
 
-    connect(m_ui.m_btnSearch, &QAbstractButton::clicked, this, &CDevRecordSearchWidget::slot_btnSearch);
-    connect(m_ui.m_cmbsearchtype, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_ui->m_btnSearch, &QAbstractButton::clicked, this, &CDevRecordSearchWidget::slot_btnSearch);
+    connect(m_ui->m_cmbsearchtype, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CDevRecordSearchWidget::slot_OnChangeType);
     connect(m_kindGroup, &QButtonGroup::idClicked, this, &CDevRecordSearchWidget::slot_btnRecordOrPic);
-    connect(m_ui.m_checkMulti, &QCheckBox::toggled, this, &CDevRecordSearchWidget::slot_MultiChecked);
+    connect(m_ui->m_checkMulti, &QCheckBox::toggled, this, &CDevRecordSearchWidget::slot_MultiChecked);
     connect(tree, &QTreeWidget::itemClicked, this, &CDevRecordSearchWidget::slot_OnClickTree);
-    connect(this, &CDevRecordSearchWidget::sig_EnableSearch, m_ui.m_btnSearch, &QWidget::setEnabled);
-    connect(m_ui.m_btnSearchResult, &QAbstractButton::clicked, this, &CDevRecordSearchWidget::sig_showSearchResult);
+    connect(this, &CDevRecordSearchWidget::sig_EnableSearch, m_ui->m_btnSearch, &QWidget::setEnabled);
+    connect(m_ui->m_btnSearchResult, &QAbstractButton::clicked, this,
+            &CDevRecordSearchWidget::sig_showSearchResult);
 }
 
 CDevRecordSearchWidget::~CDevRecordSearchWidget()
@@ -90,7 +93,7 @@ void CDevRecordSearchWidget::slot_refreshChannel(QTreeWidgetItem *deviceItem)
         deviceItem->addChild(item);
         auto *box = new QCheckBox;
         box->setChecked(false);
-        m_ui.m_deviceTree->setItemWidget(item, 1, box);
+        m_ui->m_deviceTree->setItemWidget(item, 1, box);
         connect(box, &QCheckBox::clicked, this, &CDevRecordSearchWidget::slot_OnCheckBox);
         m_boxes.insert(box, BoxEntry{devId, item});
     }
@@ -152,7 +155,7 @@ void CDevRecordSearchWidget::slot_OnClickTree(QTreeWidgetItem *item, int)
 {
     if (!item || item->type() != 1)
         return;
-    auto *box = qobject_cast<QCheckBox *>(m_ui.m_deviceTree->itemWidget(item, 1));
+    auto *box = qobject_cast<QCheckBox *>(m_ui->m_deviceTree->itemWidget(item, 1));
     if (!box)
         return;
     bool showStored = false;
@@ -172,7 +175,7 @@ void CDevRecordSearchWidget::slot_OnClickTree(QTreeWidgetItem *item, int)
                 box->setChecked(false);
             }
         } else if (box->isChecked()) {
-            const int limit = m_ui.m_checkMulti->isChecked() ? kMaxTicked : 1;
+            const int limit = m_ui->m_checkMulti->isChecked() ? kMaxTicked : 1;
             const long devId = static_cast<long>(item->data(0, kRoleDevice).toLongLong());
             const int channel = item->data(0, kRoleId).toInt();
             if (limit == 1 && !m_selection.isEmpty()) {
@@ -229,7 +232,7 @@ QTreeWidgetItem *CDevRecordSearchWidget::ChannelItem(long devId, int channel) co
 QCheckBox *CDevRecordSearchWidget::ChannelCheckBox(long devId, int channel) const
 {
     QTreeWidgetItem *item = ChannelItem(devId, channel);
-    return item ? qobject_cast<QCheckBox *>(m_ui.m_deviceTree->itemWidget(item, 1)) : nullptr;
+    return item ? qobject_cast<QCheckBox *>(m_ui->m_deviceTree->itemWidget(item, 1)) : nullptr;
 }
 
 // ---- Record type ----------------------------------------------------------------
@@ -341,7 +344,7 @@ void CDevRecordSearchWidget::SearchRecordFile(int index)
 void CDevRecordSearchWidget::slot_btnSearch()
 {
     EraseLastResults();
-    m_multi = m_ui.m_checkMulti->isChecked();
+    m_multi = m_ui->m_checkMulti->isChecked();
     if (!(m_multi ? GetMultiSearchInfo() : GetSingleSearchInfo()))
         return;
     SearchRecordFile(0);
@@ -353,7 +356,7 @@ void CDevRecordSearchWidget::slot_btnSearch()
             return;
         devId = m_selection.front()->devId;
         channel = m_selection.front()->channel;
-        m_ui.m_deviceTree->setCurrentItem(m_selection.front()->item);
+        m_ui->m_deviceTree->setCurrentItem(m_selection.front()->item);
     }
     const QString format = QStringLiteral("yyyy.MM.dd hh:mm:ss");
     emit sig_Searched(devId, channel,
@@ -411,7 +414,7 @@ void CDevRecordSearchWidget::slot_chanelListChange(QTreeWidgetItem *item)
 
 void CDevRecordSearchWidget::slot_ShowLastQueryResult()
 {
-    QTreeWidgetItem *item = m_ui.m_deviceTree->currentItem();
+    QTreeWidgetItem *item = m_ui->m_deviceTree->currentItem();
     if (ItemKind(item) != 2)
         return;
     const long devId = static_cast<long>(item->data(0, kRoleDevice).toLongLong());
@@ -431,11 +434,11 @@ void CDevRecordSearchWidget::slot_ShowLastQueryResult()
 
 int CDevRecordSearchWidget::GetTimePlayinfo(Time_Play_Info *infos, int hour, int minute, int second, bool &multi)
 {
-    multi = m_ui.m_checkMulti->isChecked();
-    const QDate day = m_ui.m_calendar->selectedDate();
+    multi = m_ui->m_checkMulti->isChecked();
+    const QDate day = m_ui->m_calendar->selectedDate();
     const int64_t dayStart = QDateTime(day, QTime(0, 0, 0)).toSecsSinceEpoch();
     const int64_t from = QDateTime(day, QTime(hour, minute, second)).toSecsSinceEpoch();
-    const int64_t until = QDateTime(day, m_ui.m_timeEnd->time()).toSecsSinceEpoch();
+    const int64_t until = QDateTime(day, m_ui->m_timeEnd->time()).toSecsSinceEpoch();
     if (!QTime(hour, minute, second).isValid() || from >= until) {
         Message(QT_TR_NOOP("Tip.The set time is error!"));
         return 0;

@@ -1,5 +1,7 @@
 #include "DownloadListItem.h"
 
+#include "ui_DownloadListItem.h"
+
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 

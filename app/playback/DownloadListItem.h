@@ -1,9 +1,10 @@
 #pragma once
 
 #include "MyListItem.h"
-#include "ui_DownloadListItem.h"
 
 #include <memory>
+
+class Ui_CDownloadListItem;
 
 // One row of the download queue: camera, time span, completion and a
 // progress bar (0 .. 1000), a stop/resume button and a delete button. Role

@@ -1,5 +1,7 @@
 #include "LocalRecordSearchWidget.h"
 
+#include "ui_RecordSearchPanel.h"
+
 #include "ChannelLabel.h"
 #include "DataCenter.h"
 #include "FixedText.h"
@@ -54,9 +56,9 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent)
 {
     RegisterPlaybackMetaTypes();
     m_recordType = kLocalRecordTypes[1].code;
-    m_ui.m_checkMulti->hide();
+    m_ui->m_checkMulti->hide();
 
-    QTreeWidget *tree = m_ui.m_deviceTree;
+    QTreeWidget *tree = m_ui->m_deviceTree;
     tree->setColumnCount(1);
     tree->header()->hide();
     tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -65,18 +67,19 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent)
     m_timerId = startTimer(kPositionIntervalMs);
 
     for (const LocalSearchTypeEntry &entry : kLocalRecordTypes)
-        m_ui.m_cmbsearchtype->addItem(Tr(entry.key));
+        m_ui->m_cmbsearchtype->addItem(Tr(entry.key));
     // Filled once styled and sized: the tree sizes its column to every item
     // at each style or size change.
     CreateTree();
 
     connect(m_kindGroup, &QButtonGroup::idClicked, this, &CLocalRecordSearchWidget::slot_btnRecordOrPic);
-    connect(m_ui.m_cmbsearchtype, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_ui->m_cmbsearchtype, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CLocalRecordSearchWidget::slot_OnChangeType);
-    connect(m_ui.m_btnSearch, &QAbstractButton::clicked, this, &CLocalRecordSearchWidget::slot_btnSearch);
-    connect(m_ui.m_btnSearchResult, &QAbstractButton::clicked, this, &CLocalRecordSearchWidget::sig_showSearchResult);
-    m_ui.m_btnSearchResult->hide();
-    m_ui.m_cmbsearchtype->setCurrentIndex(1);
+    connect(m_ui->m_btnSearch, &QAbstractButton::clicked, this, &CLocalRecordSearchWidget::slot_btnSearch);
+    connect(m_ui->m_btnSearchResult, &QAbstractButton::clicked, this,
+            &CLocalRecordSearchWidget::sig_showSearchResult);
+    m_ui->m_btnSearchResult->hide();
+    m_ui->m_cmbsearchtype->setCurrentIndex(1);
 }
 
 CLocalRecordSearchWidget::~CLocalRecordSearchWidget()
@@ -195,7 +198,7 @@ void CLocalRecordSearchWidget::slot_OnChangeType(int index)
 void CLocalRecordSearchWidget::slot_btnRecordOrPic(int id)
 {
     m_picture = id == 1 ? 1 : 0;
-    QComboBox *combo = m_ui.m_cmbsearchtype;
+    QComboBox *combo = m_ui->m_cmbsearchtype;
     {
         // Filled whole before the code is set once, below.
         const QSignalBlocker quiet(combo);
@@ -218,7 +221,7 @@ bool CLocalRecordSearchWidget::GetSingleSearchInfo()
 {
     if (!ReadSearchTimes())
         return false;
-    QTreeWidgetItem *item = m_ui.m_deviceTree->currentItem();
+    QTreeWidgetItem *item = m_ui->m_deviceTree->currentItem();
     if (ItemKind(item) != 2) {
         Message(QT_TR_NOOP("Tip.Please select one channel to search!"));
         return false;
@@ -261,7 +264,7 @@ void CLocalRecordSearchWidget::slot_btnSearch()
         Message(m_picture ? QT_TR_NOOP("Tip.There is no picture!") : QT_TR_NOOP("Tip.There is no record!"));
     }
 
-    QTreeWidgetItem *item = m_ui.m_deviceTree->currentItem();
+    QTreeWidgetItem *item = m_ui->m_deviceTree->currentItem();
     if (ItemKind(item) != 2)
         return;
     const QString format = QStringLiteral("yyyy.MM.dd hh:mm:ss");

@@ -1,5 +1,7 @@
 #include "PlaybackOption.h"
 
+#include "ui_PlaybackOption.h"
+
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
 #include "GlobalAppData.h"
@@ -19,9 +21,10 @@ constexpr const char *kPlaybackOptionTitles[CPlaybackOption::kSections] = {
 
 } // namespace
 
-CPlaybackOption::CPlaybackOption(QWidget *parent) : QWidget(parent)
+CPlaybackOption::CPlaybackOption(QWidget *parent) :
+    QWidget(parent), m_ui(std::make_unique<Ui_CPlaybackOption>())
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
     CGlobalAppData *app = CGlobalAppData::Instance();
 
     m_recordList = new CMyCtrlList(this);
@@ -29,7 +32,8 @@ CPlaybackOption::CPlaybackOption(QWidget *parent) : QWidget(parent)
     m_downloadList = new CMyCtrlList(this);
     m_downloadList->setObjectName(QStringLiteral("downloadList"));
     // The timeline section has nothing inside yet.
-    QWidget *const bodies[kSections] = {m_ui.searchOption, nullptr, m_ui.keyFrame, m_recordList, m_downloadList};
+    QWidget *const bodies[kSections] = {m_ui->searchOption, nullptr, m_ui->keyFrame, m_recordList,
+                                        m_downloadList};
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +49,7 @@ CPlaybackOption::CPlaybackOption(QWidget *parent) : QWidget(parent)
     }
     layout->addStretch(1);
 
-    m_ui.searchBtn->setStyleSheet(
+    m_ui->searchBtn->setStyleSheet(
         QStringLiteral("QPushButton{ border:1px;background-image:url(%1)}")
             .arg(app->GetIconPath(QStringLiteral("search"), QStringLiteral("MainWnd"))));
     const QString background =
@@ -68,16 +72,16 @@ void CPlaybackOption::translation()
     for (int i = 0; i < kSections; ++i)
         if (auto *label = m_titles[i]->findChild<QLabel *>())
             label->setText(Tr(kPlaybackOptionTitles[i]));
-    QTreeWidgetItem *domain = m_ui.treeWidget->topLevelItem(0);
+    QTreeWidgetItem *domain = m_ui->treeWidget->topLevelItem(0);
     domain->setText(0, Tr("PlayBack.This domain"));
     domain->child(0)->setText(0, Tr("PlayBack.Region 0"));
-    m_ui.startLabel->setText(Tr("Playback.StartTime"));
-    m_ui.endLabel->setText(Tr("Playback.EndTime"));
-    m_ui.segmentLabel->setText(Tr("PlayBack.Segment length"));
-    m_ui.checkBox->setText(Tr("PlayBack.Alarm recordings"));
-    m_ui.searchBtn2->setText(Tr("Playback.Query"));
-    m_ui.sourceLabel->setText(Tr("PlayBack.Video source:"));
-    m_ui.frameStartLabel->setText(Tr("PlayBack.Start time:"));
-    m_ui.intervalLabel->setText(Tr("PlayBack.Sample interval:"));
-    m_ui.pushButton->setText(Tr("Playback.Query"));
+    m_ui->startLabel->setText(Tr("Playback.StartTime"));
+    m_ui->endLabel->setText(Tr("Playback.EndTime"));
+    m_ui->segmentLabel->setText(Tr("PlayBack.Segment length"));
+    m_ui->checkBox->setText(Tr("PlayBack.Alarm recordings"));
+    m_ui->searchBtn2->setText(Tr("Playback.Query"));
+    m_ui->sourceLabel->setText(Tr("PlayBack.Video source:"));
+    m_ui->frameStartLabel->setText(Tr("PlayBack.Start time:"));
+    m_ui->intervalLabel->setText(Tr("PlayBack.Sample interval:"));
+    m_ui->pushButton->setText(Tr("Playback.Query"));
 }

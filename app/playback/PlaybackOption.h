@@ -1,12 +1,13 @@
 #pragma once
 
-#include "ui_PlaybackOption.h"
-
 #include <QWidget>
+
+#include <memory>
 
 class CEladticTitle;
 class CElasticWnd;
 class CMyCtrlList;
+class Ui_CPlaybackOption;
 
 // A side panel of collapsible sections (record search, timeline, key frame,
 // record list, download list) that the playback page does not use: nothing
@@ -25,10 +26,10 @@ public:
     // The sections, top to bottom.
     static constexpr int kSections = 5;
     CElasticWnd *Section(int index) const;
-    const Ui_CPlaybackOption &Form() const { return m_ui; }
+    const Ui_CPlaybackOption &Form() const { return *m_ui; }
 
 private:
-    Ui_CPlaybackOption m_ui;
+    std::unique_ptr<Ui_CPlaybackOption> m_ui;
     CElasticWnd *m_sections[kSections] = {};
     CEladticTitle *m_titles[kSections] = {};
     CMyCtrlList *m_recordList = nullptr;

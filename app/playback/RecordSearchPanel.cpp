@@ -1,5 +1,7 @@
 #include "RecordSearchPanel.h"
 
+#include "ui_RecordSearchPanel.h"
+
 #include "AppSkin.h"
 #include "DataCenter.h"
 #include "FixedText.h"
@@ -12,44 +14,47 @@
 
 #include <vector>
 
-CRecordSearchPanel::CRecordSearchPanel(QWidget *parent, const QString &objectName, const char *titleKey)
-    : QWidget(parent), m_titleKey(titleKey)
+CRecordSearchPanel::CRecordSearchPanel(QWidget *parent, const QString &objectName, const char *titleKey) :
+    QWidget(parent), m_ui(std::make_unique<Ui_CRecordSearchPanel>()), m_titleKey(titleKey)
 {
     setObjectName(objectName);
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
     CGlobalAppData *app = CGlobalAppData::Instance();
 
-    PlaybackCalendar::Prepare(m_ui.m_calendar);
-    m_ui.m_timeBeg->setTime(QTime(0, 0, 0));
-    m_ui.m_timeEnd->setTime(QTime(23, 59, 59));
+    PlaybackCalendar::Prepare(m_ui->m_calendar);
+    m_ui->m_timeBeg->setTime(QTime(0, 0, 0));
+    m_ui->m_timeEnd->setTime(QTime(23, 59, 59));
 
     m_kindGroup = new QButtonGroup(this);
-    m_kindGroup->addButton(m_ui.m_radioRecord, 0);
-    m_kindGroup->addButton(m_ui.m_radioPicture, 1);
-    m_ui.m_radioRecord->setChecked(true);
+    m_kindGroup->addButton(m_ui->m_radioRecord, 0);
+    m_kindGroup->addButton(m_ui->m_radioPicture, 1);
+    m_ui->m_radioRecord->setChecked(true);
 
     translations();
 
     const CSkinValues &skin = app->Skin();
     if (skin.playbackSideWidth > 0)
         setFixedWidth(skin.playbackSideWidth - skin.playbackSideMargins.left() - skin.playbackSideMargins.right());
-    app->SetBtnPicState(m_ui.m_btnSearch, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
-    app->SetBtnPicState(m_ui.m_btnSearchResult, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
-    m_ui.m_backWidget->setStyleSheet(QStringLiteral("QWidget#m_backWidget{%1}").arg(app->GetBorderStyle(1)));
+    app->SetBtnPicState(m_ui->m_btnSearch, QStringLiteral("UIInside_Operate_Chk"), CAppSkin::kPictureFile);
+    app->SetBtnPicState(m_ui->m_btnSearchResult, QStringLiteral("UIInside_Operate_Chk"),
+                        CAppSkin::kPictureFile);
+    m_ui->m_backWidget->setStyleSheet(QStringLiteral("QWidget#m_backWidget{%1}").arg(app->GetBorderStyle(1)));
 }
+
+CRecordSearchPanel::~CRecordSearchPanel() = default;
 
 void CRecordSearchPanel::translations()
 {
-    m_ui.m_gbDevice->setTitle(Tr("Playback.Device"));
-    m_ui.m_checkMulti->setText(Tr("Playback.Multi-Channel"));
-    m_ui.m_lbStartTime->setText(Tr("Playback.StartTime"));
-    m_ui.m_lbEndTime->setText(Tr("Playback.EndTime"));
-    m_ui.groupBox->setTitle(Tr("Playback.Type"));
-    m_ui.m_radioRecord->setText(Tr("Playback.Record"));
-    m_ui.m_radioPicture->setText(Tr("Playback.Picture"));
-    m_ui.m_lbtype->setText(Tr("Playback.Search Type"));
-    m_ui.m_btnSearch->setText(Tr("Playback.Query"));
-    m_ui.m_btnSearchResult->setText(Tr("Playback.ShowSearchResult"));
+    m_ui->m_gbDevice->setTitle(Tr("Playback.Device"));
+    m_ui->m_checkMulti->setText(Tr("Playback.Multi-Channel"));
+    m_ui->m_lbStartTime->setText(Tr("Playback.StartTime"));
+    m_ui->m_lbEndTime->setText(Tr("Playback.EndTime"));
+    m_ui->groupBox->setTitle(Tr("Playback.Type"));
+    m_ui->m_radioRecord->setText(Tr("Playback.Record"));
+    m_ui->m_radioPicture->setText(Tr("Playback.Picture"));
+    m_ui->m_lbtype->setText(Tr("Playback.Search Type"));
+    m_ui->m_btnSearch->setText(Tr("Playback.Query"));
+    m_ui->m_btnSearchResult->setText(Tr("Playback.ShowSearchResult"));
 }
 
 void CRecordSearchPanel::Message(const char *key)
@@ -59,9 +64,9 @@ void CRecordSearchPanel::Message(const char *key)
 
 bool CRecordSearchPanel::ReadSearchTimes()
 {
-    const QDate day = m_ui.m_calendar->selectedDate();
-    m_begin = QDateTime(day, m_ui.m_timeBeg->time());
-    m_end = QDateTime(day, m_ui.m_timeEnd->time());
+    const QDate day = m_ui->m_calendar->selectedDate();
+    m_begin = QDateTime(day, m_ui->m_timeBeg->time());
+    m_end = QDateTime(day, m_ui->m_timeEnd->time());
     if (m_begin.toSecsSinceEpoch() >= m_end.toSecsSinceEpoch()) {
         Message(QT_TR_NOOP("Tip.The set time is error!"));
         return false;
@@ -145,7 +150,7 @@ int CRecordSearchPanel::CreateParentItem(ORGINFO &org, QTreeWidgetItem *&groupIt
             attachTo->addChild(item);
         } else {
             m_root = item;
-            m_ui.m_deviceTree->addTopLevelItem(item);
+            m_ui->m_deviceTree->addTopLevelItem(item);
         }
         item->setExpanded(true);
         attachTo = item;

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "ui_RecordSearchPanel.h"
-
 #include <KQSDKRecords.h>
 
 #include <QDateTime>
 #include <QWidget>
 
+#include <memory>
+
 class QButtonGroup;
 class QTreeWidgetItem;
+class Ui_CRecordSearchPanel;
 struct ORGINFO;
 struct _DEVICE_INFO;
 
@@ -27,6 +28,8 @@ public:
     static constexpr int kRoleKind = Qt::UserRole + 3;   // 0 group, 1 device, 2 channel
     static constexpr int kMaxRecords = 128;
 
+    ~CRecordSearchPanel() override;
+
     // A device of the store, with its group chain and channels, unless it
     // already has an item under its group.
     void InsertDevice(long devId);
@@ -34,7 +37,7 @@ public:
     // The record type code the next search uses.
     int RecordTypeCode() const { return m_recordType; }
     QTreeWidgetItem *RootItem() const { return m_root; }
-    const Ui_CRecordSearchPanel &Form() const { return m_ui; }
+    const Ui_CRecordSearchPanel &Form() const { return *m_ui; }
 
 public slots:
     // Fills a device item with its channel items.
@@ -73,7 +76,7 @@ protected:
     // A modal warning; key is a language key.
     void Message(const char *key);
 
-    Ui_CRecordSearchPanel m_ui;
+    std::unique_ptr<Ui_CRecordSearchPanel> m_ui;
     QButtonGroup *m_kindGroup = nullptr;
     QTreeWidgetItem *m_root = nullptr;
     QDateTime m_begin;

@@ -1,5 +1,7 @@
 #include "PlaybackSliderWidget.h"
 
+#include "ui_PlaybackSliderWidget.h"
+
 #include "DayColours.h"
 
 #include "TimerSlider.h"
@@ -16,7 +18,7 @@ constexpr int kHourSeconds = 3600;
 } // namespace
 
 CPlaybackSliderWidget::CPlaybackSliderWidget(QWidget *parent) :
-    QFrame(parent), m_ui(new Ui_CPlaybackSliderWidget), m_colours(kDaySeconds, kNoRecording)
+    QFrame(parent), m_ui(std::make_unique<Ui_CPlaybackSliderWidget>()), m_colours(kDaySeconds, kNoRecording)
 {
     m_ui->setupUi(this);
     m_ui->m_hourWidget->InitCoulourNum(kHourSeconds, 1);
@@ -30,9 +32,16 @@ CPlaybackSliderWidget::CPlaybackSliderWidget(QWidget *parent) :
     }
 }
 
-CPlaybackSliderWidget::~CPlaybackSliderWidget()
+CPlaybackSliderWidget::~CPlaybackSliderWidget() = default;
+
+CTimerSlider *CPlaybackSliderWidget::DaySlider() const
 {
-    delete m_ui;
+    return m_ui->m_dayWidget;
+}
+
+CTimerSlider *CPlaybackSliderWidget::HourSlider() const
+{
+    return m_ui->m_hourWidget;
 }
 
 void CPlaybackSliderWidget::ShowHour()

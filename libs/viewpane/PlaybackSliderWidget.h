@@ -1,10 +1,12 @@
 #pragma once
 
-#include "ui_PlaybackSliderWidget.h"
-
 #include <QFrame>
 
+#include <memory>
 #include <vector>
+
+class CTimerSlider;
+class Ui_CPlaybackSliderWidget;
 
 // The 24-hour timeline of the playback toolbar: a day slider and an hour
 // slider over the day's colours (one per second; every byte 0x80 is "no
@@ -29,8 +31,8 @@ public:
     // Couples the sliders after slider moved to value.
     void OnThumbMoved(CTimerSlider *slider, int value);
 
-    CTimerSlider *DaySlider() const { return m_ui->m_dayWidget; }
-    CTimerSlider *HourSlider() const { return m_ui->m_hourWidget; }
+    CTimerSlider *DaySlider() const;
+    CTimerSlider *HourSlider() const;
 
 signals:
     void sig_SliderMoved();
@@ -47,7 +49,7 @@ protected:
 private:
     void ShowHour();
 
-    Ui_CPlaybackSliderWidget *m_ui;
+    std::unique_ptr<Ui_CPlaybackSliderWidget> m_ui;
     std::vector<unsigned int> m_colours;
     short m_hour = 0;
     short m_minute = 0;

@@ -1,5 +1,7 @@
 #include "PlaybackToolBar.h"
 
+#include "ui_PlaybackToolBar.h"
+
 #include "DayColours.h"
 
 #include "GlobalIconData.h"
@@ -22,7 +24,8 @@ const QString kPictureFile = QStringLiteral("PicSetting.Conf");
 
 } // namespace
 
-CPlaybackToolBar::CPlaybackToolBar(QWidget *container) : QFrame(container), m_ui(new Ui_CPlaybackToolBar)
+CPlaybackToolBar::CPlaybackToolBar(QWidget *container) :
+    QFrame(container), m_ui(std::make_unique<Ui_CPlaybackToolBar>())
 {
     m_ui->setupUi(this);
     const CGlobalIconData *skin = CGlobalIconData::Instance();
@@ -75,10 +78,7 @@ CPlaybackToolBar::CPlaybackToolBar(QWidget *container) : QFrame(container), m_ui
     ChangeViewType(PLAYBACK_VIEW_TIMELINE);
 }
 
-CPlaybackToolBar::~CPlaybackToolBar()
-{
-    delete m_ui;
-}
+CPlaybackToolBar::~CPlaybackToolBar() = default;
 
 void CPlaybackToolBar::ChangeViewType(PlaybackViewType type)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ViewPane.h"
-#include "ui_PlaybackToolBar.h"
 
 #include <QFrame>
+
+#include <memory>
+
+class Ui_CPlaybackToolBar;
 
 // The control strip under a playback container's panes: play/pause, slow,
 // stop, fast, open file, snapshot, record, sound with its volume, and the
@@ -56,7 +59,7 @@ private:
     // The tool tip of a filtered button; fast and slow add the speed.
     QString ToolTip(QObject *button) const;
 
-    Ui_CPlaybackToolBar *m_ui;
+    std::unique_ptr<Ui_CPlaybackToolBar> m_ui;
     bool m_progressHeld = false;
     PlaybackViewType m_viewType = PLAYBACK_VIEW_TIMELINE;
 };

@@ -10,6 +10,10 @@
 #include "NetService.h"
 #include "NetServiceIPFilter.h"
 #include "frame/TipsDlg.h"
+#include "ui_NetService.h"
+#include "ui_NetServiceIPFilter.h"
+#include "ui_UserManager.h"
+#include "ui_UserManagerAddUser.h"
 #include "UserManager.h"
 #include "UserManagerAddUser.h"
 
@@ -98,8 +102,8 @@ int main(int argc, char **argv)
                 runner.prepare = [](QDialog &dlg) {
                     auto &filter = static_cast<wdconf::NetServiceIPFilter &>(dlg);
                     filter.SetEnable(true);
-                    filter.ui.m_iplineEdit->setText(QStringLiteral("192.168.1.20"));
-                    filter.ui.m_addip_btn->click();
+                    filter.ui->m_iplineEdit->setText(QStringLiteral("192.168.1.20"));
+                    filter.ui->m_addip_btn->click();
                 };
             QListWidget *list = services.Form().m_service_list;
             QListWidgetItem *item = nullptr;

@@ -12,6 +12,8 @@
 #include "camera/GridPanelItem.h"
 #include "camera/SVACAreaSetDlg.h"
 #include "camera/SVACCfgWidget.h"
+#include "ui_SVACAreaSetDlg.h"
+#include "ui_SVACCfgWidget.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -12,6 +12,7 @@
 #include "DigiChannel.h"
 #include "frame/MultiLanguage.h"
 #include "PictureButton.h"
+#include "ui_DigiChannel.h"
 
 #include <QTableWidget>
 #include <QTest>

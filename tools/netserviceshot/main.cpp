@@ -13,6 +13,8 @@
 #include "NetServiceDDNS.h"
 #include "NetServiceWifi.h"
 #include "frame/TipsDlg.h"
+#include "ui_NetService.h"
+#include "ui_NetServiceWifi.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -42,9 +44,9 @@ struct NsShotRunner : wdconf::IConfModalRunner {
         shot.insert(name);
         // The wireless dialog with the networks the device sees, one picked.
         if (auto *wifi = qobject_cast<wdconf::NetServiceWifi *>(&dialog)) {
-            wifi->ui.m_search_btn->click();
-            if (wifi->ui.m_ap_list->rowCount() > 1)
-                wifi->ui.m_ap_list->selectRow(1);
+            wifi->ui->m_search_btn->click();
+            if (wifi->ui->m_ap_list->rowCount() > 1)
+                wifi->ui->m_ap_list->selectRow(1);
         }
         g_nsShot->Save(dialog, QStringLiteral("netservice-") + name, {250, 150});
         dialog.hide();

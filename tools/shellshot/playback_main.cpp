@@ -20,6 +20,8 @@
 #include "PlaybackDataCenter.h"
 #include "SearchResultFrame.h"
 #include "ShellShot.h"
+#include "ui_DownloadListItem.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

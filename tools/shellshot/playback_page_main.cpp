@@ -19,6 +19,7 @@
 #include "SearchResultFrame.h"
 #include "ShellShot.h"
 #include "TestPattern.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

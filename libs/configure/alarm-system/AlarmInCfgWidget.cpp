@@ -1,5 +1,7 @@
 #include "AlarmInCfgWidget.h"
 
+#include "ui_AlarmLinkageForm.h"
+
 #include "PageHelpers.h"
 
 #include <QComboBox>
@@ -22,13 +24,13 @@ CAlarmInCfgWidget::CAlarmInCfgWidget(QWidget *parent, int code) : CAlarmLinkageP
     m_pParam = m_record.data();
     InitCtrl();
     ConnectForm();
-    connect(m_form.m_cmbType, qOverload<int>(&QComboBox::activated), this, [this] { m_heldType = -1; });
+    connect(m_form->m_cmbType, qOverload<int>(&QComboBox::activated), this, [this] { m_heldType = -1; });
 }
 
 void CAlarmInCfgWidget::Translate()
 {
-    m_form.m_lbSelector->setText(ConfTr("Config.Alarm.AlarmChannelIn"));
-    m_form.m_lbType->setText(ConfTr("Config.Type"));
+    m_form->m_lbSelector->setText(ConfTr("Config.Alarm.AlarmChannelIn"));
+    m_form->m_lbType->setText(ConfTr("Config.Type"));
     TranslateLinkage();
 }
 
@@ -36,15 +38,13 @@ void CAlarmInCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.AlarmInConfig"));
-    verticalLayout->addWidget(m_form.m_top);
+    verticalLayout->addWidget(m_form->m_top);
     Translate();
     BuildSelectorAndRows(0);
     const unsigned long types[2] = {0, 1};
-    RemoveAll(ConfControlId(m_form.m_cmbType));
-    InitComBox(ConfControlId(m_form.m_cmbType),
-               {ConfTr("Config.Alarm.Always close"),
-                ConfTr("Config.Alarm.Always open")},
-               0, 0, types);
+    RemoveAll(ConfControlId(m_form->m_cmbType));
+    InitComBox(ConfControlId(m_form->m_cmbType),
+               {ConfTr("Config.Alarm.Always close"), ConfTr("Config.Alarm.Always open")}, 0, 0, types);
 }
 
 QString CAlarmInCfgWidget::EntryName(long code, int channel) const
@@ -66,12 +66,12 @@ unsigned char *CAlarmInCfgWidget::Entry(int index)
 
 void CAlarmInCfgWidget::BindOwnControls(unsigned char *entry)
 {
-    AddCtrXType(ConfControlId(m_form.m_cmbType), XC_COMBO_DATA, entry + kAlarmInType, XT_UINT8, nullptr, 0);
+    AddCtrXType(ConfControlId(m_form->m_cmbType), XC_COMBO_DATA, entry + kAlarmInType, XT_UINT8, nullptr, 0);
 }
 
 void CAlarmInCfgWidget::EnableOwnControls(bool enable)
 {
-    m_form.m_cmbType->setEnabled(enable);
+    m_form->m_cmbType->setEnabled(enable);
 }
 
 bool CAlarmInCfgWidget::SetParamToWnd()
@@ -80,7 +80,7 @@ bool CAlarmInCfgWidget::SetParamToWnd()
     if (!entry)
         return false;
     const int type = entry[kAlarmInType];
-    m_heldType = m_form.m_cmbType->findData(QVariant::fromValue<qlonglong>(type)) < 0 ? type : -1;
+    m_heldType = m_form->m_cmbType->findData(QVariant::fromValue<qlonglong>(type)) < 0 ? type : -1;
     return CAlarmLinkagePage::SetParamToWnd();
 }
 

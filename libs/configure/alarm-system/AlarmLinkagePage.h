@@ -1,11 +1,15 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_AlarmLinkageForm.h"
+
+#include <memory>
 
 class QLineEdit;
 
 namespace wdconf {
+
+class CButtonArrange;
+class Ui_AlarmLinkageForm;
 
 // What an alarm sets off on the device: the block that ends both an alarm
 // input entry and a motion detection entry. Offsets within the block.
@@ -37,6 +41,7 @@ class CAlarmLinkagePage : public CConfigureBase {
     Q_OBJECT
 public:
     explicit CAlarmLinkagePage(QWidget *parent = nullptr);
+    ~CAlarmLinkagePage() override;
 
     void InitCtrl() override;
     bool SetParamToWnd() override;
@@ -90,7 +95,7 @@ protected:
     void TranslateLinkage();
     void ConnectForm();
 
-    Ui_AlarmLinkageForm m_form;
+    std::unique_ptr<Ui_AlarmLinkageForm> m_form;
 
 private:
     void SetRowChecked(CButtonArrange *row, int count, bool checked);

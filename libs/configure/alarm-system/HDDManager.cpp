@@ -1,5 +1,8 @@
 #include "HDDManager.h"
 
+#include "ui_HDDManager.h"
+#include "ui_PartitionDlg.h"
+
 #include "ConfigureWidget.h"
 #include "GlobalConfData.h"
 #include "PageHelpers.h"
@@ -17,32 +20,34 @@
 
 namespace wdconf {
 
-PartitionDlg::PartitionDlg(QWidget *parent) : CTitleDialog(parent)
+PartitionDlg::PartitionDlg(QWidget *parent) : CTitleDialog(parent), m_ui(std::make_unique<Ui_PartitionDlg>())
 {
     auto *inner = new QWidget(this);
-    ConfSetUpForm(m_ui, inner);
+    ConfSetUpForm(*m_ui, inner);
     translation();
     contentLayout()->addWidget(inner);
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), this);
-    m_ui.Edit_Video->setValidator(digits);
-    m_ui.Edit_Picture->setValidator(digits);
+    m_ui->Edit_Video->setValidator(digits);
+    m_ui->Edit_Picture->setValidator(digits);
     m_record = m_picture = m_total = 0;
     const QString style = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
                                                                        QStringLiteral("OEMStyle.conf"));
-    m_ui.m_OKBtn->setStyleSheet(style);
-    m_ui.m_CancelBtn->setStyleSheet(style);
-    connect(m_ui.m_OKBtn, &QToolButton::clicked, this, &PartitionDlg::onOkClicked);
-    connect(m_ui.m_CancelBtn, &QToolButton::clicked, this, &PartitionDlg::onCancelClicked);
-    connect(m_ui.Edit_Video, &QLineEdit::textChanged, this, &PartitionDlg::onEnChangeEditRecord);
-    connect(m_ui.Edit_Picture, &QLineEdit::textChanged, this, &PartitionDlg::onEnChangeEditSnap);
+    m_ui->m_OKBtn->setStyleSheet(style);
+    m_ui->m_CancelBtn->setStyleSheet(style);
+    connect(m_ui->m_OKBtn, &QToolButton::clicked, this, &PartitionDlg::onOkClicked);
+    connect(m_ui->m_CancelBtn, &QToolButton::clicked, this, &PartitionDlg::onCancelClicked);
+    connect(m_ui->Edit_Video, &QLineEdit::textChanged, this, &PartitionDlg::onEnChangeEditRecord);
+    connect(m_ui->Edit_Picture, &QLineEdit::textChanged, this, &PartitionDlg::onEnChangeEditSnap);
 }
+
+PartitionDlg::~PartitionDlg() = default;
 
 void PartitionDlg::translation()
 {
-    m_ui.Text_video->setText(ConfTr("Config.HDDManager.RecordPart"));
-    m_ui.Text_Picuture->setText(ConfTr("Config.HDDManager.ImagePart"));
-    m_ui.m_OKBtn->setText(ConfTr("OK"));
-    m_ui.m_CancelBtn->setText(ConfTr("Cancel"));
+    m_ui->Text_video->setText(ConfTr("Config.HDDManager.RecordPart"));
+    m_ui->Text_Picuture->setText(ConfTr("Config.HDDManager.ImagePart"));
+    m_ui->m_OKBtn->setText(ConfTr("OK"));
+    m_ui->m_CancelBtn->setText(ConfTr("Cancel"));
 }
 
 void PartitionDlg::SetParam(int record, int picture)
@@ -51,8 +56,8 @@ void PartitionDlg::SetParam(int record, int picture)
     m_picture = picture;
     // Both are 0 or more (the page checks); their sum may not fit an int.
     m_total = static_cast<int>(std::min<long long>(static_cast<long long>(record) + picture, INT_MAX));
-    m_ui.Edit_Video->setText(QString::number(m_record));
-    m_ui.Edit_Picture->setText(QString::number(m_picture));
+    m_ui->Edit_Video->setText(QString::number(m_record));
+    m_ui->Edit_Picture->setText(QString::number(m_picture));
 }
 
 int PartitionDlg::Part(const QString &text, QLineEdit *edit) const
@@ -68,16 +73,16 @@ int PartitionDlg::Part(const QString &text, QLineEdit *edit) const
 
 void PartitionDlg::onEnChangeEditRecord(const QString &text)
 {
-    m_record = Part(text, m_ui.Edit_Video);
+    m_record = Part(text, m_ui->Edit_Video);
     m_picture = m_total - m_record;
-    m_ui.Edit_Picture->setText(QString::number(m_picture));
+    m_ui->Edit_Picture->setText(QString::number(m_picture));
 }
 
 void PartitionDlg::onEnChangeEditSnap(const QString &text)
 {
-    m_picture = Part(text, m_ui.Edit_Picture);
+    m_picture = Part(text, m_ui->Edit_Picture);
     m_record = m_total - m_picture;
-    m_ui.Edit_Video->setText(QString::number(m_record));
+    m_ui->Edit_Video->setText(QString::number(m_record));
 }
 
 void PartitionDlg::onOkClicked()
@@ -90,30 +95,33 @@ void PartitionDlg::onCancelClicked()
     reject();
 }
 
-HDDManager::HDDManager(QWidget *parent) : CConfigureBase(parent)
+HDDManager::HDDManager(QWidget *parent) : CConfigureBase(parent), m_ui(std::make_unique<Ui_HDDManager>())
 {
-    ConfSetUpForm(m_ui, this);
+    ConfSetUpForm(*m_ui, this);
 }
 
-HDDManager::HDDManager(QWidget *parent, int code) : CConfigureBase(parent)
+HDDManager::HDDManager(QWidget *parent, int code) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_HDDManager>())
 {
-    ConfSetUpForm(m_ui, this);
+    ConfSetUpForm(*m_ui, this);
     m_nCmd = code;
     m_record.assign(kDiskRecordBytes, 0);
     m_pParam = m_record.data();
     InitUi();
     InitData();
-    connect(m_ui.m_btnReadWrite, &QToolButton::clicked, this, &HDDManager::slot_ReadWrite);
-    connect(m_ui.m_btnOnlyRead, &QToolButton::clicked, this, &HDDManager::slot_Read);
-    connect(m_ui.m_btnRedundant, &QToolButton::clicked, this, &HDDManager::slot_Redundant);
-    connect(m_ui.m_btnFormat, &QToolButton::clicked, this, &HDDManager::slot_Format);
-    connect(m_ui.m_btnPartition, &QToolButton::clicked, this, &HDDManager::slot_Partition);
-    connect(m_ui.m_btnRecovery, &QToolButton::clicked, this, &HDDManager::slot_Recovery);
-    connect(m_ui.m_HDinfo_list, &QTableWidget::cellClicked, this, &HDDManager::slot_OnListSelected);
-    connect(m_ui.m_HDinfo_list, &QTableWidget::itemSelectionChanged, this, &HDDManager::FollowHighlight);
+    connect(m_ui->m_btnReadWrite, &QToolButton::clicked, this, &HDDManager::slot_ReadWrite);
+    connect(m_ui->m_btnOnlyRead, &QToolButton::clicked, this, &HDDManager::slot_Read);
+    connect(m_ui->m_btnRedundant, &QToolButton::clicked, this, &HDDManager::slot_Redundant);
+    connect(m_ui->m_btnFormat, &QToolButton::clicked, this, &HDDManager::slot_Format);
+    connect(m_ui->m_btnPartition, &QToolButton::clicked, this, &HDDManager::slot_Partition);
+    connect(m_ui->m_btnRecovery, &QToolButton::clicked, this, &HDDManager::slot_Recovery);
+    connect(m_ui->m_HDinfo_list, &QTableWidget::cellClicked, this, &HDDManager::slot_OnListSelected);
+    connect(m_ui->m_HDinfo_list, &QTableWidget::itemSelectionChanged, this, &HDDManager::FollowHighlight);
     // A click moves the current row before the highlight, an arrow key after.
-    connect(m_ui.m_HDinfo_list, &QTableWidget::currentCellChanged, this, &HDDManager::FollowHighlight);
+    connect(m_ui->m_HDinfo_list, &QTableWidget::currentCellChanged, this, &HDDManager::FollowHighlight);
 }
+
+HDDManager::~HDDManager() = default;
 
 void HDDManager::InitData()
 {
@@ -124,8 +132,8 @@ void HDDManager::InitData()
 void HDDManager::EnableActions()
 {
     const bool one = HasSelection();
-    for (QToolButton *button : {m_ui.m_btnReadWrite, m_ui.m_btnOnlyRead, m_ui.m_btnRedundant,
-                                m_ui.m_btnRecovery, m_ui.m_btnFormat, m_ui.m_btnPartition})
+    for (QToolButton *button : {m_ui->m_btnReadWrite, m_ui->m_btnOnlyRead, m_ui->m_btnRedundant,
+                                m_ui->m_btnRecovery, m_ui->m_btnFormat, m_ui->m_btnPartition})
         button->setEnabled(one);
 }
 
@@ -133,7 +141,7 @@ void HDDManager::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Authority.StorageManager"));
-    QTableWidget *table = m_ui.m_HDinfo_list;
+    QTableWidget *table = m_ui->m_HDinfo_list;
     table->setColumnCount(4);
     const int widths[4] = {60, 70, 200, 150};
     for (int c = 0; c < 4; ++c)
@@ -151,19 +159,19 @@ void HDDManager::InitUi()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ui.m_btnReadWrite->setText(ConfTr("Config.HDDManager.SetToReadWrite"));
-    m_ui.m_btnOnlyRead->setText(ConfTr("Config.HDDManager.SetToReadOnly"));
-    m_ui.m_btnRedundant->setText(ConfTr("Config.HDDManager.SetToRedu"));
-    m_ui.m_btnRecovery->setText(ConfTr("Config.HDDManager.RecoverError"));
-    m_ui.m_btnFormat->setText(ConfTr("Config.HDDManager.ClearDisk"));
-    m_ui.m_btnPartition->setText(ConfTr("Config.HDDManager.RecordPart"));
-    m_ui.widget->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, true));
-    verticalLayout->addWidget(m_ui.widget);
+    m_ui->m_btnReadWrite->setText(ConfTr("Config.HDDManager.SetToReadWrite"));
+    m_ui->m_btnOnlyRead->setText(ConfTr("Config.HDDManager.SetToReadOnly"));
+    m_ui->m_btnRedundant->setText(ConfTr("Config.HDDManager.SetToRedu"));
+    m_ui->m_btnRecovery->setText(ConfTr("Config.HDDManager.RecoverError"));
+    m_ui->m_btnFormat->setText(ConfTr("Config.HDDManager.ClearDisk"));
+    m_ui->m_btnPartition->setText(ConfTr("Config.HDDManager.RecordPart"));
+    m_ui->widget->setStyleSheet(CGlobalConfData::ButtonPicturesSheet({QStringLiteral("QToolButton")}, true));
+    verticalLayout->addWidget(m_ui->widget);
 }
 
 void HDDManager::UpdatePages()
 {
-    QTableWidget *table = m_ui.m_HDinfo_list;
+    QTableWidget *table = m_ui->m_HDinfo_list;
     // The selection follows its disk by number: the device's list may have
     // lost, gained or moved disks since it was read.
     const bool kept = HasSelection();
@@ -222,7 +230,7 @@ void HDDManager::UpdatePages()
 
 bool HDDManager::RowHighlighted(int row) const
 {
-    const QTableWidgetItem *cell = m_ui.m_HDinfo_list->item(row, 1);
+    const QTableWidgetItem *cell = m_ui->m_HDinfo_list->item(row, 1);
     return row >= 0 && row < kDiskRows && cell && cell->isSelected();
 }
 
@@ -231,7 +239,7 @@ void HDDManager::FollowHighlight()
     // The buttons act on the only row shown highlighted. Several name no
     // partition: a format must not take one of them the operator may not
     // have meant.
-    QTableWidget *table = m_ui.m_HDinfo_list;
+    QTableWidget *table = m_ui->m_HDinfo_list;
     int row = -1;
     for (int r = 0; r < table->rowCount(); ++r) {
         if (!RowHighlighted(r))
@@ -250,7 +258,7 @@ void HDDManager::FollowHighlight()
 
 void HDDManager::slot_OnListSelected(int row, int)
 {
-    if (row < 0 || row >= kDiskRows || !m_ui.m_HDinfo_list->item(row, 1))
+    if (row < 0 || row >= kDiskRows || !m_ui->m_HDinfo_list->item(row, 1))
         return;
     // The click may have added a row to the highlight or taken one away.
     FollowHighlight();
@@ -258,7 +266,7 @@ void HDDManager::slot_OnListSelected(int row, int)
 
 void HDDManager::TakeRow(int row)
 {
-    const QTableWidgetItem *cell = m_ui.m_HDinfo_list->item(row, 1);
+    const QTableWidgetItem *cell = m_ui->m_HDinfo_list->item(row, 1);
     int number = 0, partition = 0;
     if (cell && !cell->text().isEmpty() &&
         std::sscanf(cell->text().toLatin1().constData(), "%d-%d", &number, &partition) == 2 && number > 0 &&

@@ -3,15 +3,17 @@
 #include "ConfigureBase.h"
 #include "DiskRecord.h"
 #include "frame/TitleDialog.h"
-#include "ui_HDDManager.h"
-#include "ui_PartitionDlg.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QLineEdit;
 
 namespace wdconf {
+
+class Ui_PartitionDlg;
+class Ui_HDDManager;
 
 // The disk control record of code 139: 24 bytes.
 constexpr int kDiskControlBytes = sizeof(RQ_CFG_DISK_CONTROL);
@@ -27,12 +29,13 @@ class PartitionDlg : public CTitleDialog {
     Q_OBJECT
 public:
     explicit PartitionDlg(QWidget *parent = nullptr);
+    ~PartitionDlg() override;
 
     void SetParam(int record, int picture);
     void translation();
     int RecordPart() const { return m_record; }
     int PicturePart() const { return m_picture; }
-    const Ui_PartitionDlg &Form() const { return m_ui; }
+    const Ui_PartitionDlg &Form() const { return *m_ui; }
 
 public slots:
     void onOkClicked();
@@ -43,7 +46,7 @@ public slots:
 private:
     int Part(const QString &text, QLineEdit *edit) const;
 
-    Ui_PartitionDlg m_ui;
+    std::unique_ptr<Ui_PartitionDlg> m_ui;
     int m_record = 0;
     int m_picture = 0;
     int m_total = 0;
@@ -62,6 +65,7 @@ public:
     // Builds the form only; not used by the window.
     explicit HDDManager(QWidget *parent);
     HDDManager(QWidget *parent, int code);
+    ~HDDManager() override;
 
     void UpdatePages() override;
     void InitUi() override;
@@ -69,7 +73,7 @@ public:
     // Sends the control record; true when the device carried it out.
     bool SetParamFunc();
 
-    const Ui_HDDManager &Form() const { return m_ui; }
+    const Ui_HDDManager &Form() const { return *m_ui; }
     int SelectedDiskIndex() const { return m_selDiskIndex; }
     int SelectedPartition() const { return m_selPartition; }
 
@@ -96,7 +100,7 @@ private:
     // The selection becomes the partition that row shows.
     void TakeRow(int row);
 
-    Ui_HDDManager m_ui;
+    std::unique_ptr<Ui_HDDManager> m_ui;
     std::vector<unsigned char> m_record;
     alignas(4) unsigned char m_control[kDiskControlBytes] = {};
     int m_selDiskNumber = -1;

@@ -1,5 +1,7 @@
 #include "MotionCfgWidget.h"
 
+#include "ui_AlarmLinkageForm.h"
+
 #include "PageHelpers.h"
 
 #include <QLabel>
@@ -25,7 +27,7 @@ CMotionCfgWidget::CMotionCfgWidget(QWidget *parent, int code) : CAlarmLinkagePag
 
 void CMotionCfgWidget::Translate()
 {
-    m_form.m_lbSelector->setText(ConfTr("Config.Channel"));
+    m_form->m_lbSelector->setText(ConfTr("Config.Channel"));
     TranslateLinkage();
 }
 
@@ -33,7 +35,7 @@ void CMotionCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.MotionDetectConfig"));
-    verticalLayout->addWidget(m_form.m_top);
+    verticalLayout->addWidget(m_form->m_top);
     Translate();
     BuildSelectorAndRows(kLinkMinHoldSeconds);
 }

@@ -33,7 +33,7 @@ public:
     void InitUi() override;
 
     const unsigned char *Record() const { return m_record.data(); }
-    const Ui_AlarmLinkageForm &Form() const { return m_form; }
+    const Ui_AlarmLinkageForm &Form() const { return *m_form; }
 
 protected:
     unsigned char *Entry(int index) override;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_NetCfgWidget.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_CNetCfgWidget;
 
 // The device network record of code 41: 112 bytes.
 constexpr int kNetRecordBytes = sizeof(RQ_NET_CONFIGURE);
@@ -32,6 +35,7 @@ public:
     // Builds the form only; not used by the window.
     explicit CNetCfgWidget(QWidget *parent);
     CNetCfgWidget(QWidget *parent, int code);
+    ~CNetCfgWidget() override;
 
     void UpdatePages() override;
     void Translate() override;
@@ -41,7 +45,7 @@ public:
     bool SetWndToParam() override;
 
     const unsigned char *Record() const { return m_record; }
-    const Ui_CNetCfgWidget &Form() const { return m_ui; }
+    const Ui_CNetCfgWidget &Form() const { return *m_ui; }
 
     // Dotted IPv4: four decimal numbers 0 to 255 of one to three digits.
     static bool IsDottedIpv4(const QString &text);
@@ -51,7 +55,7 @@ public slots:
     void slot_currentIndex(int index);
 
 private:
-    Ui_CNetCfgWidget m_ui;
+    std::unique_ptr<Ui_CNetCfgWidget> m_ui;
     alignas(4) unsigned char m_record[kNetRecordBytes] = {};
     int m_addressMode = 0;
 };

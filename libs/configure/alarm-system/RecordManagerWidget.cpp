@@ -1,5 +1,7 @@
 #include "RecordManagerWidget.h"
 
+#include "ui_RecordManagerWidget.h"
+
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
 #include "PageHelpers.h"
@@ -29,8 +31,8 @@ constexpr int kSectionsPerDayAll = 6;
 
 void CRecordManagerWidget::SetUpForm()
 {
-    ConfSetUpForm(m_ui, this);
-    Ui_CRecordManagerWidget &f = m_ui;
+    ConfSetUpForm(*m_ui, this);
+    Ui_CRecordManagerWidget &f = *m_ui;
     m_sections = {{
         {f.m_lbTime1, {f.m_lineHbe1, f.m_lineSbe1, f.m_lineHed1, f.m_lineSed1}, f.m_ckNormal1, f.m_ckdetecet1,
          f.m_ckdetecetAlarm1},
@@ -43,12 +45,14 @@ void CRecordManagerWidget::SetUpForm()
     }};
 }
 
-CRecordManagerWidget::CRecordManagerWidget(QWidget *parent) : CConfigureBase(parent)
+CRecordManagerWidget::CRecordManagerWidget(QWidget *parent) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CRecordManagerWidget>())
 {
     SetUpForm();
 }
 
-CRecordManagerWidget::CRecordManagerWidget(QWidget *parent, int code) : CConfigureBase(parent)
+CRecordManagerWidget::CRecordManagerWidget(QWidget *parent, int code) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CRecordManagerWidget>())
 {
     m_nCmd = code;
     SetUpForm();
@@ -58,6 +62,8 @@ CRecordManagerWidget::CRecordManagerWidget(QWidget *parent, int code) : CConfigu
     InitCtrl();
     UnInit();
 }
+
+CRecordManagerWidget::~CRecordManagerWidget() = default;
 
 int CRecordManagerWidget::Channels() const
 {
@@ -72,27 +78,27 @@ unsigned char *CRecordManagerWidget::Entry()
 
 void CRecordManagerWidget::Translate()
 {
-    m_ui.m_lbChannel->setText(ConfTr("Config.Channel"));
-    m_ui.m_lbReduance->setText(ConfTr("Config.Reduance"));
-    m_ui.m_lbLength->setText(ConfTr("Config.Length(m)"));
-    m_ui.m_lbPrecord->setText(ConfTr("Config.Precord(s)"));
-    m_ui.m_lbRecordMode->setText(ConfTr("Config.Record Mode"));
-    m_ui.m_rdSet->setText(ConfTr("Config.Configure"));
-    m_ui.m_rdAll->setText(ConfTr("Config.All time"));
-    m_ui.m_rdClose->setText(ConfTr("Config.Close"));
-    m_ui.m_lbWeek->setText(ConfTr("Config.Week"));
-    m_ui.m_lbNormal->setText(ConfTr("Config.Normal"));
-    m_ui.m_lbDetecet->setText(ConfTr("Config.Detecet"));
-    m_ui.m_lbAlarm->setText(ConfTr("Config.Alarm"));
+    m_ui->m_lbChannel->setText(ConfTr("Config.Channel"));
+    m_ui->m_lbReduance->setText(ConfTr("Config.Reduance"));
+    m_ui->m_lbLength->setText(ConfTr("Config.Length(m)"));
+    m_ui->m_lbPrecord->setText(ConfTr("Config.Precord(s)"));
+    m_ui->m_lbRecordMode->setText(ConfTr("Config.Record Mode"));
+    m_ui->m_rdSet->setText(ConfTr("Config.Configure"));
+    m_ui->m_rdAll->setText(ConfTr("Config.All time"));
+    m_ui->m_rdClose->setText(ConfTr("Config.Close"));
+    m_ui->m_lbWeek->setText(ConfTr("Config.Week"));
+    m_ui->m_lbNormal->setText(ConfTr("Config.Normal"));
+    m_ui->m_lbDetecet->setText(ConfTr("Config.Detecet"));
+    m_ui->m_lbAlarm->setText(ConfTr("Config.Alarm"));
     static const char *const sections[kRecordShownSections] = {
         QT_TR_NOOP("Config.Sect_1"), QT_TR_NOOP("Config.Sect_2"), QT_TR_NOOP("Config.Sect_3"),
         QT_TR_NOOP("Config.Sect_4")};
     for (int k = 0; k < kRecordShownSections; ++k)
         m_sections[k].name->setText(ConfTr(sections[k]));
-    m_ui.m_btnCopy->setText(ConfTr("Config.Copy"));
-    m_ui.m_btnPaste->setText(ConfTr("Config.Paste"));
-    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
-    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
+    m_ui->m_btnCopy->setText(ConfTr("Config.Copy"));
+    m_ui->m_btnPaste->setText(ConfTr("Config.Paste"));
+    m_ui->m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui->m_btnRefresh->setText(ConfTr("Config.Refresh"));
 }
 
 void CRecordManagerWidget::InitUi()
@@ -100,39 +106,39 @@ void CRecordManagerWidget::InitUi()
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.RecordCfg"));
     m_modeGroup = new QButtonGroup(this);
-    m_modeGroup->addButton(m_ui.m_rdSet, 2);
-    m_modeGroup->addButton(m_ui.m_rdAll, 1);
-    m_modeGroup->addButton(m_ui.m_rdClose, 0);
-    verticalLayout->addWidget(m_ui.widget);
+    m_modeGroup->addButton(m_ui->m_rdSet, 2);
+    m_modeGroup->addButton(m_ui->m_rdAll, 1);
+    m_modeGroup->addButton(m_ui->m_rdClose, 0);
+    verticalLayout->addWidget(m_ui->widget);
     Translate();
     for (const SectionRow &section : m_sections)
         for (int f = 0; f < 4; ++f)
             section.times[f]->setValidator(new CIntValidator(0, f % 2 == 0 ? 24 : 59, section.times[f]));
 
-    const QSignalBlocker channelQuiet(m_ui.m_cmbChannel);
-    const QSignalBlocker dayQuiet(m_ui.m_cmbWeek);
-    m_ui.m_cmbChannel->clear();
+    const QSignalBlocker channelQuiet(m_ui->m_cmbChannel);
+    const QSignalBlocker dayQuiet(m_ui->m_cmbWeek);
+    m_ui->m_cmbChannel->clear();
     const int channels = Channels();
     for (int i = 0; i < channels; ++i)
-        m_ui.m_cmbChannel->addItem(ConfTr("Channel") + QString::number(i + 1), i);
-    m_ui.m_cmbChannel->addItem(ConfTr("Config.All"), ChannelCount());
-    m_ui.m_cmbChannel->setCurrentIndex(0);
+        m_ui->m_cmbChannel->addItem(ConfTr("Channel") + QString::number(i + 1), i);
+    m_ui->m_cmbChannel->addItem(ConfTr("Config.All"), ChannelCount());
+    m_ui->m_cmbChannel->setCurrentIndex(0);
     m_nSelChannel = 0;
-    m_ui.m_cmbWeek->clear();
+    m_ui->m_cmbWeek->clear();
     for (int d = 0; d < kRecordAllDays; ++d)
-        m_ui.m_cmbWeek->addItem(ConfTr(QStringLiteral("Config.week.%1").arg(d)), d);
-    m_ui.m_cmbWeek->addItem(ConfTr("Config.week.All"), kRecordAllDays);
+        m_ui->m_cmbWeek->addItem(ConfTr(QStringLiteral("Config.week.%1").arg(d)), d);
+    m_ui->m_cmbWeek->addItem(ConfTr("Config.week.All"), kRecordAllDays);
     m_day = QDate::currentDate().dayOfWeek() % 7; // Sunday is 7 to Qt, 0 here
-    m_ui.m_cmbWeek->setCurrentIndex(m_day);
-    m_ui.m_btnCopy->hide();
-    m_ui.m_btnPaste->hide();
+    m_ui->m_cmbWeek->setCurrentIndex(m_day);
+    m_ui->m_btnCopy->hide();
+    m_ui->m_btnPaste->hide();
 
-    connect(m_ui.m_cmbChannel, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_ui->m_cmbChannel, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CRecordManagerWidget::slot_ChangeChannel);
-    connect(m_ui.m_cmbWeek, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_ui->m_cmbWeek, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CRecordManagerWidget::slot_ChangeWeekDay);
-    connect(m_ui.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
-    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
+    connect(m_ui->m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui->m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
     connect(m_modeGroup, &QButtonGroup::idClicked, this, &CRecordManagerWidget::slot_ChangeRecordMode);
     connect(m_modeGroup, &QButtonGroup::idClicked, this, [this] { m_heldMode = -1; });
 }
@@ -140,10 +146,10 @@ void CRecordManagerWidget::InitUi()
 void CRecordManagerWidget::InitCtrl()
 {
     unsigned char *entry = Entry();
-    AddCtrXType(ConfControlId(m_ui.m_ckReduance), XC_CHECKBOX, entry + kRecordRedundancy, XT_UINT8, nullptr,
+    AddCtrXType(ConfControlId(m_ui->m_ckReduance), XC_CHECKBOX, entry + kRecordRedundancy, XT_UINT8, nullptr,
                 0);
-    AddCtrXType(ConfControlId(m_ui.m_spLength), XC_SPINBOX, entry + kRecordLength, XT_INT32, nullptr, 0);
-    AddCtrXType(ConfControlId(m_ui.m_spPrecord), XC_SPINBOX, entry + kRecordPrerecord, XT_INT32, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui->m_spLength), XC_SPINBOX, entry + kRecordLength, XT_INT32, nullptr, 0);
+    AddCtrXType(ConfControlId(m_ui->m_spPrecord), XC_SPINBOX, entry + kRecordPrerecord, XT_INT32, nullptr, 0);
     AddCtrXType(ConfControlId(m_modeGroup), XC_BUTTONGROUP, entry + kRecordMode, XT_INT32, nullptr, 0);
     InitSubCtrl();
 }
@@ -226,7 +232,7 @@ bool CRecordManagerWidget::SetParamToWnd()
         m_sections[k].alarm->setChecked(word & kRecordKindAlarm);
         m_sections[k].motion->setChecked(word & kRecordKindMotion);
     }
-    m_ui.widget_2->setEnabled(mode > 1);
+    m_ui->widget_2->setEnabled(mode > 1);
     return true;
 }
 
@@ -264,14 +270,14 @@ bool CRecordManagerWidget::SetWndToParam()
 
 void CRecordManagerWidget::slot_ChangeRecordMode(int id)
 {
-    m_ui.widget_2->setEnabled(id > 1);
+    m_ui->widget_2->setEnabled(id > 1);
 }
 
 void CRecordManagerWidget::slot_ChangeChannel(int index)
 {
     if (index < 0)
         return;
-    m_nSelChannel = m_ui.m_cmbChannel->itemData(index).toInt();
+    m_nSelChannel = m_ui->m_cmbChannel->itemData(index).toInt();
     InitCtrl();
     // "All" shows channel 1 but saves every channel: it needs them all.
     if (EntryRead(m_nCmd, RequestChannel())) {

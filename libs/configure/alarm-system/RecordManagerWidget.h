@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_RecordManagerWidget.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 
 namespace wdconf {
+
+class Ui_CRecordManagerWidget;
 
 // The record schedule of code 101: 64 channel records of 1360 bytes.
 constexpr int kRecordChannels = CFG_RECORD_SCHEDULE_ENTRIES;
@@ -42,6 +44,7 @@ public:
     // Builds the form only; not used by the window.
     explicit CRecordManagerWidget(QWidget *parent);
     CRecordManagerWidget(QWidget *parent, int code);
+    ~CRecordManagerWidget() override;
 
     void Translate() override;
     void InitUi() override;
@@ -60,7 +63,7 @@ public:
         QCheckBox *alarm;
     };
 
-    const Ui_CRecordManagerWidget &Form() const { return m_ui; }
+    const Ui_CRecordManagerWidget &Form() const { return *m_ui; }
     const SectionRow &Section(int k) const { return m_sections[k]; }
     const unsigned char *Record() const { return m_records.data(); }
     int SelectedDay() const { return m_day; }
@@ -80,7 +83,7 @@ private:
     int Day() const { return m_day == kRecordAllDays ? 0 : m_day; }
     bool ShownTimesValid() const;
 
-    Ui_CRecordManagerWidget m_ui;
+    std::unique_ptr<Ui_CRecordManagerWidget> m_ui;
     std::array<SectionRow, kRecordShownSections> m_sections = {};
     QButtonGroup *m_modeGroup = nullptr;
     std::vector<unsigned char> m_records;

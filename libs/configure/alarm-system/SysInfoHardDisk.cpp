@@ -1,5 +1,7 @@
 #include "SysInfoHardDisk.h"
 
+#include "ui_SysInfoHardDisk.h"
+
 #include "Configure.h"
 #include "PageHelpers.h"
 
@@ -31,17 +33,19 @@ void HardDiskCell(QTableWidget *table, int row, int column, const QString &text)
 
 void CSysInfoHardDisk::SetUpForm()
 {
-    ConfSetUpForm(m_ui, this);
-    m_radios = {m_ui.radioButton_1, m_ui.radioButton_2, m_ui.radioButton_3, m_ui.radioButton_4,
-                m_ui.radioButton_5, m_ui.radioButton_6, m_ui.radioButton_7, m_ui.radioButton_8};
+    ConfSetUpForm(*m_ui, this);
+    m_radios = {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
+                m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8};
 }
 
-CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent) : CConfigureBase(parent)
+CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CSysInfoHardDisk>())
 {
     SetUpForm();
 }
 
-CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent, int code) : CConfigureBase(parent)
+CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent, int code) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CSysInfoHardDisk>())
 {
     m_selectedDisk = -1;
     m_selectedPartition = -1;
@@ -53,6 +57,8 @@ CSysInfoHardDisk::CSysInfoHardDisk(QWidget *parent, int code) : CConfigureBase(p
     m_pParam = m_record.data();
 }
 
+CSysInfoHardDisk::~CSysInfoHardDisk() = default;
+
 void CSysInfoHardDisk::InitData()
 {
     std::fill(m_record.begin(), m_record.end(), 0);
@@ -62,9 +68,9 @@ void CSysInfoHardDisk::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.HardInfo"));
-    m_ui.label->setText(ConfTr("Config.No."));
-    verticalLayout->addWidget(m_ui.widget);
-    QTableWidget *disk = m_ui.m_listDisk;
+    m_ui->label->setText(ConfTr("Config.No."));
+    verticalLayout->addWidget(m_ui->widget);
+    QTableWidget *disk = m_ui->m_listDisk;
     disk->setColumnCount(5);
     disk->setRowCount(0);
     const int diskWidths[4] = {50, 80, 100, 100};
@@ -74,7 +80,7 @@ void CSysInfoHardDisk::InitUi()
                                      ConfTr("Config.HDDInfo.TotalCapacity"),
                                      ConfTr("Config.HDDInfo.RemainCapacity"),
                                      ConfTr("Config.HDDInfo.Status")});
-    QTableWidget *time = m_ui.m_listTime;
+    QTableWidget *time = m_ui->m_listTime;
     time->setColumnCount(3);
     time->setRowCount(0);
     time->setColumnWidth(0, 50);
@@ -94,16 +100,16 @@ void CSysInfoHardDisk::InitUi()
     m_indicators->setExclusive(true);
     disk->show();
     time->hide();
-    m_ui.m_bBtnChange->setText(ConfTr("Config.HDDInfo.InfoRecordTime"));
-    connect(m_ui.m_bBtnChange, &QPushButton::clicked, this, &CSysInfoHardDisk::slot_btnChange);
+    m_ui->m_bBtnChange->setText(ConfTr("Config.HDDInfo.InfoRecordTime"));
+    connect(m_ui->m_bBtnChange, &QPushButton::clicked, this, &CSysInfoHardDisk::slot_btnChange);
     connect(disk, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listDiskItemClicked);
     connect(time, &QTableWidget::cellClicked, this, &CSysInfoHardDisk::slot_listTimeItemClicked);
 }
 
 bool CSysInfoHardDisk::SetParamToWnd()
 {
-    QTableWidget *disk = m_ui.m_listDisk;
-    QTableWidget *time = m_ui.m_listTime;
+    QTableWidget *disk = m_ui->m_listDisk;
+    QTableWidget *time = m_ui->m_listTime;
     for (QTableWidget *table : {disk, time}) {
         table->clearContents();
         table->setRowCount(1);
@@ -150,10 +156,10 @@ bool CSysInfoHardDisk::SetParamToWnd()
 
 void CSysInfoHardDisk::slot_btnChange()
 {
-    m_ui.m_bBtnChange->setText(
+    m_ui->m_bBtnChange->setText(
         ConfTr(m_timeView ? "Config.HDDInfo.InfoRecordTime" : "Config.HDDInfo.InfoTypeCapa"));
-    m_ui.m_listDisk->setVisible(m_timeView);
-    m_ui.m_listTime->setVisible(!m_timeView);
+    m_ui->m_listDisk->setVisible(m_timeView);
+    m_ui->m_listTime->setVisible(!m_timeView);
     m_timeView = !m_timeView;
 }
 
@@ -180,12 +186,12 @@ void CSysInfoHardDisk::SelectRow(QTableWidget *table, int row)
 
 void CSysInfoHardDisk::slot_listDiskItemClicked(int row, int)
 {
-    SelectRow(m_ui.m_listDisk, row);
+    SelectRow(m_ui->m_listDisk, row);
 }
 
 void CSysInfoHardDisk::slot_listTimeItemClicked(int row, int)
 {
-    SelectRow(m_ui.m_listTime, row);
+    SelectRow(m_ui->m_listTime, row);
 }
 
 void CSysInfoHardDisk::CheckButton(int disk)

@@ -2,9 +2,9 @@
 
 #include "ConfigureBase.h"
 #include "DiskRecord.h"
-#include "ui_SysInfoHardDisk.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -12,6 +12,8 @@ class QRadioButton;
 class QTableWidget;
 
 namespace wdconf {
+
+class Ui_CSysInfoHardDisk;
 
 // The device's disks, read only: per partition its type, capacities and
 // status, or the span of its recordings, under a row of sums, and an
@@ -22,6 +24,7 @@ public:
     // Builds the form only; not used by the window.
     explicit CSysInfoHardDisk(QWidget *parent);
     CSysInfoHardDisk(QWidget *parent, int code);
+    ~CSysInfoHardDisk() override;
 
     void InitUi() override;
     bool SetParamToWnd() override;
@@ -29,7 +32,7 @@ public:
     void CheckButton(int disk);
     void InitData();
 
-    const Ui_CSysInfoHardDisk &Form() const { return m_ui; }
+    const Ui_CSysInfoHardDisk &Form() const { return *m_ui; }
     // The indicator of each disk, in disk order.
     const std::array<QRadioButton *, kDiskMaxDisks> &Indicators() const { return m_radios; }
     int SelectedDisk() const { return m_selectedDisk; }
@@ -44,7 +47,7 @@ private:
     void SetUpForm();
     void SelectRow(QTableWidget *table, int row);
 
-    Ui_CSysInfoHardDisk m_ui;
+    std::unique_ptr<Ui_CSysInfoHardDisk> m_ui;
     std::array<QRadioButton *, kDiskMaxDisks> m_radios = {};
     QButtonGroup *m_indicators = nullptr;
     std::vector<unsigned char> m_record;

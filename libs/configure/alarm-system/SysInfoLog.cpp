@@ -1,5 +1,7 @@
 #include "SysInfoLog.h"
 
+#include "ui_SysInfoLog.h"
+
 #include "GlobalConfData.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
@@ -56,31 +58,34 @@ const char *const kLogTypeKeys[] = {
 
 } // namespace
 
-CSysInfoLog::CSysInfoLog(QWidget *parent) : CConfigureBase(parent)
+CSysInfoLog::CSysInfoLog(QWidget *parent) : CConfigureBase(parent), m_ui(std::make_unique<Ui_CSysInfoLog>())
 {
-    ConfSetUpForm(m_ui, this);
+    ConfSetUpForm(*m_ui, this);
 }
 
-CSysInfoLog::CSysInfoLog(QWidget *parent, int code) : CConfigureBase(parent)
+CSysInfoLog::CSysInfoLog(QWidget *parent, int code) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CSysInfoLog>())
 {
     m_nCmd = code;
-    ConfSetUpForm(m_ui, this);
+    ConfSetUpForm(*m_ui, this);
     InitUi();
     m_page.assign(kLogPageBytes, 0);
     m_pParam = m_page.data();
     m_pInput = m_query;
-    connect(m_ui.m_btnSearch, &QToolButton::clicked, this, &CSysInfoLog::slot_btnSearch);
-    connect(m_ui.m_btnPrePage, &QToolButton::clicked, this, &CSysInfoLog::slot_btnPrepage);
-    connect(m_ui.m_btnNextPage, &QToolButton::clicked, this, &CSysInfoLog::slot_btnNextpage);
-    connect(m_ui.m_btnRemove, &QToolButton::clicked, this, &CSysInfoLog::slot_btnRemove);
+    connect(m_ui->m_btnSearch, &QToolButton::clicked, this, &CSysInfoLog::slot_btnSearch);
+    connect(m_ui->m_btnPrePage, &QToolButton::clicked, this, &CSysInfoLog::slot_btnPrepage);
+    connect(m_ui->m_btnNextPage, &QToolButton::clicked, this, &CSysInfoLog::slot_btnNextpage);
+    connect(m_ui->m_btnRemove, &QToolButton::clicked, this, &CSysInfoLog::slot_btnRemove);
 }
+
+CSysInfoLog::~CSysInfoLog() = default;
 
 void CSysInfoLog::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.SystemLog"));
-    verticalLayout->addWidget(m_ui.CSysInfoLog);
-    QTableWidget *table = m_ui.m_listResult;
+    verticalLayout->addWidget(m_ui->CSysInfoLog);
+    QTableWidget *table = m_ui->m_listResult;
     table->setColumnCount(3);
     table->setColumnWidth(0, 50);
     table->setColumnWidth(1, 100);
@@ -91,25 +96,25 @@ void CSysInfoLog::InitUi()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const QDate today = QDate::currentDate();
-    m_ui.m_dtBegin->setDate(today);
-    m_ui.m_dtEnd->setDate(today);
-    m_ui.m_tmBegTime->setTime(QTime(0, 0, 0));
-    m_ui.m_tmEndTime->setTime(QTime(23, 59, 59));
-    m_ui.m_cmbType->clear();
+    m_ui->m_dtBegin->setDate(today);
+    m_ui->m_dtEnd->setDate(today);
+    m_ui->m_tmBegTime->setTime(QTime(0, 0, 0));
+    m_ui->m_tmEndTime->setTime(QTime(23, 59, 59));
+    m_ui->m_cmbType->clear();
     for (const char *key : kLogTypeKeys)
-        m_ui.m_cmbType->addItem(ConfTr(key));
-    m_ui.m_cmbType->setCurrentIndex(0);
-    m_ui.m_lbType->setText(ConfTr("LogInfo.LogType"));
-    m_ui.m_lbBegtime->setText(ConfTr("LogInfo.StartTime"));
-    m_ui.m_lbEndTime->setText(ConfTr("LogInfo.EndTime"));
-    m_ui.m_btnSearch->setText(ConfTr("LogInfo.Search"));
-    m_ui.m_btnPrePage->setText(ConfTr("LogInfo.PrePage"));
-    m_ui.m_btnNextPage->setText(ConfTr("LogInfo.NextPage"));
-    m_ui.m_btnRemove->setText(ConfTr("LogInfo.RemoveAll"));
+        m_ui->m_cmbType->addItem(ConfTr(key));
+    m_ui->m_cmbType->setCurrentIndex(0);
+    m_ui->m_lbType->setText(ConfTr("LogInfo.LogType"));
+    m_ui->m_lbBegtime->setText(ConfTr("LogInfo.StartTime"));
+    m_ui->m_lbEndTime->setText(ConfTr("LogInfo.EndTime"));
+    m_ui->m_btnSearch->setText(ConfTr("LogInfo.Search"));
+    m_ui->m_btnPrePage->setText(ConfTr("LogInfo.PrePage"));
+    m_ui->m_btnNextPage->setText(ConfTr("LogInfo.NextPage"));
+    m_ui->m_btnRemove->setText(ConfTr("LogInfo.RemoveAll"));
     CGlobalConfData *skin = CGlobalConfData::Instance();
-    for (CPictureButton *button : {m_ui.m_btnSearch, m_ui.m_btnPrePage, m_ui.m_btnNextPage})
+    for (CPictureButton *button : {m_ui->m_btnSearch, m_ui->m_btnPrePage, m_ui->m_btnNextPage})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
-    m_ui.CSysInfoLog->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
+    m_ui->CSysInfoLog->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
         {QStringLiteral("QToolButton#m_btnSearch"), QStringLiteral("QToolButton#m_btnPrePage"),
          QStringLiteral("QToolButton#m_btnNextPage")},
         true));
@@ -133,26 +138,26 @@ void CSysInfoLog::SetStartPosition(int position)
 
 void CSysInfoLog::ClearTable()
 {
-    if (m_ui.m_listResult->rowCount() > 0) {
-        m_ui.m_listResult->clearContents();
-        m_ui.m_listResult->setRowCount(0);
+    if (m_ui->m_listResult->rowCount() > 0) {
+        m_ui->m_listResult->clearContents();
+        m_ui->m_listResult->setRowCount(0);
     }
 }
 
 void CSysInfoLog::slot_btnSearch()
 {
-    if (QDateTime(m_ui.m_dtBegin->date(), m_ui.m_tmBegTime->time()) >
-        QDateTime(m_ui.m_dtEnd->date(), m_ui.m_tmEndTime->time())) {
+    if (QDateTime(m_ui->m_dtBegin->date(), m_ui->m_tmBegTime->time()) >
+        QDateTime(m_ui->m_dtEnd->date(), m_ui->m_tmEndTime->time())) {
         ConfNotice(QT_TR_NOOP("Config.tip.The begin time should smaller than the end time"));
         return;
     }
     std::memset(m_query, 0, sizeof m_query);
-    ConfStore<std::int32_t>(m_query, m_ui.m_cmbType->currentIndex());
+    ConfStore<std::int32_t>(m_query, m_ui->m_cmbType->currentIndex());
     SetStartPosition(0);
-    LogWriteTime(m_query + 8, m_ui.m_dtBegin->date(), m_ui.m_tmBegTime->time());
-    LogWriteTime(m_query + 40, m_ui.m_dtEnd->date(), m_ui.m_tmEndTime->time());
-    m_ui.m_btnPrePage->setEnabled(false);
-    m_ui.m_btnNextPage->setEnabled(false);
+    LogWriteTime(m_query + 8, m_ui->m_dtBegin->date(), m_ui->m_tmBegTime->time());
+    LogWriteTime(m_query + 40, m_ui->m_dtEnd->date(), m_ui->m_tmEndTime->time());
+    m_ui->m_btnPrePage->setEnabled(false);
+    m_ui->m_btnNextPage->setEnabled(false);
     ClearTable();
     m_direction = 0;
     slot_GetDevConfig();
@@ -161,7 +166,7 @@ void CSysInfoLog::slot_btnSearch()
 void CSysInfoLog::slot_btnNextpage()
 {
     m_direction = 2;
-    m_ui.m_btnPrePage->setEnabled(true);
+    m_ui->m_btnPrePage->setEnabled(true);
     ClearTable();
     slot_GetDevConfig();
 }
@@ -170,10 +175,10 @@ void CSysInfoLog::slot_btnPrepage()
 {
     m_direction = 1;
     int position = m_pageCounter == 1 ? 0 : StartPosition() - 126 - m_lastPageCount;
-    m_ui.m_btnNextPage->setEnabled(true);
+    m_ui->m_btnNextPage->setEnabled(true);
     if (position <= 0) {
         position = 0;
-        m_ui.m_btnPrePage->setEnabled(false);
+        m_ui->m_btnPrePage->setEnabled(false);
     }
     SetStartPosition(position);
     ClearTable();
@@ -205,7 +210,7 @@ bool CSysInfoLog::SetParamToWnd()
 {
     // The device's count, held to the page's 128 entries.
     const int count = std::clamp(ConfLoad<std::int32_t>(m_page.data()), 0, kLogPageEntries);
-    QTableWidget *table = m_ui.m_listResult;
+    QTableWidget *table = m_ui->m_listResult;
     const unsigned char *entries = m_page.data() + 4;
     for (int i = 0; i < count; ++i) {
         const unsigned char *entry = entries + i * kLogEntryBytes;
@@ -228,9 +233,9 @@ bool CSysInfoLog::SetParamToWnd()
     }
     const auto forward = [&] {
         if (count < kLogPageEntries) {
-            m_ui.m_btnNextPage->setEnabled(false);
+            m_ui->m_btnNextPage->setEnabled(false);
         } else {
-            m_ui.m_btnNextPage->setEnabled(true);
+            m_ui->m_btnNextPage->setEnabled(true);
             SetStartPosition(
                 ConfLoad<std::int32_t>(entries + (kLogPageEntries - 1) * kLogEntryBytes + kLogPosition));
         }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_SysInfoLog.h"
 
+#include <memory>
 #include <vector>
 
 namespace wdconf {
+
+class Ui_CSysInfoLog;
 
 // The log query (input of get code 32) and the log page (its output).
 constexpr int kLogQueryBytes = sizeof(RQ_CFG_LOG_QUERY);
@@ -28,6 +30,7 @@ public:
     // Builds the form only; not used by the window.
     explicit CSysInfoLog(QWidget *parent);
     CSysInfoLog(QWidget *parent, int code);
+    ~CSysInfoLog() override;
 
     void InitUi() override;
     bool SetParamToWnd() override;
@@ -38,7 +41,7 @@ public:
     // either is missing.
     QString translate(char const *typeName, char const *detail);
 
-    const Ui_CSysInfoLog &Form() const { return m_ui; }
+    const Ui_CSysInfoLog &Form() const { return *m_ui; }
     int StartPosition() const;
 
 public slots:
@@ -54,7 +57,7 @@ private:
     void ClearTable();
     void SetStartPosition(int position);
 
-    Ui_CSysInfoLog m_ui;
+    std::unique_ptr<Ui_CSysInfoLog> m_ui;
     std::vector<unsigned char> m_page;
     alignas(4) unsigned char m_query[kLogQueryBytes] = {};
     int m_lastPageCount = 0;

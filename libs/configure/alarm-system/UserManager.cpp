@@ -1,5 +1,7 @@
 #include "UserManager.h"
 
+#include "ui_UserManager.h"
+
 #include "ModalSeam.h"
 #include "frame/MultiLanguage.h"
 #include "PageHelpers.h"
@@ -16,28 +18,31 @@
 
 namespace wdconf {
 
-UserManager::UserManager(QWidget *parent) : CConfigureBase(parent)
+UserManager::UserManager(QWidget *parent) : CConfigureBase(parent), m_ui(std::make_unique<Ui_UserManager>())
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
 }
 
-UserManager::UserManager(QWidget *parent, int code)
-    : CConfigureBase(parent), m_read(new RQ_UserManagerInfo), m_info(new RQ_UserManagerInfo)
+UserManager::UserManager(QWidget *parent, int code) :
+    CConfigureBase(parent),
+    m_ui(std::make_unique<Ui_UserManager>()),
+    m_read(new RQ_UserManagerInfo),
+    m_info(new RQ_UserManagerInfo)
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
     m_nCmd = code;
     std::memset(m_read.get(), 0, sizeof(RQ_UserManagerInfo));
     std::memset(m_info.get(), 0, sizeof(RQ_UserManagerInfo));
     m_pParam = m_read.get();
     InitUi();
-    connect(m_ui.m_btnModifyUser, &QPushButton::clicked, this, &UserManager::slot_modify_user);
-    connect(m_ui.m_btnModifyGroup, &QPushButton::clicked, this, &UserManager::slot_modify_group);
-    connect(m_ui.m_btnModifyPwd, &QPushButton::clicked, this, &UserManager::slot_modify_pwd);
-    connect(m_ui.m_btnAddUser, &QPushButton::clicked, this, &UserManager::slot_add_user);
-    connect(m_ui.m_btnAddGroup, &QPushButton::clicked, this, &UserManager::slot_add_group);
-    connect(m_ui.m_btnDelUser, &QPushButton::clicked, this, &UserManager::slot_del_user);
-    connect(m_ui.m_btnDelGroup, &QPushButton::clicked, this, &UserManager::slot_del_group);
-    connect(m_ui.m_btnRefresh, &QPushButton::clicked, this, &UserManager::slot_refresh);
+    connect(m_ui->m_btnModifyUser, &QPushButton::clicked, this, &UserManager::slot_modify_user);
+    connect(m_ui->m_btnModifyGroup, &QPushButton::clicked, this, &UserManager::slot_modify_group);
+    connect(m_ui->m_btnModifyPwd, &QPushButton::clicked, this, &UserManager::slot_modify_pwd);
+    connect(m_ui->m_btnAddUser, &QPushButton::clicked, this, &UserManager::slot_add_user);
+    connect(m_ui->m_btnAddGroup, &QPushButton::clicked, this, &UserManager::slot_add_group);
+    connect(m_ui->m_btnDelUser, &QPushButton::clicked, this, &UserManager::slot_del_user);
+    connect(m_ui->m_btnDelGroup, &QPushButton::clicked, this, &UserManager::slot_del_group);
+    connect(m_ui->m_btnRefresh, &QPushButton::clicked, this, &UserManager::slot_refresh);
 }
 
 UserManager::~UserManager()
@@ -53,15 +58,20 @@ void UserManager::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("ToolUser.UserManager"));
-    UmSetupTable(m_ui.m_userinfo_list, {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.User")),
-                                        QLatin1String(QT_TR_NOOP("ToolUser.Group"))});
+    UmSetupTable(m_ui->m_userinfo_list,
+                 {QLatin1String(QT_TR_NOOP("ToolUser.No")), QLatin1String(QT_TR_NOOP("ToolUser.User")),
+                  QLatin1String(QT_TR_NOOP("ToolUser.Group"))});
     ConfSetTexts({
-        {m_ui.m_btnModifyUser, QT_TR_NOOP("ToolUser.ModifyUser")},     {m_ui.m_btnModifyGroup, QT_TR_NOOP("ToolUser.ModifyGroup")},
-        {m_ui.m_btnModifyPwd, QT_TR_NOOP("ToolUser.ModifyPwd")},     {m_ui.m_btnAddUser, QT_TR_NOOP("ToolUser.AddUser")},
-        {m_ui.m_btnAddGroup, QT_TR_NOOP("ToolUser.AddGroup")},     {m_ui.m_btnDelUser, QT_TR_NOOP("ToolUser.DelUser")},
-        {m_ui.m_btnDelGroup, QT_TR_NOOP("ToolUser.DelGroup")},     {m_ui.m_btnRefresh, QT_TR_NOOP("ToolUser.Refresh")},
+        {m_ui->m_btnModifyUser, QT_TR_NOOP("ToolUser.ModifyUser")},
+        {m_ui->m_btnModifyGroup, QT_TR_NOOP("ToolUser.ModifyGroup")},
+        {m_ui->m_btnModifyPwd, QT_TR_NOOP("ToolUser.ModifyPwd")},
+        {m_ui->m_btnAddUser, QT_TR_NOOP("ToolUser.AddUser")},
+        {m_ui->m_btnAddGroup, QT_TR_NOOP("ToolUser.AddGroup")},
+        {m_ui->m_btnDelUser, QT_TR_NOOP("ToolUser.DelUser")},
+        {m_ui->m_btnDelGroup, QT_TR_NOOP("ToolUser.DelGroup")},
+        {m_ui->m_btnRefresh, QT_TR_NOOP("ToolUser.Refresh")},
     });
-    verticalLayout->addWidget(m_ui.widget);
+    verticalLayout->addWidget(m_ui->widget);
 }
 
 void UserManager::UpdatePages()
@@ -71,7 +81,7 @@ void UserManager::UpdatePages()
     std::memcpy(m_info.get(), m_read.get(), sizeof(RQ_UserManagerInfo));
     // One copy of the device's digests is enough.
     UmWipe(m_read.get(), sizeof(RQ_UserManagerInfo));
-    QTableWidget *table = m_ui.m_userinfo_list;
+    QTableWidget *table = m_ui->m_userinfo_list;
     table->clearContents();
     table->setRowCount(0);
     const int users = UmUserCount(*m_info);
@@ -109,7 +119,7 @@ void UserManager::slot_del_user()
 {
     if (!m_info)
         return;
-    const int row = m_ui.m_userinfo_list->currentRow();
+    const int row = m_ui->m_userinfo_list->currentRow();
     if (row < 0) {
         ConfNotice(QT_TR_NOOP("Error.SelectOneUser"));
         return;

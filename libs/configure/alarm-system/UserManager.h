@@ -2,11 +2,12 @@
 
 #include "ConfigureBase.h"
 #include "UserManagerInfo.h"
-#include "ui_UserManager.h"
 
 #include <memory>
 
 namespace wdconf {
+
+class Ui_UserManager;
 
 // The device's users and groups (code 130). The record is only read; every
 // change goes out as a command of its own, from this page (delete user) or
@@ -25,7 +26,7 @@ public:
 
     // The last record read successfully.
     const RQ_UserManagerInfo *Info() const { return m_info.get(); }
-    Ui_UserManager &Form() { return m_ui; }
+    Ui_UserManager &Form() { return *m_ui; }
 
 public slots:
     void slot_refresh();
@@ -41,7 +42,7 @@ private:
     // Runs a dialog on the record; refetches when it ends accepted.
     void RunDialog(QDialog &dialog);
 
-    Ui_UserManager m_ui;
+    std::unique_ptr<Ui_UserManager> m_ui;
     // Reads land in m_read; only a successful one replaces m_info, so a
     // refused read leaves the table and the dialogs' record as they were.
     std::unique_ptr<RQ_UserManagerInfo> m_read;

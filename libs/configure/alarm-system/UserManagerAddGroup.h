@@ -2,9 +2,12 @@
 
 #include "frame/TitleDialog.h"
 #include "UserManagerInfo.h"
-#include "ui_UserManagerAddGroup.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_UserManagerAddGroup;
 
 // Adds a group (mode 0, code 134) or modifies one (mode 1, code 135). Reads
 // the page's record, never writes it; closes accepted once a command went
@@ -20,7 +23,7 @@ public:
     // Checks the rights rows that group n holds, unchecks the others.
     void UpdateAuthority(int n);
 
-    Ui_UserManagerAddGroup &Form() { return m_ui; }
+    Ui_UserManagerAddGroup &Form() { return *m_ui; }
 
 public slots:
     void slot_ok();
@@ -28,7 +31,7 @@ public slots:
     void slot_change_groupcombox(int n);
 
 private:
-    Ui_UserManagerAddGroup m_ui;
+    std::unique_ptr<Ui_UserManagerAddGroup> m_ui;
     RQ_UserManagerInfo *m_info = nullptr;
     int m_nMode = 0;
     int m_nLastIndex = 0;

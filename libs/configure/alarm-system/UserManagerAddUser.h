@@ -2,9 +2,12 @@
 
 #include "frame/TitleDialog.h"
 #include "UserManagerInfo.h"
-#include "ui_UserManagerAddUser.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_UserManagerAddUser;
 
 // Adds a user to a group with some of the group's rights (code 131). The
 // record holding the plain password is zeroed as soon as it was sent.
@@ -17,7 +20,7 @@ public:
     // Lists group n's rights, all checked.
     void UpdateAuthorityList(int n);
 
-    Ui_UserManagerAddUser &Form() { return m_ui; }
+    Ui_UserManagerAddUser &Form() { return *m_ui; }
 
 public slots:
     void slot_ok();
@@ -25,7 +28,7 @@ public slots:
     void slot_change_groupcombox(int n);
 
 private:
-    Ui_UserManagerAddUser m_ui;
+    std::unique_ptr<Ui_UserManagerAddUser> m_ui;
     RQ_UserManagerInfo *m_info = nullptr;
 };
 

@@ -2,9 +2,12 @@
 
 #include "frame/TitleDialog.h"
 #include "UserManagerInfo.h"
-#include "ui_UserManagerDelGroup.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_UserManagerDelGroup;
 
 // Deletes a group no user belongs to (code 136), after a question. Closes
 // accepted after the question, whichever answer it got.
@@ -14,7 +17,7 @@ public:
     UserManagerDelGroup(QWidget *parent, RQ_UserManagerInfo *info, int count);
     ~UserManagerDelGroup() override;
 
-    Ui_UserManagerDelGroup &Form() { return m_ui; }
+    Ui_UserManagerDelGroup &Form() { return *m_ui; }
 
 public slots:
     void slot_del();
@@ -22,7 +25,7 @@ public slots:
     void slot_change_groupcombox(int n);
 
 private:
-    Ui_UserManagerDelGroup m_ui;
+    std::unique_ptr<Ui_UserManagerDelGroup> m_ui;
     RQ_UserManagerInfo *m_info = nullptr;
     int m_nCount = 0;
 };

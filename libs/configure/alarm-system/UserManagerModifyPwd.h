@@ -2,9 +2,12 @@
 
 #include "frame/TitleDialog.h"
 #include "UserManagerInfo.h"
-#include "ui_UserManagerModifyPwd.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_UserManagerModifyPwd;
 
 // Changes a user's password (code 137): the old one is checked against the
 // device's digest here, and only digests go out.
@@ -14,14 +17,14 @@ public:
     UserManagerModifyPwd(QWidget *parent, RQ_UserManagerInfo *info);
     ~UserManagerModifyPwd() override;
 
-    Ui_UserManagerModifyPwd &Form() { return m_ui; }
+    Ui_UserManagerModifyPwd &Form() { return *m_ui; }
 
 public slots:
     void slot_ok();
     void slot_cancel();
 
 private:
-    Ui_UserManagerModifyPwd m_ui;
+    std::unique_ptr<Ui_UserManagerModifyPwd> m_ui;
     RQ_UserManagerInfo *m_info = nullptr;
 };
 

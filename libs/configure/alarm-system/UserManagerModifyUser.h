@@ -2,9 +2,12 @@
 
 #include "frame/TitleDialog.h"
 #include "UserManagerInfo.h"
-#include "ui_UserManagerModifyUser.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_UserManagerModifyUser;
 
 // Renames a user, moves it to another group, changes its rights or whether
 // it may log in more than once (code 132). Sends no password: the device
@@ -18,7 +21,7 @@ public:
     // Shows user n: name, memo, sharable, its group and its rights.
     void UpdateUserInfo(int n);
 
-    Ui_UserManagerModifyUser &Form() { return m_ui; }
+    Ui_UserManagerModifyUser &Form() { return *m_ui; }
 
 public slots:
     void slot_ok();
@@ -30,7 +33,7 @@ private:
     // The rights of group n, checked where the shown user holds them.
     void FillRights(int n);
 
-    Ui_UserManagerModifyUser m_ui;
+    std::unique_ptr<Ui_UserManagerModifyUser> m_ui;
     RQ_UserManagerInfo *m_info = nullptr;
     const RQ_UserEntry *m_pShown = nullptr;
     uint8_t m_deviceFlag = 0;

@@ -1,5 +1,7 @@
 #include "VersionCfgWidget.h"
 
+#include "ui_VersionCfgWidget.h"
+
 #include "PageHelpers.h"
 
 #include <QTableWidget>
@@ -30,26 +32,30 @@ constexpr VersionRowField kVersionRowFields[kVersionRows] = {
 
 } // namespace
 
-CVersionCfgWidget::CVersionCfgWidget(QWidget *parent) : CConfigureBase(parent)
+CVersionCfgWidget::CVersionCfgWidget(QWidget *parent) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CVersionCfgWidget>())
 {
-    ConfSetUpForm(m_ui, this);
+    ConfSetUpForm(*m_ui, this);
 }
 
-CVersionCfgWidget::CVersionCfgWidget(QWidget *parent, int code) : CConfigureBase(parent)
+CVersionCfgWidget::CVersionCfgWidget(QWidget *parent, int code) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CVersionCfgWidget>())
 {
     m_nCmd = code;
-    ConfSetUpForm(m_ui, this);
+    ConfSetUpForm(*m_ui, this);
     InitUi();
     std::memset(m_record, 0, sizeof m_record);
     m_pParam = m_record;
 }
 
+CVersionCfgWidget::~CVersionCfgWidget() = default;
+
 void CVersionCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.VersionInfo"));
-    verticalLayout->addWidget(m_ui.CVersionCfgWidget);
-    QTableWidget *table = m_ui.m_tableWidget;
+    verticalLayout->addWidget(m_ui->CVersionCfgWidget);
+    QTableWidget *table = m_ui->m_tableWidget;
     table->setColumnCount(3);
     table->setColumnWidth(0, 150);
     table->setColumnWidth(1, 250);
@@ -77,7 +83,7 @@ void CVersionCfgWidget::UpdatePages()
             text = ConfFieldText(at, field.textBytes);
         else
             text = QStringLiteral("%1").arg(ConfLoad<std::int32_t>(at));
-        if (QTableWidgetItem *item = m_ui.m_tableWidget->item(r, 1))
+        if (QTableWidgetItem *item = m_ui->m_tableWidget->item(r, 1))
             item->setText(text);
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_VersionCfgWidget.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_CVersionCfgWidget;
 
 // The version record of code 31: 576 bytes.
 constexpr int kVersionRecordBytes = sizeof(RQ_CFG_VERSION);
@@ -17,14 +20,15 @@ public:
     // Builds the form only; not used by the window.
     explicit CVersionCfgWidget(QWidget *parent);
     CVersionCfgWidget(QWidget *parent, int code);
+    ~CVersionCfgWidget() override;
 
     void UpdatePages() override;
     void InitUi() override;
 
-    const Ui_CVersionCfgWidget &Form() const { return m_ui; }
+    const Ui_CVersionCfgWidget &Form() const { return *m_ui; }
 
 private:
-    Ui_CVersionCfgWidget m_ui;
+    std::unique_ptr<Ui_CVersionCfgWidget> m_ui;
     alignas(4) unsigned char m_record[kVersionRecordBytes] = {};
 };
 

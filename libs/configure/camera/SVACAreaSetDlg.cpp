@@ -1,5 +1,7 @@
 #include "SVACAreaSetDlg.h"
 
+#include "ui_SVACAreaSetDlg.h"
+
 #include "GlobalConfData.h"
 #include "camera/GridPanel.h"
 #include "camera/GridPanelItem.h"
@@ -53,37 +55,41 @@ void SvacToDevice(int a, int b, int span, int64_t &da, int64_t &db)
 
 } // namespace
 
-CSVACAreaSetDlg::CSVACAreaSetDlg(QWidget *parent) : QDialog(parent)
+CSVACAreaSetDlg::CSVACAreaSetDlg(QWidget *parent) :
+    QDialog(parent), m_ui(std::make_unique<Ui_CSVACAreaSetDlg>())
 {
     setObjectName(QStringLiteral("CSVACAreaSetDlg"));
     setStyleSheet(QStringLiteral(
         "QDialog#CSVACAreaSetDlg{border: 1px solid #cccccc;border-radius:6px;background:rgba(174,177,185, 255);}"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    m_ui.setupUi(this);
-    ConfSetTexts({{m_ui.m_ckEnable, QT_TR_NOOP("Config.Enable")},
-                  {m_ui.m_ckMotion, QT_TR_NOOP("Config.MotionDetectConfig")},
-                  {m_ui.m_btnOK, QT_TR_NOOP("OK")},
-                  {m_ui.m_btnCancel, QT_TR_NOOP("Cancel")}});
-    m_ui.m_title->setStyleSheet(QStringLiteral(
+    m_ui->setupUi(this);
+    ConfSetTexts({{m_ui->m_ckEnable, QT_TR_NOOP("Config.Enable")},
+                  {m_ui->m_ckMotion, QT_TR_NOOP("Config.MotionDetectConfig")},
+                  {m_ui->m_btnOK, QT_TR_NOOP("OK")},
+                  {m_ui->m_btnCancel, QT_TR_NOOP("Cancel")}});
+    m_ui->m_title->setStyleSheet(QStringLiteral(
         "QFrame#m_title{border: 0px outset gray;border-bottom: 1px solid #cccccc;border-top-left-radius:6px;"
         "border-top-right-radius:6px;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 "
-        "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));}QToolButton{border:0px;border-radius:3px;}"
+        "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, "
+        "255));}QToolButton{border:0px;border-radius:3px;}"
         "QToolButton:hover{border:1px solid #cccccc;}"));
     // Dark text on the dialog's light grey, whatever the program's palette.
     const QString boxStyle = QStringLiteral(
         "QCheckBox{color:rgb(32, 32, 32);}QCheckBox::indicator{width:11px;height:11px;border:1px solid "
         "rgb(64, 64, 64);background:rgb(250, 250, 250);}QCheckBox::indicator:checked{background:rgb(0, 102, 204);}");
-    m_ui.m_ckEnable->setStyleSheet(boxStyle);
-    m_ui.m_ckMotion->setStyleSheet(boxStyle);
-    m_ui.m_btnClose->setIcon(
-        QIcon(CGlobalConfData::Instance()->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
-    connect(m_ui.m_btnOK, &QPushButton::clicked, this, &CSVACAreaSetDlg::slot_OnBtnOK);
-    connect(m_ui.m_btnCancel, &QPushButton::clicked, this, &CSVACAreaSetDlg::slot_OnBtnCancel);
-    connect(m_ui.m_ckEnable, &QCheckBox::stateChanged, this, &CSVACAreaSetDlg::slot_onEnableChanged);
-    connect(m_ui.m_ckMotion, &QCheckBox::stateChanged, this, &CSVACAreaSetDlg::slot_onMotionChanged);
-    connect(m_ui.m_GridPanel, &CGridPanel::sig_currentSelItemID, this, &CSVACAreaSetDlg::slot_CurrentItemID);
-    connect(m_ui.m_btnClose, &QToolButton::clicked, this, &CSVACAreaSetDlg::slot_Closewindow);
+    m_ui->m_ckEnable->setStyleSheet(boxStyle);
+    m_ui->m_ckMotion->setStyleSheet(boxStyle);
+    m_ui->m_btnClose->setIcon(QIcon(
+        CGlobalConfData::Instance()->GetIconPath(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
+    connect(m_ui->m_btnOK, &QPushButton::clicked, this, &CSVACAreaSetDlg::slot_OnBtnOK);
+    connect(m_ui->m_btnCancel, &QPushButton::clicked, this, &CSVACAreaSetDlg::slot_OnBtnCancel);
+    connect(m_ui->m_ckEnable, &QCheckBox::stateChanged, this, &CSVACAreaSetDlg::slot_onEnableChanged);
+    connect(m_ui->m_ckMotion, &QCheckBox::stateChanged, this, &CSVACAreaSetDlg::slot_onMotionChanged);
+    connect(m_ui->m_GridPanel, &CGridPanel::sig_currentSelItemID, this, &CSVACAreaSetDlg::slot_CurrentItemID);
+    connect(m_ui->m_btnClose, &QToolButton::clicked, this, &CSVACAreaSetDlg::slot_Closewindow);
 }
+
+CSVACAreaSetDlg::~CSVACAreaSetDlg() = default;
 
 bool CSVACAreaSetDlg::PictureUsable() const
 {
@@ -223,15 +229,15 @@ void CSVACAreaSetDlg::ChangeDlgSet()
     const int panelWidth = c * kSvacPanelCell;
     const int panelHeight = r * kSvacPanelCell;
 
-    m_ui.m_title->setGeometry(0, 0, panelWidth + 21, kSvacTitleHeight);
-    m_ui.m_GridPanel->setGeometry(10, 33, panelWidth + 1, panelHeight + 1);
-    m_ui.m_GridPanel->SetRowCol(r, c);
+    m_ui->m_title->setGeometry(0, 0, panelWidth + 21, kSvacTitleHeight);
+    m_ui->m_GridPanel->setGeometry(10, 33, panelWidth + 1, panelHeight + 1);
+    m_ui->m_GridPanel->SetRowCol(r, c);
     resize(panelWidth + 21, panelHeight + 84);
-    m_ui.m_ckEnable->setGeometry(10, panelHeight + 35, 100, m_ui.m_ckEnable->height());
-    m_ui.m_ckMotion->setGeometry(119, panelHeight + 35, 160, m_ui.m_ckMotion->height());
-    const int buttonTop = m_ui.m_ckMotion->geometry().bottom() + 10;
-    m_ui.m_btnOK->setGeometry((panelWidth + 30) / 2 - 50, buttonTop, 75, 23);
-    m_ui.m_btnCancel->setGeometry((panelWidth + 30) / 2 + 50, buttonTop, 75, 23);
+    m_ui->m_ckEnable->setGeometry(10, panelHeight + 35, 100, m_ui->m_ckEnable->height());
+    m_ui->m_ckMotion->setGeometry(119, panelHeight + 35, 160, m_ui->m_ckMotion->height());
+    const int buttonTop = m_ui->m_ckMotion->geometry().bottom() + 10;
+    m_ui->m_btnOK->setGeometry((panelWidth + 30) / 2 - 50, buttonTop, 75, 23);
+    m_ui->m_btnCancel->setGeometry((panelWidth + 30) / 2 + 50, buttonTop, 75, 23);
 
     // Edges go out to even columns and rows on the left and top and to odd
     // ones on the right and bottom, so a region covers whole cell pairs.
@@ -251,24 +257,24 @@ void CSVACAreaSetDlg::ChangeDlgSet()
         const auto edge = [](int v) { return int64_t(v > 0 && v % 2 == 1 ? v + 1 : v) * kSvacPanelCell; };
         rects[i] = SvacEdges(edge(cells.left()), edge(cells.top()), edge(cells.right()), edge(cells.bottom()));
     }
-    m_ui.m_GridPanel->SetFormatRect(&CSVACAreaSetDlg::FormatRect, reinterpret_cast<unsigned long>(this));
-    m_ui.m_GridPanel->SetRect(rects, 2, 2);
+    m_ui->m_GridPanel->SetFormatRect(&CSVACAreaSetDlg::FormatRect, reinterpret_cast<unsigned long>(this));
+    m_ui->m_GridPanel->SetRect(rects, 2, 2);
 }
 
 void CSVACAreaSetDlg::RefreshAllPanelItem()
 {
     for (int i = 0; i < kSvacRegionCount; ++i)
-        m_ui.m_GridPanel->RefreshPanelItem(m_regions[i].enable != 0, m_regions[i].motion != 0, i);
+        m_ui->m_GridPanel->RefreshPanelItem(m_regions[i].enable != 0, m_regions[i].motion != 0, i);
 }
 
 void CSVACAreaSetDlg::slot_OnBtnOK()
 {
-    const int c = m_ui.m_GridPanel->width() / kSvacPanelCell;
-    const int r = m_ui.m_GridPanel->height() / kSvacPanelCell;
+    const int c = m_ui->m_GridPanel->width() / kSvacPanelCell;
+    const int r = m_ui->m_GridPanel->height() / kSvacPanelCell;
     // Each rectangle goes back to the entry of its item's id.
     for (int id = 0; id < kSvacRegionCount; ++id) {
         QRect panel;
-        if (!m_ui.m_GridPanel->GetRectByID(id, panel))
+        if (!m_ui->m_GridPanel->GetRectByID(id, panel))
             continue;
         const QRect cells(QPoint(panel.left() / kSvacPanelCell, panel.top() / kSvacPanelCell),
                           QPoint(panel.right() / kSvacPanelCell - 1, panel.bottom() / kSvacPanelCell - 1));
@@ -301,15 +307,15 @@ void CSVACAreaSetDlg::slot_CurrentItemID(int id)
     // The motion flag is read first: showing the enabled flag writes both
     // check boxes into the entry.
     const bool motion = m_regions[id].motion != 0;
-    m_ui.m_ckEnable->setCheckState(m_regions[id].enable ? Qt::Checked : Qt::Unchecked);
-    m_ui.m_ckMotion->setCheckState(motion ? Qt::Checked : Qt::Unchecked);
+    m_ui->m_ckEnable->setCheckState(m_regions[id].enable ? Qt::Checked : Qt::Unchecked);
+    m_ui->m_ckMotion->setCheckState(motion ? Qt::Checked : Qt::Unchecked);
 }
 
 void CSVACAreaSetDlg::StoreFlags(bool enabled, bool motion)
 {
-    m_ui.m_GridPanel->RefreshPanelItem(enabled, motion, -1);
+    m_ui->m_GridPanel->RefreshPanelItem(enabled, motion, -1);
     int id = -1;
-    if (!m_ui.m_GridPanel->GetSelItemID(id) || id < 0 || id >= kSvacRegionCount)
+    if (!m_ui->m_GridPanel->GetSelItemID(id) || id < 0 || id >= kSvacRegionCount)
         return;
     m_regions[id].enable = enabled ? 1 : 0;
     m_regions[id].motion = motion ? 1 : 0;
@@ -317,12 +323,12 @@ void CSVACAreaSetDlg::StoreFlags(bool enabled, bool motion)
 
 void CSVACAreaSetDlg::slot_onEnableChanged(int state)
 {
-    StoreFlags(state == Qt::Checked, m_ui.m_ckMotion->checkState() == Qt::Checked);
+    StoreFlags(state == Qt::Checked, m_ui->m_ckMotion->checkState() == Qt::Checked);
 }
 
 void CSVACAreaSetDlg::slot_onMotionChanged(int state)
 {
-    StoreFlags(m_ui.m_ckEnable->checkState() == Qt::Checked, state == Qt::Checked);
+    StoreFlags(m_ui->m_ckEnable->checkState() == Qt::Checked, state == Qt::Checked);
 }
 
 void CSVACAreaSetDlg::mousePressEvent(QMouseEvent *event)

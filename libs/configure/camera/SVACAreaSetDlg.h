@@ -1,14 +1,15 @@
 #pragma once
 
-#include "ui_SVACAreaSetDlg.h"
-
 #include <QDialog>
 #include <QPoint>
 #include <QRect>
 
 #include <cstdint>
+#include <memory>
 
 namespace wdconf {
+
+class Ui_CSVACAreaSetDlg;
 
 // One region of interest as the SVAC record keeps it: edges in device
 // coordinates, 0 to 8192 across the whole picture.
@@ -45,6 +46,7 @@ class CSVACAreaSetDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CSVACAreaSetDlg(QWidget *parent = nullptr);
+    ~CSVACAreaSetDlg() override;
 
     void ChangeDlgSet();
     void RefreshAllPanelItem();
@@ -68,7 +70,7 @@ public:
     // The panel's format callback; user is the dialog.
     static bool FormatRect(int pw, int ph, QRect *rect, int id, unsigned long user);
 
-    const Ui_CSVACAreaSetDlg &Form() const { return m_ui; }
+    const Ui_CSVACAreaSetDlg &Form() const { return *m_ui; }
 
     int m_nPicWidth = -1;
     int m_nPicHeight = -1;
@@ -91,7 +93,7 @@ private:
     bool PictureUsable() const;
     void StoreFlags(bool enabled, bool motion);
 
-    Ui_CSVACAreaSetDlg m_ui;
+    std::unique_ptr<Ui_CSVACAreaSetDlg> m_ui;
     bool m_bDrag = false;
     QPoint m_dragDialogPos;
     QPoint m_dragPressGlobal;

@@ -1,5 +1,7 @@
 #include "SVACCfgWidget.h"
 
+#include "ui_SVACCfgWidget.h"
+
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "PageHelpers.h"
@@ -56,22 +58,27 @@ const char *const kSvacPicLevelKeys[] = {QT_TR_NOOP("Config.LevelGood"), QT_TR_N
 
 } // namespace
 
-CSVACCfgWidget::CSVACCfgWidget(QWidget *parent) : CConfigureBase(parent), m_encode(kSvacEncodeBytes, 0)
+CSVACCfgWidget::CSVACCfgWidget(QWidget *parent) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CSVACCfgWidget>()), m_encode(kSvacEncodeBytes, 0)
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
 }
 
-CSVACCfgWidget::CSVACCfgWidget(QWidget *parent, int code) : CConfigureBase(parent), m_encode(kSvacEncodeBytes, 0)
+CSVACCfgWidget::CSVACCfgWidget(QWidget *parent, int code) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CSVACCfgWidget>()), m_encode(kSvacEncodeBytes, 0)
 {
     m_nCmd = code;
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
     InitUi();
     InitData();
     InitCtrl();
-    connect(m_ui.m_cmbChannel, qOverload<int>(&QComboBox::activated), this, &CSVACCfgWidget::slot_acitveChannel);
-    connect(m_ui.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
-    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
+    connect(m_ui->m_cmbChannel, qOverload<int>(&QComboBox::activated), this,
+            &CSVACCfgWidget::slot_acitveChannel);
+    connect(m_ui->m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui->m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
 }
+
+CSVACCfgWidget::~CSVACCfgWidget() = default;
 
 void CSVACCfgWidget::InitData()
 {
@@ -81,48 +88,48 @@ void CSVACCfgWidget::InitData()
 
 void CSVACCfgWidget::Translate()
 {
-    m_ui.m_lbChannel->setText(ConfTr("Config.Channel"));
-    m_ui.m_lbPicLevel->setText(ConfTr("Config.PicLevel"));
-    m_ui.m_btnROI->setText(ConfTr("Config.EnableROI"));
-    m_ui.m_lbROIQual->setText(ConfTr("Config.ROIQual"));
-    m_ui.m_lbRateControl->setText(ConfTr("Config.RcControl"));
-    m_ui.m_ckEnableBackOver->setText(ConfTr("Config.BackGroundJump"));
-    m_ui.m_btnROISet->setText(ConfTr("Config.ROISet"));
-    m_ui.m_btnSVC->setText(ConfTr("Config.EnableSVAC"));
-    m_ui.m_ckEnableBackOver_2->setText(ConfTr("Config.BackGroundJump"));
-    m_ui.m_lbBaseQual->setText(ConfTr("Config.BaseLayerQual"));
-    m_ui.m_btnExternInfo->setText(ConfTr("Config.EnableExternInfo"));
-    m_ui.m_ckTimeInfo->setText(ConfTr("Config.TimeExternInfo"));
-    m_ui.m_ckMnitorInfo->setText(ConfTr("Config.MonitorExternInfo"));
-    m_ui.m_btnPassword->setText(ConfTr("Config.EnablePassword"));
-    m_ui.m_lbPassword->setText(ConfTr("Config.PassWord"));
-    m_ui.m_btnAuthenticate->setText(ConfTr("Config.EnableAutherticate"));
-    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
-    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
-    m_ui.m_group1->setTitle(ConfTr("Config.SVACFeatureROI"));
-    m_ui.m_group2->setTitle(ConfTr("Config.SVACFeatureSVC"));
-    m_ui.m_group3->setTitle(ConfTr("Config.SVACFeatureExtension"));
-    m_ui.m_group4->setTitle(ConfTr("Config.SVACFeatureEncryption"));
-    m_ui.m_group5->setTitle(ConfTr("Config.SVACFeatureAuthentication"));
+    m_ui->m_lbChannel->setText(ConfTr("Config.Channel"));
+    m_ui->m_lbPicLevel->setText(ConfTr("Config.PicLevel"));
+    m_ui->m_btnROI->setText(ConfTr("Config.EnableROI"));
+    m_ui->m_lbROIQual->setText(ConfTr("Config.ROIQual"));
+    m_ui->m_lbRateControl->setText(ConfTr("Config.RcControl"));
+    m_ui->m_ckEnableBackOver->setText(ConfTr("Config.BackGroundJump"));
+    m_ui->m_btnROISet->setText(ConfTr("Config.ROISet"));
+    m_ui->m_btnSVC->setText(ConfTr("Config.EnableSVAC"));
+    m_ui->m_ckEnableBackOver_2->setText(ConfTr("Config.BackGroundJump"));
+    m_ui->m_lbBaseQual->setText(ConfTr("Config.BaseLayerQual"));
+    m_ui->m_btnExternInfo->setText(ConfTr("Config.EnableExternInfo"));
+    m_ui->m_ckTimeInfo->setText(ConfTr("Config.TimeExternInfo"));
+    m_ui->m_ckMnitorInfo->setText(ConfTr("Config.MonitorExternInfo"));
+    m_ui->m_btnPassword->setText(ConfTr("Config.EnablePassword"));
+    m_ui->m_lbPassword->setText(ConfTr("Config.PassWord"));
+    m_ui->m_btnAuthenticate->setText(ConfTr("Config.EnableAutherticate"));
+    m_ui->m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui->m_btnRefresh->setText(ConfTr("Config.Refresh"));
+    m_ui->m_group1->setTitle(ConfTr("Config.SVACFeatureROI"));
+    m_ui->m_group2->setTitle(ConfTr("Config.SVACFeatureSVC"));
+    m_ui->m_group3->setTitle(ConfTr("Config.SVACFeatureExtension"));
+    m_ui->m_group4->setTitle(ConfTr("Config.SVACFeatureEncryption"));
+    m_ui->m_group5->setTitle(ConfTr("Config.SVACFeatureAuthentication"));
 }
 
 void CSVACCfgWidget::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.SVACCfg"));
-    verticalLayout->addWidget(m_ui.widget);
+    verticalLayout->addWidget(m_ui->widget);
     Translate();
-    m_ui.m_lbRateControl->hide();
-    m_ui.m_cmbRateControl->hide();
-    m_ui.m_ckEnableBackOver_2->hide();
+    m_ui->m_lbRateControl->hide();
+    m_ui->m_cmbRateControl->hide();
+    m_ui->m_ckEnableBackOver_2->hide();
 
-    m_ui.m_cmbChannel->clear();
+    m_ui->m_cmbChannel->clear();
     // The device's count, within the channels a record can name.
     const int channels = std::clamp(g_configWidget ? g_configWidget->SummaryValue(0) : 0, 0, kSvacEncodeChannels);
     const QString channelText = ConfTr("Channel");
     for (int i = 0; i < channels; ++i)
-        m_ui.m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channelText).arg(i + 1), i);
-    m_ui.m_cmbChannel->setCurrentIndex(0);
+        m_ui->m_cmbChannel->addItem(QStringLiteral("%1%2").arg(channelText).arg(i + 1), i);
+    m_ui->m_cmbChannel->setCurrentIndex(0);
     m_nSelChannel = 0;
 
     // Both reads are one-off and their results ignored: a failed read leaves
@@ -134,23 +141,23 @@ void CSVACCfgWidget::InitUi()
     m_nVideoStandard = general[kSvacVideoStandardAt];
 
     static const unsigned long levels[] = {0, 1, 2, 3};
-    InitComBox(ConfControlId(m_ui.m_cmbRegionQpLevel), ConfTrList(kSvacLevelKeys, 4), 4, 0, levels);
-    InitComBox(ConfControlId(m_ui.m_cmbBaseQual), ConfTrList(kSvacLevelKeys, 4), 4, 0, levels);
-    InitComBox(ConfControlId(m_ui.m_cmbRateControl), ConfTrList(kSvacRateKeys, 4), 4, 0, levels);
-    InitComBox(ConfControlId(m_ui.m_cmbPicLevel), ConfTrList(kSvacPicLevelKeys, 2), 2, 0, levels);
+    InitComBox(ConfControlId(m_ui->m_cmbRegionQpLevel), ConfTrList(kSvacLevelKeys, 4), 4, 0, levels);
+    InitComBox(ConfControlId(m_ui->m_cmbBaseQual), ConfTrList(kSvacLevelKeys, 4), 4, 0, levels);
+    InitComBox(ConfControlId(m_ui->m_cmbRateControl), ConfTrList(kSvacRateKeys, 4), 4, 0, levels);
+    InitComBox(ConfControlId(m_ui->m_cmbPicLevel), ConfTrList(kSvacPicLevelKeys, 2), 2, 0, levels);
 
-    for (QPushButton *button : {m_ui.m_btnAuthenticate, m_ui.m_btnPassword, m_ui.m_btnROI, m_ui.m_btnSVC,
-                                m_ui.m_btnExternInfo})
+    for (QPushButton *button : {m_ui->m_btnAuthenticate, m_ui->m_btnPassword, m_ui->m_btnROI, m_ui->m_btnSVC,
+                                m_ui->m_btnExternInfo})
         button->setCheckable(true);
-    ConfMaskEdit(m_ui.m_edPassword);
-    ConfLimitToField(m_ui.m_edPassword, kSvacPasswordBytes);
+    ConfMaskEdit(m_ui->m_edPassword);
+    ConfLimitToField(m_ui->m_edPassword, kSvacPasswordBytes);
 
-    connect(m_ui.m_btnROI, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckROI);
-    connect(m_ui.m_btnSVC, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckBSvac);
-    connect(m_ui.m_btnExternInfo, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckExCode);
-    connect(m_ui.m_btnAuthenticate, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnAuth);
-    connect(m_ui.m_btnROISet, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnAreSet);
-    connect(m_ui.m_btnPassword, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckPsword);
+    connect(m_ui->m_btnROI, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckROI);
+    connect(m_ui->m_btnSVC, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckBSvac);
+    connect(m_ui->m_btnExternInfo, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckExCode);
+    connect(m_ui->m_btnAuthenticate, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnAuth);
+    connect(m_ui->m_btnROISet, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnAreSet);
+    connect(m_ui->m_btnPassword, &QPushButton::clicked, this, &CSVACCfgWidget::slot_onBtnCheckPsword);
 }
 
 bool CSVACCfgWidget::ChannelStream(int channel, int &compression, int &resolution) const
@@ -181,47 +188,47 @@ void CSVACCfgWidget::InitCtrl()
     const auto bind = [this](QWidget *control, int kind, int offset) {
         AddCtrXType(ConfControlId(control), kind, m_record + offset, XT_INT8, 0, nullptr, 0, nullptr, 0);
     };
-    bind(m_ui.m_cmbPicLevel, XC_COMBO_DATA, kSvacPicLevelAt);
-    bind(m_ui.m_btnROI, XC_BUTTON, kSvacRoiEnableAt);
-    bind(m_ui.m_cmbRegionQpLevel, XC_COMBO_DATA, kSvacRoiQpLevelAt);
-    bind(m_ui.m_btnSVC, XC_BUTTON, kSvacSvcEnableAt);
-    bind(m_ui.m_ckEnableBackOver, XC_CHECKBOX, kSvacBackgroundSkipAt);
-    bind(m_ui.m_cmbRateControl, XC_COMBO_DATA, kSvacRcModeAt);
-    bind(m_ui.m_cmbBaseQual, XC_COMBO_DATA, kSvacBaseLayerQualityAt);
-    bind(m_ui.m_btnExternInfo, XC_BUTTON, kSvacExtInfoEnableAt);
-    bind(m_ui.m_ckTimeInfo, XC_CHECKBOX, kSvacTimeExtInfoAt);
-    bind(m_ui.m_ckMnitorInfo, XC_CHECKBOX, kSvacMonitorExtInfoAt);
-    bind(m_ui.m_btnPassword, XC_BUTTON, kSvacPasswordEnableAt);
-    AddCtrXType(ConfControlId(m_ui.m_edPassword), XC_LINEEDIT, m_record + kSvacPasswordAt, XT_TEXT,
+    bind(m_ui->m_cmbPicLevel, XC_COMBO_DATA, kSvacPicLevelAt);
+    bind(m_ui->m_btnROI, XC_BUTTON, kSvacRoiEnableAt);
+    bind(m_ui->m_cmbRegionQpLevel, XC_COMBO_DATA, kSvacRoiQpLevelAt);
+    bind(m_ui->m_btnSVC, XC_BUTTON, kSvacSvcEnableAt);
+    bind(m_ui->m_ckEnableBackOver, XC_CHECKBOX, kSvacBackgroundSkipAt);
+    bind(m_ui->m_cmbRateControl, XC_COMBO_DATA, kSvacRcModeAt);
+    bind(m_ui->m_cmbBaseQual, XC_COMBO_DATA, kSvacBaseLayerQualityAt);
+    bind(m_ui->m_btnExternInfo, XC_BUTTON, kSvacExtInfoEnableAt);
+    bind(m_ui->m_ckTimeInfo, XC_CHECKBOX, kSvacTimeExtInfoAt);
+    bind(m_ui->m_ckMnitorInfo, XC_CHECKBOX, kSvacMonitorExtInfoAt);
+    bind(m_ui->m_btnPassword, XC_BUTTON, kSvacPasswordEnableAt);
+    AddCtrXType(ConfControlId(m_ui->m_edPassword), XC_LINEEDIT, m_record + kSvacPasswordAt, XT_TEXT,
                 kSvacPasswordBytes, nullptr, 0, nullptr, 0);
 
     const bool roi = m_record[kSvacRoiEnableAt] != 0;
     const bool svc = m_record[kSvacSvcEnableAt] != 0;
     const bool ext = m_record[kSvacExtInfoEnableAt] != 0;
     const bool pw = m_record[kSvacPasswordEnableAt] != 0;
-    m_ui.m_ckEnableBackOver->setEnabled(roi);
-    m_ui.m_cmbRegionQpLevel->setEnabled(roi);
-    m_ui.m_btnROISet->setEnabled(roi);
-    m_ui.m_cmbRateControl->setEnabled(roi && svc);
-    m_ui.m_ckEnableBackOver_2->setEnabled(roi && svc);
-    m_ui.m_cmbBaseQual->setEnabled(svc);
-    m_ui.m_ckTimeInfo->setEnabled(ext);
-    m_ui.m_ckMnitorInfo->setEnabled(ext);
-    m_ui.m_edPassword->setEnabled(pw);
+    m_ui->m_ckEnableBackOver->setEnabled(roi);
+    m_ui->m_cmbRegionQpLevel->setEnabled(roi);
+    m_ui->m_btnROISet->setEnabled(roi);
+    m_ui->m_cmbRateControl->setEnabled(roi && svc);
+    m_ui->m_ckEnableBackOver_2->setEnabled(roi && svc);
+    m_ui->m_cmbBaseQual->setEnabled(svc);
+    m_ui->m_ckTimeInfo->setEnabled(ext);
+    m_ui->m_ckMnitorInfo->setEnabled(ext);
+    m_ui->m_edPassword->setEnabled(pw);
 
     // SVC is off for an SVAC main stream at 1920 x 1080; the channel list
     // shares the button, so another channel gets it back.
     int compression = 0, resolution = 0;
     const bool svcOff = ChannelStream(m_nSelChannel, compression, resolution) &&
                         compression == kSvacCompressionSvac && resolution == kSvacSvcOffResolution;
-    m_ui.m_btnSVC->setEnabled(!svcOff);
+    m_ui->m_btnSVC->setEnabled(!svcOff);
     if (svcOff)
-        m_ui.m_btnSVC->setChecked(false);
+        m_ui->m_btnSVC->setChecked(false);
 }
 
 void CSVACCfgWidget::slot_GetDevConfig(int nType)
 {
-    if (m_ui.m_cmbChannel->count() > 0) {
+    if (m_ui->m_cmbChannel->count() > 0) {
         CConfigureBase::slot_GetDevConfig(nType);
         return;
     }
@@ -238,7 +245,7 @@ void CSVACCfgWidget::slot_GetDevConfig()
 
 void CSVACCfgWidget::slot_SetDevConfig()
 {
-    if (m_ui.m_cmbChannel->count() == 0) {
+    if (m_ui->m_cmbChannel->count() == 0) {
         ConfNotice(QT_TR_NOOP("Config.tip.The device has no channel"));
         return;
     }
@@ -247,7 +254,7 @@ void CSVACCfgWidget::slot_SetDevConfig()
 
 void CSVACCfgWidget::slot_acitveChannel(int index)
 {
-    if (index < 0 || index >= m_ui.m_cmbChannel->count())
+    if (index < 0 || index >= m_ui->m_cmbChannel->count())
         return;
     m_nSelChannel = index;
     slot_GetDevConfig();
@@ -255,44 +262,44 @@ void CSVACCfgWidget::slot_acitveChannel(int index)
 
 void CSVACCfgWidget::slot_onBtnCheckROI()
 {
-    const bool roi = m_ui.m_btnROI->isChecked();
-    const bool svc = m_ui.m_btnSVC->isChecked();
-    m_ui.m_ckEnableBackOver->setEnabled(roi && !svc);
-    m_ui.m_cmbRegionQpLevel->setEnabled(roi);
-    m_ui.m_btnROISet->setEnabled(roi);
-    m_ui.m_lbRateControl->setEnabled(roi && svc);
-    m_ui.m_ckEnableBackOver_2->setEnabled(roi && svc);
+    const bool roi = m_ui->m_btnROI->isChecked();
+    const bool svc = m_ui->m_btnSVC->isChecked();
+    m_ui->m_ckEnableBackOver->setEnabled(roi && !svc);
+    m_ui->m_cmbRegionQpLevel->setEnabled(roi);
+    m_ui->m_btnROISet->setEnabled(roi);
+    m_ui->m_lbRateControl->setEnabled(roi && svc);
+    m_ui->m_ckEnableBackOver_2->setEnabled(roi && svc);
 }
 
 void CSVACCfgWidget::slot_onBtnCheckBSvac()
 {
-    const bool roi = m_ui.m_btnROI->isChecked();
-    const bool svc = m_ui.m_btnSVC->isChecked();
-    m_ui.m_cmbRateControl->setEnabled(roi && svc);
-    m_ui.m_cmbBaseQual->setEnabled(svc);
-    m_ui.m_ckEnableBackOver->setEnabled(roi && !svc);
+    const bool roi = m_ui->m_btnROI->isChecked();
+    const bool svc = m_ui->m_btnSVC->isChecked();
+    m_ui->m_cmbRateControl->setEnabled(roi && svc);
+    m_ui->m_cmbBaseQual->setEnabled(svc);
+    m_ui->m_ckEnableBackOver->setEnabled(roi && !svc);
 }
 
 void CSVACCfgWidget::slot_onBtnCheckExCode()
 {
-    const bool ext = m_ui.m_btnExternInfo->isChecked();
-    m_ui.m_ckMnitorInfo->setEnabled(ext);
-    m_ui.m_ckTimeInfo->setEnabled(ext);
+    const bool ext = m_ui->m_btnExternInfo->isChecked();
+    m_ui->m_ckMnitorInfo->setEnabled(ext);
+    m_ui->m_ckTimeInfo->setEnabled(ext);
     if (!ext) {
-        m_ui.m_ckMnitorInfo->setChecked(false);
-        m_ui.m_ckTimeInfo->setChecked(false);
+        m_ui->m_ckMnitorInfo->setChecked(false);
+        m_ui->m_ckTimeInfo->setChecked(false);
     }
 }
 
 void CSVACCfgWidget::slot_onBtnCheckPsword()
 {
-    m_ui.m_edPassword->setEnabled(m_ui.m_btnPassword->isChecked());
+    m_ui->m_edPassword->setEnabled(m_ui->m_btnPassword->isChecked());
 }
 
 void CSVACCfgWidget::slot_onBtnAuth()
 {
     // Nothing on the device carries it yet.
-    (void)m_ui.m_btnAuthenticate->isChecked();
+    (void)m_ui->m_btnAuthenticate->isChecked();
 }
 
 void CSVACCfgWidget::slot_onBtnAreSet()

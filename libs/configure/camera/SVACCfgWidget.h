@@ -1,13 +1,15 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_SVACCfgWidget.h"
 
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
 namespace wdconf {
+
+class Ui_CSVACCfgWidget;
 
 // The SVAC record of code 6, one channel's: 224 bytes.
 constexpr int kSvacRecordBytes = sizeof(RQ_CFG_SVAC);
@@ -36,6 +38,7 @@ public:
     // Builds the form only: no code, no record, no connections.
     explicit CSVACCfgWidget(QWidget *parent);
     CSVACCfgWidget(QWidget *parent, int code);
+    ~CSVACCfgWidget() override;
 
     void Translate() override;
     void InitUi() override;
@@ -49,7 +52,7 @@ public:
     // in the encode data; false outside the 32 entries.
     bool ChannelStream(int channel, int &compression, int &resolution) const;
 
-    const Ui_CSVACCfgWidget &Form() const { return m_ui; }
+    const Ui_CSVACCfgWidget &Form() const { return *m_ui; }
     const unsigned char *Record() const { return m_record; }
     int VideoStandard() const { return m_nVideoStandard; }
     int CurrentChannel() const { return m_nSelChannel; }
@@ -68,7 +71,7 @@ public slots:
     void slot_onBtnAuth();
 
 private:
-    Ui_CSVACCfgWidget m_ui;
+    std::unique_ptr<Ui_CSVACCfgWidget> m_ui;
     alignas(4) unsigned char m_record[kSvacRecordBytes] = {};
     std::vector<unsigned char> m_encode;
     int m_nVideoStandard = 0;

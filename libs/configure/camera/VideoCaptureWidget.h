@@ -2,11 +2,13 @@
 
 #include "CameraImageLists.h"
 #include "ConfigureBase.h"
-#include "ui_VideoCaptureWidget.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace wdconf {
+
+class Ui_CVideoCaptureWidget;
 
 // The camera ability (code 110, channel 1) and the camera image record
 // (code 10, channel -1).
@@ -33,6 +35,7 @@ public:
     // The form only: no ability read, no list, no binding, no connection.
     explicit CVideoCaptureWidget(QWidget *parent);
     CVideoCaptureWidget(QWidget *parent, int code);
+    ~CVideoCaptureWidget() override;
 
     void Translate() override;
     void InitUi() override;
@@ -45,7 +48,7 @@ public:
     // Zeroes the record and makes it the page's record.
     void InitData();
 
-    const Ui_CVideoCaptureWidget &Form() const { return m_ui; }
+    const Ui_CVideoCaptureWidget &Form() const { return *m_ui; }
     const unsigned char *Ability() const { return m_ability; }
     const unsigned char *Record() const { return m_record; }
 
@@ -71,7 +74,7 @@ private:
     static int64_t ItemValue(const QComboBox *combo, int index);
     static int64_t CurrentValue(const QComboBox *combo);
 
-    Ui_CVideoCaptureWidget m_ui;
+    std::unique_ptr<Ui_CVideoCaptureWidget> m_ui;
     alignas(4) unsigned char m_ability[kCamAbilityBytes] = {};
     alignas(4) unsigned char m_record[kCamImageBytes] = {};
 };

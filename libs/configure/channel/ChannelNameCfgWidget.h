@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_ChannelNameCfgWidget.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_CChannelNameCfgWidget;
 
 // The channel name and on-screen display record: a header of two int32
 // (count, channel) and one entry per channel.
@@ -30,6 +33,7 @@ class CChannelNameCfgWidget : public CConfigureBase {
 public:
     explicit CChannelNameCfgWidget(QWidget *parent);
     CChannelNameCfgWidget(QWidget *parent, int code);
+    ~CChannelNameCfgWidget() override;
 
     // Zeroes the record and makes it the page's record.
     void InitData();
@@ -44,7 +48,7 @@ public:
     bool SetWndToParam() override;
     using CConfigureBase::SetWndToParam;
 
-    const Ui_CChannelNameCfgWidget &Form() const { return m_ui; }
+    const Ui_CChannelNameCfgWidget &Form() const { return *m_ui; }
     const unsigned char *Record() const { return m_record; }
 
 public slots:
@@ -56,7 +60,7 @@ private:
     // False, after telling the operator, when the device has no local channel.
     bool HasChannels() const;
 
-    Ui_CChannelNameCfgWidget m_ui;
+    std::unique_ptr<Ui_CChannelNameCfgWidget> m_ui;
     alignas(4) unsigned char m_record[kOsdRecordBytes] = {};
 };
 

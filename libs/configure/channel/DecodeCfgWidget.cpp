@@ -1,5 +1,7 @@
 #include "DecodeCfgWidget.h"
 
+#include "ui_DecodeCfgWidget.h"
+
 #include "ConfigureWidget.h"
 #include "DigiChannel.h"
 #include "GlobalConfData.h"
@@ -27,9 +29,10 @@ int DigiDeviceCount(const unsigned char *block)
         std::clamp<std::int64_t>(ConfLoad<std::int64_t>(block + kDigiCountOffset), 0, kDigiMaxDevices));
 }
 
-CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent) : CConfigureBase(parent), m_record(kDigiRecordBytes, 0)
+CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CDecodeCfgWidget>()), m_record(kDigiRecordBytes, 0)
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
 }
 
 CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CDecodeCfgWidget(parent)
@@ -41,38 +44,42 @@ CDecodeCfgWidget::CDecodeCfgWidget(QWidget *parent, int code) : CDecodeCfgWidget
     InitUi();
     const QString style = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
                                                                        QStringLiteral("OEMStyle.conf"));
-    m_ui.m_btnRefresh->setStyleSheet(style);
-    m_ui.m_btnSave->setStyleSheet(style);
-    m_ui.groupBox->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
+    m_ui->m_btnRefresh->setStyleSheet(style);
+    m_ui->m_btnSave->setStyleSheet(style);
+    m_ui->groupBox->setStyleSheet(CGlobalConfData::ButtonPicturesSheet(
         {QStringLiteral("QToolButton#m_btnsaveGrp"), QStringLiteral("QToolButton#m_btnDelItem")}, false));
-    connect(m_ui.m_cmbDecChannel, qOverload<int>(&QComboBox::activated), this, &CDecodeCfgWidget::slot_acitveChannel);
-    connect(m_ui.m_btnDelItem, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_DelChannel);
-    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_Refresh);
-    connect(m_ui.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
-    connect(m_ui.m_tabDecGropList, &QTableWidget::cellClicked, this, &CDecodeCfgWidget::slot_OnListSelected);
-    connect(m_ui.m_tabDecGropList, &QTableWidget::cellDoubleClicked, this, &CDecodeCfgWidget::slot_OnChangeSelected);
-    connect(m_ui.m_btnsaveGrp, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_AddChannel);
-    connect(m_ui.m_ckDec, &QCheckBox::stateChanged, this, &CDecodeCfgWidget::slot_SetEnable);
+    connect(m_ui->m_cmbDecChannel, qOverload<int>(&QComboBox::activated), this,
+            &CDecodeCfgWidget::slot_acitveChannel);
+    connect(m_ui->m_btnDelItem, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_DelChannel);
+    connect(m_ui->m_btnRefresh, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_Refresh);
+    connect(m_ui->m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui->m_tabDecGropList, &QTableWidget::cellClicked, this, &CDecodeCfgWidget::slot_OnListSelected);
+    connect(m_ui->m_tabDecGropList, &QTableWidget::cellDoubleClicked, this,
+            &CDecodeCfgWidget::slot_OnChangeSelected);
+    connect(m_ui->m_btnsaveGrp, &QToolButton::clicked, this, &CDecodeCfgWidget::slot_AddChannel);
+    connect(m_ui->m_ckDec, &QCheckBox::stateChanged, this, &CDecodeCfgWidget::slot_SetEnable);
     SetParamToWnd();
 }
 
+CDecodeCfgWidget::~CDecodeCfgWidget() = default;
+
 void CDecodeCfgWidget::Translate()
 {
-    m_ui.m_lbDecChannel->setText(ConfTr("Config.Channel"));
-    m_ui.m_lbDecTimeSyn->setText(ConfTr("Config.SynTime"));
-    m_ui.m_lbDecMode->setText(ConfTr("Config.LinkMode"));
-    m_ui.m_ckDec->setText(ConfTr("Config.Enable"));
-    m_ui.groupBox->setTitle(ConfTr("Config.Net Configure"));
-    m_ui.m_btnsaveGrp->setText(ConfTr("Dev.Add"));
-    m_ui.m_btnDelItem->setText(ConfTr("Dev.Delete"));
-    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
-    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui->m_lbDecChannel->setText(ConfTr("Config.Channel"));
+    m_ui->m_lbDecTimeSyn->setText(ConfTr("Config.SynTime"));
+    m_ui->m_lbDecMode->setText(ConfTr("Config.LinkMode"));
+    m_ui->m_ckDec->setText(ConfTr("Config.Enable"));
+    m_ui->groupBox->setTitle(ConfTr("Config.Net Configure"));
+    m_ui->m_btnsaveGrp->setText(ConfTr("Dev.Add"));
+    m_ui->m_btnDelItem->setText(ConfTr("Dev.Delete"));
+    m_ui->m_btnRefresh->setText(ConfTr("Config.Refresh"));
+    m_ui->m_btnSave->setText(ConfTr("Config.Save"));
 }
 
 void CDecodeCfgWidget::InitUi()
 {
-    InitFormPage(QT_TR_NOOP("Config.NetDecodeCfg"), m_ui.widget);
-    m_ui.m_cmbDecChannel->clear();
+    InitFormPage(QT_TR_NOOP("Config.NetDecodeCfg"), m_ui->widget);
+    m_ui->m_cmbDecChannel->clear();
     InitCtrl();
     FetchRecord(m_nCmd, -1, nullptr, m_record.data());
 
@@ -81,17 +88,18 @@ void CDecodeCfgWidget::InitUi()
     m_nDigital = std::clamp(g_configWidget ? g_configWidget->SummaryValue(4) : 0, 0, kDigiChannels);
     const QString channel = ConfTr("Channel");
     for (int i = 0; i < m_nDigital; ++i)
-        m_ui.m_cmbDecChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(channels - m_nDigital + 1 + i), i);
-    m_ui.m_cmbDecChannel->addItem(ConfTr("Config.All"), channels);
-    m_ui.m_cmbDecChannel->setCurrentIndex(0);
+        m_ui->m_cmbDecChannel->addItem(QStringLiteral("%1%2").arg(channel).arg(channels - m_nDigital + 1 + i),
+                                       i);
+    m_ui->m_cmbDecChannel->addItem(ConfTr("Config.All"), channels);
+    m_ui->m_cmbDecChannel->setCurrentIndex(0);
 
-    m_ui.m_cmbDecMode->clear();
-    m_ui.m_cmbDecMode->addItem(ConfTr("Config.SingleLink"), 0);
-    m_ui.m_cmbDecMode->addItem(ConfTr("Config.MulLink"), 1);
-    m_ui.m_cmbDecMode->setCurrentIndex(0);
-    m_ui.m_cmbDecMode->setEnabled(false);
+    m_ui->m_cmbDecMode->clear();
+    m_ui->m_cmbDecMode->addItem(ConfTr("Config.SingleLink"), 0);
+    m_ui->m_cmbDecMode->addItem(ConfTr("Config.MulLink"), 1);
+    m_ui->m_cmbDecMode->setCurrentIndex(0);
+    m_ui->m_cmbDecMode->setEnabled(false);
 
-    QTableWidget *table = m_ui.m_tabDecGropList;
+    QTableWidget *table = m_ui->m_tabDecGropList;
     table->setColumnCount(4);
     const int widths[4] = {50, 146, 150, 150};
     for (int i = 0; i < 4; ++i)
@@ -116,21 +124,21 @@ unsigned char *CDecodeCfgWidget::GetCurLocalTourChl()
 void CDecodeCfgWidget::InitCtrl()
 {
     unsigned char *block = GetCurLocalTourChl();
-    AddCtrXType(ConfControlId(m_ui.m_ckDec), XC_CHECKBOX, block + kDigiEnableOffset, XT_INT32, 0, nullptr, 0,
+    AddCtrXType(ConfControlId(m_ui->m_ckDec), XC_CHECKBOX, block + kDigiEnableOffset, XT_INT32, 0, nullptr, 0,
                 nullptr, 0);
     // The link mode's low 32 bits.
-    AddCtrXType(ConfControlId(m_ui.m_cmbDecMode), XC_COMBO_DATA, block + kDigiLinkModeOffset, XT_INT32, 0,
+    AddCtrXType(ConfControlId(m_ui->m_cmbDecMode), XC_COMBO_DATA, block + kDigiLinkModeOffset, XT_INT32, 0,
                 nullptr, 0, nullptr, 0);
-    AddCtrXType(ConfControlId(m_ui.m_ckTimeSyn), XC_CHECKBOX, block + kDigiTimeSyncOffset, XT_INT32, 0,
+    AddCtrXType(ConfControlId(m_ui->m_ckTimeSyn), XC_CHECKBOX, block + kDigiTimeSyncOffset, XT_INT32, 0,
                 nullptr, 0, nullptr, 0);
 }
 
 void CDecodeCfgWidget::EnableList(bool enabled)
 {
-    m_ui.m_ckTimeSyn->setEnabled(enabled);
-    m_ui.m_tabDecGropList->setEnabled(enabled);
-    m_ui.m_btnsaveGrp->setEnabled(enabled);
-    m_ui.m_btnDelItem->setEnabled(enabled);
+    m_ui->m_ckTimeSyn->setEnabled(enabled);
+    m_ui->m_tabDecGropList->setEnabled(enabled);
+    m_ui->m_btnsaveGrp->setEnabled(enabled);
+    m_ui->m_btnDelItem->setEnabled(enabled);
 }
 
 bool CDecodeCfgWidget::SetParamToWnd()
@@ -150,7 +158,7 @@ void CDecodeCfgWidget::UpdatePages()
 
 void CDecodeCfgWidget::updateTableWidgetinfo()
 {
-    QTableWidget *table = m_ui.m_tabDecGropList;
+    QTableWidget *table = m_ui->m_tabDecGropList;
     table->setRowCount(0);
     const unsigned char *block = GetCurLocalTourChl();
     const int count = DigiDeviceCount(block);
@@ -195,7 +203,7 @@ void CDecodeCfgWidget::slot_acitveChannel(int index)
 
 void CDecodeCfgWidget::slot_OnListSelected(int row, int)
 {
-    QTableWidget *table = m_ui.m_tabDecGropList;
+    QTableWidget *table = m_ui->m_tabDecGropList;
     unsigned char *block = GetCurLocalTourChl();
     const int count = DigiDeviceCount(block);
     for (int i = 0; i < table->rowCount() && i < count; ++i) {
@@ -239,7 +247,7 @@ void CDecodeCfgWidget::slot_AddChannel()
 
 void CDecodeCfgWidget::slot_DelChannel()
 {
-    QTableWidget *table = m_ui.m_tabDecGropList;
+    QTableWidget *table = m_ui->m_tabDecGropList;
     const int row = table->currentRow();
     unsigned char *block = GetCurLocalTourChl();
     const int count = DigiDeviceCount(block);
@@ -285,7 +293,7 @@ QString CDecodeCfgWidget::EntryName(long code, int channel) const
 {
     // The digital channels carry the device's channel numbers.
     if (code == m_nCmd && channel >= 0 && channel < m_nDigital)
-        return m_ui.m_cmbDecChannel->itemText(channel);
+        return m_ui->m_cmbDecChannel->itemText(channel);
     return CConfigureBase::EntryName(code, channel);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_DecodeCfgWidget.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace wdconf {
+
+class Ui_CDecodeCfgWidget;
 
 // The digital channels' record of code 49: a 64-bit size and one block per
 // digital channel, each with a list of remote devices.
@@ -49,6 +51,7 @@ class CDecodeCfgWidget : public CConfigureBase {
 public:
     explicit CDecodeCfgWidget(QWidget *parent);
     CDecodeCfgWidget(QWidget *parent, int code);
+    ~CDecodeCfgWidget() override;
 
     void slot_SetDevConfig() override;
     QString EntryName(long code, int channel) const override;
@@ -63,7 +66,7 @@ public:
     unsigned char *GetCurLocalTourChl();
     void updateTableWidgetinfo();
 
-    const Ui_CDecodeCfgWidget &Form() const { return m_ui; }
+    const Ui_CDecodeCfgWidget &Form() const { return *m_ui; }
     const unsigned char *Record() const { return m_record.data(); }
     int CurrentChannel() const { return m_nCurChannel; }
 
@@ -81,7 +84,7 @@ private:
     // Opens the dialog for an entry; true when it stored it.
     bool RunDialog(int index, int mode);
 
-    Ui_CDecodeCfgWidget m_ui;
+    std::unique_ptr<Ui_CDecodeCfgWidget> m_ui;
     std::vector<unsigned char> m_record;
     int m_nCurChannel = 0;
     int m_nDigital = 0;

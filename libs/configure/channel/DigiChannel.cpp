@@ -1,5 +1,7 @@
 #include "DigiChannel.h"
 
+#include "ui_DigiChannel.h"
+
 #include "ConfigureWidget.h"
 #include "DecodeCfgWidget.h"
 #include "GlobalConfData.h"
@@ -163,44 +165,45 @@ void DigiWaitForSearches()
     g_digiSearchEnded.wait_for(lock, kDigiSearchEndWait, [] { return g_digiSearchesRunning == 0; });
 }
 
-CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(parent), m_nIndex(index), m_nMode(mode)
+CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) :
+    CTitleDialog(parent), m_ui(std::make_unique<Ui_CDigiChannel>()), m_nIndex(index), m_nMode(mode)
 {
     auto *inner = new QWidget(this);
-    m_ui.setupUi(inner);
+    m_ui->setupUi(inner);
     contentLayout()->addWidget(inner);
-    ConfSetTexts({{m_ui.m_lbDecChn, QT_TR_NOOP("Config.ConfigName")},
-                  {m_ui.m_lbchnDevType, QT_TR_NOOP("Config.DeviceType")},
-                  {m_ui.m_lbpro, QT_TR_NOOP("Config.Ptz.Protocol")},
-                  {m_ui.m_lbchn, QT_TR_NOOP("Config.RemoteChannel")},
-                  {m_ui.m_lbchnbit, QT_TR_NOOP("Config.Stream Type")},
-                  {m_ui.m_lbchnIp, QT_TR_NOOP("Config.IpAddress")},
-                  {m_ui.m_lbport, QT_TR_NOOP("Config.Device Port")},
-                  {m_ui.m_lbuser, QT_TR_NOOP("Config.UserName")},
-                  {m_ui.m_lbPassword, QT_TR_NOOP("Config.Password")},
-                  {m_ui.m_btnSearch, QT_TR_NOOP("Config.Search")},
-                  {m_ui.m_btnDevSave, QT_TR_NOOP("OK")},
-                  {m_ui.m_btnDevCancel, QT_TR_NOOP("Cancel")}});
-    m_ui.DevgroupBox->setTitle(ConfTr("Config.DeviceList"));
+    ConfSetTexts({{m_ui->m_lbDecChn, QT_TR_NOOP("Config.ConfigName")},
+                  {m_ui->m_lbchnDevType, QT_TR_NOOP("Config.DeviceType")},
+                  {m_ui->m_lbpro, QT_TR_NOOP("Config.Ptz.Protocol")},
+                  {m_ui->m_lbchn, QT_TR_NOOP("Config.RemoteChannel")},
+                  {m_ui->m_lbchnbit, QT_TR_NOOP("Config.Stream Type")},
+                  {m_ui->m_lbchnIp, QT_TR_NOOP("Config.IpAddress")},
+                  {m_ui->m_lbport, QT_TR_NOOP("Config.Device Port")},
+                  {m_ui->m_lbuser, QT_TR_NOOP("Config.UserName")},
+                  {m_ui->m_lbPassword, QT_TR_NOOP("Config.Password")},
+                  {m_ui->m_btnSearch, QT_TR_NOOP("Config.Search")},
+                  {m_ui->m_btnDevSave, QT_TR_NOOP("OK")},
+                  {m_ui->m_btnDevCancel, QT_TR_NOOP("Cancel")}});
+    m_ui->DevgroupBox->setTitle(ConfTr("Config.DeviceList"));
     // The body shows the title dialog's skinned background, so its labels
     // take the program's text colour as the pages' do; a light body of its
     // own would leave them unreadable.
-    m_ui.widget->setStyleSheet(
-        QStringLiteral("#widget{border-top:1px solid %1}").arg(CGlobalConfData::Instance()->BorderColorText()));
-    m_ui.m_cmChnDevType->addItem(ConfTr("Dev.IPC"), 0);
-    m_ui.m_cmChnDevType->setEnabled(false);
-    m_ui.m_cmbDevpro->addItem(QStringLiteral("ONVIF"), 0);
-    m_ui.m_cmbDevpro->setEnabled(false);
-    m_ui.m_editChnl->setText(ConfTr("1"));
-    m_ui.m_editChnl->setEnabled(false);
+    m_ui->widget->setStyleSheet(QStringLiteral("#widget{border-top:1px solid %1}")
+                                    .arg(CGlobalConfData::Instance()->BorderColorText()));
+    m_ui->m_cmChnDevType->addItem(ConfTr("Dev.IPC"), 0);
+    m_ui->m_cmChnDevType->setEnabled(false);
+    m_ui->m_cmbDevpro->addItem(QStringLiteral("ONVIF"), 0);
+    m_ui->m_cmbDevpro->setEnabled(false);
+    m_ui->m_editChnl->setText(ConfTr("1"));
+    m_ui->m_editChnl->setEnabled(false);
     // The form's character counts let multi-byte text past the entry's
     // fields: each edit also takes no more bytes than its field holds.
-    ConfLimitToField(m_ui.m_editDevName, kDigiEntryNameBytes);
-    ConfLimitToField(m_ui.m_editISecond, kDigiEntryAddressBytes);
-    ConfLimitToField(m_ui.m_editUser, kDigiEntryUserBytes);
-    ConfLimitToField(m_ui.m_editPassword, kDigiEntryPasswordBytes);
-    m_ui.m_cmbchnBit->addItem(ConfTr("Dev.Main Stream"), 0);
-    m_ui.m_cmbchnBit->addItem(ConfTr("Dev.Extern Stream"), 1);
-    QTableWidget *table = m_ui.m_tabChnGropList;
+    ConfLimitToField(m_ui->m_editDevName, kDigiEntryNameBytes);
+    ConfLimitToField(m_ui->m_editISecond, kDigiEntryAddressBytes);
+    ConfLimitToField(m_ui->m_editUser, kDigiEntryUserBytes);
+    ConfLimitToField(m_ui->m_editPassword, kDigiEntryPasswordBytes);
+    m_ui->m_cmbchnBit->addItem(ConfTr("Dev.Main Stream"), 0);
+    m_ui->m_cmbchnBit->addItem(ConfTr("Dev.Extern Stream"), 1);
+    QTableWidget *table = m_ui->m_tabChnGropList;
     table->setColumnCount(5);
     const int widths[5] = {50, 100, 130, 130, 100};
     for (int i = 0; i < 5; ++i)
@@ -212,39 +215,40 @@ CDigiChannel::CDigiChannel(QWidget *parent, int index, int mode) : CTitleDialog(
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CGlobalConfData::Instance()->SetBtnPicState(m_ui.m_btnSearch, QStringLiteral("UIInside_Operate_Chk"),
+    CGlobalConfData::Instance()->SetBtnPicState(m_ui->m_btnSearch, QStringLiteral("UIInside_Operate_Chk"),
                                                 QStringLiteral("PicSetting.Conf"));
     const QString style = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
                                                                        QStringLiteral("OEMStyle.conf"));
-    m_ui.m_btnDevSave->setStyleSheet(style);
-    m_ui.m_btnDevCancel->setStyleSheet(style);
+    m_ui->m_btnDevSave->setStyleSheet(style);
+    m_ui->m_btnDevCancel->setStyleSheet(style);
 
     if (auto *page = qobject_cast<CDecodeCfgWidget *>(parent))
         m_block = page->GetCurLocalTourChl();
     if (m_block) {
         const int count = DigiDeviceCount(m_block);
         if (m_nIndex < 0 || m_nIndex >= count) {
-            m_ui.m_editDevName->setText(QStringLiteral("chConfig%1").arg(count + 1, 2, 10, QLatin1Char('0')));
-            m_ui.m_cmbchnBit->setCurrentIndex(0);
-            m_ui.m_editchnport->setText(QStringLiteral("0"));
+            m_ui->m_editDevName->setText(
+                QStringLiteral("chConfig%1").arg(count + 1, 2, 10, QLatin1Char('0')));
+            m_ui->m_cmbchnBit->setCurrentIndex(0);
+            m_ui->m_editchnport->setText(QStringLiteral("0"));
         } else {
             const unsigned char *entry = m_block + kDigiEntriesOffset + m_nIndex * kDigiEntryBytes;
-            m_ui.m_editDevName->setText(ConfFieldText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes));
-            m_ui.m_editchnport->setText(
+            m_ui->m_editDevName->setText(ConfFieldText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes));
+            m_ui->m_editchnport->setText(
                 QString::number(ConfLoad<std::int64_t>(entry + kDigiEntryPortOffset)));
-            m_ui.m_cmbchnBit->setCurrentIndex(ConfLoad<std::int64_t>(entry + kDigiEntryStreamOffset) > 0 ? 1
-                                                                                                         : 0);
-            m_ui.m_editISecond->setText(
+            m_ui->m_cmbchnBit->setCurrentIndex(
+                ConfLoad<std::int64_t>(entry + kDigiEntryStreamOffset) > 0 ? 1 : 0);
+            m_ui->m_editISecond->setText(
                 ConfFieldText(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes));
-            m_ui.m_editUser->setText(ConfFieldText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes));
-            m_ui.m_editPassword->setText(
+            m_ui->m_editUser->setText(ConfFieldText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes));
+            m_ui->m_editPassword->setText(
                 ConfFieldText(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes));
         }
     }
-    connect(m_ui.m_btnDevSave, &QToolButton::clicked, this, &CDigiChannel::slot_AddChannel);
-    connect(m_ui.m_btnDevCancel, &QToolButton::clicked, this, &CDigiChannel::slot_Cancel);
-    connect(m_ui.m_btnSearch, &QToolButton::clicked, this, &CDigiChannel::slot_Search);
-    connect(m_ui.m_tabChnGropList, &QTableWidget::cellClicked, this, &CDigiChannel::slot_OnListSelected);
+    connect(m_ui->m_btnDevSave, &QToolButton::clicked, this, &CDigiChannel::slot_AddChannel);
+    connect(m_ui->m_btnDevCancel, &QToolButton::clicked, this, &CDigiChannel::slot_Cancel);
+    connect(m_ui->m_btnSearch, &QToolButton::clicked, this, &CDigiChannel::slot_Search);
+    connect(m_ui->m_tabChnGropList, &QTableWidget::cellClicked, this, &CDigiChannel::slot_OnListSelected);
 }
 
 CDigiChannel::~CDigiChannel()
@@ -273,7 +277,7 @@ bool CDigiChannel::WndToParam()
 {
     if (!m_block)
         return false;
-    const QString address = m_ui.m_editISecond->text();
+    const QString address = m_ui->m_editISecond->text();
     static const QRegularExpression ipv4(
         QStringLiteral("^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])(?:\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])){3}$"));
     if (!ipv4.match(address).hasMatch()) {
@@ -281,7 +285,7 @@ bool CDigiChannel::WndToParam()
         return false;
     }
     bool number = false;
-    const qlonglong port = m_ui.m_editchnport->text().trimmed().toLongLong(&number);
+    const qlonglong port = m_ui->m_editchnport->text().trimmed().toLongLong(&number);
     if (!number || port < 0 || port > 65535) {
         ConfNotice(QT_TR_NOOP("Config.tip.The port is a number from 0 to 65535"));
         return false;
@@ -304,11 +308,11 @@ bool CDigiChannel::WndToParam()
                 return false;
             }
     ConfPutText(entry + kDigiEntryAddressOffset, kDigiEntryAddressBytes, address);
-    ConfPutText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes, m_ui.m_editDevName->text());
-    ConfStore<std::int64_t>(entry + kDigiEntryStreamOffset, m_ui.m_cmbchnBit->currentIndex() > 0 ? 1 : 0);
+    ConfPutText(entry + kDigiEntryNameOffset, kDigiEntryNameBytes, m_ui->m_editDevName->text());
+    ConfStore<std::int64_t>(entry + kDigiEntryStreamOffset, m_ui->m_cmbchnBit->currentIndex() > 0 ? 1 : 0);
     ConfStore<std::int64_t>(entry + kDigiEntryPortOffset, port);
-    ConfPutText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes, m_ui.m_editUser->text());
-    ConfPutText(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes, m_ui.m_editPassword->text());
+    ConfPutText(entry + kDigiEntryUserOffset, kDigiEntryUserBytes, m_ui->m_editUser->text());
+    ConfPutText(entry + kDigiEntryPasswordOffset, kDigiEntryPasswordBytes, m_ui->m_editPassword->text());
     if (isNew) {
         ConfStore<std::int64_t>(entry + kDigiEntryTypeOffset, 2);
         ConfStore<std::int64_t>(m_block + kDigiCountOffset, count + 1);
@@ -330,7 +334,7 @@ void CDigiChannel::slot_Cancel()
 void CDigiChannel::slot_Search()
 {
     m_found.clear();
-    m_ui.m_tabChnGropList->setRowCount(0);
+    m_ui->m_tabChnGropList->setRowCount(0);
     ReleaseSearch(2000);
     auto search = std::make_shared<SDigiSearch>();
     if (m_block)
@@ -348,26 +352,26 @@ void CDigiChannel::slot_Search()
             --g_digiSearchesRunning;
         }
         g_digiSearchEnded.notify_all();
-        m_ui.m_btnSearch->setEnabled(true);
-        m_ui.m_search->setText(ConfTr("DigitalChannel.SearchFailed"));
+        m_ui->m_btnSearch->setEnabled(true);
+        m_ui->m_search->setText(ConfTr("DigitalChannel.SearchFailed"));
         return;
     }
     m_search = search;
-    m_ui.m_btnSearch->setEnabled(false);
-    m_ui.m_search->setText(ConfTr("DigitalChannel.Searching"));
+    m_ui->m_btnSearch->setEnabled(false);
+    m_ui->m_search->setText(ConfTr("DigitalChannel.Searching"));
 }
 
 void CDigiChannel::SearchResult(bool searched, const QList<SDigiFoundCamera> &found)
 {
     ReleaseSearch(0);
-    m_ui.m_btnSearch->setEnabled(true);
+    m_ui->m_btnSearch->setEnabled(true);
     if (!searched) {
-        m_ui.m_search->setText(ConfTr("DigitalChannel.SearchFailed"));
+        m_ui->m_search->setText(ConfTr("DigitalChannel.SearchFailed"));
         return;
     }
-    m_ui.m_search->setText(ConfTr("DigitalChannel.SearchFinish"));
+    m_ui->m_search->setText(ConfTr("DigitalChannel.SearchFinish"));
     m_found = found;
-    QTableWidget *table = m_ui.m_tabChnGropList;
+    QTableWidget *table = m_ui->m_tabChnGropList;
     table->setRowCount(found.size());
     for (int i = 0; i < found.size(); ++i) {
         const SDigiFoundCamera &c = found[i];
@@ -382,10 +386,10 @@ void CDigiChannel::slot_OnListSelected(int row, int)
     if (row < 0 || row >= m_found.size())
         return;
     const SDigiFoundCamera &c = m_found[row];
-    m_ui.m_editISecond->setText(c.address);
-    m_ui.m_editchnport->setText(QString::number(c.port));
-    m_ui.m_editUser->setText(c.user);
-    m_ui.m_editPassword->setText(c.password);
+    m_ui->m_editISecond->setText(c.address);
+    m_ui->m_editchnport->setText(QString::number(c.port));
+    m_ui->m_editUser->setText(c.user);
+    m_ui->m_editPassword->setText(c.password);
 }
 
 } // namespace wdconf

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "frame/TitleDialog.h"
-#include "ui_DigiChannel.h"
 
 #include <QList>
 
@@ -9,6 +8,8 @@
 #include <memory>
 
 namespace wdconf {
+
+class Ui_CDigiChannel;
 
 struct SDigiSearch;
 
@@ -57,7 +58,7 @@ public:
     // operator, when something does not fit.
     bool WndToParam();
 
-    const Ui_CDigiChannel &Form() const { return m_ui; }
+    const Ui_CDigiChannel &Form() const { return *m_ui; }
 
     ~CDigiChannel() override;
     // Shows a search's outcome; GUI thread, reached by a queued call.
@@ -73,7 +74,7 @@ public slots:
 private:
     void ReleaseSearch(unsigned long wait_ms);
 
-    Ui_CDigiChannel m_ui;
+    std::unique_ptr<Ui_CDigiChannel> m_ui;
     std::shared_ptr<SDigiSearch> m_search;
     QList<SDigiFoundCamera> m_found;
     unsigned char *m_block = nullptr;

@@ -1,5 +1,7 @@
 #include "EncodeCfgWidget.h"
 
+#include "ui_EncodeCfgWidget.h"
+
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
 #include "PageHelpers.h"
@@ -82,46 +84,49 @@ bool EncSelectData(QComboBox *list, int value)
 
 } // namespace
 
-CEncodeCfgWidget::CEncodeCfgWidget(QWidget *parent) : CConfigureBase(parent)
+CEncodeCfgWidget::CEncodeCfgWidget(QWidget *parent) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CEncodeCfgWidget>())
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
 }
 
 CEncodeCfgWidget::CEncodeCfgWidget(QWidget *parent, int code) : CEncodeCfgWidget(parent)
 {
     m_nCmd = code;
     m_pParam = m_records;
-    m_ctrls[kEncMain] = {m_ui.m_cmbEncodeType, m_ui.m_cmbFramesize, m_ui.m_cmbFps,   m_ui.m_cmbMainControl,
-                         m_ui.m_cmbMainQuality, m_ui.m_cmbBitRate,  m_ui.m_editISecond, m_ui.m_ckVideo,
-                         m_ui.m_ckAudio};
-    m_ctrls[kEncSub] = {m_ui.m_cmbSubStream,  m_ui.m_cmbFramesize_2, m_ui.m_cmbFps_2,        m_ui.m_cmbSubControl,
-                        m_ui.m_cmbSubQuality, m_ui.m_cmbBitRate_2,   m_ui.m_editISecond_2, m_ui.m_ckVideo_2,
-                        m_ui.m_ckAudio_2};
+    m_ctrls[kEncMain] = {m_ui->m_cmbEncodeType,  m_ui->m_cmbFramesize,   m_ui->m_cmbFps,
+                         m_ui->m_cmbMainControl, m_ui->m_cmbMainQuality, m_ui->m_cmbBitRate,
+                         m_ui->m_editISecond,    m_ui->m_ckVideo,        m_ui->m_ckAudio};
+    m_ctrls[kEncSub] = {m_ui->m_cmbSubStream,  m_ui->m_cmbFramesize_2, m_ui->m_cmbFps_2,
+                        m_ui->m_cmbSubControl, m_ui->m_cmbSubQuality,  m_ui->m_cmbBitRate_2,
+                        m_ui->m_editISecond_2, m_ui->m_ckVideo_2,      m_ui->m_ckAudio_2};
     auto *validator = new CIntValidator(1, 1000, this);
-    m_ui.m_editISecond->setValidator(validator);
-    m_ui.m_editISecond_2->setValidator(validator);
+    m_ui->m_editISecond->setValidator(validator);
+    m_ui->m_editISecond_2->setValidator(validator);
     InitResData();
 
     const auto activated = qOverload<int>(&QComboBox::activated);
-    connect(m_ui.m_cmbChannel, activated, this, &CEncodeCfgWidget::slot_acitveChannel);
-    connect(m_ui.m_cmbFramesize, activated, this, &CEncodeCfgWidget::slot_activeMainFramesize);
-    connect(m_ui.m_cmbFramesize_2, activated, this, &CEncodeCfgWidget::slot_activeSubFramesize);
-    connect(m_ui.m_cmbFps, activated, this, &CEncodeCfgWidget::slot_activeMainFPS);
-    connect(m_ui.m_cmbFps_2, activated, this, &CEncodeCfgWidget::slot_activeSubFPS);
-    connect(m_ui.m_cmbMainControl, activated, this, &CEncodeCfgWidget::slot_acitveMainBitControl);
-    connect(m_ui.m_cmbSubControl, activated, this, &CEncodeCfgWidget::slot_acitveSubBitControl);
-    connect(m_ui.m_cmbMainQuality, activated, this, &CEncodeCfgWidget::slot_acitveMainQuality);
-    connect(m_ui.m_cmbSubQuality, activated, this, &CEncodeCfgWidget::slot_acitveSubQuality);
-    connect(m_ui.m_cmbBitRate, activated, this, &CEncodeCfgWidget::slot_acitveMainBitRate);
-    connect(m_ui.m_cmbBitRate_2, activated, this, &CEncodeCfgWidget::slot_acitveSubBitRate);
-    connect(m_ui.m_ckVideo_2, &QCheckBox::stateChanged, this, &CEncodeCfgWidget::slot_checkedSubVideo);
-    connect(m_ui.m_ckAudio, &QCheckBox::stateChanged, this, &CEncodeCfgWidget::slot_checkedMainAudio);
-    connect(m_ui.m_ckAudio_2, &QCheckBox::stateChanged, this, &CEncodeCfgWidget::slot_checkedSubAudio);
-    connect(m_ui.m_btnSave, &QPushButton::clicked, this, [this] { slot_SetDevConfig(); });
-    connect(m_ui.m_btnRefresh, &QPushButton::clicked, this, [this] { slot_GetDevConfig(); });
-    connect(m_ui.m_btnCopy, &QPushButton::clicked, this, &CEncodeCfgWidget::slot_Copy);
-    connect(m_ui.m_btnPaste, &QPushButton::clicked, this, &CEncodeCfgWidget::slot_Paste);
+    connect(m_ui->m_cmbChannel, activated, this, &CEncodeCfgWidget::slot_acitveChannel);
+    connect(m_ui->m_cmbFramesize, activated, this, &CEncodeCfgWidget::slot_activeMainFramesize);
+    connect(m_ui->m_cmbFramesize_2, activated, this, &CEncodeCfgWidget::slot_activeSubFramesize);
+    connect(m_ui->m_cmbFps, activated, this, &CEncodeCfgWidget::slot_activeMainFPS);
+    connect(m_ui->m_cmbFps_2, activated, this, &CEncodeCfgWidget::slot_activeSubFPS);
+    connect(m_ui->m_cmbMainControl, activated, this, &CEncodeCfgWidget::slot_acitveMainBitControl);
+    connect(m_ui->m_cmbSubControl, activated, this, &CEncodeCfgWidget::slot_acitveSubBitControl);
+    connect(m_ui->m_cmbMainQuality, activated, this, &CEncodeCfgWidget::slot_acitveMainQuality);
+    connect(m_ui->m_cmbSubQuality, activated, this, &CEncodeCfgWidget::slot_acitveSubQuality);
+    connect(m_ui->m_cmbBitRate, activated, this, &CEncodeCfgWidget::slot_acitveMainBitRate);
+    connect(m_ui->m_cmbBitRate_2, activated, this, &CEncodeCfgWidget::slot_acitveSubBitRate);
+    connect(m_ui->m_ckVideo_2, &QCheckBox::stateChanged, this, &CEncodeCfgWidget::slot_checkedSubVideo);
+    connect(m_ui->m_ckAudio, &QCheckBox::stateChanged, this, &CEncodeCfgWidget::slot_checkedMainAudio);
+    connect(m_ui->m_ckAudio_2, &QCheckBox::stateChanged, this, &CEncodeCfgWidget::slot_checkedSubAudio);
+    connect(m_ui->m_btnSave, &QPushButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui->m_btnRefresh, &QPushButton::clicked, this, [this] { slot_GetDevConfig(); });
+    connect(m_ui->m_btnCopy, &QPushButton::clicked, this, &CEncodeCfgWidget::slot_Copy);
+    connect(m_ui->m_btnPaste, &QPushButton::clicked, this, &CEncodeCfgWidget::slot_Paste);
 }
+
+CEncodeCfgWidget::~CEncodeCfgWidget() = default;
 
 void CEncodeCfgWidget::setEncodeCaps(RQ_SDK_CONFIG_EncodeAbility ability)
 {
@@ -135,32 +140,43 @@ void CEncodeCfgWidget::setEncodeCaps(RQ_SDK_CONFIG_EncodeAbility ability)
 void CEncodeCfgWidget::Translate()
 {
     ConfSetTexts({
-        {m_ui.m_lbChannel, QT_TR_NOOP("Config.Enc.Channel")},   {m_ui.m_lbEncodeType, QT_TR_NOOP("Config.Enc.EncType")},
-        {m_ui.m_lbSubStream, QT_TR_NOOP("Config.Enc.EncType")}, {m_ui.m_lbFrameRate, QT_TR_NOOP("Config.Enc.FramRate")},
-        {m_ui.m_lbFrameRate_2, QT_TR_NOOP("Config.Enc.FramRate")}, {m_ui.m_lbFps, QT_TR_NOOP("Config.Enc.Fps")},
-        {m_ui.m_lbFps_2, QT_TR_NOOP("Config.Enc.Fps")},         {m_ui.m_lbIsecond, QT_TR_NOOP("Config.Enc.Iframe")},
-        {m_ui.m_lbIsecond_2, QT_TR_NOOP("Config.Enc.Iframe")},  {m_ui.m_lbBitRate, QT_TR_NOOP("Config.Enc.BitRate")},
-        {m_ui.m_lbBitRate_2, QT_TR_NOOP("Config.Enc.BitRate")}, {m_ui.m_lmaincontrol, QT_TR_NOOP("Config.BitControl")},
-        {m_ui.m_lsubcontrol, QT_TR_NOOP("Config.BitControl")},  {m_ui.m_lmainquality, QT_TR_NOOP("Config.Quality")},
-        {m_ui.m_lsubquality, QT_TR_NOOP("Config.Quality")},     {m_ui.m_ckVideo, QT_TR_NOOP("Config.Video")},
-        {m_ui.m_ckVideo_2, QT_TR_NOOP("Config.Video")},         {m_ui.m_ckAudio, QT_TR_NOOP("Config.Audio")},
-        {m_ui.m_ckAudio_2, QT_TR_NOOP("Config.Audio")},         {m_ui.m_btnCopy, QT_TR_NOOP("Config.Copy")},
-        {m_ui.m_btnPaste, QT_TR_NOOP("Config.Paste")},          {m_ui.m_btnRefresh, QT_TR_NOOP("Config.Refresh")},
-        {m_ui.m_btnSave, QT_TR_NOOP("Config.Save")},
+        {m_ui->m_lbChannel, QT_TR_NOOP("Config.Enc.Channel")},
+        {m_ui->m_lbEncodeType, QT_TR_NOOP("Config.Enc.EncType")},
+        {m_ui->m_lbSubStream, QT_TR_NOOP("Config.Enc.EncType")},
+        {m_ui->m_lbFrameRate, QT_TR_NOOP("Config.Enc.FramRate")},
+        {m_ui->m_lbFrameRate_2, QT_TR_NOOP("Config.Enc.FramRate")},
+        {m_ui->m_lbFps, QT_TR_NOOP("Config.Enc.Fps")},
+        {m_ui->m_lbFps_2, QT_TR_NOOP("Config.Enc.Fps")},
+        {m_ui->m_lbIsecond, QT_TR_NOOP("Config.Enc.Iframe")},
+        {m_ui->m_lbIsecond_2, QT_TR_NOOP("Config.Enc.Iframe")},
+        {m_ui->m_lbBitRate, QT_TR_NOOP("Config.Enc.BitRate")},
+        {m_ui->m_lbBitRate_2, QT_TR_NOOP("Config.Enc.BitRate")},
+        {m_ui->m_lmaincontrol, QT_TR_NOOP("Config.BitControl")},
+        {m_ui->m_lsubcontrol, QT_TR_NOOP("Config.BitControl")},
+        {m_ui->m_lmainquality, QT_TR_NOOP("Config.Quality")},
+        {m_ui->m_lsubquality, QT_TR_NOOP("Config.Quality")},
+        {m_ui->m_ckVideo, QT_TR_NOOP("Config.Video")},
+        {m_ui->m_ckVideo_2, QT_TR_NOOP("Config.Video")},
+        {m_ui->m_ckAudio, QT_TR_NOOP("Config.Audio")},
+        {m_ui->m_ckAudio_2, QT_TR_NOOP("Config.Audio")},
+        {m_ui->m_btnCopy, QT_TR_NOOP("Config.Copy")},
+        {m_ui->m_btnPaste, QT_TR_NOOP("Config.Paste")},
+        {m_ui->m_btnRefresh, QT_TR_NOOP("Config.Refresh")},
+        {m_ui->m_btnSave, QT_TR_NOOP("Config.Save")},
     });
 }
 
 void CEncodeCfgWidget::InitUi()
 {
-    InitFormPage(QT_TR_NOOP("Config.EncodeCfg"), m_ui.widget);
-    m_ui.m_ckVideo->setEnabled(false);
-    m_ui.m_cmbChannel->clear();
+    InitFormPage(QT_TR_NOOP("Config.EncodeCfg"), m_ui->widget);
+    m_ui->m_ckVideo->setEnabled(false);
+    m_ui->m_cmbChannel->clear();
     ConfigureWidget::HostGet(CFG_ABILITY, 2, nullptr, &m_ability);
 
     // The records hold 32 channels.
     m_nChannels = std::clamp(LocalChannels(), 0, kEncChannels);
-    AddChannelItems(m_ui.m_cmbChannel, m_nChannels, true);
-    m_ui.m_cmbChannel->setCurrentIndex(0);
+    AddChannelItems(m_ui->m_cmbChannel, m_nChannels, true);
+    m_ui->m_cmbChannel->setCurrentIndex(0);
     m_nLastShown = 0;
     m_nSelChannel = m_nChannels;
     m_nAudioChannels = g_configWidget ? g_configWidget->SummaryValue(3) : 0;
@@ -180,14 +196,15 @@ void CEncodeCfgWidget::InitUi()
         for (int q = 0; q < kEncQualities; ++q)
             ctrls.quality->addItem(ConfTr(kEncQualityKeys[q]), q + 1);
     }
-    for (QWidget *sub : {static_cast<QWidget *>(m_ui.m_lbSubStream), static_cast<QWidget *>(m_ui.m_cmbSubStream),
-                         static_cast<QWidget *>(m_ui.m_lbFrameRate_2), static_cast<QWidget *>(m_ui.m_cmbFramesize_2),
-                         static_cast<QWidget *>(m_ui.m_lbFps_2), static_cast<QWidget *>(m_ui.m_cmbFps_2),
-                         static_cast<QWidget *>(m_ui.m_lbIsecond_2), static_cast<QWidget *>(m_ui.m_editISecond_2),
-                         static_cast<QWidget *>(m_ui.m_lbBitRate_2), static_cast<QWidget *>(m_ui.m_cmbBitRate_2),
-                         static_cast<QWidget *>(m_ui.m_lsubcontrol), static_cast<QWidget *>(m_ui.m_cmbSubControl),
-                         static_cast<QWidget *>(m_ui.m_lsubquality), static_cast<QWidget *>(m_ui.m_cmbSubQuality),
-                         static_cast<QWidget *>(m_ui.m_ckVideo_2), static_cast<QWidget *>(m_ui.m_ckAudio_2)})
+    for (QWidget *sub :
+         {static_cast<QWidget *>(m_ui->m_lbSubStream), static_cast<QWidget *>(m_ui->m_cmbSubStream),
+          static_cast<QWidget *>(m_ui->m_lbFrameRate_2), static_cast<QWidget *>(m_ui->m_cmbFramesize_2),
+          static_cast<QWidget *>(m_ui->m_lbFps_2), static_cast<QWidget *>(m_ui->m_cmbFps_2),
+          static_cast<QWidget *>(m_ui->m_lbIsecond_2), static_cast<QWidget *>(m_ui->m_editISecond_2),
+          static_cast<QWidget *>(m_ui->m_lbBitRate_2), static_cast<QWidget *>(m_ui->m_cmbBitRate_2),
+          static_cast<QWidget *>(m_ui->m_lsubcontrol), static_cast<QWidget *>(m_ui->m_cmbSubControl),
+          static_cast<QWidget *>(m_ui->m_lsubquality), static_cast<QWidget *>(m_ui->m_cmbSubQuality),
+          static_cast<QWidget *>(m_ui->m_ckVideo_2), static_cast<QWidget *>(m_ui->m_ckAudio_2)})
         sub->setVisible(true);
 }
 
@@ -241,12 +258,13 @@ bool CEncodeCfgWidget::EvenShare(int stream, qint64 &share) const
 
 bool CEncodeCfgWidget::AllSelected() const
 {
-    return m_nChannels > 0 && m_ui.m_cmbChannel->currentIndex() == m_nChannels;
+    return m_nChannels > 0 && m_ui->m_cmbChannel->currentIndex() == m_nChannels;
 }
 
 int CEncodeCfgWidget::ShownChannel() const
 {
-    return std::clamp(m_ui.m_cmbChannel->currentIndex(), 0, std::max(0, std::min(m_nChannels, kEncChannels) - 1));
+    return std::clamp(m_ui->m_cmbChannel->currentIndex(), 0,
+                      std::max(0, std::min(m_nChannels, kEncChannels) - 1));
 }
 
 RQ_CONFIG_ENCODE &CEncodeCfgWidget::Edited()
@@ -498,7 +516,7 @@ void CEncodeCfgWidget::WinDataToStruct(RQ_CONFIG_ENCODE &record)
 void CEncodeCfgWidget::UpdatePages()
 {
     if (m_bSelectFirst) {
-        m_ui.m_cmbChannel->setCurrentIndex(0);
+        m_ui->m_cmbChannel->setCurrentIndex(0);
         m_bSelectFirst = false;
     }
     SetParamToWnd();
@@ -581,8 +599,8 @@ void CEncodeCfgWidget::slot_acitveChannel(int index)
     m_bShowing = false;
     m_nLastShown = index;
     if (m_nAudioChannels != m_nChannels) {
-        m_ui.m_ckAudio->setEnabled(index < m_nAudioChannels);
-        m_ui.m_ckAudio_2->setEnabled(index < m_nAudioChannels);
+        m_ui->m_ckAudio->setEnabled(index < m_nAudioChannels);
+        m_ui->m_ckAudio_2->setEnabled(index < m_nAudioChannels);
     }
 }
 
@@ -597,7 +615,7 @@ void CEncodeCfgWidget::SelchangeComboResolution(int stream)
         const qint64 share = qint64(m_ability.totalPower) / m_nChannels;
         const qint64 used = Use(m_allRecord, other);
         if (share == used) {
-            m_ui.m_ckVideo_2->setChecked(false);
+            m_ui->m_ckVideo_2->setChecked(false);
             return;
         }
         power = share - used;
@@ -726,13 +744,13 @@ void CEncodeCfgWidget::slot_acitveSubQuality(int index)
 void CEncodeCfgWidget::slot_acitveMainBitRate(int)
 {
     if (HasChannels())
-        Edited().stream[kEncMain].bitRate = ShownNumber(m_ui.m_cmbBitRate);
+        Edited().stream[kEncMain].bitRate = ShownNumber(m_ui->m_cmbBitRate);
 }
 
 void CEncodeCfgWidget::slot_acitveSubBitRate(int)
 {
     if (HasChannels())
-        Edited().stream[kEncSub].bitRate = ShownNumber(m_ui.m_cmbBitRate_2);
+        Edited().stream[kEncSub].bitRate = ShownNumber(m_ui->m_cmbBitRate_2);
 }
 
 void CEncodeCfgWidget::slot_checkedSubVideo(int state)
@@ -746,13 +764,15 @@ void CEncodeCfgWidget::slot_checkedSubVideo(int state)
 void CEncodeCfgWidget::slot_checkedMainAudio(int)
 {
     if (HasChannels())
-        Edited().stream[kEncMain].audio = m_ui.m_ckAudio->isChecked() && m_ui.m_ckVideo->isChecked() ? 1 : 0;
+        Edited().stream[kEncMain].audio =
+            m_ui->m_ckAudio->isChecked() && m_ui->m_ckVideo->isChecked() ? 1 : 0;
 }
 
 void CEncodeCfgWidget::slot_checkedSubAudio(int)
 {
     if (HasChannels())
-        Edited().stream[kEncSub].audio = m_ui.m_ckAudio_2->isChecked() && m_ui.m_ckVideo_2->isChecked() ? 1 : 0;
+        Edited().stream[kEncSub].audio =
+            m_ui->m_ckAudio_2->isChecked() && m_ui->m_ckVideo_2->isChecked() ? 1 : 0;
 }
 
 void CEncodeCfgWidget::slot_Copy()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_EncodeCfgWidget.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace wdconf {
+
+class Ui_CEncodeCfgWidget;
 
 // One stream's encoding. 132 bytes.
 struct RQ_MEDIA_FORMAT_2 {
@@ -70,6 +72,7 @@ class CEncodeCfgWidget : public CConfigureBase {
 public:
     explicit CEncodeCfgWidget(QWidget *parent);
     CEncodeCfgWidget(QWidget *parent, int code);
+    ~CEncodeCfgWidget() override;
 
     void setEncodeCaps(RQ_SDK_CONFIG_EncodeAbility ability);
 
@@ -83,7 +86,7 @@ public:
     bool SetWndToParam() override;
     using CConfigureBase::SetWndToParam;
 
-    const Ui_CEncodeCfgWidget &Form() const { return m_ui; }
+    const Ui_CEncodeCfgWidget &Form() const { return *m_ui; }
     const RQ_CONFIG_ENCODE *Records() const { return m_records; }
     const RQ_CONFIG_ENCODE &AllRecord() const { return m_allRecord; }
     const RQ_SDK_CONFIG_EncodeAbility &Ability() const { return m_ability; }
@@ -157,7 +160,7 @@ private:
     bool CheckInput();
     bool HasChannels() const { return m_nChannels > 0; }
 
-    Ui_CEncodeCfgWidget m_ui;
+    std::unique_ptr<Ui_CEncodeCfgWidget> m_ui;
     SStreamCtrls m_ctrls[2];
     RQ_SDK_CONFIG_EncodeAbility m_ability = {};
     SEncResolution m_resolutions[kEncResolutions];

@@ -1,5 +1,7 @@
 #include "OSDPlaseSetDlg.h"
 
+#include "ui_OSDPlaseSetDlg.h"
+
 #include "GlobalConfData.h"
 #include "PageHelpers.h"
 
@@ -21,31 +23,34 @@ constexpr int kOsdTitleBarHeight = 23;
 
 } // namespace
 
-COSDPlaseSetDlg::COSDPlaseSetDlg(QWidget *parent) : CTitleDialog(parent)
+COSDPlaseSetDlg::COSDPlaseSetDlg(QWidget *parent) :
+    CTitleDialog(parent), m_ui(std::make_unique<Ui_COSDPlaseSetDlg>())
 {
     m_inner = new QWidget(this);
-    m_ui.setupUi(m_inner);
+    m_ui->setupUi(m_inner);
     contentLayout()->addWidget(m_inner);
-    m_ui.m_backWidget->setAttribute(Qt::WA_StyledBackground);
-    m_ui.m_bottomwidget->setAttribute(Qt::WA_StyledBackground);
+    m_ui->m_backWidget->setAttribute(Qt::WA_StyledBackground);
+    m_ui->m_bottomwidget->setAttribute(Qt::WA_StyledBackground);
     // The area starts at the content's top-left corner, right under the
     // title bar; its size is fixed, so its rectangle is known before layout.
-    m_backRect = QRect(0, 0, m_ui.m_backWidget->width(), m_ui.m_backWidget->height());
-    m_ui.m_lbName->installEventFilter(this);
-    m_ui.m_lbTime->installEventFilter(this);
+    m_backRect = QRect(0, 0, m_ui->m_backWidget->width(), m_ui->m_backWidget->height());
+    m_ui->m_lbName->installEventFilter(this);
+    m_ui->m_lbTime->installEventFilter(this);
     Translate();
     const QString style = CGlobalConfData::Instance()->GetUIStyleSheet(QStringLiteral("RemoteConf/Conf_OSDBtn"),
                                                                        QStringLiteral("OEMStyle.conf"));
-    m_ui.m_btnOK->setStyleSheet(style);
-    m_ui.m_btnCancel->setStyleSheet(style);
-    connect(m_ui.m_btnOK, &QToolButton::clicked, this, &COSDPlaseSetDlg::slot_onBtnOK);
-    connect(m_ui.m_btnCancel, &QToolButton::clicked, this, &COSDPlaseSetDlg::slot_onCancel);
+    m_ui->m_btnOK->setStyleSheet(style);
+    m_ui->m_btnCancel->setStyleSheet(style);
+    connect(m_ui->m_btnOK, &QToolButton::clicked, this, &COSDPlaseSetDlg::slot_onBtnOK);
+    connect(m_ui->m_btnCancel, &QToolButton::clicked, this, &COSDPlaseSetDlg::slot_onCancel);
 }
+
+COSDPlaseSetDlg::~COSDPlaseSetDlg() = default;
 
 void COSDPlaseSetDlg::Translate()
 {
-    m_ui.m_btnOK->setText(ConfTr("OK"));
-    m_ui.m_btnCancel->setText(ConfTr("Cancel"));
+    m_ui->m_btnOK->setText(ConfTr("OK"));
+    m_ui->m_btnCancel->setText(ConfTr("Cancel"));
 }
 
 void COSDPlaseSetDlg::PlaceLabel(QLabel *label, int left, int top, bool show)
@@ -62,24 +67,24 @@ void COSDPlaseSetDlg::PlaceLabel(QLabel *label, int left, int top, bool show)
 
 void COSDPlaseSetDlg::SetInitNameOsdPose(int left, int top, bool show)
 {
-    m_ui.m_lbName->setText(ConfTr("Config.OSDName"));
+    m_ui->m_lbName->setText(ConfTr("Config.OSDName"));
     m_nNameLeft = std::clamp(left, 0, kOsdSpace);
     m_nNameTop = std::clamp(top, 0, kOsdSpace);
-    PlaceLabel(m_ui.m_lbName, m_nNameLeft, m_nNameTop, show);
+    PlaceLabel(m_ui->m_lbName, m_nNameLeft, m_nNameTop, show);
 }
 
 void COSDPlaseSetDlg::SetInitTimeOsdPose(int left, int top, bool show)
 {
-    m_ui.m_lbTime->setText(ConfTr("Config.OSDTime"));
+    m_ui->m_lbTime->setText(ConfTr("Config.OSDTime"));
     m_nTimeLeft = std::clamp(left, 0, kOsdSpace);
     m_nTimeTop = std::clamp(top, 0, kOsdSpace);
-    PlaceLabel(m_ui.m_lbTime, m_nTimeLeft, m_nTimeTop, show);
+    PlaceLabel(m_ui->m_lbTime, m_nTimeLeft, m_nTimeTop, show);
 }
 
 bool COSDPlaseSetDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool name = watched == m_ui.m_lbName;
-    const bool time = watched == m_ui.m_lbTime;
+    const bool name = watched == m_ui->m_lbName;
+    const bool time = watched == m_ui->m_lbTime;
     if (name || time) {
         if (event->type() == QEvent::MouseButtonPress) {
             const QPoint grab = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -117,9 +122,9 @@ void COSDPlaseSetDlg::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint mouse = event->position().toPoint();
     if (m_bNameDrag)
-        DragTo(m_ui.m_lbName, m_nameGrab, mouse, m_nNameLeft, m_nNameTop);
+        DragTo(m_ui->m_lbName, m_nameGrab, mouse, m_nNameLeft, m_nNameTop);
     else if (m_bTimeDrag)
-        DragTo(m_ui.m_lbTime, m_timeGrab, mouse, m_nTimeLeft, m_nTimeTop);
+        DragTo(m_ui->m_lbTime, m_timeGrab, mouse, m_nTimeLeft, m_nTimeTop);
     CTitleDialog::mouseMoveEvent(event);
 }
 

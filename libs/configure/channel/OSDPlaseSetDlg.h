@@ -1,11 +1,14 @@
 #pragma once
 
 #include "frame/TitleDialog.h"
-#include "ui_OSDPlaseSetDlg.h"
 
 #include <QRect>
 
+#include <memory>
+
 namespace wdconf {
+
+class Ui_COSDPlaseSetDlg;
 
 // The placement area's coordinate space on both axes.
 constexpr int kOsdSpace = 8192;
@@ -17,6 +20,7 @@ class COSDPlaseSetDlg : public CTitleDialog {
     Q_OBJECT
 public:
     explicit COSDPlaseSetDlg(QWidget *parent = nullptr);
+    ~COSDPlaseSetDlg() override;
 
     // left and top are held to 0-8192; a label that does not take part is
     // hidden and its results stay as given.
@@ -28,7 +32,7 @@ public:
     int NameTop() const { return m_nNameTop; }
     int TimeLeft() const { return m_nTimeLeft; }
     int TimeTop() const { return m_nTimeTop; }
-    const Ui_COSDPlaseSetDlg &Form() const { return m_ui; }
+    const Ui_COSDPlaseSetDlg &Form() const { return *m_ui; }
     // The placement area as laid out when the dialog was built.
     QRect BackRect() const { return m_backRect; }
 
@@ -45,7 +49,7 @@ private:
     // Moves a dragged label to the mouse, within the area; true when moved.
     bool DragTo(QLabel *label, const QPoint &grab, const QPoint &mouse, int &left, int &top);
 
-    Ui_COSDPlaseSetDlg m_ui;
+    std::unique_ptr<Ui_COSDPlaseSetDlg> m_ui;
     QWidget *m_inner = nullptr;
     QRect m_backRect;
     bool m_bNameDrag = false;

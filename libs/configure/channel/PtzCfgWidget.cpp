@@ -1,5 +1,7 @@
 #include "PtzCfgWidget.h"
 
+#include "ui_PtzCfgWidget.h"
+
 #include "ConfigureWidget.h"
 #include "IntValidator.h"
 #include "PageHelpers.h"
@@ -85,9 +87,10 @@ void PtzSelectProtocol(QComboBox *list, const QByteArray &name)
 
 } // namespace
 
-CPtzCfgWidget::CPtzCfgWidget(QWidget *parent) : CConfigureBase(parent)
+CPtzCfgWidget::CPtzCfgWidget(QWidget *parent) :
+    CConfigureBase(parent), m_ui(std::make_unique<Ui_CPtzCfgWidget>())
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
 }
 
 CPtzCfgWidget::CPtzCfgWidget(QWidget *parent, int code) : CPtzCfgWidget(parent)
@@ -96,34 +99,45 @@ CPtzCfgWidget::CPtzCfgWidget(QWidget *parent, int code) : CPtzCfgWidget(parent)
     m_nSelChannel = 0;
     InitUi();
     m_pParam = m_ptz;
-    connect(m_ui.m_cmbChannel, qOverload<int>(&QComboBox::activated), this, &CPtzCfgWidget::slot_acitveChannel);
-    connect(m_ui.m_cmbChannel2, qOverload<int>(&QComboBox::activated), this, &CPtzCfgWidget::slot_acitveChannel2);
-    connect(m_ui.m_cmbControlMode, qOverload<int>(&QComboBox::activated), this,
+    connect(m_ui->m_cmbChannel, qOverload<int>(&QComboBox::activated), this,
+            &CPtzCfgWidget::slot_acitveChannel);
+    connect(m_ui->m_cmbChannel2, qOverload<int>(&QComboBox::activated), this,
+            &CPtzCfgWidget::slot_acitveChannel2);
+    connect(m_ui->m_cmbControlMode, qOverload<int>(&QComboBox::activated), this,
             &CPtzCfgWidget::slot_acitveControlMode);
-    connect(m_ui.m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
-    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
-    connect(m_ui.m_btnCopy, &QToolButton::clicked, this, &CPtzCfgWidget::slot_Copy);
-    connect(m_ui.m_btnPaste, &QToolButton::clicked, this, &CPtzCfgWidget::slot_Plaster);
+    connect(m_ui->m_btnSave, &QToolButton::clicked, this, [this] { slot_SetDevConfig(); });
+    connect(m_ui->m_btnRefresh, &QToolButton::clicked, this, [this] { slot_GetDevConfig(); });
+    connect(m_ui->m_btnCopy, &QToolButton::clicked, this, &CPtzCfgWidget::slot_Copy);
+    connect(m_ui->m_btnPaste, &QToolButton::clicked, this, &CPtzCfgWidget::slot_Plaster);
 }
+
+CPtzCfgWidget::~CPtzCfgWidget() = default;
 
 void CPtzCfgWidget::Translate()
 {
     ConfSetTexts({
-        {m_ui.m_lbPTZ, QT_TR_NOOP("Config.Ptz.PTZ")},           {m_ui.m_lb485, QT_TR_NOOP("Config.Ptz.RS485")},
-        {m_ui.m_lbChannel, QT_TR_NOOP("Config.Channel")},       {m_ui.m_lControlMode, QT_TR_NOOP("Config.Ptz.ControlMode")},
-        {m_ui.m_lbProtocol, QT_TR_NOOP("Config.Ptz.Protocol")}, {m_ui.m_lbAddress, QT_TR_NOOP("Config.Ptz.Address")},
-        {m_ui.m_lbBotel, QT_TR_NOOP("Config.Ptz.BoRate")},      {m_ui.m_lbNumber, QT_TR_NOOP("Config.Ptz.DataBit")},
-        {m_ui.m_lbStop, QT_TR_NOOP("Config.Ptz.StopBit")},      {m_ui.m_lbcheck, QT_TR_NOOP("Config.Ptz.CheckBit")},
-        {m_ui.m_btnCopy, QT_TR_NOOP("Config.Copy")},            {m_ui.m_btnPaste, QT_TR_NOOP("Config.Paste")},
-        {m_ui.m_btnSave, QT_TR_NOOP("Config.Save")},            {m_ui.m_btnRefresh, QT_TR_NOOP("Config.Refresh")},
+        {m_ui->m_lbPTZ, QT_TR_NOOP("Config.Ptz.PTZ")},
+        {m_ui->m_lb485, QT_TR_NOOP("Config.Ptz.RS485")},
+        {m_ui->m_lbChannel, QT_TR_NOOP("Config.Channel")},
+        {m_ui->m_lControlMode, QT_TR_NOOP("Config.Ptz.ControlMode")},
+        {m_ui->m_lbProtocol, QT_TR_NOOP("Config.Ptz.Protocol")},
+        {m_ui->m_lbAddress, QT_TR_NOOP("Config.Ptz.Address")},
+        {m_ui->m_lbBotel, QT_TR_NOOP("Config.Ptz.BoRate")},
+        {m_ui->m_lbNumber, QT_TR_NOOP("Config.Ptz.DataBit")},
+        {m_ui->m_lbStop, QT_TR_NOOP("Config.Ptz.StopBit")},
+        {m_ui->m_lbcheck, QT_TR_NOOP("Config.Ptz.CheckBit")},
+        {m_ui->m_btnCopy, QT_TR_NOOP("Config.Copy")},
+        {m_ui->m_btnPaste, QT_TR_NOOP("Config.Paste")},
+        {m_ui->m_btnSave, QT_TR_NOOP("Config.Save")},
+        {m_ui->m_btnRefresh, QT_TR_NOOP("Config.Refresh")},
     });
 }
 
 void CPtzCfgWidget::InitUi()
 {
-    InitFormPage(QT_TR_NOOP("Config.PTZCfg"), m_ui.widget);
-    m_ui.m_edAddress->setValidator(new CIntValidator(0, 255, this));
-    m_ui.m_edAddress->setText(QStringLiteral("1"));
+    InitFormPage(QT_TR_NOOP("Config.PTZCfg"), m_ui->widget);
+    m_ui->m_edAddress->setValidator(new CIntValidator(0, 255, this));
+    m_ui->m_edAddress->setText(QStringLiteral("1"));
 
     // The records hold 32 entries: channels beyond them are not offered.
     m_nChannels = std::clamp(LocalChannels(), 0, kSerialChannels);
@@ -132,24 +146,24 @@ void CPtzCfgWidget::InitUi()
         AddChannelItems(list, m_nChannels, true);
         list->setCurrentIndex(0);
     };
-    fillChannels(m_ui.m_cmbChannel);
+    fillChannels(m_ui->m_cmbChannel);
     m_nSelChannel = 0;
     for (bool ptz : {true, false}) {
-        PtzFillNumbers(ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485, kPtzBauds, 8);
-        PtzFillNumbers(ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485, kPtzDataBits, 4);
-        PtzFillNumbers(ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485, kPtzStopBits, 2);
-        PtzFillParity(ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485);
+        PtzFillNumbers(ptz ? m_ui->m_cmbbotel : m_ui->m_cmbbotel_485, kPtzBauds, 8);
+        PtzFillNumbers(ptz ? m_ui->m_cmbNumber : m_ui->m_cmbNumber_485, kPtzDataBits, 4);
+        PtzFillNumbers(ptz ? m_ui->m_cmbStop : m_ui->m_cmbStop_485, kPtzStopBits, 2);
+        PtzFillParity(ptz ? m_ui->m_cmbCheck : m_ui->m_cmbCheck_485);
     }
-    m_ui.m_lControlMode->hide();
-    m_ui.m_cmbControlMode->hide();
+    m_ui->m_lControlMode->hide();
+    m_ui->m_cmbControlMode->hide();
 
     alignas(4) unsigned char services[kServiceAbilityBytes];
     Fetch(CFG_SERVICE_ABILITY, -1, services, sizeof services);
     if (ConfLoad<std::int32_t>(services + kServiceRs485PerChannelOffset) == 1)
         m_bRs485PerChannel = true;
-    m_ui.m_cmbChannel2->setVisible(m_bRs485PerChannel);
+    m_ui->m_cmbChannel2->setVisible(m_bRs485PerChannel);
     if (m_bRs485PerChannel)
-        fillChannels(m_ui.m_cmbChannel2);
+        fillChannels(m_ui->m_cmbChannel2);
 }
 
 int CPtzCfgWidget::EntryIndex(int index) const
@@ -169,7 +183,7 @@ unsigned char *CPtzCfgWidget::Rs485Entry(int channel)
 
 int CPtzCfgWidget::Rs485Channel() const
 {
-    return m_bRs485PerChannel ? m_ui.m_cmbChannel2->currentIndex() : 0;
+    return m_bRs485PerChannel ? m_ui->m_cmbChannel2->currentIndex() : 0;
 }
 
 bool CPtzCfgWidget::Fetch(int code, int channel, void *record, int bytes)
@@ -187,27 +201,27 @@ void CPtzCfgWidget::ReadFailed()
 
 void CPtzCfgWidget::FillProtocols(const QList<QByteArray> &names)
 {
-    m_ui.m_cmbProtocol->clear();
+    m_ui->m_cmbProtocol->clear();
     for (int i = 0; i < names.size(); ++i) {
-        m_ui.m_cmbProtocol->addItem(QString::fromUtf8(names[i]), i);
-        m_ui.m_cmbProtocol->setItemData(i, names[i], kPtzRawRole);
+        m_ui->m_cmbProtocol->addItem(QString::fromUtf8(names[i]), i);
+        m_ui->m_cmbProtocol->setItemData(i, names[i], kPtzRawRole);
     }
 }
 
 void CPtzCfgWidget::ShowEntry(const unsigned char *entry, bool ptz)
 {
-    QComboBox *protocol = ptz ? m_ui.m_cmbProtocol : m_ui.m_cmbProtocle_485;
+    QComboBox *protocol = ptz ? m_ui->m_cmbProtocol : m_ui->m_cmbProtocle_485;
     if (ptz) {
         const std::int32_t mode = ConfLoad<std::int32_t>(entry + kSerialControlModeOffset);
         if (mode == 0 || mode == 1) {
-            m_ui.m_cmbControlMode->setCurrentIndex(mode);
+            m_ui->m_cmbControlMode->setCurrentIndex(mode);
             m_nControlMode = mode;
             FillProtocols(mode == 1 ? m_commNames : m_coaxNames);
         } else {
             // A mode no list belongs to: only the entry's own name is offered,
             // and the mode goes back as it came.
             m_nControlMode = -1;
-            m_ui.m_cmbProtocol->clear();
+            m_ui->m_cmbProtocol->clear();
         }
     } else {
         protocol->clear();
@@ -218,12 +232,12 @@ void CPtzCfgWidget::ShowEntry(const unsigned char *entry, bool ptz)
         }
     }
     PtzSelectProtocol(protocol, ConfFieldBytes(entry + kSerialProtocolOffset, kSerialProtocolBytes));
-    (ptz ? m_ui.m_edAddress : m_ui.m_edAddress_485)
+    (ptz ? m_ui->m_edAddress : m_ui->m_edAddress_485)
         ->setText(QString::number(ConfLoad<std::int32_t>(entry + kSerialAddressOffset)));
-    QComboBox *baud = ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485;
-    QComboBox *data = ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485;
-    QComboBox *stop = ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485;
-    QComboBox *parity = ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485;
+    QComboBox *baud = ptz ? m_ui->m_cmbbotel : m_ui->m_cmbbotel_485;
+    QComboBox *data = ptz ? m_ui->m_cmbNumber : m_ui->m_cmbNumber_485;
+    QComboBox *stop = ptz ? m_ui->m_cmbStop : m_ui->m_cmbStop_485;
+    QComboBox *parity = ptz ? m_ui->m_cmbCheck : m_ui->m_cmbCheck_485;
     // Items a previous entry added are dropped first.
     PtzFillNumbers(baud, kPtzBauds, 8);
     PtzFillNumbers(data, kPtzDataBits, 4);
@@ -237,22 +251,24 @@ void CPtzCfgWidget::ShowEntry(const unsigned char *entry, bool ptz)
 
 void CPtzCfgWidget::CollectEntry(unsigned char *entry, bool ptz)
 {
-    const QLineEdit *address = ptz ? m_ui.m_edAddress : m_ui.m_edAddress_485;
+    const QLineEdit *address = ptz ? m_ui->m_edAddress : m_ui->m_edAddress_485;
     ConfStore<std::int32_t>(entry + kSerialAddressOffset, address->text().toInt());
     const auto number = [](const QComboBox *list) { return list->currentIndex() < 0 ? 0 : list->currentData().toInt(); };
     ConfStore<std::int32_t>(entry + kSerialDataBitsOffset,
-                            number(ptz ? m_ui.m_cmbNumber : m_ui.m_cmbNumber_485));
-    ConfStore<std::int32_t>(entry + kSerialBaudOffset, number(ptz ? m_ui.m_cmbbotel : m_ui.m_cmbbotel_485));
-    ConfStore<std::int32_t>(entry + kSerialStopBitsOffset, number(ptz ? m_ui.m_cmbStop : m_ui.m_cmbStop_485));
-    ConfStore<std::int32_t>(entry + kSerialParityOffset, number(ptz ? m_ui.m_cmbCheck : m_ui.m_cmbCheck_485));
-    const QComboBox *protocol = ptz ? m_ui.m_cmbProtocol : m_ui.m_cmbProtocle_485;
+                            number(ptz ? m_ui->m_cmbNumber : m_ui->m_cmbNumber_485));
+    ConfStore<std::int32_t>(entry + kSerialBaudOffset, number(ptz ? m_ui->m_cmbbotel : m_ui->m_cmbbotel_485));
+    ConfStore<std::int32_t>(entry + kSerialStopBitsOffset,
+                            number(ptz ? m_ui->m_cmbStop : m_ui->m_cmbStop_485));
+    ConfStore<std::int32_t>(entry + kSerialParityOffset,
+                            number(ptz ? m_ui->m_cmbCheck : m_ui->m_cmbCheck_485));
+    const QComboBox *protocol = ptz ? m_ui->m_cmbProtocol : m_ui->m_cmbProtocle_485;
     const QByteArray name =
         protocol->currentIndex() < 0 ? QByteArray() : protocol->currentData(kPtzRawRole).toByteArray();
     std::memset(entry + kSerialProtocolOffset, 0, kSerialProtocolBytes);
     std::memcpy(entry + kSerialProtocolOffset, name.constData(),
                 static_cast<size_t>(std::min<int>(name.size(), kSerialProtocolBytes)));
     if (ptz && m_bHasCoaxProtocol && (m_nControlMode == 0 || m_nControlMode == 1))
-        ConfStore<std::int32_t>(entry + kSerialControlModeOffset, m_ui.m_cmbControlMode->currentIndex());
+        ConfStore<std::int32_t>(entry + kSerialControlModeOffset, m_ui->m_cmbControlMode->currentIndex());
 }
 
 int CPtzCfgWidget::StructToWinData(int channel)
@@ -292,18 +308,19 @@ int CPtzCfgWidget::StructToWinData()
             }
         }
         if (m_bHasCoaxProtocol) {
-            m_ui.m_cmbControlMode->clear();
-            m_ui.m_cmbControlMode->addItem(ConfTr("ConfigComm.Coax"), 0);
-            m_ui.m_cmbControlMode->addItem(ConfTr("ConfigComm.CommTypes"), 1);
-            m_ui.m_cmbControlMode->setCurrentIndex(0);
-            m_ui.m_lControlMode->show();
-            m_ui.m_cmbControlMode->show();
+            m_ui->m_cmbControlMode->clear();
+            m_ui->m_cmbControlMode->addItem(ConfTr("ConfigComm.Coax"), 0);
+            m_ui->m_cmbControlMode->addItem(ConfTr("ConfigComm.CommTypes"), 1);
+            m_ui->m_cmbControlMode->setCurrentIndex(0);
+            m_ui->m_lControlMode->show();
+            m_ui->m_cmbControlMode->show();
         }
-        return StructToWinData(m_ui.m_cmbChannel->currentIndex());
+        return StructToWinData(m_ui->m_cmbChannel->currentIndex());
     }
     if (!Fetch(CFG_RS485_PROTOCOLS, -1, m_rs485List, sizeof m_rs485List))
         ReadFailed();
-    return StructToWinData(m_bRs485PerChannel ? m_ui.m_cmbChannel2->currentIndex() : m_ui.m_cmbChannel->currentIndex());
+    return StructToWinData(m_bRs485PerChannel ? m_ui->m_cmbChannel2->currentIndex()
+                                              : m_ui->m_cmbChannel->currentIndex());
 }
 
 int CPtzCfgWidget::WinDataToStruct()
@@ -321,10 +338,10 @@ int CPtzCfgWidget::WinDataToStruct()
         }
     };
     m_bRs485Part = false;
-    collect(m_ui.m_cmbChannel);
+    collect(m_ui->m_cmbChannel);
     m_bRs485Part = true;
     if (m_bRs485PerChannel)
-        collect(m_ui.m_cmbChannel2);
+        collect(m_ui->m_cmbChannel2);
     else
         WinDataToStruct(0);
     m_bRs485Part = false;
@@ -356,12 +373,12 @@ void CPtzCfgWidget::slot_GetDevConfig(int nType)
 
 bool CPtzCfgWidget::CheckInput()
 {
-    if (m_ui.m_edAddress->text().trimmed().isEmpty()) {
+    if (m_ui->m_edAddress->text().trimmed().isEmpty()) {
         ConfNotice(QT_TR_NOOP("Config.tip.Enter the PTZ address"));
         return false;
     }
     bool number = false;
-    m_ui.m_edAddress_485->text().trimmed().toInt(&number);
+    m_ui->m_edAddress_485->text().trimmed().toInt(&number);
     if (!number) {
         ConfNotice(QT_TR_NOOP("Config.tip.The RS-485 address is a whole number"));
         return false;
@@ -450,17 +467,17 @@ void CPtzCfgWidget::slot_acitveControlMode(int index)
         return;
     m_nControlMode = index;
     FillProtocols(index == 1 ? m_commNames : m_coaxNames);
-    const unsigned char *entry = PtzEntry(m_ui.m_cmbChannel->currentIndex());
+    const unsigned char *entry = PtzEntry(m_ui->m_cmbChannel->currentIndex());
     if (ConfLoad<std::int32_t>(entry + kSerialControlModeOffset) == index)
-        PtzSelectProtocol(m_ui.m_cmbProtocol,
+        PtzSelectProtocol(m_ui->m_cmbProtocol,
                           ConfFieldBytes(entry + kSerialProtocolOffset, kSerialProtocolBytes));
-    else if (m_ui.m_cmbProtocol->count() > 0)
-        m_ui.m_cmbProtocol->setCurrentIndex(0);
+    else if (m_ui->m_cmbProtocol->count() > 0)
+        m_ui->m_cmbProtocol->setCurrentIndex(0);
 }
 
 void CPtzCfgWidget::slot_Copy()
 {
-    unsigned char *ptz = PtzEntry(m_ui.m_cmbChannel->currentIndex());
+    unsigned char *ptz = PtzEntry(m_ui->m_cmbChannel->currentIndex());
     CollectEntry(ptz, true);
     std::memcpy(m_ptzCopy, ptz, kSerialEntryBytes);
     unsigned char *rs485 = Rs485Entry(Rs485Channel());
@@ -473,17 +490,17 @@ void CPtzCfgWidget::ShowPtzPasted(const unsigned char *entry)
 {
     if (m_bHasCoaxProtocol) {
         const int mode = ConfLoad<std::int32_t>(entry + kSerialControlModeOffset) == 0 ? 0 : 1;
-        m_ui.m_cmbControlMode->setCurrentIndex(mode);
+        m_ui->m_cmbControlMode->setCurrentIndex(mode);
         m_nControlMode = mode;
         FillProtocols(mode == 1 ? m_commNames : m_coaxNames);
     }
-    PtzSelectProtocol(m_ui.m_cmbProtocol,
+    PtzSelectProtocol(m_ui->m_cmbProtocol,
                       ConfFieldBytes(entry + kSerialProtocolOffset, kSerialProtocolBytes));
-    m_ui.m_edAddress->setText(QString::number(ConfLoad<std::int32_t>(entry + kSerialAddressOffset)));
-    PtzSelectNumber(m_ui.m_cmbbotel, ConfLoad<std::int32_t>(entry + kSerialBaudOffset));
-    PtzSelectNumber(m_ui.m_cmbNumber, ConfLoad<std::int32_t>(entry + kSerialDataBitsOffset));
-    PtzSelectNumber(m_ui.m_cmbStop, ConfLoad<std::int32_t>(entry + kSerialStopBitsOffset));
-    PtzSelectNumber(m_ui.m_cmbCheck, ConfLoad<std::int32_t>(entry + kSerialParityOffset));
+    m_ui->m_edAddress->setText(QString::number(ConfLoad<std::int32_t>(entry + kSerialAddressOffset)));
+    PtzSelectNumber(m_ui->m_cmbbotel, ConfLoad<std::int32_t>(entry + kSerialBaudOffset));
+    PtzSelectNumber(m_ui->m_cmbNumber, ConfLoad<std::int32_t>(entry + kSerialDataBitsOffset));
+    PtzSelectNumber(m_ui->m_cmbStop, ConfLoad<std::int32_t>(entry + kSerialStopBitsOffset));
+    PtzSelectNumber(m_ui->m_cmbCheck, ConfLoad<std::int32_t>(entry + kSerialParityOffset));
 }
 
 void CPtzCfgWidget::slot_Plaster()
@@ -500,11 +517,11 @@ void CPtzCfgWidget::slot_Plaster()
         std::memcpy(entries + EntryIndex(index) * kSerialEntryBytes, copy, kSerialEntryBytes);
         return EntryIndex(index);
     };
-    const int ptz = paste(m_ptz, m_ptzCopy, m_ui.m_cmbChannel->currentIndex());
+    const int ptz = paste(m_ptz, m_ptzCopy, m_ui->m_cmbChannel->currentIndex());
     ShowPtzPasted(PtzEntry(ptz));
     m_bRs485Part = true;
     if (m_bRs485PerChannel)
-        StructToWinData(paste(m_rs485, m_rs485Copy, m_ui.m_cmbChannel2->currentIndex()));
+        StructToWinData(paste(m_rs485, m_rs485Copy, m_ui->m_cmbChannel2->currentIndex()));
     else
         StructToWinData(0);
     m_bRs485Part = false;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_PtzCfgWidget.h"
 
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
+
 namespace wdconf {
+
+class Ui_CPtzCfgWidget;
 
 // The serial port record of codes 43 (PTZ lines) and 44 (RS-485 port): a
 // header of two int32 and one entry per channel.
@@ -40,6 +43,7 @@ class CPtzCfgWidget : public CConfigureBase {
 public:
     explicit CPtzCfgWidget(QWidget *parent);
     CPtzCfgWidget(QWidget *parent, int code);
+    ~CPtzCfgWidget() override;
 
     void slot_GetDevConfig(int nType) override;
     void slot_GetDevConfig() override { CConfigureBase::slot_GetDevConfig(); }
@@ -56,7 +60,7 @@ public:
     int StructToWinData(int channel);
     int WinDataToStruct(int channel);
 
-    const Ui_CPtzCfgWidget &Form() const { return m_ui; }
+    const Ui_CPtzCfgWidget &Form() const { return *m_ui; }
     const unsigned char *PtzRecord() const { return m_ptz; }
     const unsigned char *Rs485Record() const { return m_rs485; }
     bool Rs485PerChannel() const { return m_bRs485PerChannel; }
@@ -88,7 +92,7 @@ private:
     bool CheckInput();
     void ReadFailed();
 
-    Ui_CPtzCfgWidget m_ui;
+    std::unique_ptr<Ui_CPtzCfgWidget> m_ui;
     alignas(4) unsigned char m_ptz[kSerialRecordBytes] = {};
     alignas(4) unsigned char m_rs485[kSerialRecordBytes] = {};
     alignas(4) unsigned char m_ptzList[kProtocolListBytes] = {};

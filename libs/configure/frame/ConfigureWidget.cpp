@@ -1,5 +1,7 @@
 #include "ConfigureWidget.h"
 
+#include "ui_ConfigureWidget.h"
+
 #include "AlarmSystemPages.h"
 #include "ChannelNameCfgWidget.h"
 #include "ConfElasticWnd.h"
@@ -82,21 +84,21 @@ ConfPageCreator ConfigureWidget::SetPageCreatorForTest(int code, ConfPageCreator
     return previous;
 }
 
-ConfigureWidget::ConfigureWidget(QWidget *parent)
-    : QWidget(parent)
+ConfigureWidget::ConfigureWidget(QWidget *parent) :
+    QWidget(parent), m_ui(std::make_unique<Ui_ConfigureWidget>())
 {
-    m_ui.setupUi(this);
-    m_leftLayout = new QVBoxLayout(m_ui.m_leftWidget);
+    m_ui->setupUi(this);
+    m_leftLayout = new QVBoxLayout(m_ui->m_leftWidget);
     m_leftLayout->setSpacing(0);
     m_leftLayout->setContentsMargins(0, 0, 0, 0);
     m_leftLayout->setAlignment(Qt::AlignTop);
-    m_ui.verticalLayout_2->setAlignment(Qt::AlignTop);
-    m_ui.m_rightCenter->hide();
+    m_ui->verticalLayout_2->setAlignment(Qt::AlignTop);
+    m_ui->m_rightCenter->hide();
 
     CGlobalConfData *skin = CGlobalConfData::Instance();
     setStyleSheet(QStringLiteral("QWidget#m_leftWidget{border:1px solid %1;}QWidget#m_rightWidget{border-left:1px solid %1;}")
                       .arg(skin->BorderColorText()));
-    skin->SetSideWidgetSizeMargin(m_ui.m_leftWidget, m_leftLayout);
+    skin->SetSideWidgetSizeMargin(m_ui->m_leftWidget, m_leftLayout);
 }
 
 ConfigureWidget::~ConfigureWidget()
@@ -111,6 +113,11 @@ ConfigureWidget::~ConfigureWidget()
 CConfigureBase *ConfigureWidget::Page(int code) const
 {
     return m_pages.value(code).data();
+}
+
+QWidget *ConfigureWidget::LeftWidget() const
+{
+    return m_ui->m_leftWidget;
 }
 
 CConfElasticWnd *ConfigureWidget::Group(int type) const
@@ -186,7 +193,7 @@ void ConfigureWidget::InitUi()
 void ConfigureWidget::ClearWidget()
 {
     if (m_shownPage) {
-        m_ui.verticalLayout_2->removeWidget(m_shownPage);
+        m_ui->verticalLayout_2->removeWidget(m_shownPage);
         m_shownPage = nullptr;
     }
     m_expandedGroup = nullptr;
@@ -296,10 +303,10 @@ void ConfigureWidget::slot_ActiveRightWnd(QWidget *page)
         return;
     if (m_shownPage) {
         m_shownPage->hide();
-        m_ui.verticalLayout_2->removeWidget(m_shownPage);
+        m_ui->verticalLayout_2->removeWidget(m_shownPage);
     }
     page->setVisible(true);
-    m_ui.verticalLayout_2->addWidget(page);
+    m_ui->verticalLayout_2->addWidget(page);
     m_shownPage = page;
 }
 

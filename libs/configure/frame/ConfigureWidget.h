@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui_ConfigureWidget.h"
-
 #include <ConfigCodes.h>
 #include <Configure.h>
 
@@ -11,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QVBoxLayout;
 
@@ -19,6 +18,7 @@ namespace wdconf {
 class CConfElasticWnd;
 class CConfigureBase;
 class CLeftCenterBase;
+class Ui_ConfigureWidget;
 
 // The host's callbacks, of the types Configure.h gives them.
 using GetParamFunc = ConfigureGetParamFunc;
@@ -86,8 +86,7 @@ public:
     CConfElasticWnd *ExpandedGroup() const { return m_expandedGroup; }
     // The page built for a navigation code, else null.
     CConfigureBase *Page(int code) const;
-    QWidget *LeftWidget() const { return m_ui.m_leftWidget; }
-
+    QWidget *LeftWidget() const;
 
 public slots:
     // Makes page the shown page; the previous one is hidden, not deleted.
@@ -107,7 +106,7 @@ private:
 
     void CreateGroup(int type, const char *titleKey);
 
-    Ui_ConfigureWidget m_ui;
+    std::unique_ptr<Ui_ConfigureWidget> m_ui;
     QVBoxLayout *m_leftLayout = nullptr;
     // Guarded: a page deleted elsewhere is no shown page any more.
     QPointer<QWidget> m_shownPage;

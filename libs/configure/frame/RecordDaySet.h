@@ -1,12 +1,14 @@
 #pragma once
 
-#include "ui_RecordDaySet.h"
-
 #include <QFrame>
+
+#include <memory>
 
 struct RQ_TSECT;
 
 namespace wdconf {
+
+class Ui_CRecordDaySet;
 
 // One weekday row of the weekly schedule: the day's name, its day bar and a
 // set button that asks to edit the day. Every row's day label is 80 wide and
@@ -17,6 +19,7 @@ class CRecordDaySet : public QFrame {
 public:
     // dayIndex 0 Sunday to 6 Saturday; only row 0 shows the hour scale.
     CRecordDaySet(QWidget *parent, int dayIndex);
+    ~CRecordDaySet() override;
 
     // Paints the six sections at day on the bar.
     void SetTimeSect(RQ_TSECT *day);
@@ -24,7 +27,7 @@ public:
     void SetTimeShow(bool show);
     void Translate();
 
-    const Ui_CRecordDaySet &Form() const { return m_ui; }
+    const Ui_CRecordDaySet &Form() const { return *m_ui; }
 
 signals:
     void sig_btnSet(int dayIndex);
@@ -33,7 +36,7 @@ public slots:
     void slot_onBtnSetClick();
 
 private:
-    Ui_CRecordDaySet m_ui;
+    std::unique_ptr<Ui_CRecordDaySet> m_ui;
     int m_dayIndex;
 };
 

@@ -1,5 +1,7 @@
 #include "RecordTimeSet.h"
 
+#include "ui_RecordTimeSet.h"
+
 #include "GlobalConfData.h"
 #include "PageHelpers.h"
 #include "PictureButton.h"
@@ -11,13 +13,14 @@
 
 namespace wdconf {
 
-CRecordTimeSet::CRecordTimeSet(QWidget *parent) : CTitleDialog(parent)
+CRecordTimeSet::CRecordTimeSet(QWidget *parent) :
+    CTitleDialog(parent), m_ui(std::make_unique<Ui_CRecordTimeSet>())
 {
     auto *inner = new QDialog(this);
     inner->setWindowFlags(Qt::Widget);
-    m_ui.setupUi(inner);
+    m_ui->setupUi(inner);
     CGlobalConfData *skin = CGlobalConfData::Instance();
-    for (CPictureButton *button : {m_ui.m_btnOk, m_ui.m_btnCanel})
+    for (CPictureButton *button : {m_ui->m_btnOk, m_ui->m_btnCanel})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
 
     auto *rows = new QVBoxLayout(inner);
@@ -28,13 +31,15 @@ CRecordTimeSet::CRecordTimeSet(QWidget *parent) : CTitleDialog(parent)
         connect(m_days[d], &CRecordDaySet::sig_btnSet, this, &CRecordTimeSet::slot_onWeekDaySet);
         rows->addWidget(m_days[d]);
     }
-    rows->addWidget(m_ui.m_WidgetBottom);
+    rows->addWidget(m_ui->m_WidgetBottom);
     contentLayout()->addWidget(inner);
 
-    connect(m_ui.m_btnOk, &QToolButton::clicked, this, &CRecordTimeSet::slot_onBtnOk);
-    connect(m_ui.m_btnCanel, &QToolButton::clicked, this, &CRecordTimeSet::slot_onBtnCancel);
+    connect(m_ui->m_btnOk, &QToolButton::clicked, this, &CRecordTimeSet::slot_onBtnOk);
+    connect(m_ui->m_btnCanel, &QToolButton::clicked, this, &CRecordTimeSet::slot_onBtnCancel);
     Translate();
 }
+
+CRecordTimeSet::~CRecordTimeSet() = default;
 
 void CRecordTimeSet::SetTimeSect(RQ_TSECT (*week)[kSectionsPerDay])
 {
@@ -50,8 +55,8 @@ void CRecordTimeSet::ReloadDays()
 
 void CRecordTimeSet::Translate()
 {
-    m_ui.m_btnOk->setText(ConfTr("OK"));
-    m_ui.m_btnCanel->setText(ConfTr("Cancel"));
+    m_ui->m_btnOk->setText(ConfTr("OK"));
+    m_ui->m_btnCanel->setText(ConfTr("Cancel"));
 }
 
 void CRecordTimeSet::slot_onWeekDaySet(int day)

@@ -1,5 +1,7 @@
 #include "TimeLine.h"
 
+#include "ui_TimeLine.h"
+
 #include "Configure.h"
 
 #include <QPainter>
@@ -35,10 +37,12 @@ void TimeSectToSlots(const RQ_TSECT *day, int *daySlots)
     }
 }
 
-TimeLine::TimeLine(QWidget *parent) : QFrame(parent)
+TimeLine::TimeLine(QWidget *parent) : QFrame(parent), m_ui(std::make_unique<Ui_TimeLine>())
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
 }
+
+TimeLine::~TimeLine() = default;
 
 void TimeLine::setTimeSet(int *daySlots)
 {

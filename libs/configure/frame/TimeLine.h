@@ -1,12 +1,14 @@
 #pragma once
 
-#include "ui_TimeLine.h"
-
 #include <QFrame>
+
+#include <memory>
 
 struct RQ_TSECT;
 
 namespace wdconf {
+
+class Ui_TimeLine;
 
 // Two-minute slots of one day: slot k covers the seconds 120k to 120k + 119.
 constexpr int kDaySlotCount = 720;
@@ -29,6 +31,7 @@ class TimeLine : public QFrame {
     Q_OBJECT
 public:
     explicit TimeLine(QWidget *parent = nullptr);
+    ~TimeLine() override;
 
     // Copies kDaySlotCount values (non-zero = covered) and repaints.
     void setTimeSet(int *daySlots);
@@ -38,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Ui_TimeLine m_ui;
+    std::unique_ptr<Ui_TimeLine> m_ui;
     int m_slots[kDaySlotCount] = {};
 };
 

@@ -24,13 +24,17 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace wdconf {
 
 // The hidden side of CTimeSect: its title bar, form and state.
 class CTimeSectImpl : public QObject {
 public:
-    explicit CTimeSectImpl(QDialog *dialog) : QObject(dialog), m_dialog(dialog) {}
+    explicit CTimeSectImpl(QDialog *dialog) :
+        QObject(dialog), m_dialog(dialog), m_ui(std::make_unique<Ui_CTimeSect>())
+    {
+    }
 
     // The library's title-bar frame on the dialog; returns the body's layout.
     QVBoxLayout *BuildFrame();
@@ -40,7 +44,7 @@ public:
     void SetUpForm(QDialog *inner);
 
     QDialog *m_dialog;
-    Ui_CTimeSect m_ui;
+    std::unique_ptr<Ui_CTimeSect> m_ui;
     // The form's section rows, in order, and its day boxes, Sunday first.
     std::array<QLabel *, kSectionsPerDay> m_lbSect = {};
     std::array<QTimeEdit *, kSectionsPerDay> m_edbeg = {};
@@ -72,14 +76,16 @@ QVBoxLayout *CTimeSectImpl::BuildFrame()
 
 void CTimeSectImpl::SetUpForm(QDialog *inner)
 {
-    m_ui.setupUi(inner);
-    m_lbSect = {m_ui.m_lbSect_1, m_ui.m_lbSect_2, m_ui.m_lbSect_3,
-                m_ui.m_lbSect_4, m_ui.m_lbSect_5, m_ui.m_lbSect_6};
-    m_edbeg = {m_ui.m_edbeg1, m_ui.m_edbeg2, m_ui.m_edbeg3, m_ui.m_edbeg4, m_ui.m_edbeg5, m_ui.m_edbeg6};
-    m_edend = {m_ui.m_edend1, m_ui.m_edend2, m_ui.m_edend3, m_ui.m_edend4, m_ui.m_edend5, m_ui.m_edend6};
-    m_ck = {m_ui.m_ck1, m_ui.m_ck2, m_ui.m_ck3, m_ui.m_ck4, m_ui.m_ck5, m_ui.m_ck6};
-    m_days = {m_ui.m_ckSun,  m_ui.m_skMon, m_ui.m_cktue, m_ui.m_ckwed,
-              m_ui.m_cksurs, m_ui.m_ckfr,  m_ui.m_cksat};
+    m_ui->setupUi(inner);
+    m_lbSect = {m_ui->m_lbSect_1, m_ui->m_lbSect_2, m_ui->m_lbSect_3,
+                m_ui->m_lbSect_4, m_ui->m_lbSect_5, m_ui->m_lbSect_6};
+    m_edbeg = {m_ui->m_edbeg1, m_ui->m_edbeg2, m_ui->m_edbeg3,
+               m_ui->m_edbeg4, m_ui->m_edbeg5, m_ui->m_edbeg6};
+    m_edend = {m_ui->m_edend1, m_ui->m_edend2, m_ui->m_edend3,
+               m_ui->m_edend4, m_ui->m_edend5, m_ui->m_edend6};
+    m_ck = {m_ui->m_ck1, m_ui->m_ck2, m_ui->m_ck3, m_ui->m_ck4, m_ui->m_ck5, m_ui->m_ck6};
+    m_days = {m_ui->m_ckSun,  m_ui->m_skMon, m_ui->m_cktue, m_ui->m_ckwed,
+              m_ui->m_cksurs, m_ui->m_ckfr,  m_ui->m_cksat};
 }
 
 // The drag of the library's title dialogs; the dialog's own handlers run after.
@@ -127,12 +133,12 @@ CTimeSect::CTimeSect(QWidget *parent) : QDialog(parent), m_impl(new wdconf::CTim
         m_impl->m_dayGroup->addButton(impl.m_days[d], d);
 
     wdconf::CGlobalConfData *skin = wdconf::CGlobalConfData::Instance();
-    for (CPictureButton *button : {impl.m_ui.m_btnOK, impl.m_ui.m_btnCancel})
+    for (CPictureButton *button : {impl.m_ui->m_btnOK, impl.m_ui->m_btnCancel})
         skin->SetBtnPicState(button, QStringLiteral("Login_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
 
-    connect(impl.m_ui.m_btnOK, &QToolButton::clicked, this, &CTimeSect::slot_onBtnOk);
-    connect(impl.m_ui.m_btnCancel, &QToolButton::clicked, this, &CTimeSect::slot_onBtnCancel);
-    connect(impl.m_ui.m_copyall_checkbox, &QCheckBox::clicked, this, &CTimeSect::slot_CheckAll);
+    connect(impl.m_ui->m_btnOK, &QToolButton::clicked, this, &CTimeSect::slot_onBtnOk);
+    connect(impl.m_ui->m_btnCancel, &QToolButton::clicked, this, &CTimeSect::slot_onBtnCancel);
+    connect(impl.m_ui->m_copyall_checkbox, &QCheckBox::clicked, this, &CTimeSect::slot_CheckAll);
     connect(m_impl->m_dayGroup, &QButtonGroup::buttonClicked, this, &CTimeSect::slot_buttonClicked);
     Translate();
 }
@@ -191,17 +197,17 @@ void CTimeSect::Translate()
         impl.m_lbSect[s]->setText(ConfTr(QStringLiteral("Config.Sect_%1").arg(s + 1)));
         impl.m_ck[s]->setText(ConfTr("Config.Enable"));
     }
-    impl.m_ui.m_lbStart->setText(ConfTr("Config.StartTime"));
-    impl.m_ui.m_lbStop->setText(ConfTr("Config.StopTime"));
-    impl.m_ui.m_copyall_checkbox->setText(ConfTr("Config.CopyAll"));
+    impl.m_ui->m_lbStart->setText(ConfTr("Config.StartTime"));
+    impl.m_ui->m_lbStop->setText(ConfTr("Config.StopTime"));
+    impl.m_ui->m_copyall_checkbox->setText(ConfTr("Config.CopyAll"));
     static const char *const dayKeys[wdconf::kWeekDays] = {
         QT_TR_NOOP("Config.Sunday"),     QT_TR_NOOP("Config.Monday"),   QT_TR_NOOP("Config.Tuesday"),
         QT_TR_NOOP("Config.Wednessday"), QT_TR_NOOP("Config.Thursday"), QT_TR_NOOP("Config.Friday"),
         QT_TR_NOOP("Config.Satday")};
     for (int d = 0; d < wdconf::kWeekDays; ++d)
         impl.m_days[d]->setText(ConfTr(dayKeys[d]));
-    impl.m_ui.m_btnOK->setText(ConfTr("OK"));
-    impl.m_ui.m_btnCancel->setText(ConfTr("Cancel"));
+    impl.m_ui->m_btnOK->setText(ConfTr("OK"));
+    impl.m_ui->m_btnCancel->setText(ConfTr("Cancel"));
 }
 
 void CTimeSect::slot_onBtnOk()
@@ -256,7 +262,7 @@ void CTimeSect::slot_onBtnCancel()
 
 void CTimeSect::slot_CheckAll()
 {
-    const bool checked = m_impl->m_ui.m_copyall_checkbox->isChecked();
+    const bool checked = m_impl->m_ui->m_copyall_checkbox->isChecked();
     for (int d = 0; d < wdconf::kWeekDays; ++d) {
         if (d == m_impl->m_day)
             continue;
@@ -275,5 +281,5 @@ void CTimeSect::slot_buttonClicked(QAbstractButton *button)
     bool all = true;
     for (bool flag : m_impl->m_copyTo)
         all = all && flag;
-    m_impl->m_ui.m_copyall_checkbox->setChecked(button->isChecked() && all);
+    m_impl->m_ui->m_copyall_checkbox->setChecked(button->isChecked() && all);
 }

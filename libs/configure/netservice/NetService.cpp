@@ -1,5 +1,7 @@
 #include "NetService.h"
 
+#include "ui_NetService.h"
+
 #include "ConfigureWidget.h"
 #include "ModalSeam.h"
 #include "NetService3G.h"
@@ -127,9 +129,9 @@ const size_t kNsBufferBytes[NS_BUF_COUNT] = {
 
 } // namespace
 
-NetService::NetService(QWidget *parent) : CConfigureBase(parent)
+NetService::NetService(QWidget *parent) : CConfigureBase(parent), m_ui(std::make_unique<Ui_NetService>())
 {
-    m_ui.setupUi(this);
+    m_ui->setupUi(this);
     for (int b = 0; b < NS_BUF_COUNT; ++b)
         m_buffers[b].assign(kNsBufferBytes[b], 0);
 }
@@ -142,8 +144,8 @@ NetService::NetService(QWidget *parent, int code) : NetService(parent)
     m_nLength = sizeof m_ability;
     InitUi();
     InitData();
-    connect(m_ui.m_btnRefresh, &QToolButton::clicked, this, &NetService::slot_refresh);
-    connect(m_ui.m_btnSave, &QToolButton::clicked, this, &NetService::slot_save);
+    connect(m_ui->m_btnRefresh, &QToolButton::clicked, this, &NetService::slot_refresh);
+    connect(m_ui->m_btnSave, &QToolButton::clicked, this, &NetService::slot_save);
 }
 
 NetService::~NetService()
@@ -157,11 +159,11 @@ void NetService::InitUi()
 {
     CConfigureBase::InitUi();
     SetWndTitle(ConfTr("Config.NetService"));
-    m_ui.m_service_list->clear();
-    verticalLayout->addWidget(m_ui.widget);
-    m_ui.m_btnSave->setText(ConfTr("Config.Save"));
-    m_ui.m_btnRefresh->setText(ConfTr("Config.Refresh"));
-    connect(m_ui.m_service_list, &QListWidget::itemDoubleClicked, this, &NetService::slot_item_dbclicked,
+    m_ui->m_service_list->clear();
+    verticalLayout->addWidget(m_ui->widget);
+    m_ui->m_btnSave->setText(ConfTr("Config.Save"));
+    m_ui->m_btnRefresh->setText(ConfTr("Config.Refresh"));
+    connect(m_ui->m_service_list, &QListWidget::itemDoubleClicked, this, &NetService::slot_item_dbclicked,
             Qt::UniqueConnection);
 }
 
@@ -176,7 +178,7 @@ void NetService::InitData()
 void NetService::UpdatePages()
 {
     std::memset(m_changed, 0, sizeof m_changed);
-    m_ui.m_service_list->clear();
+    m_ui->m_service_list->clear();
     for (int index = 0; index < kNsAbilityEntries; ++index) {
         if (m_ability[index] == 0 && index != 27)
             continue;
@@ -196,7 +198,7 @@ void NetService::UpdatePages()
         if (!key)
             continue;
         // The item's type is its ability index.
-        new QListWidgetItem(ConfTr(key), m_ui.m_service_list, index);
+        new QListWidgetItem(ConfTr(key), m_ui->m_service_list, index);
     }
 }
 

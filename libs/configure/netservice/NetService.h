@@ -1,13 +1,17 @@
 #pragma once
 
 #include "ConfigureBase.h"
-#include "ui_NetService.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QListWidgetItem;
+
 namespace wdconf {
+
+class Ui_NetService;
 
 // Which buffer of the page a service uses; NTP serves two list entries.
 enum NetServiceBuffer : int {
@@ -48,7 +52,7 @@ public:
     void InitUi() override;
     void InitData();
 
-    Ui_NetService &Form() { return m_ui; }
+    Ui_NetService &Form() { return *m_ui; }
     bool Changed(int index) const { return index >= 0 && index < kNsAbilityEntries && m_changed[index] != 0; }
     const std::vector<unsigned char> &Buffer(int buffer) const { return m_buffers[buffer]; }
 
@@ -64,7 +68,7 @@ private:
     bool m_cloudIdVariant = false;
     bool m_cloudServiceVariant = false;
     std::array<std::vector<unsigned char>, NS_BUF_COUNT> m_buffers;
-    Ui_NetService m_ui;
+    std::unique_ptr<Ui_NetService> m_ui;
 };
 
 // The factory's creator for the network services page.

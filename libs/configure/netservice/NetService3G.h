@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetService3G.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetService3G;
 
 constexpr int k3gTextBytes = 64;
 constexpr int k3gNetTypes = 6;
@@ -38,7 +41,7 @@ public:
     void SaveCfg();
     void SetEnable(bool on);
 
-    Ui_NetService3G ui;
+    std::unique_ptr<Ui_NetService3G> ui;
     RQ_Net3GConfig m_cfg;
 
 public slots:

@@ -3,9 +3,12 @@
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceAlarmCenter.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceAlarmCenter;
 
 constexpr int kNsAlarmCenterEntries = 5;
 constexpr int kNsAlarmCenterProtocolText = 67;
@@ -50,7 +53,7 @@ public:
     void UpdateAlarmCenterType(int entry);
     void SaveConfig(int entry);
 
-    Ui_NetServiceAlarmCenter ui;
+    std::unique_ptr<Ui_NetServiceAlarmCenter> ui;
     RQ_NetAlarmServerConfigAll m_cfg;
 
 public slots:

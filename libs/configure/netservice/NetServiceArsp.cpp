@@ -1,5 +1,7 @@
 #include "NetServiceArsp.h"
 
+#include "ui_NetServiceArsp.h"
+
 #include "NetServiceFields.h"
 
 #include "PageHelpers.h"
@@ -15,42 +17,44 @@
 
 namespace wdconf {
 
-NetServiceArsp::NetServiceArsp(QWidget *parent) : NsEntryDialog(parent)
+NetServiceArsp::NetServiceArsp(QWidget *parent) :
+    NsEntryDialog(parent), ui(std::make_unique<Ui_NetServiceArsp>())
 {
-    SetUpForm(ui);
-    m_selector.Bind(ui.m_type_combobox, [this](int entry) { UpdateArspType(entry); },
-                    [this](int entry) { SaveConfig(entry); });
+    SetUpForm(*ui);
+    m_selector.Bind(
+        ui->m_type_combobox, [this](int entry) { UpdateArspType(entry); },
+        [this](int entry) { SaveConfig(entry); });
     InitUi();
     std::memset(&m_cfg, 0, sizeof m_cfg);
-    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceArsp::slot_click_save);
-    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceArsp::slot_click_cancel);
-    connect(ui.m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceArsp::slot_click_enable_checkbox);
-    connect(ui.m_type_combobox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(ui->m_save_btn, &QPushButton::clicked, this, &NetServiceArsp::slot_click_save);
+    connect(ui->m_cancel_btn, &QPushButton::clicked, this, &NetServiceArsp::slot_click_cancel);
+    connect(ui->m_enable_checkbox, &QCheckBox::clicked, this, &NetServiceArsp::slot_click_enable_checkbox);
+    connect(ui->m_type_combobox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &NetServiceArsp::slot_change_typecombox);
 }
 
 NetServiceArsp::~NetServiceArsp()
 {
-    ui.m_pwd_le->clear();
+    ui->m_pwd_le->clear();
     NsWipe(&m_cfg, sizeof m_cfg);
 }
 
 void NetServiceArsp::InitUi()
 {
     setTitle(ConfTr("ConfigNet.ARSPConfig"));
-    ConfSetTexts({{ui.m_type_lb, QT_TR_NOOP("ConfigNet.ArspType")},
-                  {ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                  {ui.m_hostip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
-                  {ui.m_hostport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
-                  {ui.m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
-                  {ui.m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
-                  {ui.m_usernam_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
-                  {ui.m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
-    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
-    ui.m_spTcpPort->setRange(1, 65535);
-    ui.m_spHttpPort->setRange(1, 65535);
-    ConfMaskEdit(ui.m_pwd_le);
-    for (QLineEdit *edit : {ui.m_hostip_le, ui.m_username_le, ui.m_pwd_le})
+    ConfSetTexts({{ui->m_type_lb, QT_TR_NOOP("ConfigNet.ArspType")},
+                  {ui->m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui->m_hostip_lb, QT_TR_NOOP("ConfigNet.HostIP")},
+                  {ui->m_hostport_lb, QT_TR_NOOP("ConfigNet.TcpPort")},
+                  {ui->m_httpport_lb, QT_TR_NOOP("ConfigNet.HttpPort")},
+                  {ui->m_interval_lb, QT_TR_NOOP("ConfigNet.UpdateInterval")},
+                  {ui->m_usernam_lb, QT_TR_NOOP("ConfigNet.FtpUserName")},
+                  {ui->m_pwd_lb, QT_TR_NOOP("ConfigNet.Passwd")}});
+    NsFormButtonTexts(ui->m_save_btn, ui->m_cancel_btn);
+    ui->m_spTcpPort->setRange(1, 65535);
+    ui->m_spHttpPort->setRange(1, 65535);
+    ConfMaskEdit(ui->m_pwd_le);
+    for (QLineEdit *edit : {ui->m_hostip_le, ui->m_username_le, ui->m_pwd_le})
         ConfLimitToField(edit, kNsArspText);
 }
 
@@ -87,13 +91,13 @@ void NetServiceArsp::UpdateArspType(int entry)
     const RQ_NetARSPConfig *e = EntryOf(entry);
     if (!e)
         return;
-    ui.m_enable_checkbox->setChecked(e->enable != 0);
-    ui.m_hostip_le->setText(ConfFieldText(e->serverName, kNsArspText));
-    ui.m_spTcpPort->setValue(e->tcpPort);
-    ui.m_spHttpPort->setValue(e->httpPort);
-    ui.m_interval_le->setText(QString::number(e->interval));
-    ui.m_username_le->setText(ConfFieldText(e->userName, kNsArspText));
-    ui.m_pwd_le->setText(ConfFieldText(e->password, kNsArspText));
+    ui->m_enable_checkbox->setChecked(e->enable != 0);
+    ui->m_hostip_le->setText(ConfFieldText(e->serverName, kNsArspText));
+    ui->m_spTcpPort->setValue(e->tcpPort);
+    ui->m_spHttpPort->setValue(e->httpPort);
+    ui->m_interval_le->setText(QString::number(e->interval));
+    ui->m_username_le->setText(ConfFieldText(e->userName, kNsArspText));
+    ui->m_pwd_le->setText(ConfFieldText(e->password, kNsArspText));
     SetEnable(e->enable != 0);
 }
 
@@ -102,25 +106,25 @@ void NetServiceArsp::SaveConfig(int entry)
     RQ_NetARSPConfig *e = EntryOf(entry);
     if (!e)
         return;
-    e->enable = ui.m_enable_checkbox->isChecked() ? 1 : 0;
-    e->tcpPort = ui.m_spTcpPort->value();
-    e->httpPort = ui.m_spHttpPort->value();
+    e->enable = ui->m_enable_checkbox->isChecked() ? 1 : 0;
+    e->tcpPort = ui->m_spTcpPort->value();
+    e->httpPort = ui->m_spHttpPort->value();
     bool ok = false;
-    const int interval = ui.m_interval_le->text().toInt(&ok);
+    const int interval = ui->m_interval_le->text().toInt(&ok);
     e->interval = ok ? interval : 0;
-    NsFieldStore(e->serverName, kNsArspText, ui.m_hostip_le->text());
-    NsFieldStore(e->userName, kNsArspText, ui.m_username_le->text());
-    NsFieldStore(e->password, kNsArspText, ui.m_pwd_le->text());
+    NsFieldStore(e->serverName, kNsArspText, ui->m_hostip_le->text());
+    NsFieldStore(e->userName, kNsArspText, ui->m_username_le->text());
+    NsFieldStore(e->password, kNsArspText, ui->m_pwd_le->text());
 }
 
 void NetServiceArsp::SetEnable(bool on)
 {
-    ui.m_hostip_le->setEnabled(on);
-    ui.m_spTcpPort->setEnabled(on);
-    ui.m_spHttpPort->setEnabled(on);
-    ui.m_interval_le->setEnabled(on);
-    ui.m_username_le->setEnabled(on);
-    ui.m_pwd_le->setEnabled(on);
+    ui->m_hostip_le->setEnabled(on);
+    ui->m_spTcpPort->setEnabled(on);
+    ui->m_spHttpPort->setEnabled(on);
+    ui->m_interval_le->setEnabled(on);
+    ui->m_username_le->setEnabled(on);
+    ui->m_pwd_le->setEnabled(on);
 }
 
 void NetServiceArsp::slot_click_enable_checkbox(bool checked) { SetEnable(checked); }

@@ -3,12 +3,13 @@
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceArsp.h"
 
 #include <map>
-
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceArsp;
 
 constexpr int kNsArspEntries = 5;
 constexpr int kNsArspTypeText = 67;
@@ -52,7 +53,7 @@ public:
     void SaveConfig(int entry);
     void SetEnable(bool on);
 
-    Ui_NetServiceArsp ui;
+    std::unique_ptr<Ui_NetServiceArsp> ui;
     RQ_NetARSPConfigAll m_cfg;
 
 public slots:

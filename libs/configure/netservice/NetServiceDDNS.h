@@ -3,9 +3,12 @@
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceDDNS.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceDDNS;
 
 constexpr int kNsDdnsTypes = 5;
 constexpr int kNsDdnsText = 64;
@@ -58,7 +61,7 @@ public:
     void SaveConfig(int position);
     void SetEnable(bool on);
 
-    Ui_NetServiceDDNS ui;
+    std::unique_ptr<Ui_NetServiceDDNS> ui;
     RQ_DDNSServiceFunction m_functions;
     RQ_NetDDNSConfigALL m_cfg;
 

@@ -3,9 +3,12 @@
 #include "NetServiceRecords.h"
 #include "NetServiceXMWst.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceDNCloud.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceDNCloud;
 
 struct RQ_NetDanaleConfig {
     int32_t enable;
@@ -31,7 +34,7 @@ public:
     void SaveCfg();
     void SetEnable(bool on);
 
-    Ui_NetServiceDNCloud ui;
+    std::unique_ptr<Ui_NetServiceDNCloud> ui;
     RQ_NetDanaleConfig m_cfg;
 
 public slots:

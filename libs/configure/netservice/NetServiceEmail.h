@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceEmail.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceEmail;
 
 constexpr int kEmailTextBytes = 64;
 constexpr int kEmailAddressBytes = 32;
@@ -43,7 +46,7 @@ public:
     void SetCfg(const RQ_NetEmailConfig &record);
     void SetEnable(bool on);
 
-    Ui_NetServiceEmail ui;
+    std::unique_ptr<Ui_NetServiceEmail> ui;
     RQ_NetEmailConfig m_cfg;
 
 public slots:

@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceFtp.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceFtp;
 
 constexpr int kFtpTextBytes = 64;
 constexpr int kFtpDirectoryBytes = 260;
@@ -43,7 +46,7 @@ public:
     void SaveCfg();
     void SetEnable(bool on);
 
-    Ui_NetServiceFtp ui;
+    std::unique_ptr<Ui_NetServiceFtp> ui;
     RQ_FtpServerConfig m_cfg;
 
 public slots:

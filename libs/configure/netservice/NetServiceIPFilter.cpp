@@ -1,5 +1,7 @@
 #include "NetServiceIPFilter.h"
 
+#include "ui_NetServiceIPFilter.h"
+
 #include "NetServiceFields.h"
 
 #include "PageHelpers.h"
@@ -28,23 +30,25 @@ uint32_t IpFilterValue(const RQ_CFG_IPAddress &address)
 
 } // namespace
 
-NetServiceIPFilter::NetServiceIPFilter(QWidget *parent) : CTitleDialog(parent)
+NetServiceIPFilter::NetServiceIPFilter(QWidget *parent) :
+    CTitleDialog(parent), ui(std::make_unique<Ui_NetServiceIPFilter>())
 {
     m_inner = new QDialog;
     // A plain widget inside the content area, not a window of its own.
     m_inner->setWindowFlags(Qt::Widget);
-    ui.setupUi(m_inner);
+    ui->setupUi(m_inner);
     contentLayout()->addWidget(m_inner);
     std::memset(&m_cfg, 0, sizeof m_cfg);
     m_nRows = 0;
     InitUi();
-    connect(ui.m_enable_checkBox, &QCheckBox::clicked, this, &NetServiceIPFilter::slot_click_enable_checkbox);
-    connect(ui.m_restrict_comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(ui->m_enable_checkBox, &QCheckBox::clicked, this,
+            &NetServiceIPFilter::slot_click_enable_checkbox);
+    connect(ui->m_restrict_comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &NetServiceIPFilter::slot_change_restrictcombox);
-    connect(ui.m_addip_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_addip);
-    connect(ui.m_deletebtn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_delip);
-    connect(ui.m_save_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_click_save);
-    connect(ui.m_cancel_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_click_cancel);
+    connect(ui->m_addip_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_addip);
+    connect(ui->m_deletebtn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_delip);
+    connect(ui->m_save_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_click_save);
+    connect(ui->m_cancel_btn, &QPushButton::clicked, this, &NetServiceIPFilter::slot_click_cancel);
 }
 
 NetServiceIPFilter::~NetServiceIPFilter() = default;
@@ -52,17 +56,17 @@ NetServiceIPFilter::~NetServiceIPFilter() = default;
 void NetServiceIPFilter::InitUi()
 {
     setTitle(ConfTr("ConfigNet.IPSetting"));
-    ConfSetTexts({{ui.m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
-                  {ui.m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
-                  {ui.m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
-    ui.m_addip_btn->setText(ConfTr("ConfigNet.Add"));
-    ui.m_deletebtn->setText(ConfTr("ConfigNet.remove it"));
-    NsFormButtonTexts(ui.m_save_btn, ui.m_cancel_btn);
-    ui.m_restrict_comboBox->clear();
-    ui.m_restrict_comboBox->addItem(ConfTr("ConfigNet.BlackList"), 0);
-    ui.m_restrict_comboBox->addItem(ConfTr("ConfigNet.WhiteList"), 1);
-    ui.m_restrict_comboBox->setCurrentIndex(0);
-    QTableWidget *table = ui.m_ip_list;
+    ConfSetTexts({{ui->m_enable_lb, QT_TR_NOOP("ConfigNet.Enable")},
+                  {ui->m_label_restrict, QT_TR_NOOP("ConfigNet.RestrictType")},
+                  {ui->m_label_InputIP, QT_TR_NOOP("ConfigNet.InputIP")}});
+    ui->m_addip_btn->setText(ConfTr("ConfigNet.Add"));
+    ui->m_deletebtn->setText(ConfTr("ConfigNet.remove it"));
+    NsFormButtonTexts(ui->m_save_btn, ui->m_cancel_btn);
+    ui->m_restrict_comboBox->clear();
+    ui->m_restrict_comboBox->addItem(ConfTr("ConfigNet.BlackList"), 0);
+    ui->m_restrict_comboBox->addItem(ConfTr("ConfigNet.WhiteList"), 1);
+    ui->m_restrict_comboBox->setCurrentIndex(0);
+    QTableWidget *table = ui->m_ip_list;
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({ConfTr("ConfigNet.No"),
                                       ConfTr("ConfigNet.IPaddr")});
@@ -93,18 +97,18 @@ void NetServiceIPFilter::SetCfg(const RQ_NetIPFilterCfg &record)
 
 void NetServiceIPFilter::SetEnable(bool on)
 {
-    ui.m_enable_checkBox->setChecked(on);
-    ui.m_restrict_comboBox->setEnabled(on);
-    ui.m_addip_btn->setEnabled(on);
-    ui.m_iplineEdit->setEnabled(on);
-    ui.m_ip_list->setEnabled(on);
-    ui.m_deletebtn->setEnabled(on);
+    ui->m_enable_checkBox->setChecked(on);
+    ui->m_restrict_comboBox->setEnabled(on);
+    ui->m_addip_btn->setEnabled(on);
+    ui->m_iplineEdit->setEnabled(on);
+    ui->m_ip_list->setEnabled(on);
+    ui->m_deletebtn->setEnabled(on);
     m_cfg.enable = on ? 1 : 0;
 }
 
 void NetServiceIPFilter::AppendRow(uint32_t value, const QString &text)
 {
-    QTableWidget *table = ui.m_ip_list;
+    QTableWidget *table = ui->m_ip_list;
     table->insertRow(m_nRows);
     auto *number = new QTableWidgetItem(QString::number(m_nRows + 1));
     number->setFlags(number->flags() | Qt::ItemIsUserCheckable);
@@ -117,8 +121,8 @@ void NetServiceIPFilter::AppendRow(uint32_t value, const QString &text)
 
 void NetServiceIPFilter::FillFilterInfo(int list)
 {
-    ui.m_ip_list->clearContents();
-    ui.m_ip_list->setRowCount(0);
+    ui->m_ip_list->clearContents();
+    ui->m_ip_list->setRowCount(0);
     m_nRows = 0;
     const RQ_CFG_IPAddress *entries = List(list);
     for (int slot = 0; slot < kIpFilterSlots; ++slot) {
@@ -198,8 +202,8 @@ void NetServiceIPFilter::slot_change_restrictcombox(int index) { FillFilterInfo(
 
 void NetServiceIPFilter::slot_addip()
 {
-    const int list = ui.m_restrict_comboBox->currentIndex();
-    const QString text = ui.m_iplineEdit->text();
+    const int list = ui->m_restrict_comboBox->currentIndex();
+    const QString text = ui->m_iplineEdit->text();
     static const QRegularExpression pattern(QStringLiteral(
         "^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])(?:\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])){3}\\z"));
     RQ_CFG_IPAddress address;
@@ -224,10 +228,10 @@ void NetServiceIPFilter::slot_addip()
 
 void NetServiceIPFilter::slot_delip()
 {
-    const int list = ui.m_restrict_comboBox->currentIndex();
+    const int list = ui->m_restrict_comboBox->currentIndex();
     std::vector<uint32_t> values;
-    for (int row = 0; row < ui.m_ip_list->rowCount(); ++row) {
-        const QTableWidgetItem *item = ui.m_ip_list->item(row, 0);
+    for (int row = 0; row < ui->m_ip_list->rowCount(); ++row) {
+        const QTableWidgetItem *item = ui->m_ip_list->item(row, 0);
         if (item && item->checkState() == Qt::Checked)
             values.push_back(item->data(Qt::UserRole).toUInt());
     }

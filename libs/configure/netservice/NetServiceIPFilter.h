@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceIPFilter.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceIPFilter;
 
 // The device's address filter: on or off, a black and a white list of up to
 // 64 addresses each. Every add and delete changes the copy at once; OK only
@@ -28,7 +31,7 @@ public:
     bool InsertIp(unsigned long value, int list);
     void DeleteIp(unsigned long value, int list);
 
-    Ui_NetServiceIPFilter ui;
+    std::unique_ptr<Ui_NetServiceIPFilter> ui;
     RQ_NetIPFilterCfg m_cfg;
 
 private slots:

@@ -3,9 +3,12 @@
 #include "NetServiceRecords.h"
 #include "NetServiceXMWst.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceLTCloud.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceLTCloud;
 
 struct RQ_NetLTConfig {
     int32_t enable;
@@ -32,7 +35,7 @@ public:
     void SaveCfg();
     void SetEnable(bool on);
 
-    Ui_NetServiceLTCloud ui;
+    std::unique_ptr<Ui_NetServiceLTCloud> ui;
     RQ_NetLTConfig m_cfg;
 
 public slots:

@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceMobile.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceMobile;
 
 struct RQ_NetMoblieConfig {
     uint8_t enable;
@@ -31,7 +34,7 @@ public:
     void SetCfg(const RQ_NetMoblieConfig &record);
     void SaveCfg();
 
-    Ui_NetServiceMobile ui;
+    std::unique_ptr<Ui_NetServiceMobile> ui;
     RQ_NetMoblieConfig m_cfg;
 
 public slots:

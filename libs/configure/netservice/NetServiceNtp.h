@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceNtp.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceNtp;
 
 // Clock synchronisation: server, port, the device's zone and the interval.
 class NetServiceNtp : public CTitleDialog {
@@ -18,7 +21,7 @@ public:
     void SetCfg(const RQ_NetNTPConfig &record);
     void SaveCfg();
 
-    Ui_NetServiceNtp ui;
+    std::unique_ptr<Ui_NetServiceNtp> ui;
     RQ_NetNTPConfig m_cfg;
 
 public slots:

@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServicePPPOE.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServicePPPOE;
 
 constexpr int kPppoeTextBytes = 64;
 
@@ -35,7 +38,7 @@ public:
     void SaveCfg();
     void SetEnable(bool on);
 
-    Ui_NetServicePPPOE ui;
+    std::unique_ptr<Ui_NetServicePPPOE> ui;
     RQ_NetPPPoEConfig m_cfg;
 
 public slots:

@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceRtsp.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceRtsp;
 
 // The RTSP service: on or off, and its port.
 class NetServiceRtsp : public CTitleDialog {
@@ -18,7 +21,7 @@ public:
     void SetCfg(const RQ_NetRTSPConfig &record);
     void SaveCfg();
 
-    Ui_NetServiceRtsp ui;
+    std::unique_ptr<Ui_NetServiceRtsp> ui;
     RQ_NetRTSPConfig m_cfg;
 
 public slots:

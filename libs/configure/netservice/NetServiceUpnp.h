@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceUpnp.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceUpnp;
 
 // UPnP port mapping on or off; the ports the device reports are shown only.
 class NetServiceUpnp : public CTitleDialog {
@@ -18,7 +21,7 @@ public:
     void SetCfg(const RQ_NetUPNPConfig &record);
     void SaveCfg();
 
-    Ui_NetServiceUpnp ui;
+    std::unique_ptr<Ui_NetServiceUpnp> ui;
     RQ_NetUPNPConfig m_cfg;
 
 public slots:

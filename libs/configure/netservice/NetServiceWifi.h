@@ -3,9 +3,14 @@
 #include "NetServiceEntrySelector.h"
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceWifi.h"
+
+#include <memory>
+
+class QTableWidgetItem;
 
 namespace wdconf {
+
+class Ui_NetServiceWifi;
 
 constexpr int kNsWifiSsidText = 36;
 constexpr int kNsWifiApText = 32;
@@ -69,7 +74,7 @@ public:
     void SetEnable(bool on);
     static void GetRQIPFromQString(const QString &text, RQ_CFG_IPAddress &address);
 
-    Ui_NetServiceWifi ui;
+    std::unique_ptr<Ui_NetServiceWifi> ui;
     RQ_NetWifiConfig m_cfg;
 
 public slots:

@@ -2,9 +2,12 @@
 
 #include "NetServiceRecords.h"
 #include "frame/TitleDialog.h"
-#include "ui_NetServiceXMWst.h"
+
+#include <memory>
 
 namespace wdconf {
+
+class Ui_NetServiceXMWst;
 
 // Widths shared by the cloud records.
 constexpr int kCloudDeviceIdBytes = 24;
@@ -37,7 +40,7 @@ public:
     void SaveCfg();
     void SetEnable(bool on);
 
-    Ui_NetServiceXMWst ui;
+    std::unique_ptr<Ui_NetServiceXMWst> ui;
     RQ_NetXMWSTConfig m_cfg;
 
 public slots:

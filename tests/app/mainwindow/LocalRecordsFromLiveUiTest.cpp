@@ -14,6 +14,7 @@
 #include "PlaybackDataCenter.h"
 #include "SearchResultFrame.h"
 #include "StoryageManager.h"
+#include "ui_RecordSearchPanel.h"
 #include "UiHarness.h"
 
 #include <QCalendarWidget>

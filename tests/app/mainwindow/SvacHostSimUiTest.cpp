@@ -14,6 +14,7 @@
 #include "../../../libs/configure/frame/TipsDlg.h"
 
 #include "CameraRecordsPlugin.h"
+#include "ui_SVACCfgWidget.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -13,6 +13,7 @@
 #include "ModalSeam.h"
 #include "camera/VideoCaptureWidget.h"
 #include "../../../libs/configure/frame/TipsDlg.h"
+#include "ui_VideoCaptureWidget.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "DownloadListItem.h"
 #include "ReferenceTool.h"
 #include "ResultCodes.h"
+#include "ui_DownloadListItem.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -22,6 +22,8 @@
 #include "SearchSource.h"
 #include "StoredDevice.h"
 #include "StoryageManager.h"
+#include "ui_PlaybackOption.h"
+#include "ui_RecordSearchPanel.h"
 #include "UiHarness.h"
 
 #include <QCalendarWidget>

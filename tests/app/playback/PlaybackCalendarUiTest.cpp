@@ -11,6 +11,7 @@
 #include "PlaybackCalendar.h"
 #include "ScopedZone.h"
 #include "ToolBoxItem.h"
+#include "ui_RecordSearchPanel.h"
 #include "UiHarness.h"
 
 #include <QAbstractItemModel>

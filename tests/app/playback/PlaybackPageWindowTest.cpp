@@ -20,6 +20,7 @@
 #include "TopMoveWiget.h"
 #include "WindowBar.h"
 #include "ui_PlayBackDlg.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

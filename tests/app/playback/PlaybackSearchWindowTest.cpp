@@ -11,6 +11,7 @@
 #include "PlaybackHandle.h"
 #include "SearchResultFrame.h"
 #include "SimDiskDay.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

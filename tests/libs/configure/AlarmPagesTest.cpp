@@ -25,6 +25,16 @@
 #include "../../../app/controls/TitleDialog.h"
 
 #include "Configure.h"
+#include "ui_AlarmLinkageForm.h"
+#include "ui_HDDManager.h"
+#include "ui_NetCfgWidget.h"
+#include "ui_PartitionDlg.h"
+#include "ui_RecordDaySet.h"
+#include "ui_RecordManagerWidget.h"
+#include "ui_RecordTimeSet.h"
+#include "ui_SysInfoHardDisk.h"
+#include "ui_SysInfoLog.h"
+#include "ui_VersionCfgWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -14,6 +14,7 @@
 
 #include "Configure.h"
 #include "KqDevice.h"
+#include "ui_VideoCaptureWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,6 +8,8 @@
 #include "PictureButton.h"
 
 #include "Configure.h"
+#include "ui_ChannelNameCfgWidget.h"
+#include "ui_OSDPlaseSetDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

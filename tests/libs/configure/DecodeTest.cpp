@@ -9,6 +9,8 @@
 #include "PictureButton.h"
 
 #include "Configure.h"
+#include "ui_DecodeCfgWidget.h"
+#include "ui_DigiChannel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

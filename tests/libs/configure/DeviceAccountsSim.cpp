@@ -15,6 +15,7 @@
 #include "UserManagerModifyUser.h"
 
 #include "KqDevice.h"
+#include "ui_UserManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -13,6 +13,8 @@
 
 #include "Configure.h"
 #include "KqDevice.h"
+#include "ui_HDDManager.h"
+#include "ui_PartitionDlg.h"
 
 #include <QApplication>
 #include <QTableWidget>

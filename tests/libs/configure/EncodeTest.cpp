@@ -5,6 +5,7 @@
 #include "EncodeCfgWidget.h"
 
 #include "Configure.h"
+#include "ui_EncodeCfgWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,6 +11,10 @@
 #include "NetService3G.h"
 #include "NetServicePPPOE.h"
 #include "NetServiceWifi.h"
+#include "ui_ChannelNameCfgWidget.h"
+#include "ui_NetService3G.h"
+#include "ui_NetServicePPPOE.h"
+#include "ui_NetServiceWifi.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +29,7 @@ using namespace nssim;
 template <typename Dialog, typename Ui>
 std::function<QLineEdit *(QDialog &)> FullEdit(QLineEdit *Ui::*edit)
 {
-    return [edit](QDialog &d) { return static_cast<Dialog &>(d).ui.*edit; };
+    return [edit](QDialog &d) { return (*static_cast<Dialog &>(d).ui).*edit; };
 }
 
 struct FullFieldRow {
@@ -42,7 +46,7 @@ struct FullFieldRow {
 template <typename Dialog>
 std::function<QAbstractButton *(QDialog &)> FullSave()
 {
-    return [](QDialog &d) { return static_cast<Dialog &>(d).ui.m_save_btn; };
+    return [](QDialog &d) { return static_cast<Dialog &>(d).ui->m_save_btn; };
 }
 
 QByteArray FullPppoeSeed()

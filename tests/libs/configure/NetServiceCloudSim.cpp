@@ -6,6 +6,11 @@
 #include "NetServiceMobile.h"
 #include "NetServiceXMWst.h"
 #include "NsDeviceFixture.h"
+#include "ui_NetService.h"
+#include "ui_NetServiceDNCloud.h"
+#include "ui_NetServiceLTCloud.h"
+#include "ui_NetServiceMobile.h"
+#include "ui_NetServiceXMWst.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -37,19 +42,19 @@ std::function<void(QDialog &)> CloudMobilePort(bool shown, int shownValue, int s
     return [=](QDialog &d) {
         auto &dialog = static_cast<NetServiceMobile &>(d);
         for (QWidget *w :
-             std::initializer_list<QWidget *>{dialog.ui.m_lumivora_split, dialog.ui.m_lumivoraport_lb,
-                                              dialog.ui.m_spHostPort2, dialog.ui.m_portrange_lb})
+             std::initializer_list<QWidget *>{dialog.ui->m_lumivora_split, dialog.ui->m_lumivoraport_lb,
+                                              dialog.ui->m_spHostPort2, dialog.ui->m_portrange_lb})
             EXPECT_EQ(w->isVisible(), shown) << w->objectName().toStdString();
         for (QWidget *w :
-             std::initializer_list<QWidget *>{dialog.ui.m_enable_checkbox, dialog.ui.m_spHostPort1})
+             std::initializer_list<QWidget *>{dialog.ui->m_enable_checkbox, dialog.ui->m_spHostPort1})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-        EXPECT_TRUE(dialog.ui.m_save_btn->isVisible());
+        EXPECT_TRUE(dialog.ui->m_save_btn->isVisible());
         if (shown) {
-            EXPECT_EQ(dialog.ui.m_spHostPort2->value(), shownValue);
+            EXPECT_EQ(dialog.ui->m_spHostPort2->value(), shownValue);
         }
         if (setTo)
-            dialog.ui.m_spHostPort2->setValue(setTo);
-        dialog.ui.m_save_btn->click();
+            dialog.ui->m_spHostPort2->setValue(setTo);
+        dialog.ui->m_save_btn->click();
     };
 }
 
@@ -95,14 +100,14 @@ struct CloudForm {
 CloudForm CloudFormOf(QDialog &d)
 {
     if (auto *xm = qobject_cast<NetServiceXMWst *>(&d))
-        return {xm->ui.m_enable_checkbox, xm->ui.m_domainname_le, xm->ui.m_spPort, xm->ui.m_devid_le,
-                xm->ui.m_save_btn};
+        return {xm->ui->m_enable_checkbox, xm->ui->m_domainname_le, xm->ui->m_spPort, xm->ui->m_devid_le,
+                xm->ui->m_save_btn};
     if (auto *dn = qobject_cast<NetServiceDNCloud *>(&d))
-        return {dn->ui.m_enable_checkbox, dn->ui.m_cloudserver_le, nullptr, dn->ui.m_devid_le,
-                dn->ui.m_save_btn};
+        return {dn->ui->m_enable_checkbox, dn->ui->m_cloudserver_le, nullptr, dn->ui->m_devid_le,
+                dn->ui->m_save_btn};
     auto &lt = dynamic_cast<NetServiceLTCloud &>(d);
-    return {lt.ui.m_enable_checkbox, lt.ui.m_server_le, lt.ui.m_spinBox_Port, lt.ui.m_devid_le,
-            lt.ui.m_save_btn};
+    return {lt.ui->m_enable_checkbox, lt.ui->m_server_le, lt.ui->m_spinBox_Port, lt.ui->m_devid_le,
+            lt.ui->m_save_btn};
 }
 
 // Checks what the dialog shows, then sets the server and port (port 0: left

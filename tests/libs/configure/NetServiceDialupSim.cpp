@@ -4,6 +4,8 @@
 #include "NetService3G.h"
 #include "NetServicePPPOE.h"
 #include "NsDeviceFixture.h"
+#include "ui_NetService3G.h"
+#include "ui_NetServicePPPOE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,22 +61,22 @@ TEST_F(DialupSim, PppoeEditsReachTheDeviceAndTheObtainedAddressStays)
 
     const auto editAll = [](QDialog &d) {
         auto &dialog = static_cast<NetServicePPPOE &>(d);
-        EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_EQ(dialog.ui.m_username_le->text(), "dialer");
-        EXPECT_EQ(dialog.ui.m_pwd_le->text(), "pp-secret-1");
-        EXPECT_EQ(dialog.ui.m_ip_le->text(), "10.0.0.7");
-        EXPECT_TRUE(dialog.ui.m_ip_le->isReadOnly());
-        dialog.ui.m_username_le->setText(QStringLiteral("other-account"));
-        dialog.ui.m_pwd_le->setText(QStringLiteral("pp-secret-2"));
-        dialog.ui.m_enable_checkbox->click();
-        EXPECT_FALSE(dialog.ui.m_username_le->isEnabled());
-        EXPECT_FALSE(dialog.ui.m_pwd_le->isEnabled());
-        dialog.ui.m_save_btn->click();
+        EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_EQ(dialog.ui->m_username_le->text(), "dialer");
+        EXPECT_EQ(dialog.ui->m_pwd_le->text(), "pp-secret-1");
+        EXPECT_EQ(dialog.ui->m_ip_le->text(), "10.0.0.7");
+        EXPECT_TRUE(dialog.ui->m_ip_le->isReadOnly());
+        dialog.ui->m_username_le->setText(QStringLiteral("other-account"));
+        dialog.ui->m_pwd_le->setText(QStringLiteral("pp-secret-2"));
+        dialog.ui->m_enable_checkbox->click();
+        EXPECT_FALSE(dialog.ui->m_username_le->isEnabled());
+        EXPECT_FALSE(dialog.ui->m_pwd_le->isEnabled());
+        dialog.ui->m_save_btn->click();
     };
     const auto editThenCancel = [](QDialog &d) {
         auto &dialog = static_cast<NetServicePPPOE &>(d);
-        dialog.ui.m_username_le->setText(QStringLiteral("dropped"));
-        dialog.ui.m_cancel_btn->click();
+        dialog.ui->m_username_le->setText(QStringLiteral("dropped"));
+        dialog.ui->m_cancel_btn->click();
     };
     const Case cases[] = {
         {"every shown field", 6, 122, ConfBytes(seed), editAll, ConfBytes(edited)},
@@ -110,34 +112,34 @@ TEST_F(DialupSim, ThreeGEditsReachTheDeviceWithTheChosenType)
 
     const auto editAll = [](QDialog &d) {
         auto &dialog = static_cast<NetService3G &>(d);
-        EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_EQ(dialog.ui.m_type_combobox->count(), 6);
-        EXPECT_EQ(dialog.ui.m_type_combobox->currentIndex(), 2);
-        EXPECT_EQ(dialog.ui.m_ap_le->text(), "internet.example");
-        EXPECT_EQ(dialog.ui.m_dialnum_le->text(), "*99#");
-        EXPECT_EQ(dialog.ui.m_username_le->text(), "mobile");
-        EXPECT_EQ(dialog.ui.m_pwd_le->text(), "g3-secret-1");
-        EXPECT_EQ(dialog.ui.m_ip_le->text(), "100.64.1.2");
-        EXPECT_TRUE(dialog.ui.m_ip_le->isReadOnly());
-        dialog.ui.m_type_combobox->setCurrentIndex(4);
-        dialog.ui.m_ap_le->setText(QStringLiteral("apn.example"));
-        dialog.ui.m_dialnum_le->setText(QStringLiteral("#777"));
-        dialog.ui.m_username_le->setText(QStringLiteral("roamer"));
-        dialog.ui.m_pwd_le->setText(QStringLiteral("g3-secret-2"));
-        dialog.ui.m_enable_checkbox->click();
-        EXPECT_FALSE(dialog.ui.m_type_combobox->isEnabled());
-        EXPECT_FALSE(dialog.ui.m_pwd_le->isEnabled());
-        dialog.ui.m_save_btn->click();
+        EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_EQ(dialog.ui->m_type_combobox->count(), 6);
+        EXPECT_EQ(dialog.ui->m_type_combobox->currentIndex(), 2);
+        EXPECT_EQ(dialog.ui->m_ap_le->text(), "internet.example");
+        EXPECT_EQ(dialog.ui->m_dialnum_le->text(), "*99#");
+        EXPECT_EQ(dialog.ui->m_username_le->text(), "mobile");
+        EXPECT_EQ(dialog.ui->m_pwd_le->text(), "g3-secret-1");
+        EXPECT_EQ(dialog.ui->m_ip_le->text(), "100.64.1.2");
+        EXPECT_TRUE(dialog.ui->m_ip_le->isReadOnly());
+        dialog.ui->m_type_combobox->setCurrentIndex(4);
+        dialog.ui->m_ap_le->setText(QStringLiteral("apn.example"));
+        dialog.ui->m_dialnum_le->setText(QStringLiteral("#777"));
+        dialog.ui->m_username_le->setText(QStringLiteral("roamer"));
+        dialog.ui->m_pwd_le->setText(QStringLiteral("g3-secret-2"));
+        dialog.ui->m_enable_checkbox->click();
+        EXPECT_FALSE(dialog.ui->m_type_combobox->isEnabled());
+        EXPECT_FALSE(dialog.ui->m_pwd_le->isEnabled());
+        dialog.ui->m_save_btn->click();
     };
     const auto noSelection = [](QDialog &d) {
         auto &dialog = static_cast<NetService3G &>(d);
-        EXPECT_EQ(dialog.ui.m_type_combobox->currentIndex(), -1);
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_type_combobox->currentIndex(), -1);
+        dialog.ui->m_save_btn->click();
     };
     const auto chooseEvdo = [](QDialog &d) {
         auto &dialog = static_cast<NetService3G &>(d);
-        dialog.ui.m_type_combobox->setCurrentIndex(5);
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_type_combobox->setCurrentIndex(5);
+        dialog.ui->m_save_btn->click();
     };
     const Case cases[] = {
         {"every shown field", 9, 118, ConfBytes(seed), editAll, ConfBytes(edited)},

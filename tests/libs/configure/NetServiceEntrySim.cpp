@@ -6,6 +6,9 @@
 #include "NetServiceAlarmCenter.h"
 #include "NetServiceArsp.h"
 #include "NetServiceDDNS.h"
+#include "ui_NetServiceAlarmCenter.h"
+#include "ui_NetServiceArsp.h"
+#include "ui_NetServiceDDNS.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,37 +79,37 @@ TEST_F(DdnsSim, SwitchingTypesKeepsEachTypesEditsAndTheHiddenServer)
 {
     Open("ConfigNet.DDNS", [](QDialog &d) {
         auto &dialog = static_cast<NetServiceDDNS &>(d);
-        QComboBox *types = dialog.ui.m_ddnstype_combobox;
+        QComboBox *types = dialog.ui->m_ddnstype_combobox;
         ASSERT_EQ(types->count(), 3);
         EXPECT_EQ(types->itemText(0), "DDNS-A");
         EXPECT_EQ(types->itemText(2), "DynDNS");
         // A, as seeded: off, so its edits are disabled.
-        EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_FALSE(dialog.ui.m_domainname_lineedit->isEnabled());
-        EXPECT_EQ(dialog.ui.m_domainname_lineedit->text(), "a.example");
-        EXPECT_EQ(dialog.ui.m_ddnsname_lineedit->text(), "usera");
-        EXPECT_EQ(dialog.ui.m_ddnspwd_lineedit->text(), "pwda");
-        EXPECT_EQ(dialog.ui.m_ddnspwd_lineedit->echoMode(), QLineEdit::Password);
-        EXPECT_FALSE(dialog.ui.m_servername_lineedit->isVisibleTo(&dialog));
-        dialog.ui.m_enable_checkbox->click();
-        EXPECT_TRUE(dialog.ui.m_domainname_lineedit->isEnabled());
-        EntrySimType(dialog.ui.m_domainname_lineedit, QStringLiteral("a2.example"));
-        EntrySimType(dialog.ui.m_ddnsname_lineedit, QStringLiteral("usera2"));
-        EntrySimType(dialog.ui.m_ddnspwd_lineedit, QStringLiteral("pwda2"));
+        EXPECT_FALSE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_FALSE(dialog.ui->m_domainname_lineedit->isEnabled());
+        EXPECT_EQ(dialog.ui->m_domainname_lineedit->text(), "a.example");
+        EXPECT_EQ(dialog.ui->m_ddnsname_lineedit->text(), "usera");
+        EXPECT_EQ(dialog.ui->m_ddnspwd_lineedit->text(), "pwda");
+        EXPECT_EQ(dialog.ui->m_ddnspwd_lineedit->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(dialog.ui->m_servername_lineedit->isVisibleTo(&dialog));
+        dialog.ui->m_enable_checkbox->click();
+        EXPECT_TRUE(dialog.ui->m_domainname_lineedit->isEnabled());
+        EntrySimType(dialog.ui->m_domainname_lineedit, QStringLiteral("a2.example"));
+        EntrySimType(dialog.ui->m_ddnsname_lineedit, QStringLiteral("usera2"));
+        EntrySimType(dialog.ui->m_ddnspwd_lineedit, QStringLiteral("pwda2"));
         // A -> B: B as seeded, then edited and switched off.
         types->setCurrentIndex(1);
-        EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_EQ(dialog.ui.m_domainname_lineedit->text(), "b.example");
-        EntrySimType(dialog.ui.m_domainname_lineedit, QStringLiteral("b2.example"));
-        dialog.ui.m_enable_checkbox->click();
+        EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_EQ(dialog.ui->m_domainname_lineedit->text(), "b.example");
+        EntrySimType(dialog.ui->m_domainname_lineedit, QStringLiteral("b2.example"));
+        dialog.ui->m_enable_checkbox->click();
         // B -> A: A's edits are there.
         types->setCurrentIndex(0);
-        EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_TRUE(dialog.ui.m_domainname_lineedit->isEnabled());
-        EXPECT_EQ(dialog.ui.m_domainname_lineedit->text(), "a2.example");
-        EXPECT_EQ(dialog.ui.m_ddnsname_lineedit->text(), "usera2");
-        EXPECT_EQ(dialog.ui.m_ddnspwd_lineedit->text(), "pwda2");
-        dialog.ui.m_save_btn->click();
+        EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_TRUE(dialog.ui->m_domainname_lineedit->isEnabled());
+        EXPECT_EQ(dialog.ui->m_domainname_lineedit->text(), "a2.example");
+        EXPECT_EQ(dialog.ui->m_ddnsname_lineedit->text(), "usera2");
+        EXPECT_EQ(dialog.ui->m_ddnspwd_lineedit->text(), "pwda2");
+        dialog.ui->m_save_btn->click();
     });
     EXPECT_TRUE(page->Changed(2));
     EXPECT_EQ(Save(), "Error.SaveSuccess");
@@ -130,24 +133,27 @@ TEST_F(DdnsSim, CancelCloseAndAnUnchangedOkLeaveTheDeviceRecord)
         const char *name;
         std::function<void(QDialog &)> script;
     } cases[] = {
-        {"cancel after edits", [](QDialog &d) {
+        {"cancel after edits",
+         [](QDialog &d) {
              auto &dialog = static_cast<NetServiceDDNS &>(d);
-             EntrySimType(dialog.ui.m_domainname_lineedit, QStringLiteral("x.example"));
-             dialog.ui.m_ddnstype_combobox->setCurrentIndex(1);
-             dialog.ui.m_cancel_btn->click();
+             EntrySimType(dialog.ui->m_domainname_lineedit, QStringLiteral("x.example"));
+             dialog.ui->m_ddnstype_combobox->setCurrentIndex(1);
+             dialog.ui->m_cancel_btn->click();
          }},
-        {"close button", [](QDialog &d) {
+        {"close button",
+         [](QDialog &d) {
              auto &dialog = static_cast<NetServiceDDNS &>(d);
-             dialog.ui.m_enable_checkbox->click();
+             dialog.ui->m_enable_checkbox->click();
              dialog.slot_Closewindow();
          }},
-        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceDDNS &>(d).ui.m_save_btn->click(); }},
-        {"unchanged OK after visiting every type", [](QDialog &d) {
+        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceDDNS &>(d).ui->m_save_btn->click(); }},
+        {"unchanged OK after visiting every type",
+         [](QDialog &d) {
              auto &dialog = static_cast<NetServiceDDNS &>(d);
-             dialog.ui.m_ddnstype_combobox->setCurrentIndex(1);
-             dialog.ui.m_ddnstype_combobox->setCurrentIndex(2);
-             dialog.ui.m_ddnstype_combobox->setCurrentIndex(0);
-             dialog.ui.m_save_btn->click();
+             dialog.ui->m_ddnstype_combobox->setCurrentIndex(1);
+             dialog.ui->m_ddnstype_combobox->setCurrentIndex(2);
+             dialog.ui->m_ddnstype_combobox->setCurrentIndex(0);
+             dialog.ui->m_save_btn->click();
          }},
     };
     for (const auto &c : cases) {
@@ -249,22 +255,22 @@ TEST_F(EntrySim, ArspSessionsEndAtTheDevice)
          [](QDialog &d) {
              auto &dialog = EntrySimArspDialog(d);
              QStringList listed;
-             for (int i = 0; i < dialog.ui.m_type_combobox->count(); ++i)
-                 listed << dialog.ui.m_type_combobox->itemText(i);
+             for (int i = 0; i < dialog.ui->m_type_combobox->count(); ++i)
+                 listed << dialog.ui->m_type_combobox->itemText(i);
              EXPECT_EQ(listed, (QStringList{"Srv-A", "none", "None "})) << "all but exact None";
-             EXPECT_EQ(dialog.ui.m_hostip_le->text(), "a.example");
-             EXPECT_EQ(dialog.ui.m_spTcpPort->value(), 5000);
-             EXPECT_EQ(dialog.ui.m_interval_le->text(), "30");
-             EXPECT_EQ(dialog.ui.m_pwd_le->text(), "pa");
-             EntrySimType(dialog.ui.m_hostip_le, QStringLiteral("a2.example"));
-             dialog.ui.m_spTcpPort->setValue(5001);
-             dialog.ui.m_spHttpPort->setValue(8081);
-             EntrySimType(dialog.ui.m_interval_le, QStringLiteral("45"));
-             EntrySimType(dialog.ui.m_username_le, QStringLiteral("ua2"));
-             EntrySimType(dialog.ui.m_pwd_le, QStringLiteral("pa2"));
-             dialog.ui.m_enable_checkbox->click();
-             EXPECT_FALSE(dialog.ui.m_hostip_le->isEnabled());
-             dialog.ui.m_save_btn->click();
+             EXPECT_EQ(dialog.ui->m_hostip_le->text(), "a.example");
+             EXPECT_EQ(dialog.ui->m_spTcpPort->value(), 5000);
+             EXPECT_EQ(dialog.ui->m_interval_le->text(), "30");
+             EXPECT_EQ(dialog.ui->m_pwd_le->text(), "pa");
+             EntrySimType(dialog.ui->m_hostip_le, QStringLiteral("a2.example"));
+             dialog.ui->m_spTcpPort->setValue(5001);
+             dialog.ui->m_spHttpPort->setValue(8081);
+             EntrySimType(dialog.ui->m_interval_le, QStringLiteral("45"));
+             EntrySimType(dialog.ui->m_username_le, QStringLiteral("ua2"));
+             EntrySimType(dialog.ui->m_pwd_le, QStringLiteral("pa2"));
+             dialog.ui->m_enable_checkbox->click();
+             EXPECT_FALSE(dialog.ui->m_hostip_le->isEnabled());
+             dialog.ui->m_save_btn->click();
          },
          [](RQ_NetARSPConfigAll &r) {
              RQ_NetARSPConfig &e = r.entries[1];
@@ -282,9 +288,9 @@ TEST_F(EntrySim, ArspSessionsEndAtTheDevice)
              r.entries[1].httpPort = 70000;
          },
          [](QDialog &d) {
-             EXPECT_EQ(EntrySimArspDialog(d).ui.m_spTcpPort->value(), 1);
-             EXPECT_EQ(EntrySimArspDialog(d).ui.m_spHttpPort->value(), 65535);
-             EntrySimArspDialog(d).ui.m_save_btn->click();
+             EXPECT_EQ(EntrySimArspDialog(d).ui->m_spTcpPort->value(), 1);
+             EXPECT_EQ(EntrySimArspDialog(d).ui->m_spHttpPort->value(), 65535);
+             EntrySimArspDialog(d).ui->m_save_btn->click();
          },
          [](RQ_NetARSPConfigAll &r) {
              r.entries[1].tcpPort = 1;
@@ -292,43 +298,42 @@ TEST_F(EntrySim, ArspSessionsEndAtTheDevice)
          }},
         {"an interval that is no number stores 0", nullptr,
          [](QDialog &d) {
-             EntrySimType(EntrySimArspDialog(d).ui.m_interval_le, QStringLiteral("abc"));
-             EntrySimArspDialog(d).ui.m_save_btn->click();
+             EntrySimType(EntrySimArspDialog(d).ui->m_interval_le, QStringLiteral("abc"));
+             EntrySimArspDialog(d).ui->m_save_btn->click();
          },
          [](RQ_NetARSPConfigAll &r) { r.entries[1].interval = 0; }},
         {"switching keeps each entry's edits", nullptr,
          [](QDialog &d) {
              auto &dialog = EntrySimArspDialog(d);
-             EntrySimType(dialog.ui.m_hostip_le, QStringLiteral("a3.example"));
-             dialog.ui.m_type_combobox->setCurrentIndex(1);
-             EXPECT_EQ(dialog.ui.m_hostip_le->text(), "b.example");
-             EXPECT_FALSE(dialog.ui.m_hostip_le->isEnabled());
-             dialog.ui.m_enable_checkbox->click();
-             EntrySimType(dialog.ui.m_hostip_le, QStringLiteral("b3.example"));
-             dialog.ui.m_type_combobox->setCurrentIndex(0);
-             EXPECT_EQ(dialog.ui.m_hostip_le->text(), "a3.example");
-             dialog.ui.m_save_btn->click();
+             EntrySimType(dialog.ui->m_hostip_le, QStringLiteral("a3.example"));
+             dialog.ui->m_type_combobox->setCurrentIndex(1);
+             EXPECT_EQ(dialog.ui->m_hostip_le->text(), "b.example");
+             EXPECT_FALSE(dialog.ui->m_hostip_le->isEnabled());
+             dialog.ui->m_enable_checkbox->click();
+             EntrySimType(dialog.ui->m_hostip_le, QStringLiteral("b3.example"));
+             dialog.ui->m_type_combobox->setCurrentIndex(0);
+             EXPECT_EQ(dialog.ui->m_hostip_le->text(), "a3.example");
+             dialog.ui->m_save_btn->click();
          },
          [](RQ_NetARSPConfigAll &r) {
              EntrySimText(r.entries[1].serverName, kNsArspText, "a3.example");
              r.entries[2].enable = 1;
              EntrySimText(r.entries[2].serverName, kNsArspText, "b3.example");
          }},
-        {"cancel after edits",
-         nullptr,
+        {"cancel after edits", nullptr,
          [](QDialog &d) {
-             EntrySimType(EntrySimArspDialog(d).ui.m_hostip_le, QStringLiteral("x"));
-             EntrySimArspDialog(d).ui.m_type_combobox->setCurrentIndex(2);
-             EntrySimArspDialog(d).ui.m_cancel_btn->click();
+             EntrySimType(EntrySimArspDialog(d).ui->m_hostip_le, QStringLiteral("x"));
+             EntrySimArspDialog(d).ui->m_type_combobox->setCurrentIndex(2);
+             EntrySimArspDialog(d).ui->m_cancel_btn->click();
          },
          nullptr},
         {"close button", nullptr,
          [](QDialog &d) {
-             EntrySimArspDialog(d).ui.m_enable_checkbox->click();
+             EntrySimArspDialog(d).ui->m_enable_checkbox->click();
              EntrySimArspDialog(d).slot_Closewindow();
          },
          nullptr},
-        {"unchanged OK", nullptr, [](QDialog &d) { EntrySimArspDialog(d).ui.m_save_btn->click(); }, nullptr},
+        {"unchanged OK", nullptr, [](QDialog &d) { EntrySimArspDialog(d).ui->m_save_btn->click(); }, nullptr},
     };
     RunCases<RQ_NetARSPConfigAll>(115, 8, "ConfigNet.ARSPConfig", EntrySimArsp(), cases);
     for (const char *secret : {"ua2", "pa2"})
@@ -377,20 +382,20 @@ TEST_F(EntrySim, AlarmCenterSessionsEndAtTheDevice)
          [](QDialog &d) {
              auto &dialog = EntrySimAlarmCenterDialog(d);
              QStringList listed;
-             for (int i = 0; i < dialog.ui.m_protocol_combobox->count(); ++i)
-                 listed << dialog.ui.m_protocol_combobox->itemText(i);
+             for (int i = 0; i < dialog.ui->m_protocol_combobox->count(); ++i)
+                 listed << dialog.ui->m_protocol_combobox->itemText(i);
              EXPECT_EQ(listed, (QStringList{"SIA", "None", "SIA"})) << "all but exact NONE";
-             EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked());
-             EXPECT_TRUE(dialog.ui.m_server_le->isEnabled());
-             EXPECT_EQ(dialog.ui.m_server_le->text(), "ac.example");
-             EXPECT_EQ(dialog.ui.m_spinBox_Port->value(), 7000);
-             EXPECT_TRUE(dialog.ui.m_alarmreport_checkbox->isChecked());
-             dialog.ui.m_enable_checkbox->click();
-             EntrySimType(dialog.ui.m_server_le, QStringLiteral("ac9.example"));
-             dialog.ui.m_spinBox_Port->setValue(7100);
-             dialog.ui.m_alarmreport_checkbox->click();
-             dialog.ui.m_logreport_checkbox->click();
-             dialog.ui.m_save_btn->click();
+             EXPECT_FALSE(dialog.ui->m_enable_checkbox->isChecked());
+             EXPECT_TRUE(dialog.ui->m_server_le->isEnabled());
+             EXPECT_EQ(dialog.ui->m_server_le->text(), "ac.example");
+             EXPECT_EQ(dialog.ui->m_spinBox_Port->value(), 7000);
+             EXPECT_TRUE(dialog.ui->m_alarmreport_checkbox->isChecked());
+             dialog.ui->m_enable_checkbox->click();
+             EntrySimType(dialog.ui->m_server_le, QStringLiteral("ac9.example"));
+             dialog.ui->m_spinBox_Port->setValue(7100);
+             dialog.ui->m_alarmreport_checkbox->click();
+             dialog.ui->m_logreport_checkbox->click();
+             dialog.ui->m_save_btn->click();
          },
          [](RQ_NetAlarmServerConfigAll &r) {
              RQ_NetAlarmServerConfig &e = r.entries[1];
@@ -403,36 +408,37 @@ TEST_F(EntrySim, AlarmCenterSessionsEndAtTheDevice)
         {"entries edited by number, a repeated name its own", nullptr,
          [](QDialog &d) {
              auto &dialog = EntrySimAlarmCenterDialog(d);
-             dialog.ui.m_protocol_combobox->setCurrentIndex(2);
-             EXPECT_EQ(dialog.ui.m_server_le->text(), "ac2.example");
-             EntrySimType(dialog.ui.m_server_le, QStringLiteral("ac3.example"));
-             dialog.ui.m_protocol_combobox->setCurrentIndex(1);
-             EXPECT_EQ(dialog.ui.m_server_le->text(), "n.example");
-             dialog.ui.m_logreport_checkbox->click();
-             dialog.ui.m_protocol_combobox->setCurrentIndex(2);
-             EXPECT_EQ(dialog.ui.m_server_le->text(), "ac3.example");
-             dialog.ui.m_save_btn->click();
+             dialog.ui->m_protocol_combobox->setCurrentIndex(2);
+             EXPECT_EQ(dialog.ui->m_server_le->text(), "ac2.example");
+             EntrySimType(dialog.ui->m_server_le, QStringLiteral("ac3.example"));
+             dialog.ui->m_protocol_combobox->setCurrentIndex(1);
+             EXPECT_EQ(dialog.ui->m_server_le->text(), "n.example");
+             dialog.ui->m_logreport_checkbox->click();
+             dialog.ui->m_protocol_combobox->setCurrentIndex(2);
+             EXPECT_EQ(dialog.ui->m_server_le->text(), "ac3.example");
+             dialog.ui->m_save_btn->click();
          },
          [](RQ_NetAlarmServerConfigAll &r) {
              EntrySimText(r.entries[4].serverName, kNsAlarmCenterText, "ac3.example");
              r.entries[2].logReport = 0;
          }},
         {"a port of 0 stores 1", [](RQ_NetAlarmServerConfigAll &r) { r.entries[1].port = 0; },
-         [](QDialog &d) { EntrySimAlarmCenterDialog(d).ui.m_save_btn->click(); },
+         [](QDialog &d) { EntrySimAlarmCenterDialog(d).ui->m_save_btn->click(); },
          [](RQ_NetAlarmServerConfigAll &r) { r.entries[1].port = 1; }},
         {"cancel after edits", nullptr,
          [](QDialog &d) {
-             EntrySimType(EntrySimAlarmCenterDialog(d).ui.m_server_le, QStringLiteral("x"));
-             EntrySimAlarmCenterDialog(d).ui.m_cancel_btn->click();
+             EntrySimType(EntrySimAlarmCenterDialog(d).ui->m_server_le, QStringLiteral("x"));
+             EntrySimAlarmCenterDialog(d).ui->m_cancel_btn->click();
          },
          nullptr},
         {"close button", nullptr,
          [](QDialog &d) {
-             EntrySimAlarmCenterDialog(d).ui.m_logreport_checkbox->click();
+             EntrySimAlarmCenterDialog(d).ui->m_logreport_checkbox->click();
              EntrySimAlarmCenterDialog(d).slot_Closewindow();
          },
          nullptr},
-        {"unchanged OK", nullptr, [](QDialog &d) { EntrySimAlarmCenterDialog(d).ui.m_save_btn->click(); }, nullptr},
+        {"unchanged OK", nullptr, [](QDialog &d) { EntrySimAlarmCenterDialog(d).ui->m_save_btn->click(); },
+         nullptr},
     };
     RunCases<RQ_NetAlarmServerConfigAll>(126, 14, "ConfigNet.AlarmCenter", EntrySimAlarmCenter(), cases);
 }

@@ -6,6 +6,10 @@
 #include "NetServiceWifi.h"
 
 #include "ConfigureWidget.h"
+#include "ui_NetServiceAlarmCenter.h"
+#include "ui_NetServiceArsp.h"
+#include "ui_NetServiceDDNS.h"
+#include "ui_NetServiceWifi.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,15 +125,15 @@ TEST(NetServiceEntry, DdnsTypesAndEntries)
         const RQ_NetDDNSConfigALL record = EntryDdnsRecord(c.entries);
         NetServiceDDNS dialog(nullptr);
         dialog.SetCfg(c.types, record);
-        EXPECT_EQ(dialog.ui.m_ddnstype_combobox->count(), c.combo) << c.name;
+        EXPECT_EQ(dialog.ui->m_ddnstype_combobox->count(), c.combo) << c.name;
         if (c.choose >= 0)
-            dialog.ui.m_ddnstype_combobox->setCurrentIndex(c.choose);
-        EXPECT_EQ(dialog.ui.m_domainname_lineedit->text(), c.domain) << c.name;
-        EXPECT_EQ(dialog.ui.m_enable_checkbox->isEnabled(), c.editable) << c.name;
-        EXPECT_EQ(dialog.ui.m_domainname_lineedit->isEnabled(), c.editable) << c.name;
-        EXPECT_EQ(dialog.ui.m_ddnspwd_lineedit->isEnabled(), c.editable) << c.name;
-        dialog.ui.m_domainname_lineedit->setText(QStringLiteral("typed"));
-        dialog.ui.m_save_btn->click();
+            dialog.ui->m_ddnstype_combobox->setCurrentIndex(c.choose);
+        EXPECT_EQ(dialog.ui->m_domainname_lineedit->text(), c.domain) << c.name;
+        EXPECT_EQ(dialog.ui->m_enable_checkbox->isEnabled(), c.editable) << c.name;
+        EXPECT_EQ(dialog.ui->m_domainname_lineedit->isEnabled(), c.editable) << c.name;
+        EXPECT_EQ(dialog.ui->m_ddnspwd_lineedit->isEnabled(), c.editable) << c.name;
+        dialog.ui->m_domainname_lineedit->setText(QStringLiteral("typed"));
+        dialog.ui->m_save_btn->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         RQ_NetDDNSConfigALL want = record;
         if (c.savedEntry >= 0)
@@ -144,15 +148,15 @@ TEST(NetServiceEntry, DdnsEnableBoxDrivesTheEdits)
     record.entries[0].enable = 0;
     NetServiceDDNS dialog(nullptr);
     dialog.SetCfg(EntryDdnsTypes({"A", "B"}, 2), record);
-    EXPECT_FALSE(dialog.ui.m_domainname_lineedit->isEnabled());
-    dialog.ui.m_enable_checkbox->click();
-    EXPECT_TRUE(dialog.ui.m_domainname_lineedit->isEnabled());
-    dialog.ui.m_enable_checkbox->click();
-    dialog.ui.m_ddnstype_combobox->setCurrentIndex(1);
-    EXPECT_TRUE(dialog.ui.m_domainname_lineedit->isEnabled()) << "B is on";
-    dialog.ui.m_ddnstype_combobox->setCurrentIndex(0);
-    EXPECT_FALSE(dialog.ui.m_domainname_lineedit->isEnabled());
-    EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked());
+    EXPECT_FALSE(dialog.ui->m_domainname_lineedit->isEnabled());
+    dialog.ui->m_enable_checkbox->click();
+    EXPECT_TRUE(dialog.ui->m_domainname_lineedit->isEnabled());
+    dialog.ui->m_enable_checkbox->click();
+    dialog.ui->m_ddnstype_combobox->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.ui->m_domainname_lineedit->isEnabled()) << "B is on";
+    dialog.ui->m_ddnstype_combobox->setCurrentIndex(0);
+    EXPECT_FALSE(dialog.ui->m_domainname_lineedit->isEnabled());
+    EXPECT_FALSE(dialog.ui->m_enable_checkbox->isChecked());
 }
 
 namespace {
@@ -226,19 +230,19 @@ TEST(NetServiceEntry, ArspListsAllButExactNone)
         NetServiceArsp dialog(nullptr);
         dialog.SetCfg(record);
         QStringList listed;
-        for (int i = 0; i < dialog.ui.m_type_combobox->count(); ++i)
-            listed << dialog.ui.m_type_combobox->itemText(i);
+        for (int i = 0; i < dialog.ui->m_type_combobox->count(); ++i)
+            listed << dialog.ui->m_type_combobox->itemText(i);
         EXPECT_EQ(listed, c.listed) << c.name;
         if (c.choose >= 0)
-            dialog.ui.m_type_combobox->setCurrentIndex(c.choose);
-        EXPECT_EQ(dialog.ui.m_hostip_le->text(), c.server) << c.name;
-        EXPECT_TRUE(dialog.ui.m_hostip_le->isEnabled()) << c.name;
+            dialog.ui->m_type_combobox->setCurrentIndex(c.choose);
+        EXPECT_EQ(dialog.ui->m_hostip_le->text(), c.server) << c.name;
+        EXPECT_TRUE(dialog.ui->m_hostip_le->isEnabled()) << c.name;
         if (c.savedEntry < 0) {
-            EXPECT_EQ(dialog.ui.m_spTcpPort->value(), 1) << c.name;
-            EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked()) << c.name;
+            EXPECT_EQ(dialog.ui->m_spTcpPort->value(), 1) << c.name;
+            EXPECT_FALSE(dialog.ui->m_enable_checkbox->isChecked()) << c.name;
         }
-        dialog.ui.m_hostip_le->setText(QStringLiteral("typed"));
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_hostip_le->setText(QStringLiteral("typed"));
+        dialog.ui->m_save_btn->click();
         RQ_NetARSPConfigAll want = record;
         if (c.savedEntry >= 0)
             EntryText(want.entries[c.savedEntry].serverName, kNsArspText, "typed");
@@ -264,14 +268,14 @@ TEST(NetServiceEntry, AlarmCenterEditsEntriesByNumber)
         NetServiceAlarmCenter dialog(nullptr);
         dialog.SetCfg(record);
         QStringList listed;
-        for (int i = 0; i < dialog.ui.m_protocol_combobox->count(); ++i)
-            listed << dialog.ui.m_protocol_combobox->itemText(i);
+        for (int i = 0; i < dialog.ui->m_protocol_combobox->count(); ++i)
+            listed << dialog.ui->m_protocol_combobox->itemText(i);
         EXPECT_EQ(listed, c.listed) << c.name;
         if (c.choose >= 0)
-            dialog.ui.m_protocol_combobox->setCurrentIndex(c.choose);
-        EXPECT_EQ(dialog.ui.m_server_le->text(), QString::number(c.savedEntry) + ".example") << c.name;
-        dialog.ui.m_server_le->setText(QStringLiteral("typed"));
-        dialog.ui.m_save_btn->click();
+            dialog.ui->m_protocol_combobox->setCurrentIndex(c.choose);
+        EXPECT_EQ(dialog.ui->m_server_le->text(), QString::number(c.savedEntry) + ".example") << c.name;
+        dialog.ui->m_server_le->setText(QStringLiteral("typed"));
+        dialog.ui->m_save_btn->click();
         RQ_NetAlarmServerConfigAll want = record;
         EntryText(want.entries[c.savedEntry].serverName, kNsAlarmCenterText, "typed");
         EXPECT_EQ(EntryBytes(dialog.m_cfg), EntryBytes(want)) << c.name;
@@ -285,18 +289,18 @@ TEST(NetServiceEntry, AlarmCenterControlsFollowTheBoxClicksOnly)
     NetServiceAlarmCenter dialog(nullptr);
     dialog.SetCfg(record);
     const auto usable = [&] {
-        return dialog.ui.m_server_le->isEnabled() && dialog.ui.m_spinBox_Port->isEnabled() &&
-               dialog.ui.m_alarmreport_checkbox->isEnabled() && dialog.ui.m_logreport_checkbox->isEnabled();
+        return dialog.ui->m_server_le->isEnabled() && dialog.ui->m_spinBox_Port->isEnabled() &&
+            dialog.ui->m_alarmreport_checkbox->isEnabled() && dialog.ui->m_logreport_checkbox->isEnabled();
     };
-    EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked());
+    EXPECT_FALSE(dialog.ui->m_enable_checkbox->isChecked());
     EXPECT_TRUE(usable()) << "off as read, usable all the same";
-    dialog.ui.m_enable_checkbox->click();
+    dialog.ui->m_enable_checkbox->click();
     EXPECT_TRUE(usable());
-    dialog.ui.m_enable_checkbox->click();
-    EXPECT_FALSE(dialog.ui.m_server_le->isEnabled());
-    dialog.ui.m_protocol_combobox->setCurrentIndex(1);
-    EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked()) << "CID is on";
-    EXPECT_FALSE(dialog.ui.m_server_le->isEnabled()) << "switching leaves the enabled state";
+    dialog.ui->m_enable_checkbox->click();
+    EXPECT_FALSE(dialog.ui->m_server_le->isEnabled());
+    dialog.ui->m_protocol_combobox->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked()) << "CID is on";
+    EXPECT_FALSE(dialog.ui->m_server_le->isEnabled()) << "switching leaves the enabled state";
 }
 
 namespace {
@@ -319,7 +323,7 @@ std::function<QByteArray(CTitleDialog &)> EntryOk()
 {
     return [](CTitleDialog &d) {
         auto &dialog = static_cast<Dialog &>(d);
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_save_btn->click();
         return EntryBytes(dialog.m_cfg);
     };
 }
@@ -371,27 +375,30 @@ std::vector<EntryLimitRow> EntryLimitRows()
     const auto alarmCenter = [] { return EntryBytes(EntryAlarmCenterRecord({"SIA"})); };
     return {
         {"DDNS domain name", kNsDdnsText, 63, offsetof(RQ_NetDDNSConfig, domainName), ddns, EntryOpenDdns,
-         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_domainname_lineedit; },
+         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui->m_domainname_lineedit; },
          EntryOk<NetServiceDDNS>()},
         {"DDNS user name", kNsDdnsText, 63, offsetof(RQ_NetDDNSConfig, userName), ddns, EntryOpenDdns,
-         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_ddnsname_lineedit; },
+         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui->m_ddnsname_lineedit; },
          EntryOk<NetServiceDDNS>()},
         {"DDNS password", kNsDdnsText, 63, offsetof(RQ_NetDDNSConfig, password), ddns, EntryOpenDdns,
-         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui.m_ddnspwd_lineedit; },
+         [](CTitleDialog &d) { return static_cast<NetServiceDDNS &>(d).ui->m_ddnspwd_lineedit; },
          EntryOk<NetServiceDDNS>()},
         {"ARSP server", kNsArspText, 63, int(offsetof(RQ_NetARSPConfig, serverName)), arsp, EntryOpenArsp,
-         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_hostip_le; }, EntryOk<NetServiceArsp>()},
+         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui->m_hostip_le; },
+         EntryOk<NetServiceArsp>()},
         {"ARSP user name", kNsArspText, 63, int(offsetof(RQ_NetARSPConfig, userName)), arsp, EntryOpenArsp,
-         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_username_le; },
+         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui->m_username_le; },
          EntryOk<NetServiceArsp>()},
         {"ARSP password", kNsArspText, 63, int(offsetof(RQ_NetARSPConfig, password)), arsp, EntryOpenArsp,
-         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui.m_pwd_le; }, EntryOk<NetServiceArsp>()},
-        {"alarm centre server", kNsAlarmCenterText, 63, int(offsetof(RQ_NetAlarmServerConfig, serverName)), alarmCenter,
-         EntryOpenAlarmCenter,
-         [](CTitleDialog &d) { return static_cast<NetServiceAlarmCenter &>(d).ui.m_server_le; },
+         [](CTitleDialog &d) { return static_cast<NetServiceArsp &>(d).ui->m_pwd_le; },
+         EntryOk<NetServiceArsp>()},
+        {"alarm centre server", kNsAlarmCenterText, 63, int(offsetof(RQ_NetAlarmServerConfig, serverName)),
+         alarmCenter, EntryOpenAlarmCenter,
+         [](CTitleDialog &d) { return static_cast<NetServiceAlarmCenter &>(d).ui->m_server_le; },
          EntryOk<NetServiceAlarmCenter>()},
-        {"Wi-Fi password", kNsWifiPasswordText, 128, int(offsetof(RQ_NetWifiConfig, password)), EntryWifiRecord,
-         EntryOpenWifi, [](CTitleDialog &d) { return static_cast<NetServiceWifi &>(d).ui.m_pwd_le; },
+        {"Wi-Fi password", kNsWifiPasswordText, 128, int(offsetof(RQ_NetWifiConfig, password)),
+         EntryWifiRecord, EntryOpenWifi,
+         [](CTitleDialog &d) { return static_cast<NetServiceWifi &>(d).ui->m_pwd_le; },
          EntryOk<NetServiceWifi>()},
     };
 }
@@ -458,8 +465,8 @@ TEST(NetServiceEntry, WifiNetworkNameFillingItsFieldGoesBackAsRead)
     record.replace(int(offsetof(RQ_NetWifiConfig, ssid)), kNsWifiSsidText, QByteArray(kNsWifiSsidText, 's'));
     auto dialog = EntryOpenWifi(record);
     auto &wifi = static_cast<NetServiceWifi &>(*dialog);
-    EXPECT_EQ(wifi.ui.m_ssid_le->text(), QString(kNsWifiSsidText, QLatin1Char('s')));
-    EXPECT_TRUE(wifi.ui.m_ssid_le->isReadOnly());
+    EXPECT_EQ(wifi.ui->m_ssid_le->text(), QString(kNsWifiSsidText, QLatin1Char('s')));
+    EXPECT_TRUE(wifi.ui->m_ssid_le->isReadOnly());
     EXPECT_EQ(EntryOk<NetServiceWifi>()(wifi), record);
 }
 
@@ -503,9 +510,9 @@ TEST(NetServiceEntry, WifiSearchReadsNoMoreThanTheListHolds)
     ConfigureWidget::SetCallbackFunc(reinterpret_cast<void *>(&EntryOverfullSearch), nullptr, 0);
     NetServiceWifi dialog(nullptr);
     dialog.SetCfg(EntryRecord<RQ_NetWifiConfig>(EntryWifiRecord()));
-    dialog.ui.m_search_btn->click();
+    dialog.ui->m_search_btn->click();
     ConfigureWidget::SetCallbackFunc(nullptr, nullptr, 0);
-    EXPECT_EQ(dialog.ui.m_ap_list->rowCount(), kNsWifiApEntries);
+    EXPECT_EQ(dialog.ui->m_ap_list->rowCount(), kNsWifiApEntries);
 }
 
 } // namespace wdconf

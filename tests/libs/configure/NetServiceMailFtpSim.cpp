@@ -4,6 +4,8 @@
 #include "NetServiceEmail.h"
 #include "NetServiceFtp.h"
 #include "NsDeviceFixture.h"
+#include "ui_NetServiceEmail.h"
+#include "ui_NetServiceFtp.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -34,8 +36,8 @@ std::function<void(QDialog &)> MailFtpFileLength(const char *text)
 {
     return [text](QDialog &d) {
         auto &dialog = static_cast<NetServiceFtp &>(d);
-        dialog.ui.m_filelen_le->setText(QString::fromUtf8(text));
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_filelen_le->setText(QString::fromUtf8(text));
+        dialog.ui->m_save_btn->click();
     };
 }
 
@@ -61,8 +63,8 @@ std::function<void(QDialog &)> MailReceivers(const char *line)
 {
     return [line](QDialog &d) {
         auto &dialog = static_cast<NetServiceEmail &>(d);
-        dialog.ui.m_receiver_lineedit->setText(QString::fromUtf8(line));
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_receiver_lineedit->setText(QString::fromUtf8(line));
+        dialog.ui->m_save_btn->click();
     };
 }
 
@@ -71,8 +73,8 @@ std::function<void(QDialog &)> MailShows(const char *line)
 {
     return [line](QDialog &d) {
         auto &dialog = static_cast<NetServiceEmail &>(d);
-        EXPECT_EQ(dialog.ui.m_receiver_lineedit->text(), QString::fromUtf8(line));
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_receiver_lineedit->text(), QString::fromUtf8(line));
+        dialog.ui->m_save_btn->click();
     };
 }
 
@@ -104,47 +106,48 @@ TEST_F(MailFtpSim, FtpEditsReachTheDevice)
 
     const auto editAll = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceFtp &>(d);
-        EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_EQ(dialog.ui.m_server_le->text(), "ftp.example");
-        EXPECT_EQ(dialog.ui.m_spinBox_Port->value(), 2121);
-        EXPECT_EQ(dialog.ui.m_username_le->text(), "uploader");
-        EXPECT_EQ(dialog.ui.m_pwd_le->text(), "ftp-secret-1");
-        EXPECT_FALSE(dialog.ui.m_anonymous_checkbox->isChecked());
-        EXPECT_EQ(dialog.ui.m_filelen_le->text(), "128");
-        EXPECT_EQ(dialog.ui.m_dir_le->text(), "/cam/one");
-        dialog.ui.m_server_le->setText(QStringLiteral("upload.example"));
-        dialog.ui.m_spinBox_Port->setValue(2200);
-        dialog.ui.m_username_le->setText(QStringLiteral("camera"));
-        dialog.ui.m_pwd_le->setText(QStringLiteral("ftp-secret-2"));
-        dialog.ui.m_anonymous_checkbox->click();
-        dialog.ui.m_filelen_le->setText(QStringLiteral("256"));
-        dialog.ui.m_dir_le->setText(QStringLiteral("/cam/two"));
-        dialog.ui.m_enable_checkbox->click();
-        dialog.ui.m_save_btn->click();
+        EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_EQ(dialog.ui->m_server_le->text(), "ftp.example");
+        EXPECT_EQ(dialog.ui->m_spinBox_Port->value(), 2121);
+        EXPECT_EQ(dialog.ui->m_username_le->text(), "uploader");
+        EXPECT_EQ(dialog.ui->m_pwd_le->text(), "ftp-secret-1");
+        EXPECT_FALSE(dialog.ui->m_anonymous_checkbox->isChecked());
+        EXPECT_EQ(dialog.ui->m_filelen_le->text(), "128");
+        EXPECT_EQ(dialog.ui->m_dir_le->text(), "/cam/one");
+        dialog.ui->m_server_le->setText(QStringLiteral("upload.example"));
+        dialog.ui->m_spinBox_Port->setValue(2200);
+        dialog.ui->m_username_le->setText(QStringLiteral("camera"));
+        dialog.ui->m_pwd_le->setText(QStringLiteral("ftp-secret-2"));
+        dialog.ui->m_anonymous_checkbox->click();
+        dialog.ui->m_filelen_le->setText(QStringLiteral("256"));
+        dialog.ui->m_dir_le->setText(QStringLiteral("/cam/two"));
+        dialog.ui->m_enable_checkbox->click();
+        dialog.ui->m_save_btn->click();
     };
     // The switch greys the login without clearing it, and the login is kept.
     const auto anonymousSwitch = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceFtp &>(d);
-        dialog.ui.m_anonymous_checkbox->click();
-        EXPECT_FALSE(dialog.ui.m_username_le->isEnabled());
-        EXPECT_FALSE(dialog.ui.m_pwd_le->isEnabled());
-        EXPECT_EQ(dialog.ui.m_username_le->text(), "uploader");
-        EXPECT_EQ(dialog.ui.m_pwd_le->text(), "ftp-secret-1");
-        dialog.ui.m_enable_checkbox->click();
-        dialog.ui.m_enable_checkbox->click();
-        EXPECT_TRUE(dialog.ui.m_server_le->isEnabled());
-        EXPECT_FALSE(dialog.ui.m_username_le->isEnabled()) << "still anonymous";
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_anonymous_checkbox->click();
+        EXPECT_FALSE(dialog.ui->m_username_le->isEnabled());
+        EXPECT_FALSE(dialog.ui->m_pwd_le->isEnabled());
+        EXPECT_EQ(dialog.ui->m_username_le->text(), "uploader");
+        EXPECT_EQ(dialog.ui->m_pwd_le->text(), "ftp-secret-1");
+        dialog.ui->m_enable_checkbox->click();
+        dialog.ui->m_enable_checkbox->click();
+        EXPECT_TRUE(dialog.ui->m_server_le->isEnabled());
+        EXPECT_FALSE(dialog.ui->m_username_le->isEnabled()) << "still anonymous";
+        dialog.ui->m_save_btn->click();
     };
     const auto zeroRecord = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceFtp &>(d);
-        EXPECT_EQ(dialog.ui.m_spinBox_Port->value(), 21);
-        EXPECT_EQ(dialog.ui.m_filelen_le->text(), "0");
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 dialog.ui.m_server_le, dialog.ui.m_spinBox_Port, dialog.ui.m_username_le, dialog.ui.m_pwd_le,
-                 dialog.ui.m_anonymous_checkbox, dialog.ui.m_filelen_le, dialog.ui.m_dir_le})
+        EXPECT_EQ(dialog.ui->m_spinBox_Port->value(), 21);
+        EXPECT_EQ(dialog.ui->m_filelen_le->text(), "0");
+        for (QWidget *w : std::initializer_list<QWidget *>{dialog.ui->m_server_le, dialog.ui->m_spinBox_Port,
+                                                           dialog.ui->m_username_le, dialog.ui->m_pwd_le,
+                                                           dialog.ui->m_anonymous_checkbox,
+                                                           dialog.ui->m_filelen_le, dialog.ui->m_dir_le})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_save_btn->click();
     };
     RQ_FtpServerConfig lengths[5] = {seed, seed, seed, seed, seed};
     lengths[0].fileLength = 0;
@@ -191,27 +194,27 @@ TEST_F(MailFtpSim, EmailEditsAndReceiverLinesReachTheDevice)
     ConfPutField(edited.title, sizeof edited.title, "Motion");
     const auto editAll = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceEmail &>(d);
-        EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_EQ(dialog.ui.m_mailserver_lineedit->text(), "smtp.example");
-        EXPECT_EQ(dialog.ui.m_spHostPort->value(), 25);
-        EXPECT_EQ(dialog.ui.m_ftpusername_lineedit->text(), "mailer");
-        EXPECT_EQ(dialog.ui.m_pwd_lineedit->text(), "mail-secret-1");
-        EXPECT_EQ(dialog.ui.m_sender_lineedit->text(), "cam@example.org");
-        EXPECT_EQ(dialog.ui.m_receiver_lineedit->text(), "a@example.org;b@example.org;");
-        EXPECT_EQ(dialog.ui.m_title_lineedit->text(), "Alarm");
-        EXPECT_FALSE(dialog.ui.m_needssl_checkbox->isChecked());
-        dialog.ui.m_mailserver_lineedit->setText(QStringLiteral("mail.example"));
-        dialog.ui.m_spHostPort->setValue(465);
-        dialog.ui.m_ftpusername_lineedit->setText(QStringLiteral("sender"));
-        dialog.ui.m_pwd_lineedit->setText(QStringLiteral("mail-secret-2"));
-        dialog.ui.m_sender_lineedit->setText(QStringLiteral("dvr@example.org"));
-        dialog.ui.m_receiver_lineedit->setText(QStringLiteral("c@example.org"));
-        dialog.ui.m_title_lineedit->setText(QStringLiteral("Motion"));
-        dialog.ui.m_needssl_checkbox->click();
-        dialog.ui.m_enable_checkbox->click();
-        EXPECT_FALSE(dialog.ui.m_needssl_checkbox->isEnabled());
-        EXPECT_FALSE(dialog.ui.m_receiver_lineedit->isEnabled());
-        dialog.ui.m_save_btn->click();
+        EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_EQ(dialog.ui->m_mailserver_lineedit->text(), "smtp.example");
+        EXPECT_EQ(dialog.ui->m_spHostPort->value(), 25);
+        EXPECT_EQ(dialog.ui->m_ftpusername_lineedit->text(), "mailer");
+        EXPECT_EQ(dialog.ui->m_pwd_lineedit->text(), "mail-secret-1");
+        EXPECT_EQ(dialog.ui->m_sender_lineedit->text(), "cam@example.org");
+        EXPECT_EQ(dialog.ui->m_receiver_lineedit->text(), "a@example.org;b@example.org;");
+        EXPECT_EQ(dialog.ui->m_title_lineedit->text(), "Alarm");
+        EXPECT_FALSE(dialog.ui->m_needssl_checkbox->isChecked());
+        dialog.ui->m_mailserver_lineedit->setText(QStringLiteral("mail.example"));
+        dialog.ui->m_spHostPort->setValue(465);
+        dialog.ui->m_ftpusername_lineedit->setText(QStringLiteral("sender"));
+        dialog.ui->m_pwd_lineedit->setText(QStringLiteral("mail-secret-2"));
+        dialog.ui->m_sender_lineedit->setText(QStringLiteral("dvr@example.org"));
+        dialog.ui->m_receiver_lineedit->setText(QStringLiteral("c@example.org"));
+        dialog.ui->m_title_lineedit->setText(QStringLiteral("Motion"));
+        dialog.ui->m_needssl_checkbox->click();
+        dialog.ui->m_enable_checkbox->click();
+        EXPECT_FALSE(dialog.ui->m_needssl_checkbox->isEnabled());
+        EXPECT_FALSE(dialog.ui->m_receiver_lineedit->isEnabled());
+        dialog.ui->m_save_btn->click();
     };
     RQ_NetEmailConfig zero;
     std::memset(&zero, 0, sizeof zero);
@@ -221,10 +224,10 @@ TEST_F(MailFtpSim, EmailEditsAndReceiverLinesReachTheDevice)
         ConfPutField(slot, kEmailAddressBytes, "none");
     const auto zeroRecord = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceEmail &>(d);
-        EXPECT_EQ(dialog.ui.m_spHostPort->value(), 1);
-        EXPECT_EQ(dialog.ui.m_receiver_lineedit->text(), ";;;;;");
-        EXPECT_FALSE(dialog.ui.m_needssl_checkbox->isEnabled());
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_spHostPort->value(), 1);
+        EXPECT_EQ(dialog.ui->m_receiver_lineedit->text(), ";;;;;");
+        EXPECT_FALSE(dialog.ui->m_needssl_checkbox->isEnabled());
+        dialog.ui->m_save_btn->click();
     };
     const auto mailSlots = [](std::initializer_list<const char *> receivers) {
         return ConfBytes(MailSeed(receivers));
@@ -283,14 +286,14 @@ TEST_F(MailFtpSim, EmailRefusesReceiverLinesTheRecordCannotHold)
         modal.messages.clear();
         Open(3, [&](QDialog &d) {
             auto &dialog = static_cast<NetServiceEmail &>(d);
-            dialog.ui.m_receiver_lineedit->setText(QString::fromUtf8(r.line));
-            dialog.ui.m_title_lineedit->setText(QStringLiteral("changed"));
-            dialog.ui.m_save_btn->click();
+            dialog.ui->m_receiver_lineedit->setText(QString::fromUtf8(r.line));
+            dialog.ui->m_title_lineedit->setText(QStringLiteral("changed"));
+            dialog.ui->m_save_btn->click();
             EXPECT_EQ(modal.messages, QStringList{QString::fromLatin1(r.message)});
             EXPECT_TRUE(dialog.isVisible());
-            EXPECT_EQ(dialog.ui.m_receiver_lineedit->text(), QString::fromUtf8(r.line)) << "the input stays";
-            EXPECT_EQ(dialog.focusWidget(), dialog.ui.m_receiver_lineedit);
-            dialog.ui.m_cancel_btn->click();
+            EXPECT_EQ(dialog.ui->m_receiver_lineedit->text(), QString::fromUtf8(r.line)) << "the input stays";
+            EXPECT_EQ(dialog.focusWidget(), dialog.ui->m_receiver_lineedit);
+            dialog.ui->m_cancel_btn->click();
         });
         EXPECT_FALSE(page->Changed(3));
         EXPECT_EQ(ReadBack(114, sizeof seed), ConfBytes(seed));
@@ -301,8 +304,8 @@ TEST_F(MailFtpSim, EmailRefusesReceiverLinesTheRecordCannotHold)
     Run({"five full addresses", 3, 114, ConfBytes(seed),
          [line](QDialog &d) {
              auto &dialog = static_cast<NetServiceEmail &>(d);
-             dialog.ui.m_receiver_lineedit->setText(line);
-             dialog.ui.m_save_btn->click();
+             dialog.ui->m_receiver_lineedit->setText(line);
+             dialog.ui->m_save_btn->click();
          },
          ConfBytes(MailSeed({full, full, full, full, full}))});
 }

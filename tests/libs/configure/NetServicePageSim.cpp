@@ -5,6 +5,9 @@
 #include "NetServiceRtsp.h"
 #include "NsAbilityCases.h"
 #include "NsDeviceFixture.h"
+#include "ui_NetService.h"
+#include "ui_NetServiceIPFilter.h"
+#include "ui_NetServiceRtsp.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -105,7 +108,7 @@ TEST_F(NetServicePageSim, OnlyAnAcceptedChangeIsWritten)
     for (const auto &c : cases) {
         bool shown = false;
         modal.script = [&](QDialog &d) {
-            shown = static_cast<NetServiceRtsp &>(d).ui.m_spinBox_Port->value() == 554;
+            shown = static_cast<NetServiceRtsp &>(d).ui->m_spinBox_Port->value() == 554;
             c.script(d);
         };
         page->slot_item_dbclicked(rtspItems.first());
@@ -126,9 +129,9 @@ TEST_F(NetServicePageSim, OnlyAnAcceptedChangeIsWritten)
     ASSERT_FALSE(filterItems.isEmpty());
     modal.script = [](QDialog &d) {
         auto &dialog = static_cast<NetServiceIPFilter &>(d);
-        dialog.ui.m_iplineEdit->setText(QStringLiteral("192.168.7.7"));
-        dialog.ui.m_addip_btn->click();
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_iplineEdit->setText(QStringLiteral("192.168.7.7"));
+        dialog.ui->m_addip_btn->click();
+        dialog.ui->m_save_btn->click();
     };
     page->slot_item_dbclicked(filterItems.first());
     modal.messages.clear();

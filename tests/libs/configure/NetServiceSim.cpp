@@ -6,6 +6,11 @@
 #include "NetServiceRtsp.h"
 #include "NetServiceUpnp.h"
 #include "NsDeviceFixture.h"
+#include "ui_NetService.h"
+#include "ui_NetServiceIPFilter.h"
+#include "ui_NetServiceNtp.h"
+#include "ui_NetServiceRtsp.h"
+#include "ui_NetServiceUpnp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,35 +89,35 @@ TEST_F(NetServiceSim, EditedServicesReachTheDeviceWithEveryOtherByteUnchanged)
 
     Open("ConfigNet.RTSP", [](QDialog &d) {
         auto &dialog = static_cast<NetServiceRtsp &>(d);
-        EXPECT_EQ(dialog.ui.m_spinBox_Port->value(), 554);
-        dialog.ui.m_spinBox_Port->setValue(8554);
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_spinBox_Port->value(), 554);
+        dialog.ui->m_spinBox_Port->setValue(8554);
+        dialog.ui->m_save_btn->click();
     });
     Open("ConfigNet.UPNP", [](QDialog &d) {
         auto &dialog = static_cast<NetServiceUpnp &>(d);
-        EXPECT_FALSE(dialog.ui.m_enable_checkbox->isChecked());
-        dialog.ui.m_enable_checkbox->setChecked(true);
-        dialog.ui.m_save_btn->click();
+        EXPECT_FALSE(dialog.ui->m_enable_checkbox->isChecked());
+        dialog.ui->m_enable_checkbox->setChecked(true);
+        dialog.ui->m_save_btn->click();
     });
     Open("ConfigNet.MulticastConfig", [](QDialog &d) {
         auto &dialog = static_cast<NetServiceNtp &>(d);
-        EXPECT_EQ(dialog.ui.m_ip_le->text(), "pool.example");
-        dialog.ui.m_ip_le->setText(QStringLiteral("ntp.example"));
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_ip_le->text(), "pool.example");
+        dialog.ui->m_ip_le->setText(QStringLiteral("ntp.example"));
+        dialog.ui->m_save_btn->click();
     });
     Open("ConfigNet.NtpConfig", [](QDialog &d) {
         auto &dialog = static_cast<NetServiceNtp &>(d);
-        EXPECT_EQ(dialog.ui.m_ip_le->text(), "pool.example") << "read again from the device";
-        dialog.ui.m_ip_le->setText(QStringLiteral("ntp.example"));
-        dialog.ui.m_interval_le->setText(QStringLiteral("30"));
-        dialog.ui.m_timezone_combobox->setCurrentIndex(20);
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_ip_le->text(), "pool.example") << "read again from the device";
+        dialog.ui->m_ip_le->setText(QStringLiteral("ntp.example"));
+        dialog.ui->m_interval_le->setText(QStringLiteral("30"));
+        dialog.ui->m_timezone_combobox->setCurrentIndex(20);
+        dialog.ui->m_save_btn->click();
     });
     Open("ConfigNet.IPSetting", [](QDialog &d) {
         auto &dialog = static_cast<NetServiceIPFilter &>(d);
-        dialog.ui.m_iplineEdit->setText(QStringLiteral("192.168.5.5"));
-        dialog.ui.m_addip_btn->click();
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_iplineEdit->setText(QStringLiteral("192.168.5.5"));
+        dialog.ui->m_addip_btn->click();
+        dialog.ui->m_save_btn->click();
     });
     for (int index : {0, 5, 11, 19})
         EXPECT_TRUE(page->Changed(index)) << index;

@@ -12,6 +12,11 @@
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
 #include "frame/TipsDlg.h"
+#include "ui_NetService.h"
+#include "ui_NetServiceIPFilter.h"
+#include "ui_NetServiceNtp.h"
+#include "ui_NetServiceRtsp.h"
+#include "ui_NetServiceUpnp.h"
 
 #include <QCheckBox>
 #include <QTableWidget>
@@ -77,8 +82,8 @@ struct NsPageFixture : ::testing::Test {
     {
         modal.script = [port](QDialog &d) {
             auto &rtsp = static_cast<NetServiceRtsp &>(d);
-            rtsp.ui.m_spinBox_Port->setValue(port);
-            rtsp.ui.m_save_btn->click();
+            rtsp.ui->m_spinBox_Port->setValue(port);
+            rtsp.ui->m_save_btn->click();
         };
         Open("ConfigNet.RTSP");
     }
@@ -120,14 +125,14 @@ TEST_F(NsPageFixture, SaveWritesEveryChangedServiceWithOneMessage)
 
     // NTP from both entries is one service, written once.
     modal.script = [](QDialog &d) {
-        static_cast<NetServiceNtp &>(d).ui.m_interval_le->setText(QStringLiteral("30"));
-        static_cast<NetServiceNtp &>(d).ui.m_save_btn->click();
+        static_cast<NetServiceNtp &>(d).ui->m_interval_le->setText(QStringLiteral("30"));
+        static_cast<NetServiceNtp &>(d).ui->m_save_btn->click();
     };
     Open("ConfigNet.MulticastConfig");
     EXPECT_TRUE(page->Changed(5));
     modal.script = [](QDialog &d) {
-        static_cast<NetServiceUpnp &>(d).ui.m_enable_checkbox->setChecked(true);
-        static_cast<NetServiceUpnp &>(d).ui.m_save_btn->click();
+        static_cast<NetServiceUpnp &>(d).ui->m_enable_checkbox->setChecked(true);
+        static_cast<NetServiceUpnp &>(d).ui->m_save_btn->click();
     };
     Open("ConfigNet.UPNP");
 
@@ -162,9 +167,9 @@ TEST_F(NsPageFixture, OnlyAnAcceptedChangeMarksAService)
     std::vector<NsDialogWay> cases = NsRtspUnchangedWays();
     cases.push_back({"toggled twice", [](QDialog &d) {
                          auto &rtsp = static_cast<NetServiceRtsp &>(d);
-                         rtsp.ui.m_enable_checkbox->click();
-                         rtsp.ui.m_enable_checkbox->click();
-                         rtsp.ui.m_save_btn->click();
+                         rtsp.ui->m_enable_checkbox->click();
+                         rtsp.ui->m_enable_checkbox->click();
+                         rtsp.ui->m_save_btn->click();
                      }});
     for (const auto &c : cases) {
         modal.script = c.script;
@@ -220,11 +225,11 @@ TEST(NetServiceDialogs, RtspUpnpAndNtpCases)
         record.port = c.port;
         NetServiceRtsp dialog(&parent);
         dialog.SetCfg(record);
-        EXPECT_EQ(dialog.ui.m_spinBox_Port->isEnabled(), c.spinEnabled) << c.port;
-        EXPECT_EQ(dialog.ui.m_spinBox_Port->value(), c.shown) << c.port;
-        dialog.ui.m_enable_checkbox->click();
-        EXPECT_EQ(dialog.ui.m_spinBox_Port->isEnabled(), !c.spinEnabled) << c.port;
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_spinBox_Port->isEnabled(), c.spinEnabled) << c.port;
+        EXPECT_EQ(dialog.ui->m_spinBox_Port->value(), c.shown) << c.port;
+        dialog.ui->m_enable_checkbox->click();
+        EXPECT_EQ(dialog.ui->m_spinBox_Port->isEnabled(), !c.spinEnabled) << c.port;
+        dialog.ui->m_save_btn->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         RQ_NetRTSPConfig expected = record;
         expected.enable = c.spinEnabled ? 0 : 1;
@@ -237,11 +242,11 @@ TEST(NetServiceDialogs, RtspUpnpAndNtpCases)
         RQ_NetUPNPConfig record = {0, state, {7, 8}, 80, 34567, 34599};
         NetServiceUpnp dialog(&parent);
         dialog.SetCfg(record);
-        EXPECT_EQ(dialog.ui.m_httpport_le->text(), state ? "80" : "0");
-        EXPECT_EQ(dialog.ui.m_mobileport_le->text(), state ? "34599" : "0");
-        EXPECT_TRUE(dialog.ui.m_tcpport_le->isReadOnly());
-        dialog.ui.m_enable_checkbox->setChecked(true);
-        dialog.ui.m_save_btn->click();
+        EXPECT_EQ(dialog.ui->m_httpport_le->text(), state ? "80" : "0");
+        EXPECT_EQ(dialog.ui->m_mobileport_le->text(), state ? "34599" : "0");
+        EXPECT_TRUE(dialog.ui->m_tcpport_le->isReadOnly());
+        dialog.ui->m_enable_checkbox->setChecked(true);
+        dialog.ui->m_save_btn->click();
         record.enable = 1;
         EXPECT_EQ(std::memcmp(&dialog.m_cfg, &record, sizeof record), 0);
     }
@@ -262,11 +267,11 @@ TEST(NetServiceDialogs, RtspUpnpAndNtpCases)
         record.timeZone = 40;
         NetServiceNtp dialog(&parent);
         dialog.SetCfg(record);
-        EXPECT_TRUE(dialog.ui.m_enable_checkbox->isChecked());
-        EXPECT_EQ(dialog.ui.m_timezone_combobox->currentIndex(), -1);
-        EXPECT_EQ(dialog.ui.m_timezone_combobox->count(), 32);
-        dialog.ui.m_interval_le->setText(QLatin1String(c.interval));
-        dialog.ui.m_save_btn->click();
+        EXPECT_TRUE(dialog.ui->m_enable_checkbox->isChecked());
+        EXPECT_EQ(dialog.ui->m_timezone_combobox->currentIndex(), -1);
+        EXPECT_EQ(dialog.ui->m_timezone_combobox->count(), 32);
+        dialog.ui->m_interval_le->setText(QLatin1String(c.interval));
+        dialog.ui->m_save_btn->click();
         RQ_NetNTPConfig expected = record;
         expected.enable = 1;
         expected.port = 1;
@@ -278,14 +283,14 @@ TEST(NetServiceDialogs, RtspUpnpAndNtpCases)
     record.timeZone = 13;
     NetServiceNtp dialog(&parent);
     dialog.SetCfg(record);
-    EXPECT_FALSE(dialog.ui.m_ip_le->isEnabled());
-    EXPECT_EQ(dialog.ui.m_timezone_combobox->currentText(), "GMT+08:00");
+    EXPECT_FALSE(dialog.ui->m_ip_le->isEnabled());
+    EXPECT_EQ(dialog.ui->m_timezone_combobox->currentText(), "GMT+08:00");
     QString server = QString(70, QLatin1Char('s'));
     int pos = 0;
-    EXPECT_EQ(dialog.ui.m_ip_le->validator()->validate(server, pos), QValidator::Invalid);
-    dialog.ui.m_ip_le->setText(QString(63, QLatin1Char('s')));
-    dialog.ui.m_timezone_combobox->setCurrentIndex(31);
-    dialog.ui.m_save_btn->click();
+    EXPECT_EQ(dialog.ui->m_ip_le->validator()->validate(server, pos), QValidator::Invalid);
+    dialog.ui->m_ip_le->setText(QString(63, QLatin1Char('s')));
+    dialog.ui->m_timezone_combobox->setCurrentIndex(31);
+    dialog.ui->m_save_btn->click();
     EXPECT_EQ(QByteArray(dialog.m_cfg.serverName, 64), QByteArray(63, 's') + QByteArray(1, '\0'));
     EXPECT_EQ(dialog.m_cfg.timeZone, 31);
 }
@@ -295,15 +300,16 @@ namespace {
 QStringList IpRows(NetServiceIPFilter &dialog)
 {
     QStringList rows;
-    for (int r = 0; r < dialog.ui.m_ip_list->rowCount(); ++r)
-        rows << dialog.ui.m_ip_list->item(r, 0)->text() + QLatin1Char(' ') + dialog.ui.m_ip_list->item(r, 1)->text();
+    for (int r = 0; r < dialog.ui->m_ip_list->rowCount(); ++r)
+        rows << dialog.ui->m_ip_list->item(r, 0)->text() + QLatin1Char(' ') +
+                dialog.ui->m_ip_list->item(r, 1)->text();
     return rows;
 }
 
 void IpAdd(NetServiceIPFilter &dialog, const QString &text)
 {
-    dialog.ui.m_iplineEdit->setText(text);
-    dialog.ui.m_addip_btn->click();
+    dialog.ui->m_iplineEdit->setText(text);
+    dialog.ui->m_addip_btn->click();
 }
 
 } // namespace
@@ -321,7 +327,7 @@ TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
     record.trustIp[0] = {{172, 16, 0, 9}};
     NetServiceIPFilter dialog(&parent);
     dialog.SetCfg(record);
-    EXPECT_TRUE(dialog.ui.m_enable_checkBox->isChecked());
+    EXPECT_TRUE(dialog.ui->m_enable_checkBox->isChecked());
     EXPECT_EQ(IpRows(dialog), (QStringList{"1 10.0.0.1", "2 10.0.0.2"}));
 
     // Each refusal: its message, nothing added to either list.
@@ -342,7 +348,7 @@ TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
         IpAdd(dialog, QLatin1String(r.text));
         EXPECT_EQ(modal.messages, QStringList{QLatin1String(r.message)}) << r.text;
         EXPECT_EQ(std::memcmp(&before, &dialog.m_cfg, sizeof before), 0) << r.text;
-        EXPECT_EQ(dialog.ui.m_iplineEdit->text(), QLatin1String(r.text));
+        EXPECT_EQ(dialog.ui->m_iplineEdit->text(), QLatin1String(r.text));
     }
     // Leading zeros are taken; the row shows the text as typed until a rebuild.
     modal.messages.clear();
@@ -351,21 +357,21 @@ TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
     EXPECT_EQ(IpRows(dialog).last(), "3 192.168.001.010");
     const RQ_CFG_IPAddress added = {{192, 168, 1, 10}};
     EXPECT_EQ(std::memcmp(&dialog.m_cfg.bannedIp[0], &added, 4), 0);
-    dialog.ui.m_restrict_comboBox->setCurrentIndex(1);
-    dialog.ui.m_restrict_comboBox->setCurrentIndex(0);
+    dialog.ui->m_restrict_comboBox->setCurrentIndex(1);
+    dialog.ui->m_restrict_comboBox->setCurrentIndex(0);
     EXPECT_EQ(IpRows(dialog), (QStringList{"1 192.168.1.10", "2 10.0.0.1", "3 10.0.0.2"}));
 
     // Only checked rows go; selection alone deletes nothing; a list switch drops marks.
-    dialog.ui.m_ip_list->selectAll();
-    dialog.ui.m_deletebtn->click();
+    dialog.ui->m_ip_list->selectAll();
+    dialog.ui->m_deletebtn->click();
     EXPECT_EQ(IpRows(dialog).size(), 3);
-    dialog.ui.m_ip_list->item(1, 0)->setCheckState(Qt::Checked);
-    dialog.ui.m_restrict_comboBox->setCurrentIndex(1);
-    dialog.ui.m_restrict_comboBox->setCurrentIndex(0);
-    dialog.ui.m_deletebtn->click();
+    dialog.ui->m_ip_list->item(1, 0)->setCheckState(Qt::Checked);
+    dialog.ui->m_restrict_comboBox->setCurrentIndex(1);
+    dialog.ui->m_restrict_comboBox->setCurrentIndex(0);
+    dialog.ui->m_deletebtn->click();
     EXPECT_EQ(IpRows(dialog).size(), 3);
-    dialog.ui.m_ip_list->item(1, 0)->setCheckState(Qt::Checked);
-    dialog.ui.m_deletebtn->click();
+    dialog.ui->m_ip_list->item(1, 0)->setCheckState(Qt::Checked);
+    dialog.ui->m_deletebtn->click();
     EXPECT_EQ(IpRows(dialog), (QStringList{"1 192.168.1.10", "2 10.0.0.2"}));
     EXPECT_EQ(std::memcmp(&dialog.m_cfg.bannedIp[3], "\0\0\0\0", 4), 0);
 
@@ -376,18 +382,18 @@ TEST(NetServiceDialogs, IpFilterAddsRefusesAndDeletesByCheckBox)
     modal.messages.clear();
     IpAdd(dialog, QStringLiteral("11.200.0.1"));
     EXPECT_EQ(modal.messages, QStringList{"Error.ExceedMaxIPList"});
-    dialog.ui.m_restrict_comboBox->setCurrentIndex(1);
+    dialog.ui->m_restrict_comboBox->setCurrentIndex(1);
     modal.messages.clear();
     IpAdd(dialog, QStringLiteral("11.200.0.1"));
     EXPECT_TRUE(modal.messages.isEmpty());
     EXPECT_TRUE(dialog.FindTrustIp(0x0100C80Bu));
 
     // Unchecking the box keeps both lists; the bytes not shown stay as read.
-    dialog.ui.m_enable_checkBox->click();
-    EXPECT_FALSE(dialog.ui.m_addip_btn->isEnabled());
+    dialog.ui->m_enable_checkBox->click();
+    EXPECT_FALSE(dialog.ui->m_addip_btn->isEnabled());
     EXPECT_EQ(dialog.m_cfg.enable, 0);
     EXPECT_EQ(dialog.m_cfg.reserved[1], 0x77);
-    dialog.ui.m_save_btn->click();
+    dialog.ui->m_save_btn->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 

@@ -11,6 +11,13 @@
 #include "NetServiceLTCloud.h"
 #include "NetServicePPPOE.h"
 #include "NetServiceXMWst.h"
+#include "ui_NetService3G.h"
+#include "ui_NetServiceDNCloud.h"
+#include "ui_NetServiceEmail.h"
+#include "ui_NetServiceFtp.h"
+#include "ui_NetServiceLTCloud.h"
+#include "ui_NetServicePPPOE.h"
+#include "ui_NetServiceXMWst.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,8 +58,8 @@ NsLimitRow NsLimit(const char *name, QLineEdit *Ui::*edit, int offset, int width
                 Record record;
                 std::memcpy(&record, bytes.constData(), sizeof record);
                 dialog.SetCfg(record);
-                act(dialog.ui.*edit);
-                dialog.ui.m_save_btn->click();
+                act((*dialog.ui).*edit);
+                dialog.ui->m_save_btn->click();
                 EXPECT_EQ(dialog.result(), QDialog::Accepted);
                 return QByteArray(reinterpret_cast<const char *>(&dialog.m_cfg), sizeof dialog.m_cfg);
             }};
@@ -141,7 +148,8 @@ TEST(NetServiceTextLimits, EveryPasswordEditIsMasked)
     NetService3G threeG(&parent);
     NetServiceFtp ftp(&parent);
     NetServiceEmail mail(&parent);
-    for (QLineEdit *edit : {pppoe.ui.m_pwd_le, threeG.ui.m_pwd_le, ftp.ui.m_pwd_le, mail.ui.m_pwd_lineedit}) {
+    for (QLineEdit *edit :
+         {pppoe.ui->m_pwd_le, threeG.ui->m_pwd_le, ftp.ui->m_pwd_le, mail.ui->m_pwd_lineedit}) {
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
         EXPECT_EQ(edit->styleSheet(), QStringLiteral("lineedit-password-character: 42"));
     }

@@ -4,6 +4,7 @@
 #include "NsDeviceFixture.h"
 
 #include "NetServiceWifi.h"
+#include "ui_NetServiceWifi.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ NetServiceWifi &WifiSimDialog(QDialog &d) { return static_cast<NetServiceWifi &>
 QStringList WifiSimRows(const NetServiceWifi &dialog)
 {
     QStringList rows;
-    const QTableWidget *table = dialog.ui.m_ap_list;
+    const QTableWidget *table = dialog.ui->m_ap_list;
     for (int r = 0; r < table->rowCount(); ++r)
         rows << table->item(r, 0)->text() + "/" + table->item(r, 1)->text() + "/" + table->item(r, 2)->text();
     return rows;
@@ -85,30 +86,30 @@ TEST_F(WifiSim, SearchClickAndSaveCopyTheChosenNetwork)
 {
     const RQ_NetWifiConfig got = Session([](QDialog &d) {
         auto &dialog = WifiSimDialog(d);
-        EXPECT_EQ(dialog.ui.m_ssid_le->text(), "Home");
-        EXPECT_EQ(dialog.ui.m_pwd_le->text(), "homepw");
-        EXPECT_EQ(dialog.ui.m_pwd_le->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(dialog.ui.m_ip_le->text(), "192.168.1.50");
-        EXPECT_EQ(dialog.ui.m_ap_list->rowCount(), 0) << "empty until a search";
-        dialog.ui.m_search_btn->click();
+        EXPECT_EQ(dialog.ui->m_ssid_le->text(), "Home");
+        EXPECT_EQ(dialog.ui->m_pwd_le->text(), "homepw");
+        EXPECT_EQ(dialog.ui->m_pwd_le->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(dialog.ui->m_ip_le->text(), "192.168.1.50");
+        EXPECT_EQ(dialog.ui->m_ap_list->rowCount(), 0) << "empty until a search";
+        dialog.ui->m_search_btn->click();
         EXPECT_EQ(WifiSimRows(dialog),
                   (QStringList{"Office/WPA2-PSK/ConfigNet.VeryGood", "Lab/OPEN/ConfigNet.NoSignal",
                                "Cellar/WEP/ConfigNet.NoSignal", "Hall/WPA/ConfigNet.Low"}));
         // A click in any column picks the row's network.
         for (int column : {2, 1, 0}) {
-            dialog.ui.m_ssid_le->clear();
-            QTableWidgetItem *cell = dialog.ui.m_ap_list->item(column == 0 ? 3 : 1, column);
-            emit dialog.ui.m_ap_list->itemClicked(cell);
-            EXPECT_EQ(dialog.ui.m_ssid_le->text(), column == 0 ? "Hall" : "Lab") << column;
+            dialog.ui->m_ssid_le->clear();
+            QTableWidgetItem *cell = dialog.ui->m_ap_list->item(column == 0 ? 3 : 1, column);
+            emit dialog.ui->m_ap_list->itemClicked(cell);
+            EXPECT_EQ(dialog.ui->m_ssid_le->text(), column == 0 ? "Hall" : "Lab") << column;
         }
-        emit dialog.ui.m_ap_list->itemClicked(dialog.ui.m_ap_list->item(1, 2));
-        dialog.ui.m_enable_checkbox->click();
-        dialog.ui.m_enable_checkbox->click();
-        WifiSimType(dialog.ui.m_pwd_le, QStringLiteral("labpw"));
-        WifiSimType(dialog.ui.m_ip_le, QStringLiteral("10.0.0.7"));
-        WifiSimType(dialog.ui.m_mask_le, QStringLiteral("255.0.0.0"));
-        WifiSimType(dialog.ui.m_gate_le, QStringLiteral("10.0.0.1"));
-        dialog.ui.m_save_btn->click();
+        emit dialog.ui->m_ap_list->itemClicked(dialog.ui->m_ap_list->item(1, 2));
+        dialog.ui->m_enable_checkbox->click();
+        dialog.ui->m_enable_checkbox->click();
+        WifiSimType(dialog.ui->m_pwd_le, QStringLiteral("labpw"));
+        WifiSimType(dialog.ui->m_ip_le, QStringLiteral("10.0.0.7"));
+        WifiSimType(dialog.ui->m_mask_le, QStringLiteral("255.0.0.0"));
+        WifiSimType(dialog.ui->m_gate_le, QStringLiteral("10.0.0.1"));
+        dialog.ui->m_save_btn->click();
     });
     RQ_NetWifiConfig want = baseline;
     WifiSimText(want.ssid, sizeof want.ssid, "Lab");
@@ -133,10 +134,10 @@ TEST_F(WifiSim, RecordsEndAtTheDeviceAsTheSessionLeftThem)
     } cases[] = {
         {"without a click the network stays as read",
          [](QDialog &d) {
-             WifiSimDialog(d).ui.m_search_btn->click();
-             WifiSimType(WifiSimDialog(d).ui.m_pwd_le, QStringLiteral("newpw"));
-             WifiSimDialog(d).ui.m_enable_checkbox->click();
-             WifiSimDialog(d).ui.m_save_btn->click();
+             WifiSimDialog(d).ui->m_search_btn->click();
+             WifiSimType(WifiSimDialog(d).ui->m_pwd_le, QStringLiteral("newpw"));
+             WifiSimDialog(d).ui->m_enable_checkbox->click();
+             WifiSimDialog(d).ui->m_save_btn->click();
          },
          [](RQ_NetWifiConfig &r) {
              WifiSimText(r.password, sizeof r.password, "newpw");
@@ -145,17 +146,17 @@ TEST_F(WifiSim, RecordsEndAtTheDeviceAsTheSessionLeftThem)
         {"a refused search after the click keeps the chosen network",
          [this](QDialog &d) {
              auto &dialog = WifiSimDialog(d);
-             dialog.ui.m_search_btn->click();
-             emit dialog.ui.m_ap_list->itemClicked(dialog.ui.m_ap_list->item(0, 0));
+             dialog.ui->m_search_btn->click();
+             emit dialog.ui->m_ap_list->itemClicked(dialog.ui->m_ap_list->item(0, 0));
              Control("refuse 1020 3");
              modal.messages.clear();
-             dialog.ui.m_search_btn->click();
+             dialog.ui->m_search_btn->click();
              EXPECT_EQ(modal.messages, QStringList{"Config.tip.Get param error!"});
-             EXPECT_EQ(dialog.ui.m_ap_list->rowCount(), 0);
+             EXPECT_EQ(dialog.ui->m_ap_list->rowCount(), 0);
              EXPECT_TRUE(dialog.isVisible());
              Control("lift 1020 3");
-             EXPECT_EQ(dialog.ui.m_ssid_le->text(), "Office");
-             dialog.ui.m_save_btn->click();
+             EXPECT_EQ(dialog.ui->m_ssid_le->text(), "Office");
+             dialog.ui->m_save_btn->click();
          },
          [](RQ_NetWifiConfig &r) {
              WifiSimText(r.ssid, sizeof r.ssid, "Office");
@@ -163,18 +164,20 @@ TEST_F(WifiSim, RecordsEndAtTheDeviceAsTheSessionLeftThem)
              WifiSimText(r.apAttribute2, sizeof r.apAttribute2, "ofc-2");
              WifiSimText(r.authMode, sizeof r.authMode, "WPA2-PSK");
          }},
-        {"cancel after a click", [](QDialog &d) {
-             WifiSimDialog(d).ui.m_search_btn->click();
-             emit WifiSimDialog(d).ui.m_ap_list->itemClicked(WifiSimDialog(d).ui.m_ap_list->item(0, 0));
-             WifiSimDialog(d).ui.m_cancel_btn->click();
+        {"cancel after a click",
+         [](QDialog &d) {
+             WifiSimDialog(d).ui->m_search_btn->click();
+             emit WifiSimDialog(d).ui->m_ap_list->itemClicked(WifiSimDialog(d).ui->m_ap_list->item(0, 0));
+             WifiSimDialog(d).ui->m_cancel_btn->click();
          },
          nullptr},
-        {"close button", [](QDialog &d) {
-             WifiSimType(WifiSimDialog(d).ui.m_pwd_le, QStringLiteral("x"));
+        {"close button",
+         [](QDialog &d) {
+             WifiSimType(WifiSimDialog(d).ui->m_pwd_le, QStringLiteral("x"));
              WifiSimDialog(d).slot_Closewindow();
          },
          nullptr},
-        {"unchanged OK", [](QDialog &d) { WifiSimDialog(d).ui.m_save_btn->click(); }, nullptr},
+        {"unchanged OK", [](QDialog &d) { WifiSimDialog(d).ui->m_save_btn->click(); }, nullptr},
     };
     for (const auto &c : cases) {
         const RQ_NetWifiConfig got = Session(c.script);
@@ -215,15 +218,15 @@ TEST_F(WifiSim, AddressesAreCheckedBeforeAnythingIsWritten)
         bool stayedOpen = false;
         const RQ_NetWifiConfig got = Session([&](QDialog &d) {
             auto &dialog = WifiSimDialog(d);
-            QLineEdit *edits[] = {dialog.ui.m_ip_le, dialog.ui.m_mask_le, dialog.ui.m_gate_le};
+            QLineEdit *edits[] = {dialog.ui->m_ip_le, dialog.ui->m_mask_le, dialog.ui->m_gate_le};
             edits[c.field]->setText(text);
             modal.messages.clear();
-            dialog.ui.m_save_btn->click();
+            dialog.ui->m_save_btn->click();
             stayedOpen = dialog.isVisible();
             if (stayedOpen) {
                 EXPECT_EQ(modal.messages, QStringList{"Error.Input IP Error"}) << c.text;
                 EXPECT_EQ(edits[c.field]->text(), text) << "the input stays";
-                dialog.ui.m_cancel_btn->click();
+                dialog.ui->m_cancel_btn->click();
             }
         });
         EXPECT_EQ(stayedOpen, !c.accepted) << c.text;
@@ -241,14 +244,14 @@ TEST_F(WifiSim, AnEmptyGatewayIsRefusedWithTheBoxUnticked)
 {
     const RQ_NetWifiConfig got = Session([this](QDialog &d) {
         auto &dialog = WifiSimDialog(d);
-        dialog.ui.m_enable_checkbox->click();
-        EXPECT_FALSE(dialog.ui.m_gate_le->isEnabled());
-        dialog.ui.m_gate_le->clear();
+        dialog.ui->m_enable_checkbox->click();
+        EXPECT_FALSE(dialog.ui->m_gate_le->isEnabled());
+        dialog.ui->m_gate_le->clear();
         modal.messages.clear();
-        dialog.ui.m_save_btn->click();
+        dialog.ui->m_save_btn->click();
         EXPECT_EQ(modal.messages, QStringList{"Error.Input IP Error"});
         EXPECT_TRUE(dialog.isVisible());
-        dialog.ui.m_cancel_btn->click();
+        dialog.ui->m_cancel_btn->click();
     });
     EXPECT_EQ(NsFirstDifference(got, baseline), -1);
 }
@@ -268,9 +271,9 @@ TEST_F(WifiSimCrowded, ASearchListsAtMostTenEntries)
     OpenPage();
     QStringList rows;
     Open("ConfigNet.Wifi", [&rows](QDialog &d) {
-        WifiSimDialog(d).ui.m_search_btn->click();
+        WifiSimDialog(d).ui->m_search_btn->click();
         rows = WifiSimRows(WifiSimDialog(d));
-        WifiSimDialog(d).ui.m_cancel_btn->click();
+        WifiSimDialog(d).ui->m_cancel_btn->click();
     });
     ASSERT_EQ(rows.size(), 10);
     EXPECT_EQ(rows.first(), "AP0/WPA2/ConfigNet.Excellent");

@@ -3,6 +3,7 @@
 // the ways out of a service dialog, for the scripted host and the simulator
 // alike.
 #include "NetServiceRtsp.h"
+#include "ui_NetServiceRtsp.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -55,9 +56,9 @@ struct NsDialogWay {
 inline std::vector<NsDialogWay> NsRtspUnchangedWays()
 {
     return {
-        {"cancel", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_cancel_btn->click(); }},
+        {"cancel", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui->m_cancel_btn->click(); }},
         {"close button", [](QDialog &d) { static_cast<CTitleDialog &>(d).slot_Closewindow(); }},
-        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui.m_save_btn->click(); }},
+        {"unchanged OK", [](QDialog &d) { static_cast<NetServiceRtsp &>(d).ui->m_save_btn->click(); }},
     };
 }
 

@@ -14,6 +14,15 @@
 #include "frame/TitleDialog.h"
 
 #include "KqDevice.h"
+#include "ui_NetService.h"
+#include "ui_NetService3G.h"
+#include "ui_NetServiceDNCloud.h"
+#include "ui_NetServiceEmail.h"
+#include "ui_NetServiceFtp.h"
+#include "ui_NetServiceLTCloud.h"
+#include "ui_NetServiceMobile.h"
+#include "ui_NetServicePPPOE.h"
+#include "ui_NetServiceXMWst.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -282,7 +291,7 @@ std::function<void(QDialog &)> Cancelled()
 {
     return [](QDialog &d) {
         auto &dialog = static_cast<Dialog &>(d);
-        dialog.ui.m_cancel_btn->click();
+        dialog.ui->m_cancel_btn->click();
     };
 }
 
@@ -294,7 +303,7 @@ inline std::function<void(QDialog &)> ClosedByTitleBar()
 template <typename Dialog>
 std::function<void(QDialog &)> UnchangedOk()
 {
-    return [](QDialog &d) { static_cast<Dialog &>(d).ui.m_save_btn->click(); };
+    return [](QDialog &d) { static_cast<Dialog &>(d).ui->m_save_btn->click(); };
 }
 
 } // namespace nssim

@@ -16,6 +16,9 @@
 #include "camera/SVACCfgWidget.h"
 
 #include "Configure.h"
+#include "ui_HDDManager.h"
+#include "ui_NetServiceIPFilter.h"
+#include "ui_SysInfoLog.h"
 
 #include <QDateEdit>
 #include <QFileInfo>
@@ -113,7 +116,7 @@ const FormCase kFormCases[] = {
      [](PageFormsFixture &) {
          QWidget owner;
          NetServiceIPFilter dialog(&owner);
-         EXPECT_EQ(dialog.ui.m_deletebtn->text(), QStringLiteral("ConfigNet.remove it"));
+         EXPECT_EQ(dialog.ui->m_deletebtn->text(), QStringLiteral("ConfigNet.remove it"));
      }},
     {"the SVAC page without channels reads and sends nothing and says so",
      [](PageFormsFixture &f) {

@@ -7,6 +7,7 @@
 #include "PtzCfgWidget.h"
 
 #include "Configure.h"
+#include "ui_PtzCfgWidget.h"
 
 #include <QComboBox>
 #include <QLabel>

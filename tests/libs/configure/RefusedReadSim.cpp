@@ -19,6 +19,7 @@
 
 #include "Configure.h"
 #include "KqDevice.h"
+#include "ui_UserManager.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

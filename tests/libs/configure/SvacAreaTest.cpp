@@ -8,6 +8,8 @@
 #include "camera/SVACCfgWidget.h"
 #include "ConfTestHost.h"
 #include "ConfTestWindow.h"
+#include "ui_SVACAreaSetDlg.h"
+#include "ui_SVACCfgWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

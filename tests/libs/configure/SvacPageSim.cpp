@@ -18,6 +18,8 @@
 #include "CameraRecordsPlugin.h"
 #include "DevSimProcess.h"
 #include "LinkCoreLogin.h"
+#include "ui_SVACAreaSetDlg.h"
+#include "ui_SVACCfgWidget.h"
 
 #include <KQSDK.h>
 #include <LinkCore.h>

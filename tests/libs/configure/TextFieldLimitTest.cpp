@@ -33,6 +33,27 @@
 #include "UserManagerModifyUser.h"
 
 #include "Configure.h"
+#include "ui_ChannelNameCfgWidget.h"
+#include "ui_DecodeCfgWidget.h"
+#include "ui_DigiChannel.h"
+#include "ui_NetCfgWidget.h"
+#include "ui_NetService3G.h"
+#include "ui_NetServiceAlarmCenter.h"
+#include "ui_NetServiceArsp.h"
+#include "ui_NetServiceDDNS.h"
+#include "ui_NetServiceDNCloud.h"
+#include "ui_NetServiceEmail.h"
+#include "ui_NetServiceFtp.h"
+#include "ui_NetServiceLTCloud.h"
+#include "ui_NetServiceNtp.h"
+#include "ui_NetServicePPPOE.h"
+#include "ui_NetServiceWifi.h"
+#include "ui_NetServiceXMWst.h"
+#include "ui_SVACCfgWidget.h"
+#include "ui_UserManager.h"
+#include "ui_UserManagerAddGroup.h"
+#include "ui_UserManagerAddUser.h"
+#include "ui_UserManagerModifyUser.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,9 +122,9 @@ TfRun TfService(QLineEdit *Ui::*edit, std::size_t offset, int width,
         if (fill)
             fill(record);
         dialog.SetCfg(record);
-        type(dialog.ui.*edit);
-        dialog.ui.m_save_btn->click();
-        return TfResult{TfBytes(&dialog.m_cfg, offset, width), (dialog.ui.*edit)->text(), boxes.messages};
+        type((*dialog.ui).*edit);
+        dialog.ui->m_save_btn->click();
+        return TfResult{TfBytes(&dialog.m_cfg, offset, width), ((*dialog.ui).*edit)->text(), boxes.messages};
     };
 }
 
@@ -123,9 +144,9 @@ TfRun TfDdns(QLineEdit *Ui::*edit, std::size_t offset)
         record.entries[0].enable = 1;
         NetServiceDDNS dialog(nullptr);
         dialog.SetCfg(types, record);
-        type(dialog.ui.*edit);
-        dialog.ui.m_save_btn->click();
-        return TfResult{TfBytes(&dialog.m_cfg.entries[0], offset, kNsDdnsText), (dialog.ui.*edit)->text(),
+        type((*dialog.ui).*edit);
+        dialog.ui->m_save_btn->click();
+        return TfResult{TfBytes(&dialog.m_cfg.entries[0], offset, kNsDdnsText), ((*dialog.ui).*edit)->text(),
                         boxes.messages};
     };
 }
@@ -141,9 +162,9 @@ TfRun TfArsp(QLineEdit *Ui::*edit, std::size_t offset)
         record.entries[0].enable = 1;
         NetServiceArsp dialog(nullptr);
         dialog.SetCfg(record);
-        type(dialog.ui.*edit);
-        dialog.ui.m_save_btn->click();
-        return TfResult{TfBytes(&dialog.m_cfg.entries[0], offset, kNsArspText), (dialog.ui.*edit)->text(),
+        type((*dialog.ui).*edit);
+        dialog.ui->m_save_btn->click();
+        return TfResult{TfBytes(&dialog.m_cfg.entries[0], offset, kNsArspText), ((*dialog.ui).*edit)->text(),
                         boxes.messages};
     };
 }
@@ -157,11 +178,11 @@ TfResult TfAlarmCenter(const TfType &type)
     record.entries[0].enable = 1;
     NetServiceAlarmCenter dialog(nullptr);
     dialog.SetCfg(record);
-    type(dialog.ui.m_server_le);
-    dialog.ui.m_save_btn->click();
-    return TfResult{TfBytes(&dialog.m_cfg.entries[0], offsetof(RQ_NetAlarmServerConfig, serverName),
-                            kNsAlarmCenterText),
-                    dialog.ui.m_server_le->text(), boxes.messages};
+    type(dialog.ui->m_server_le);
+    dialog.ui->m_save_btn->click();
+    return TfResult{
+        TfBytes(&dialog.m_cfg.entries[0], offsetof(RQ_NetAlarmServerConfig, serverName), kNsAlarmCenterText),
+        dialog.ui->m_server_le->text(), boxes.messages};
 }
 
 void TfWifiAddresses(RQ_NetWifiConfig &record)

@@ -10,6 +10,8 @@
 #include "TimeSections.h"
 
 #include "../../../libs/configure/frame/TipsDlg.h"
+#include "ui_RecordDaySet.h"
+#include "ui_RecordTimeSet.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -14,6 +14,12 @@
 #include "UserManagerModifyUser.h"
 
 #include "Configure.h"
+#include "ui_UserManager.h"
+#include "ui_UserManagerAddGroup.h"
+#include "ui_UserManagerAddUser.h"
+#include "ui_UserManagerDelGroup.h"
+#include "ui_UserManagerModifyPwd.h"
+#include "ui_UserManagerModifyUser.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 
 #include "LinSliderWidget.h"
 #include "MonitorToolBar.h"
+#include "ui_PlaybackToolBar.h"
 #include "viewpane/MultiLanguage.h"
 #include "PaneTestUtil.h"
 #include "PictureIcon.h"

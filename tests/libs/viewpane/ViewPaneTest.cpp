@@ -4,6 +4,7 @@
 
 #include "LinSliderWidget.h"
 #include "MonitorToolBar.h"
+#include "ui_PlaybackToolBar.h"
 #include "viewpane/MultiLanguage.h"
 #include "viewpane/MyLabel.h"
 #include "PaneTestUtil.h"
