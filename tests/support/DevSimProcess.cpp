@@ -298,3 +298,21 @@ bool DevSimProcess::Command(const std::string &line)
     return wdtest::WriteAll(text.data(), text.size(),
                             [this](const char *data, size_t size) { return ::write(m_commandFd, data, size); });
 }
+
+bool DevSimProcess::CommandTaken(const std::string &line, int timeout_ms)
+{
+    // devsim traces each control line it reads as taken or refused.
+    const std::string kind = "COMMAND t_ms=";
+    const auto answers = [&] {
+        std::vector<std::string> found;
+        for (std::string &traced : TraceLines())
+            if (traced.find(kind) != std::string::npos)
+                found.push_back(std::move(traced));
+        return found;
+    };
+    const size_t before = answers().size();
+    if (!Command(line) || !WaitForTrace(kind, static_cast<int>(before) + 1, timeout_ms))
+        return false;
+    const std::vector<std::string> after = answers();
+    return after.size() > before && after[before].find(" taken") != std::string::npos;
+}

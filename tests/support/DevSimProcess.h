@@ -131,6 +131,9 @@ public:
     // Writes one command line to devsim's standard input (started with
     // --control stdin), e.g. "dvr1 alarm 0 4 1". False when it cannot.
     bool Command(const std::string &line);
+    // The same, then waits until devsim has read the line: true when it took
+    // it, false when it refused it or never read it.
+    bool CommandTaken(const std::string &line, int timeout_ms = 30000);
 
     std::string TraceFile() const;          // a fresh temp file passed as --trace, read by tests
     std::vector<std::string> TraceLines() const;

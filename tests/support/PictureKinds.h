@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace wdtest {
@@ -49,18 +50,26 @@ struct PictureKind
 
 namespace kinds_detail {
 
+// The picture's size and colours in a file writer's own plan.
+template <typename Plan>
+Plan Drawn(const PicturePlan &picture)
+{
+    Plan plan;
+    plan.width = picture.size.width();
+    plan.height = picture.size.height();
+    plan.ground = picture.ground;
+    plan.mark = picture.mark;
+    plan.markRect = picture.markRect;
+    return plan;
+}
+
 inline std::function<bool(const QString &, const PicturePlan &)> Png(int colourType, int depth, bool interlaced = false)
 {
     return [=](const QString &path, const PicturePlan &picture) {
-        PngPlan plan;
-        plan.width = picture.size.width();
-        plan.height = picture.size.height();
+        PngPlan plan = Drawn<PngPlan>(picture);
         plan.colourType = colourType;
         plan.depth = depth;
         plan.interlaced = interlaced;
-        plan.ground = picture.ground;
-        plan.mark = picture.mark;
-        plan.markRect = picture.markRect;
         return WritePng(path, plan);
     };
 }
@@ -68,14 +77,9 @@ inline std::function<bool(const QString &, const PicturePlan &)> Png(int colourT
 inline std::function<bool(const QString &, const PicturePlan &)> Jpeg(JpegScans scans, bool grey = false)
 {
     return [=](const QString &path, const PicturePlan &picture) {
-        JpegPlan plan;
-        plan.width = picture.size.width();
-        plan.height = picture.size.height();
+        JpegPlan plan = Drawn<JpegPlan>(picture);
         plan.grey = grey;
         plan.scans = scans;
-        plan.ground = picture.ground;
-        plan.mark = picture.mark;
-        plan.markRect = picture.markRect;
         return WriteJpeg(path, plan);
     };
 }
@@ -123,6 +127,35 @@ inline bool NearColour(const QColor &seen, const QColor &wanted)
 {
     return std::abs(seen.red() - wanted.red()) < 24 && std::abs(seen.green() - wanted.green()) < 24
         && std::abs(seen.blue() - wanted.blue()) < 24 && std::abs(seen.alpha() - wanted.alpha()) < 8;
+}
+
+// What an image misses of the picture of that kind written from plan,
+// scaled to the image's size: the ground at ground (a point of the written
+// picture off its mark) and the mark at its rectangle's centre, in the
+// colours the kind keeps. Empty when it shows both.
+inline std::string GroundAndMarkMissed(const QImage &image, const PictureKind &kind, const PicturePlan &plan,
+                                       QPoint ground)
+{
+    const double sx = double(image.width()) / plan.size.width();
+    const double sy = double(image.height()) / plan.size.height();
+    const struct
+    {
+        const char *what;
+        QPoint at;
+        QColor wanted;
+    } spots[] = {
+        {"ground", ground, plan.ground},
+        {"mark", plan.markRect.center(), plan.mark},
+    };
+    std::string missed;
+    for (const auto &spot : spots) {
+        const QColor seen = image.pixelColor(int(spot.at.x() * sx), int(spot.at.y() * sy));
+        const QColor wanted = KeptColour(kind, spot.wanted);
+        if (!NearColour(seen, wanted))
+            missed += std::string(spot.what) + " " + seen.name(QColor::HexArgb).toStdString() + ", not " +
+                      wanted.name(QColor::HexArgb).toStdString() + "; ";
+    }
+    return missed;
 }
 
 inline const std::vector<PictureKind> &PictureKinds()

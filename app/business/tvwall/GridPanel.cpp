@@ -8,18 +8,36 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
 namespace {
 // Snaps toward zero: -25 gives -20.
 int SnapToGridCell(int value) { return value - value % CGridPanel::kCell; }
+
+// The pixels of the outline paintEvent draws for the monitor being drawn
+// (none while it is turned inside out).
+QRegion PendingOutline(const QRect &r)
+{
+    if (r.left() > r.right() || r.top() > r.bottom())
+        return {};
+    QRegion outline;
+    outline += QRect(r.left(), r.top(), r.width(), 1);
+    outline += QRect(r.left(), r.bottom(), r.width(), 1);
+    outline += QRect(r.left(), r.top(), 1, r.height());
+    outline += QRect(r.right(), r.top(), 1, r.height());
+    return outline;
+}
 } // namespace
 
 CGridPanel::CGridPanel(QWidget *owner) : QFrame(owner), m_owner(owner)
 {
     setObjectName(QStringLiteral("gridpanel"));
     setStyleSheet(QStringLiteral("QFrame#gridpanel{background:rgb(174,177,185);}"));
+    // A press on the empty wall takes the focus from the chosen monitor here,
+    // not to the scroll area, whose focus change repaints every monitor.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 CGridPanel::Region *CGridPanel::FindRegion(const QWidget *item)
@@ -169,15 +187,20 @@ void CGridPanel::paintEvent(QPaintEvent *event)
     }
 }
 
+// Nothing on the wall shows the focus: no repaint of every monitor.
+void CGridPanel::focusInEvent(QFocusEvent *event) { event->accept(); }
+void CGridPanel::focusOutEvent(QFocusEvent *event) { event->accept(); }
+
 void CGridPanel::mousePressEvent(QMouseEvent *event)
 {
     if (m_editMode) {
         const QPoint p = event->position().toPoint();
         const int column = p.x() / kCell, row = p.y() / kCell;
+        const QRegion before = PendingOutline(m_pending);
         m_pending = QRect(QPoint(kCell * column, kCell * row), QPoint(kCell * column + kCell - 1, kCell * row + kCell - 1));
         m_spanStart = m_spanEnd = QPoint(column, row);
         m_drawing = true;
-        update();
+        update(before + PendingOutline(m_pending));
     }
     QFrame::mousePressEvent(event);
 }
@@ -187,10 +210,13 @@ void CGridPanel::mouseMoveEvent(QMouseEvent *event)
     if (m_editMode && m_drawing) {
         const QPoint p = event->position().toPoint();
         const int column = p.x() / kCell, row = p.y() / kCell;
+        // Only the outline's old and new pixels: a whole repaint per move
+        // would repaint every monitor on the wall.
+        const QRegion before = PendingOutline(m_pending);
         m_pending.setRight(kCell * column);
         m_pending.setBottom(kCell * row);
         m_spanEnd = QPoint(column, row);
-        update();
+        update(before + PendingOutline(m_pending));
     }
     QFrame::mouseMoveEvent(event);
 }
@@ -200,8 +226,8 @@ void CGridPanel::mouseReleaseEvent(QMouseEvent *event)
     if (m_editMode && m_drawing)
         createItem(true);
     m_drawing = false;
+    update(PendingOutline(m_pending));
     m_pending = QRect();
     m_spanStart = m_spanEnd = QPoint();
-    update();
     QFrame::mouseReleaseEvent(event);
 }

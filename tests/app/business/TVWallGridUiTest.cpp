@@ -20,7 +20,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace tvwall_grid_test {
 
@@ -171,6 +174,57 @@ TEST_F(TVWallGrid, TheGridAndTheMonitorBeingDrawnArePainted)
     EXPECT_FALSE(column(30, 22, 38, qRgb(255, 255, 255))); // inside a cell
     EXPECT_TRUE(column(40, 62, 118, qRgb(0, 0, 0)));      // left edge of the monitor being drawn
     ui::Release(grid, CellCentre({6, 7}));
+}
+
+// Drawing repaints the outline's pixels, not the whole wall: on a wall of
+// many monitors every mouse move would otherwise repaint them all. What the
+// window shows at each step is still what a whole repaint shows.
+TEST_F(TVWallGrid, DrawingRepaintsTheOutlineNotEveryMonitor)
+{
+    std::vector<CGridPanelItem *> placed;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 12; ++column)
+            placed.push_back(Place(QRect(column * 60, row * 60, 61, 61)));
+    // Drawn first, this one has the focus the next press takes away.
+    ASSERT_NE(Draw({14, 12}, {17, 15}), nullptr);
+    QCoreApplication::sendPostedEvents();
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool counting = true;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += counting && event->type() == QEvent::Paint;
+            return false;
+        }
+    } placedPaints;
+    for (CGridPanelItem *item : placed)
+        item->installEventFilter(&placedPaints);
+    // The part of the window that shows the grid, as shown once the pending
+    // repaints are done, and as a whole repaint paints it (not counted).
+    QWidget *top = grid->window();
+    const QRect seen = grid->visibleRegion().boundingRect();
+    const QRect seenInTop = seen.translated(grid->mapTo(top, QPoint()));
+    const auto shownAsWhole = [&] {
+        QCoreApplication::sendPostedEvents();
+        const QImage shown = top->screen()->grabWindow(top->winId()).copy(seenInTop).toImage();
+        placedPaints.counting = false;
+        const QImage whole = top->grab(seenInTop).toImage();
+        placedPaints.counting = true;
+        return shown.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_TRUE(seen.contains(CellCentre({8, 17})));
+
+    ui::Press(grid, CellCentre({2, 12}));
+    EXPECT_TRUE(shownAsWhole());
+    ui::MoveTo(grid, CellCentre({8, 17}));
+    EXPECT_TRUE(shownAsWhole());
+    ui::MoveTo(grid, CellCentre({5, 15})); // the outline shrinks
+    EXPECT_TRUE(shownAsWhole());
+    ui::Release(grid, CellCentre({5, 15}));
+    EXPECT_TRUE(shownAsWhole());
+    EXPECT_EQ(grid->regions().back().rect, QRect(40, 240, 61, 61));
+    EXPECT_EQ(placedPaints.paints, 0);
 }
 
 TEST_F(TVWallGrid, MonitorsMayShareALineButNoArea)

@@ -741,7 +741,6 @@ TEST_F(TVWallChannelPanel, TheSourceEditorStoresOnlyTheFieldsTheOperatorChanged)
     const auto channelBytes = [](const unsigned char *entry) {
         return QByteArray(reinterpret_cast<const char *>(entry), int(kChannelBytes));
     };
-    const auto typed = [](const QString &text) { return text.toUtf8(); };
     // Applies the channel, answers the write and the read that follows it,
     // and gives what was sent.
     const auto apply = [this]() -> QByteArray {
@@ -789,9 +788,11 @@ TEST_F(TVWallChannelPanel, TheSourceEditorStoresOnlyTheFieldsTheOperatorChanged)
             OpenSource(k);
             ASSERT_EQ(stack->currentIndex(), 1);
             const std::size_t at = kFirstSource + kSourceBytes * std::size_t(k);
-            const auto putText = [&](std::size_t offset, std::size_t width, const QByteArray &text) {
-                QByteArray field = text;
-                field.append(QByteArray(int(width) - text.size(), '\0'));
+            // Typed into its box, a text goes into its field as UTF-8.
+            const auto typeText = [&](const char *box, std::size_t offset, std::size_t width, const QString &text) {
+                Child<QLineEdit>(box)->setText(text);
+                QByteArray field = text.toUtf8();
+                field.append(QByteArray(int(width) - field.size(), '\0'));
                 expected.replace(int(at + offset), int(width), field);
             };
             const auto putNumber = [&](std::size_t offset, int64_t value) {
@@ -805,15 +806,11 @@ TEST_F(TVWallChannelPanel, TheSourceEditorStoresOnlyTheFieldsTheOperatorChanged)
                 return position;
             };
             switch (edit) {
-            case SourceEdit::Name: {
-                const QString name = QString::fromUtf8("\xe5\xa4\xa7\xe5\x8e\x85 2");
-                Child<QLineEdit>("m_leCfgName")->setText(name);
-                putText(kName, kNameBytes, typed(name));
+            case SourceEdit::Name:
+                typeText("m_leCfgName", kName, kNameBytes, QString::fromUtf8("\xe5\xa4\xa7\xe5\x8e\x85 2"));
                 break;
-            }
             case SourceEdit::Address:
-                Child<QLineEdit>("m_leIP")->setText(QStringLiteral("10.9.8.7"));
-                putText(kAddress, kAddressBytes, "10.9.8.7");
+                typeText("m_leIP", kAddress, kAddressBytes, QStringLiteral("10.9.8.7"));
                 break;
             case SourceEdit::Port:
                 Child<QLineEdit>("m_lePort")->setText(QStringLiteral("8554"));
@@ -839,15 +836,12 @@ TEST_F(TVWallChannelPanel, TheSourceEditorStoresOnlyTheFieldsTheOperatorChanged)
                 Child<QLineEdit>("m_lePreset")->setText(QStringLiteral("12"));
                 putNumber(kPreset, 12);
                 break;
-            case SourceEdit::User: {
-                const QString user = QString::fromUtf8("\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98");
-                Child<QLineEdit>("m_leUserName")->setText(user);
-                putText(kUserName, kUserNameBytes, typed(user));
+            case SourceEdit::User:
+                typeText("m_leUserName", kUserName, kUserNameBytes,
+                         QString::fromUtf8("\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98"));
                 break;
-            }
             case SourceEdit::Password:
-                Child<QLineEdit>("m_lePassword")->setText(QStringLiteral("pw-9"));
-                putText(kPassword, kPasswordBytes, "pw-9");
+                typeText("m_lePassword", kPassword, kPasswordBytes, QStringLiteral("pw-9"));
                 break;
             case SourceEdit::Type: {
                 auto *types = Child<QComboBox>("m_cbDevType");
@@ -875,6 +869,34 @@ TEST_F(TVWallChannelPanel, TheSourceEditorStoresOnlyTheFieldsTheOperatorChanged)
 // whose address, user name or password is longer than the source's field is
 // refused with a message naming the field and its limit, and one whose stored
 // password cannot be read is refused too.
+// A device tree of this process listing the encoders and, unless told
+// otherwise, their channels, as the option bar does: the source of the drops
+// on the source list.
+struct EncoderTree
+{
+    explicit EncoderTree(CMyDeviceListModeModel::ListMode mode = CMyDeviceListModeModel::ListMode(
+                             CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels))
+        : devices(mode, nullptr)
+    {
+        view.setModel(&devices);
+    }
+    // A device's rows: its own (kind 1) and its channels' (kind 2).
+    QModelIndexList RowsOf(int64_t id) const
+    {
+        return devices.match(devices.index(0, 0), DeviceNodeRole::Id, QVariant::fromValue<qlonglong>(id), -1,
+                             Qt::MatchExactly | Qt::MatchRecursive);
+    }
+    // The rows dragged from this tree and dropped on the source list.
+    bool Drop(CMyTreeForChTour *list, const QModelIndexList &rows) const
+    {
+        std::unique_ptr<QMimeData> data(devices.mimeData(rows));
+        return list->takeDrop(data.get(), &view);
+    }
+
+    CMyDeviceListModeModel devices;
+    QTreeView view;
+};
+
 TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
 {
     using namespace digichannel;
@@ -955,9 +977,7 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
         source.Info().passwordUnreadable = drops[i].passwordUnreadable;
         ASSERT_TRUE(source.Store());
     }
-    CMyDeviceListModeModel devices(CMyDeviceListModeModel::ListEncoders, nullptr);
-    QTreeView view;
-    view.setModel(&devices);
+    const EncoderTree encoders(CMyDeviceListModeModel::ListEncoders);
     auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
     const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
     for (size_t i = 0; i < std::size(drops); ++i) {
@@ -967,16 +987,11 @@ TEST_F(TVWallChannelPanel, TheSourceAddressTakesEveryFormOfADeviceRecord)
         page->takeChannelRecord(1, *read);
         tree->setDropEnabled(true);
         const QByteArray before(reinterpret_cast<const char *>(s1), int(kSourceBytes));
-        const QModelIndex row = devices
-                                    .match(devices.index(0, 0), DeviceNodeRole::Id,
-                                           QVariant::fromValue<qlonglong>(kFirstSourceDevice + int64_t(i)), 1,
-                                           Qt::MatchExactly | Qt::MatchRecursive)
-                                    .value(0);
+        const QModelIndex row = encoders.RowsOf(kFirstSourceDevice + int64_t(i)).value(0);
         ASSERT_TRUE(row.isValid());
         ui::Seams().boxes.clear();
         ui::Seams().boxAnswers = {1};
-        std::unique_ptr<QMimeData> data(devices.mimeData({row}));
-        EXPECT_TRUE(tree->takeDrop(data.get(), &view));
+        EXPECT_TRUE(encoders.Drop(tree, {row}));
         if (!d.refusal) {
             EXPECT_TRUE(ui::Seams().boxes.empty());
             EXPECT_EQ(Get32(s1 + kSourceEnable), 1);
@@ -1113,37 +1128,29 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
 {
     using namespace digichannel;
     auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
-    CMyDeviceListModeModel devices(
-        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
-        nullptr);
-    QTreeView view;
-    view.setModel(&devices);
-    const auto row = [&devices](int kind, int channel) {
-        const QModelIndexList found = devices.match(devices.index(0, 0), DeviceNodeRole::Id,
-                                                    QVariant::fromValue<qlonglong>(kCamera), -1,
-                                                    Qt::MatchExactly | Qt::MatchRecursive);
-        for (const QModelIndex &i : found)
+    const EncoderTree encoders;
+    const auto row = [&encoders](int kind, int channel) {
+        for (const QModelIndex &i : encoders.RowsOf(kCamera))
             if (i.data(DeviceNodeRole::Kind).toInt() == kind
                 && (kind == 1 || i.data(DeviceNodeRole::Channel).toInt() == channel))
                 return i;
         return QModelIndex();
-    };
-    const auto drop = [&](const QModelIndexList &rows, const QObject *source) {
-        std::unique_ptr<QMimeData> data(devices.mimeData(rows));
-        return tree->takeDrop(data.get(), source);
     };
     const unsigned char *c = Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1);
 
     // Before a read the list takes nothing and says so.
     ASSERT_FALSE(tree->dropEnabled());
     ui::Seams().boxAnswers = {1};
-    EXPECT_FALSE(drop({row(2, 2)}, &view));
+    EXPECT_FALSE(encoders.Drop(tree, {row(2, 2)}));
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, T("Tip.Please select a channel!"));
 
     tree->setDropEnabled(true);
     // A drag from outside the process has no source: refused silently.
-    EXPECT_FALSE(drop({row(2, 2)}, nullptr));
+    {
+        std::unique_ptr<QMimeData> data(encoders.devices.mimeData({row(2, 2)}));
+        EXPECT_FALSE(tree->takeDrop(data.get(), nullptr));
+    }
     // Only source 1 of three is off: the first node fills it, the next finds
     // none, which one message tells, naming the decoder channel.
     ASSERT_TRUE(row(1, 0).isValid() && row(2, 2).isValid());
@@ -1153,7 +1160,7 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
             .arg(QStringLiteral("2"), QStringLiteral("dec1"), QString::number(cameras));
     };
     ui::Seams().boxAnswers = {1};
-    EXPECT_TRUE(drop({row(2, 2), row(1, 0)}, &view));
+    EXPECT_TRUE(encoders.Drop(tree, {row(2, 2), row(1, 0)}));
     ASSERT_EQ(ui::Seams().boxes.size(), 2u);
     EXPECT_EQ(ui::Seams().boxes[1].text, noRowFor(1));
     const unsigned char *s1 = Source(const_cast<unsigned char *>(c), 1);
@@ -1171,7 +1178,7 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
     // A device row, with a source switched off again: remote channel 0.
     tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     page->OnTreeItemClicked(tree->topLevelItem(0), 0);
-    EXPECT_TRUE(drop({row(1, 0)}, &view));
+    EXPECT_TRUE(encoders.Drop(tree, {row(1, 0)}));
     const unsigned char *s0 = Source(const_cast<unsigned char *>(c), 0);
     EXPECT_EQ(GetText(s0 + kName, kNameBytes), QByteArray("127.0.0.1:1"));
     EXPECT_EQ(Get64(s0 + kRemoteChannel), 0);
@@ -1181,7 +1188,7 @@ TEST_F(TVWallChannelPanel, DroppedChannelsFillTheFirstSourcesThatAreOff)
     // and the record as it was.
     const QByteArray full(reinterpret_cast<const char *>(c), int(kChannelBytes));
     ui::Seams().boxAnswers = {1};
-    EXPECT_TRUE(drop({row(2, 0), row(2, 1), row(2, 3)}, &view));
+    EXPECT_TRUE(encoders.Drop(tree, {row(2, 0), row(2, 1), row(2, 3)}));
     ASSERT_EQ(ui::Seams().boxes.size(), 3u);
     EXPECT_EQ(ui::Seams().boxes[2].text, noRowFor(3));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(c), int(kChannelBytes)), full);
@@ -1202,15 +1209,9 @@ TEST_F(TVWallChannelPanel, TheNoFreeRowMessageReadsWholeInEachLanguage)
         {"Chinese", QString::fromUtf8("dec1 \xe7\x9a\x84\xe9\x80\x9a\xe9\x81\x93 2 ")},
     };
     auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
-    CMyDeviceListModeModel devices(
-        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
-        nullptr);
-    QTreeView view;
-    view.setModel(&devices);
+    const EncoderTree encoders;
     QModelIndexList rows;
-    for (const QModelIndex &i : devices.match(devices.index(0, 0), DeviceNodeRole::Id,
-                                              QVariant::fromValue<qlonglong>(kCamera), -1,
-                                              Qt::MatchExactly | Qt::MatchRecursive))
+    for (const QModelIndex &i : encoders.RowsOf(kCamera))
         if (i.data(DeviceNodeRole::Kind).toInt() == 2 && rows.size() < 3)
             rows.append(i);
     ASSERT_EQ(rows.size(), 3);
@@ -1227,8 +1228,7 @@ TEST_F(TVWallChannelPanel, TheNoFreeRowMessageReadsWholeInEachLanguage)
                            QStringLiteral("tvwall_no_free_row_") + QString::fromLatin1(l.language).toLower());
         };
         CSeams::SetMessageBox(&boxes);
-        std::unique_ptr<QMimeData> data(devices.mimeData(rows));
-        EXPECT_TRUE(tree->takeDrop(data.get(), &view));
+        EXPECT_TRUE(encoders.Drop(tree, rows));
         CSeams::SetMessageBox(&ui::Seams());
         ASSERT_EQ(boxes.texts.size(), 1);
         EXPECT_TRUE(boxes.texts[0].startsWith(l.text)) << boxes.texts[0].toStdString();
@@ -1265,28 +1265,21 @@ TEST_F(TVWallChannelPanel, ADroppedChannelsLabelKeepsItsNumberWhole)
             .Type(1)
             .Channels(12)
             .Store();
-    CMyDeviceListModeModel devices(
-        CMyDeviceListModeModel::ListMode(CMyDeviceListModeModel::ListEncoders | CMyDeviceListModeModel::ListEncoderChannels),
-        nullptr);
-    QTreeView view;
-    view.setModel(&devices);
+    const EncoderTree encoders;
     auto *tree = Child<CMyTreeForChTour>("m_treeChannelList");
     const unsigned char *s1 = Source(Channel(const_cast<unsigned char *>(page->tourRecord().bytes), 1), 1);
     for (const auto &d : drops) {
         SCOPED_TRACE(d.label.toStdString());
         QModelIndex row;
-        for (const QModelIndex &i : devices.match(devices.index(0, 0), DeviceNodeRole::Id,
-                                                  QVariant::fromValue<qlonglong>(d.id), -1,
-                                                  Qt::MatchExactly | Qt::MatchRecursive))
+        for (const QModelIndex &i : encoders.RowsOf(d.id))
             if (i.data(DeviceNodeRole::Kind).toInt() == 2 && i.data(DeviceNodeRole::Channel).toInt() == d.channel)
                 row = i;
         ASSERT_TRUE(row.isValid());
         // Source 1 is the one switched off.
         page->takeChannelRecord(1, *read);
         tree->setDropEnabled(true);
-        std::unique_ptr<QMimeData> data(devices.mimeData({row}));
         ui::Seams().boxes.clear();
-        EXPECT_TRUE(tree->takeDrop(data.get(), &view));
+        EXPECT_TRUE(encoders.Drop(tree, {row}));
         EXPECT_TRUE(ui::Seams().boxes.empty());
         EXPECT_EQ(GetText(s1 + kName, kNameBytes), d.label);
         EXPECT_EQ(GetText(s1 + kAddress, kAddressBytes), d.address);

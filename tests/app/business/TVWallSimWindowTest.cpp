@@ -214,15 +214,6 @@ void SwitchToPlanMode(const Wall &wall)
     wall.option->findChild<QToolButton *>(QStringLiteral("m_MonitorPlanModeBtn"))->click();
 }
 
-// A control line to a simulator started with "--control stdin", once taken.
-bool SimControl(DevSimProcess &sim, const std::string &line)
-{
-    int before = 0;
-    for (const std::string &l : sim.TraceLines())
-        before += l.find(" taken") != std::string::npos;
-    return sim.Command(line) && sim.WaitForTrace(" taken", before + 1);
-}
-
 // Channel 0 of a decoder at the simulator: enabled, single mode, sources
 // switched off at these addresses (the first one named).
 bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char *> &addresses)
@@ -246,27 +237,49 @@ bool SeedChannel0(uint16_t port, const char *name, const std::vector<const char 
     return decoder.Write(0, *seed);
 }
 
+// The configuration handle's answers to the channel reads and writes, from
+// now on, counted on the GUI thread after the page took them (the handle
+// signals from the message thread; a page that exists connected first).
+struct ChannelAnswers
+{
+    ChannelAnswers()
+    {
+        CConfigureHandle *handle = CConfigureHandle::Instance();
+        QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter,
+                         [this](bool done) { reads.push_back(done); });
+        QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter,
+                         [this](bool done) { writes.push_back(done); });
+    }
+    std::vector<bool> reads, writes;
+    QObject counter;
+};
+
+// The decoder's monitor in four screens, one per channel, as the
+// configuration handle's answer to the division read makes it.
+void SplitInFour(CGridPanelItem *monitor, int64_t decoder)
+{
+    Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, decoder);
+    Inner_Msg answer = request;
+    answer.param = 1;
+    CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
+    ASSERT_TRUE(WaitFor([&] { return monitor->screenNum() == 4; }));
+}
+
 // The wall in monitor-plan mode with the decoder on its one monitor, its
-// screen 0 pressed and the channel read; the configuration handle's answers
-// counted on the GUI thread after the page took them.
+// screen 0 pressed and the channel read, and the answers counted.
 struct PlanWall
 {
     Wall wall;
-    std::vector<bool> reads, writes;
-    QObject counter;
+    std::unique_ptr<ChannelAnswers> answers;
 };
 void OpenPlanWall(CMainWidget &window, int64_t decoder, PlanWall &plan)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWall(window, 1, {decoder}, plan.wall));
     SwitchToPlanMode(plan.wall);
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &plan.counter,
-                     [&plan](bool ok) { plan.reads.push_back(ok); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &plan.counter,
-                     [&plan](bool ok) { plan.writes.push_back(ok); });
+    plan.answers = std::make_unique<ChannelAnswers>();
     ui::Click(plan.wall.monitors[0]->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return plan.reads.size() == 1; }, 60000)) << "no read answer";
-    ASSERT_TRUE(plan.reads[0]);
+    ASSERT_TRUE(WaitFor([&] { return plan.answers->reads.size() == 1; }, 60000)) << "no read answer";
+    ASSERT_TRUE(plan.answers->reads[0]);
 }
 
 // The devices' rows (not their channels') of the option bar's tree dropped on
@@ -325,11 +338,7 @@ TEST_F(TVWallSim, ADecoderOnAMonitorShowsItsNameAndDivisionAndJoinsTheLinkageDec
     EXPECT_TRUE(a->splitButton()->isEnabled());
     EXPECT_FALSE(a->splitButton()->isChecked());
 
-    Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, dec1);
-    Inner_Msg answer = request;
-    answer.param = 1;
-    CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
-    ASSERT_TRUE(WaitFor([&] { return a->screenNum() == 4; }));
+    ASSERT_NO_FATAL_FAILURE(SplitInFour(a, dec1));
     EXPECT_TRUE(a->splitButton()->isChecked());
 
     QSignalSpy saved(page, &CTVWallPage::updateDecorderSetting);
@@ -404,19 +413,13 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
 
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    // The answers, counted on the GUI thread after the page took them (the
-    // handle signals from the message thread; the page connected first).
-    std::vector<bool> reads, writes;
-    QObject counter;
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
+    ChannelAnswers answers;
 
     // Pressing the screen reads the channel from the decoder.
     ui::Click(monitor->screen(0), QPoint(5, 5));
     ASSERT_EQ(page->currentDecoder(), dec1);
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000)) << "no read answer";
-    EXPECT_TRUE(reads[0]);
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 1; }, 60000)) << "no read answer";
+    EXPECT_TRUE(answers.reads[0]);
     EXPECT_TRUE(stack->isEnabled());
     EXPECT_TRUE(ui::Find<QAbstractButton>(page, QStringLiteral("m_checkable"))->isChecked());
     EXPECT_EQ(ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->text(), QStringLiteral("1"));
@@ -459,11 +462,11 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
     ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->setText(QStringLiteral("3"));
 
     ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
-    ASSERT_TRUE(WaitFor([&] { return writes.size() == 1; }, 60000)) << "no write answer";
-    EXPECT_TRUE(writes[0]);
+    ASSERT_TRUE(WaitFor([&] { return answers.writes.size() == 1; }, 60000)) << "no write answer";
+    EXPECT_TRUE(answers.writes[0]);
     // A stored write reads the channel again; the screen text follows it.
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 2; }, 60000)) << "no read after the write";
-    EXPECT_TRUE(reads[1]);
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 2; }, 60000)) << "no read after the write";
+    EXPECT_TRUE(answers.reads[1]);
     EXPECT_EQ(monitor->screen(0)->text(), QStringLiteral("127.0.0.1:3"));
     EXPECT_EQ(sources->topLevelItem(0)->text(1), QStringLiteral("Lobby"));
 
@@ -528,18 +531,18 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
     // the failed read the list takes no drop.
     ui::Seams().boxes.clear();
     ui::Seams().boxAnswers = {1, 1, 1};
-    ASSERT_TRUE(SimControl(sim, "dec1 refuse 1040 72"));
+    ASSERT_TRUE(sim.CommandTaken("dec1 refuse 1040 72"));
     ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgNum"))->setText(QStringLiteral("1"));
     ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
-    ASSERT_TRUE(WaitFor([&] { return writes.size() == 2; }, 60000));
-    EXPECT_FALSE(writes[1]);
+    ASSERT_TRUE(WaitFor([&] { return answers.writes.size() == 2; }, 60000));
+    EXPECT_FALSE(answers.writes[1]);
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, Tr("Set digital channel tour configure failed!"));
     EXPECT_EQ(ui::Seams().boxes[0].title, Tr("error"));
-    ASSERT_TRUE(SimControl(sim, "dec1 refuse 1042 72"));
+    ASSERT_TRUE(sim.CommandTaken("dec1 refuse 1042 72"));
     ui::Click(monitor->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 3; }, 60000));
-    EXPECT_FALSE(reads[2]);
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 3; }, 60000));
+    EXPECT_FALSE(answers.reads[2]);
     ASSERT_EQ(ui::Seams().boxes.size(), 2u);
     EXPECT_EQ(ui::Seams().boxes[1].text, Tr("Tip.Get digital Channel Tour failed!"));
     EXPECT_EQ(ui::Seams().boxes[1].title, Tr("Prompt"));
@@ -550,14 +553,14 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
     }
     ASSERT_EQ(ui::Seams().boxes.size(), 3u);
     EXPECT_EQ(ui::Seams().boxes[2].text, Tr("Tip.Please select a channel!"));
-    ASSERT_TRUE(SimControl(sim, "dec1 lift all"));
+    ASSERT_TRUE(sim.CommandTaken("dec1 lift all"));
     // The refused write changed nothing at the decoder.
     ASSERT_TRUE(decoder.Read(0, *stored));
     EXPECT_EQ(Get64(c + kConfigNumber), 2);
 
     // The decoder drops out and comes back on its port: once the logic has
     // logged it in again, each of its four digital channels is read.
-    const size_t readsBefore = reads.size();
+    const size_t readsBefore = answers.reads.size();
     std::vector<std::string> again = simArgs;
     for (const char *name : {"dvr1", "dec1"}) {
         const auto at = std::find(again.begin(), again.end(), name);
@@ -567,8 +570,8 @@ TEST_F(TVWallSimControlled, MonitorPlanModeReadsAndStoresTheDecoderChannelAtTheS
     sim.Kill(SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return store->GetDevStatus(dec1) != DEV_STATUS_ONLINE; }, 60000));
     ASSERT_TRUE(sim.Start(again)) << sim.LastError();
-    ASSERT_TRUE(WaitFor([&] { return reads.size() >= readsBefore + 4; }, 60000)) << reads.size() - readsBefore;
-    EXPECT_EQ(std::count(reads.begin() + static_cast<long>(readsBefore), reads.end(), true), 4);
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() >= readsBefore + 4; }, 60000)) << answers.reads.size() - readsBefore;
+    EXPECT_EQ(std::count(answers.reads.begin() + static_cast<long>(readsBefore), answers.reads.end(), true), 4);
 }
 
 
@@ -600,24 +603,20 @@ TEST_F(TVWallSimTwoDecoders, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAn
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
     auto *target = ui::Find<QLabel>(page, QStringLiteral("m_lbtagetChannel"));
     auto *apply = ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"));
-    std::vector<bool> reads, writes;
-    QObject counter;
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
+    ChannelAnswers answers;
     ui::Seams().boxAnswers = std::deque<int>(8, 1);
 
     // A's channel read and shown: the page's record holds A's channel.
     ui::Click(monitorA->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }, 60000));
-    ASSERT_TRUE(reads[0]);
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 1; }, 60000));
+    ASSERT_TRUE(answers.reads[0]);
     ASSERT_EQ(sources->topLevelItemCount(), 1);
     EXPECT_EQ(sources->topLevelItem(0)->text(1), QStringLiteral("alpha"));
     const QString screenA = monitorA->screen(0)->text();
     const QString screenB = monitorB->screen(0)->text();
 
     // A read again and held; B refuses its read and is held too.
-    ASSERT_TRUE(SimControl(other, "dec2 refuse 1042 72"));
+    ASSERT_TRUE(other.CommandTaken("dec2 refuse 1042 72"));
     const int writesToB = WallTraceCount(other, " cmd=1040 ");
     sim.Kill(SIGSTOP);
     other.Kill(SIGSTOP);
@@ -626,7 +625,7 @@ TEST_F(TVWallSimTwoDecoders, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAn
     const QString targetB = target->text();
     EXPECT_TRUE(targetB.contains(QStringLiteral("dec2")));
     sim.Kill(SIGCONT);
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 2; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 2; }, 60000));
     // A's answer, with B's still held: nothing of it under B's name.
     EXPECT_FALSE(stack->isEnabled());
     EXPECT_FALSE(apply->isEnabled());
@@ -639,8 +638,8 @@ TEST_F(TVWallSimTwoDecoders, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAn
 
     // B's failed read: said, and the channel, never read, cannot be applied.
     other.Kill(SIGCONT);
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 3; }, 60000));
-    EXPECT_FALSE(reads[2]);
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 3; }, 60000));
+    EXPECT_FALSE(answers.reads[2]);
     EXPECT_EQ(ui::Seams().boxes.back().text, Tr("Tip.Get digital Channel Tour failed!"));
     EXPECT_FALSE(apply->isEnabled());
     EXPECT_EQ(sources->topLevelItemCount(), 0);
@@ -649,12 +648,12 @@ TEST_F(TVWallSimTwoDecoders, ALateAnswerOfOneDecoderIsNeitherShownNorWrittenAsAn
 
     // One read of B more, answered: a write sent before it would have been
     // answered first.
-    ASSERT_TRUE(SimControl(other, "dec2 lift all"));
+    ASSERT_TRUE(other.CommandTaken("dec2 lift all"));
     ui::Click(monitorB->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return reads.size() >= 4; }, 60000));
-    EXPECT_EQ(reads.size(), 4u);
-    EXPECT_TRUE(reads.back());
-    EXPECT_TRUE(writes.empty());
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() >= 4; }, 60000));
+    EXPECT_EQ(answers.reads.size(), 4u);
+    EXPECT_TRUE(answers.reads.back());
+    EXPECT_TRUE(answers.writes.empty());
     EXPECT_EQ(WallTraceCount(other, " cmd=1040 "), writesToB) << "something was written to B";
     auto afterB = std::make_unique<RQ_DIGI_CH_TOUR_CFG>();
     {
@@ -709,7 +708,7 @@ TEST_F(TVWallSim, SourcesOfDevicesByHostNameAndCloudIdKeepTheirAddressesAtTheDec
     PlanWall plan;
     ASSERT_NO_FATAL_FAILURE(OpenPlanWall(*window, dec1, plan));
     CTVWallPage *page = plan.wall.page;
-    std::vector<bool> &writes = plan.writes;
+    std::vector<bool> &writes = plan.answers->writes;
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
     ASSERT_EQ(sources->topLevelItemCount(), 2);
@@ -832,8 +831,8 @@ TEST_F(TVWallSimAccounts, ASourceTakesTheAccountInTheBytesTheProgramLogsInWith)
     PlanWall plan;
     ASSERT_NO_FATAL_FAILURE(OpenPlanWall(*window, dec1, plan));
     CTVWallPage *page = plan.wall.page;
-    std::vector<bool> &reads = plan.reads;
-    std::vector<bool> &writes = plan.writes;
+    std::vector<bool> &reads = plan.answers->reads;
+    std::vector<bool> &writes = plan.answers->writes;
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
     auto *userEdit = ui::Find<QLineEdit>(page, QStringLiteral("m_leUserName"));
@@ -1000,26 +999,18 @@ TEST_F(TVWallSim, TheSourceEditorStoresOnlyWhatTheOperatorChanged)
     Wall wall;
     ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
     CGridPanelItem *monitor = wall.monitors[0];
-    Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, dec1);
-    Inner_Msg answer = request;
-    answer.param = 1;
-    CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
-    ASSERT_TRUE(WaitFor([&] { return monitor->screenNum() == 4; }));
+    ASSERT_NO_FATAL_FAILURE(SplitInFour(monitor, dec1));
     SwitchToPlanMode(wall);
     CTVWallPage *page = wall.page;
     auto *stack = ui::Find<QStackedWidget>(page, QStringLiteral("rightStack"));
     auto *sources = ui::Find<CMyTreeForChTour>(page, QStringLiteral("m_treeChannelList"));
     auto *ok = ui::Find<QAbstractButton>(page, QStringLiteral("m_determineBtn"));
-    std::vector<bool> reads, writes;
-    QObject counter;
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool done) { reads.push_back(done); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool done) { writes.push_back(done); });
+    ChannelAnswers answers;
     const auto select = [&](int channel) {
-        const size_t before = reads.size();
+        const size_t before = answers.reads.size();
         ui::Click(monitor->screen(channel), QPoint(5, 5));
-        ASSERT_TRUE(WaitFor([&] { return reads.size() == before + 1; }, 60000)) << "no read answer";
-        ASSERT_TRUE(reads.back());
+        ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == before + 1; }, 60000)) << "no read answer";
+        ASSERT_TRUE(answers.reads.back());
         ASSERT_EQ(page->currentChannel(), channel);
         ASSERT_EQ(sources->topLevelItemCount(), kWallSourcesPerChannel);
     };
@@ -1031,13 +1022,13 @@ TEST_F(TVWallSim, TheSourceEditorStoresOnlyWhatTheOperatorChanged)
     };
     // Apply, its answer and the read that follows it; then what the decoder holds.
     const auto applyAndReadBack = [&](int channel, QByteArray &held) {
-        const size_t written = writes.size();
-        const size_t read = reads.size();
+        const size_t written = answers.writes.size();
+        const size_t read = answers.reads.size();
         ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"))->click();
-        ASSERT_TRUE(WaitFor([&] { return writes.size() == written + 1; }, 60000)) << "no write answer";
-        ASSERT_TRUE(writes.back());
-        ASSERT_TRUE(WaitFor([&] { return reads.size() == read + 1; }, 60000)) << "no read after the write";
-        ASSERT_TRUE(reads.back());
+        ASSERT_TRUE(WaitFor([&] { return answers.writes.size() == written + 1; }, 60000)) << "no write answer";
+        ASSERT_TRUE(answers.writes.back());
+        ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == read + 1; }, 60000)) << "no read after the write";
+        ASSERT_TRUE(answers.reads.back());
         held = HeldChannel(port, channel);
         ASSERT_EQ(held.size(), int(kChannelBytes));
     };
@@ -1071,7 +1062,9 @@ TEST_F(TVWallSim, TheSourceEditorStoresOnlyWhatTheOperatorChanged)
             OpenSourceRow(sources, k);
             ASSERT_EQ(stack->currentIndex(), 1);
             const int at = int(kFirstSource + kSourceBytes * std::size_t(k));
-            const auto putText = [&](std::size_t offset, std::size_t width, const QString &text) {
+            // Typed into its box, a text goes into its field as UTF-8.
+            const auto typeText = [&](const char *box, std::size_t offset, std::size_t width, const QString &text) {
+                TypeInto(ui::Find<QLineEdit>(page, QLatin1String(box)), text);
                 QByteArray field = text.toUtf8();
                 field.append(QByteArray(int(width) - field.size(), '\0'));
                 expected[c].replace(at + int(offset), int(width), field);
@@ -1082,15 +1075,11 @@ TEST_F(TVWallSim, TheSourceEditorStoresOnlyWhatTheOperatorChanged)
                 expected[c].replace(at + int(offset), 8, QByteArray(reinterpret_cast<const char *>(bytes), 8));
             };
             switch (edit) {
-            case WallEdit::Name: {
-                const QString name = QString::fromUtf8("\xe5\xa4\xa7\xe5\x8e\x85 2");
-                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_leCfgName")), name);
-                putText(kName, kNameBytes, name);
+            case WallEdit::Name:
+                typeText("m_leCfgName", kName, kNameBytes, QString::fromUtf8("\xe5\xa4\xa7\xe5\x8e\x85 2"));
                 break;
-            }
             case WallEdit::Address:
-                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_leIP")), QStringLiteral("10.9.8.7"));
-                putText(kAddress, kAddressBytes, QStringLiteral("10.9.8.7"));
+                typeText("m_leIP", kAddress, kAddressBytes, QStringLiteral("10.9.8.7"));
                 break;
             case WallEdit::Port:
                 TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_lePort")), QStringLiteral("8554"));
@@ -1107,15 +1096,12 @@ TEST_F(TVWallSim, TheSourceEditorStoresOnlyWhatTheOperatorChanged)
                 putNumber(kStreamType, chosen);
                 break;
             }
-            case WallEdit::User: {
-                const QString user = QString::fromUtf8("\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98");
-                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_leUserName")), user);
-                putText(kUserName, kUserNameBytes, user);
+            case WallEdit::User:
+                typeText("m_leUserName", kUserName, kUserNameBytes,
+                         QString::fromUtf8("\xe6\x93\x8d\xe4\xbd\x9c\xe5\x91\x98"));
                 break;
-            }
             case WallEdit::Password:
-                TypeInto(ui::Find<QLineEdit>(page, QStringLiteral("m_lePassword")), QStringLiteral("pw-9"));
-                putText(kPassword, kPasswordBytes, QStringLiteral("pw-9"));
+                typeText("m_lePassword", kPassword, kPasswordBytes, QStringLiteral("pw-9"));
                 break;
             case WallEdit::Type: {
                 // Another entry whose code the decoder keeps: IPC (0),
@@ -1202,18 +1188,10 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
     ASSERT_NO_FATAL_FAILURE(OpenWall(*window, 1, {dec1}, wall));
     CTVWallPage *page = wall.page;
     CGridPanelItem *monitor = wall.monitors[0];
-    Inner_Msg request = NewInnerMsg(MSG_GET_DECODE_SCREEN_DIV, 0, dec1);
-    Inner_Msg answer = request;
-    answer.param = 1;
-    CConfigureHandle::Instance()->OnLogicMsgAck(request, answer);
-    ASSERT_TRUE(WaitFor([&] { return monitor->screenNum() == 4; }));
+    ASSERT_NO_FATAL_FAILURE(SplitInFour(monitor, dec1));
     SwitchToPlanMode(wall);
 
-    std::vector<bool> reads, writes;
-    QObject counter;
-    CConfigureHandle *handle = CConfigureHandle::Instance();
-    QObject::connect(handle, &CConfigureHandle::updateDigiChTourCfg, &counter, [&](bool ok) { reads.push_back(ok); });
-    QObject::connect(handle, &CConfigureHandle::digiChTourSeted, &counter, [&](bool ok) { writes.push_back(ok); });
+    ChannelAnswers answers;
     auto *apply = ui::Find<QAbstractButton>(page, QStringLiteral("m_applyBtn"));
     const auto pressScreens = [&] {
         for (int screen : {0, 1, 2, 3, 0})
@@ -1228,13 +1206,13 @@ TEST_F(TVWallSim, ReadsPendingAcrossScreenSwitchesApplyAndShutdown)
     pressScreens();
     apply->click();
     sim.Kill(SIGCONT);
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 5; }, 60000)) << reads.size();
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 5; }, 60000)) << answers.reads.size();
     // One read more, answered: a write sent by Apply would have been
     // answered before it.
     ui::Click(monitor->screen(0), QPoint(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return reads.size() == 6; }, 60000));
-    EXPECT_TRUE(reads.back());
-    EXPECT_TRUE(writes.empty());
+    ASSERT_TRUE(WaitFor([&] { return answers.reads.size() == 6; }, 60000));
+    EXPECT_TRUE(answers.reads.back());
+    EXPECT_TRUE(answers.writes.empty());
     EXPECT_EQ(WallTraceCount(sim, " cmd=1040 "), writesBefore) << "Apply wrote while reads were pending";
     EXPECT_EQ(monitor->screen(0)->text(), QStringLiteral("10.4.5.6:3"));
     EXPECT_EQ(page->currentDecoder(), dec1);

@@ -43,7 +43,8 @@ TEST(OperatorPicture, EveryKindComesInTheScreensFormAndIsWrappedAsItIs)
     for (const PictureKind &kind : wdtest::PictureKinds()) {
         SCOPED_TRACE(kind.name);
         const QString path = dir.filePath(QStringLiteral("plan.") + QLatin1String(kind.suffix));
-        ASSERT_TRUE(kind.write(path, {kPast, kGround, wdtest::MarkColour(kind, kMark), kMarkRect}));
+        const wdtest::PicturePlan plan{kPast, kGround, wdtest::MarkColour(kind, kMark), kMarkRect};
+        ASSERT_TRUE(kind.write(path, plan));
         const OperatorPicture::Picture checked = OperatorPicture::Check(path);
         ASSERT_EQ(checked.outcome, OperatorPicture::Outcome::Read);
         EXPECT_EQ(checked.depth, kind.depth);
@@ -59,15 +60,7 @@ TEST(OperatorPicture, EveryKindComesInTheScreensFormAndIsWrappedAsItIs)
             EXPECT_EQ(image.size(), asked.isValid() ? asked : kPast);
             EXPECT_EQ(image.format(),
                       kind.seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-            const double sx = double(image.width()) / kPast.width();
-            const double sy = double(image.height()) / kPast.height();
-            const QPoint ground(int(200 * sx), int(300 * sy));
-            const QPoint mark(int(kMarkRect.center().x() * sx), int(kMarkRect.center().y() * sy));
-            EXPECT_TRUE(wdtest::NearColour(image.pixelColor(ground), wdtest::KeptColour(kind, kGround)))
-                << image.pixelColor(ground).name(QColor::HexArgb).toStdString();
-            const QColor markKept = wdtest::KeptColour(kind, wdtest::MarkColour(kind, kMark));
-            EXPECT_TRUE(wdtest::NearColour(image.pixelColor(mark), markKept))
-                << image.pixelColor(mark).name(QColor::HexArgb).toStdString();
+            EXPECT_EQ(wdtest::GroundAndMarkMissed(image, kind, plan, QPoint(200, 300)), "");
             // The GUI thread wraps the very pixels handed to it.
             const QPixmap shown = OperatorPicture::ToPixmap(image);
             const QImage inside = shown.toImage();

@@ -108,4 +108,21 @@ inline QVariant ConfigValue(const QString &key)
     return QSettings(CAppPaths::GlobalConfigFile(), QSettings::IniFormat).value(key);
 }
 
+// The administrator's login as the login window leaves it when he asks for
+// his password to be remembered and for the automatic login: the next start
+// logs him in by itself.
+inline bool RememberAdminAutoLogin()
+{
+    {
+        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+        config.setValue(QStringLiteral("Login/RemeberPW"), true);
+        config.setValue(QStringLiteral("Login/AutoLogin"), true);
+        config.sync();
+        if (config.status() != QSettings::NoError)
+            return false;
+    }
+    return CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")) == 0;
+}
+
 } // namespace apptest

@@ -322,13 +322,7 @@ TEST_F(MainWindow, LogoutClearsAutoLoginAndEndsWithTheRestartCode)
         SCOPED_TRACE(parentRestarts ? "the caller restarts" : "a detached restart");
         if (parentRestarts)
             qputenv(CMyApplication::kParentRestartsVariable, "1");
-        {
-            QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-            config.setValue(QStringLiteral("Login/RemeberPW"), true);
-            config.setValue(QStringLiteral("Login/AutoLogin"), true);
-        }
-        ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
+        ASSERT_TRUE(RememberAdminAutoLogin());
         CDataCenter::UnInstance();
 
         ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LoginOut"))};

@@ -61,9 +61,15 @@ const QColor kMark(200, 30, 40);
 const QSize kPast(2100, 2000);
 const QRect kMarkRect(1200, 1000, 300, 200);
 
+// What a picture of that kind is written from.
+wdtest::PicturePlan PlanOf(const PictureKind &kind, QSize size = kPast)
+{
+    return {size, kGround, wdtest::MarkColour(kind, kMark), kMarkRect};
+}
+
 bool WriteKind(const PictureKind &kind, const QString &path, QSize size = kPast)
 {
-    return kind.write(path, {size, kGround, wdtest::MarkColour(kind, kMark), kMarkRect});
+    return kind.write(path, PlanOf(kind, size));
 }
 
 // The side of a square picture of that kind just past the most it may be.
@@ -110,15 +116,7 @@ void ExpectShown(const QPixmap &shown, QSize size, const PictureKind &kind)
     const QImage image = shown.toImage();
     EXPECT_EQ(image.size(), size);
     EXPECT_EQ(image.format(), ScreenForm(kind));
-    const double sx = double(size.width()) / kPast.width();
-    const double sy = double(size.height()) / kPast.height();
-    const QPoint ground(int(300 * sx), int(300 * sy));
-    const QPoint mark(int(kMarkRect.center().x() * sx), int(kMarkRect.center().y() * sy));
-    EXPECT_TRUE(wdtest::NearColour(image.pixelColor(ground), wdtest::KeptColour(kind, kGround)))
-        << image.pixelColor(ground).name(QColor::HexArgb).toStdString();
-    const QColor markKept = wdtest::KeptColour(kind, wdtest::MarkColour(kind, kMark));
-    EXPECT_TRUE(wdtest::NearColour(image.pixelColor(mark), markKept))
-        << image.pixelColor(mark).name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(wdtest::GroundAndMarkMissed(image, kind, PlanOf(kind), QPoint(300, 300)), "");
 }
 
 // A map shown in a view: laid out at its own size, drawn at it with the

@@ -731,13 +731,7 @@ protected:
     // event loop, and the run then ends as the test's parameter says.
     void RunOnce(const std::function<void()> &during)
     {
-        {
-            QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-            config.setValue(QStringLiteral("Login/RemeberPW"), true);
-            config.setValue(QStringLiteral("Login/AutoLogin"), true);
-        }
-        ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
+        ASSERT_TRUE(RememberAdminAutoLogin());
         CDataCenter::UnInstance();
         qputenv(CMyApplication::kParentRestartsVariable, "1");
         bool acted = false;

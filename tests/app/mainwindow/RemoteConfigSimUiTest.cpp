@@ -308,7 +308,9 @@ TEST_F(RemoteConfigViewerSim, WithoutTheDeviceRightNothingReachesTheSimulator)
 
 // One exchange of the host with a caller's record: the code, the channel,
 // the record the page lends (ConfigCodes.h, as the pages take it), the
-// length it names, its input, and whether it is written back too.
+// length it names, its input, whether it is written back too, and whether
+// the plug-in refuses the fetch itself, without asking the simulator's
+// device (which lacks what it names).
 struct GuardRow {
     long code;
     int channel;
@@ -316,14 +318,15 @@ struct GuardRow {
     unsigned long length;
     size_t inBytes;
     bool write;
+    bool refused = false;
 };
 
 constexpr size_t kGuardBytes = 64;
 constexpr unsigned char kGuard = 0xA5;
 
 const GuardRow kGuardRows[] = {
-    {CFG_SVAC, 0, sizeof(RQ_CFG_SVAC), 0, 0, false},
-    {CFG_CAMERA_IMAGE, -1, sizeof(RQ_CFG_CAMERA_IMAGE), 0, 0, false},
+    {CFG_SVAC, 0, sizeof(RQ_CFG_SVAC), 0, 0, false, true},
+    {CFG_CAMERA_IMAGE, -1, sizeof(RQ_CFG_CAMERA_IMAGE), 0, 0, false, true},
     {CFG_VERSION, -1, sizeof(RQ_CFG_VERSION), 0, 0, false},
     {CFG_DEVICE_LOG, -1, sizeof(RQ_CFG_LOG_PAGE), 0, sizeof(RQ_CFG_LOG_QUERY), false},
     {CFG_NETWORK, -1, sizeof(RQ_NET_CONFIGURE), 0, 0, true},
@@ -338,13 +341,13 @@ const GuardRow kGuardRows[] = {
     {CFG_SERVICE_ABILITY, -1, sizeof(RQ_CFG_SERVICE_ABILITY_WIDE), sizeof(RQ_CFG_SERVICE_ABILITY_WIDE), 0, false},
     {CFG_DIGITAL_CHANNELS, -1, sizeof(RQ_CFG_DIGITAL_CHANNELS), 0, 0, true},
     {CFG_ENCODE, 2, sizeof(RQ_CFG_ENCODE), 0, 0, true},
-    {CFG_ENCODE_FORMAT, 0, sizeof(RQ_CFG_ENCODE_FORMAT), 0, 0, false},
+    {CFG_ENCODE_FORMAT, 0, sizeof(RQ_CFG_ENCODE_FORMAT), 0, 0, false, true},
     {CFG_REMOTE_SEARCH, -1, sizeof(RQ_CFG_REMOTE_SEARCH), 0, 0, false},
     {CFG_ALARM_INPUTS, -1, sizeof(RQ_CFG_ALARMIN), 0, 0, true},
     {CFG_DETECTION, 1, sizeof(RQ_CFG_DETECTION), 0, 0, true},
     {CFG_RECORD_SCHEDULE, -1, sizeof(RQ_CFG_RECORD_SCHEDULE), 0, 0, true},
     {CFG_ABILITY, 0, sizeof(RQ_CFG_DEVICE_ABILITY), 0, 0, false},
-    {CFG_ABILITY, 1, sizeof(RQ_CFG_CAMERA_ABILITY), 0, 0, false},
+    {CFG_ABILITY, 1, sizeof(RQ_CFG_CAMERA_ABILITY), 0, 0, false, true},
     {CFG_ABILITY, 2, sizeof(RQ_CFG_ENCODE_ABILITY), 0, 0, false},
     {CFG_IP_FILTER, -1, sizeof(RQ_CFG_IP_FILTER), 0, 0, true},
     {CFG_DDNS_FUNCTIONS, -1, sizeof(RQ_CFG_DDNS_FUNCTIONS), 0, 0, false},
@@ -387,11 +390,12 @@ void SetGuards(std::vector<unsigned char> &buffer, unsigned char value)
 // host with guard bytes around the caller's record. The guards change while
 // the request waits, as the page's other members may in a queued call: a
 // host that copies back more than the record writes their old value again.
-// A save lends a record allocated at its exact size, so that a host reading
-// past it shows under the address sanitizer.
+// The device reads each request only after that change, so that it falls
+// inside the wait however loaded the machine. A save lends a record
+// allocated at its exact size, so that a host reading past it shows under
+// the address sanitizer.
 TEST_F(RemoteConfigHostSim, EveryCodesRecordStaysWithinTheCallersRecord)
 {
-    int changedWhileWaiting = 0;
     for (const GuardRow &row : kGuardRows) {
         SCOPED_TRACE("code " + std::to_string(row.code) + " channel " + std::to_string(row.channel) + ", " +
                      std::to_string(row.bytes) + " bytes");
@@ -399,31 +403,34 @@ TEST_F(RemoteConfigHostSim, EveryCodesRecordStaysWithinTheCallersRecord)
         SetGuards(record, kGuard);
         std::vector<unsigned char> input(kGuardBytes + row.inBytes + kGuardBytes, 0);
         SetGuards(input, kGuard);
+        ASSERT_TRUE(sim.CommandTaken("dvr1 stop-reading"));
         unsigned char guard = kGuard;
         bool waiting = true;
+        bool changedWhileWaiting = false;
         QTimer::singleShot(0, [&] {
             guard = static_cast<unsigned char>(~kGuard);
             SetGuards(record, guard);
-            changedWhileWaiting += waiting ? 1 : 0;
+            changedWhileWaiting = waiting;
+            sim.Command("dvr1 behave");
         });
         const int read = host->GetParamConfigure(row.code, row.channel, row.inBytes ? input.data() + kGuardBytes : nullptr,
                                                  record.data() + kGuardBytes, row.length);
         waiting = false;
+        EXPECT_EQ(read, row.refused ? -1 : 0);
+        // A refusal may be back before the wait's loop first spins.
+        if (!row.refused)
+            EXPECT_TRUE(changedWhileWaiting);
         EXPECT_TRUE(GuardsAre(record, guard));
         EXPECT_TRUE(GuardsAre(input, kGuard));
-        QCoreApplication::processEvents();
+        // After a refusal the change and the lift come now.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guard != kGuard; }, 30000));
         if (!row.write)
             continue;
-        EXPECT_EQ(read, 0);
         auto exact = std::make_unique<unsigned char[]>(row.bytes);
         std::memcpy(exact.get(), record.data() + kGuardBytes, row.bytes);
         EXPECT_EQ(host->SetParamConfigure(row.code, row.channel, exact.get(), row.length), 0);
         EXPECT_EQ(std::memcmp(exact.get(), record.data() + kGuardBytes, row.bytes), 0) << "a save changes no byte";
     }
-    // The guards changed inside a wait, not only after them. How many rows
-    // that is depends on whether an answer is back before the wait's loop
-    // first spins, which a loaded machine decides.
-    EXPECT_GT(changedWhileWaiting, 0);
 }
 
 // A widget that counts its paints.

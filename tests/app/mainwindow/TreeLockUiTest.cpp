@@ -13,7 +13,6 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -484,13 +483,7 @@ TEST(TreeLock, ALogoutsRestartTakesTheTreeOnceTheEndingProgramGivesItBack)
     ASSERT_TRUE(StageSdk());
     ASSERT_TRUE(InstallAdmin());
     qunsetenv(CMyApplication::kParentRestartsVariable);
-    {
-        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-        config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-        config.setValue(QStringLiteral("Login/RemeberPW"), true);
-        config.setValue(QStringLiteral("Login/AutoLogin"), true);
-    }
-    ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
+    ASSERT_TRUE(RememberAdminAutoLogin());
     CDataCenter::UnInstance();
     Programs programs;
     ASSERT_TRUE(programs.ok());

@@ -361,13 +361,7 @@ TEST_F(SettingsPage, TheRestartPromptNumbersLanguageAndServerChanges)
 // start it again with "-Auto".
 TEST_F(SettingsPage, RestartsAskTheProcessSeamForTheRestartArgument)
 {
-    {
-        QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
-        config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-        config.setValue(QStringLiteral("Login/RemeberPW"), true);
-        config.setValue(QStringLiteral("Login/AutoLogin"), true);
-    }
-    ASSERT_EQ(CDataCenter::Instance()->RememberLogin(QStringLiteral("admin")), 0);
+    ASSERT_TRUE(RememberAdminAutoLogin());
 
     for (const bool fromPrompt : {true, false}) {
         SCOPED_TRACE(fromPrompt ? "the restart prompt" : "the Restart button");

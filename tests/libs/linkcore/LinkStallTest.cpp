@@ -401,17 +401,20 @@ int64_t GiveUpClock()
     return g_giveUpNow.load();
 }
 
-class GiveUpOverLoopback : public DeviceOverLoopback, public ::testing::WithParamInterface<GiveUpCase> {
+// A device over loopback, its login's reads answered as the case says, on a
+// link clock that reads now, from 0 at each test's start.
+template <typename Case, std::atomic<int64_t> &now, int64_t (*clock)()>
+class OverLoopbackOnClock : public DeviceOverLoopback, public ::testing::WithParamInterface<Case> {
 protected:
-    GiveUpOverLoopback()
+    OverLoopbackOnClock()
     {
         answerBound_ms = 30000;
-        loginReadsAnswered = GetParam().loginReads;
+        loginReadsAnswered = this->GetParam().loginReads;
     }
     void SetUp() override
     {
-        g_giveUpNow = 0;
-        SetLinkClockForTest(GiveUpClock);
+        now = 0;
+        SetLinkClockForTest(clock);
         DeviceOverLoopback::SetUp();
     }
     void TearDown() override
@@ -419,6 +422,10 @@ protected:
         DeviceOverLoopback::TearDown();
         SetLinkClockForTest(nullptr);
     }
+};
+
+class GiveUpOverLoopback : public OverLoopbackOnClock<GiveUpCase, g_giveUpNow, GiveUpClock> {
+protected:
     // What the connection's check would make of the device at that time.
     bool Stalled(int64_t now)
     {
@@ -658,25 +665,8 @@ private:
     bool m_stop = false;
 };
 
-class ManyCallersOverLoopback : public DeviceOverLoopback,
-                                public ::testing::WithParamInterface<ManyCallersCase> {
+class ManyCallersOverLoopback : public OverLoopbackOnClock<ManyCallersCase, g_manyNow, ManyCallersClock> {
 protected:
-    ManyCallersOverLoopback()
-    {
-        answerBound_ms = 30000;
-        loginReadsAnswered = GetParam().loginReads;
-    }
-    void SetUp() override
-    {
-        g_manyNow = 0;
-        SetLinkClockForTest(ManyCallersClock);
-        DeviceOverLoopback::SetUp();
-    }
-    void TearDown() override
-    {
-        DeviceOverLoopback::TearDown();
-        SetLinkClockForTest(nullptr);
-    }
     CTcpCliSocket &Connection() { return *static_cast<CTcpCliSocket *>(device->MainTransport()); }
     // The answer a device gives to a read, built as the simulator builds it.
     static std::vector<uint8_t> AnswerTo(const Request &read)
