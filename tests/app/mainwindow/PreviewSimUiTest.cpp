@@ -8,6 +8,7 @@
 #include "MyApplication.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
+#include "RunWithWindow.h"
 #include "SvacDecodeSet.h"
 #include "UiHarness.h"
 
@@ -735,26 +736,19 @@ protected:
         CDataCenter::UnInstance();
         qputenv(CMyApplication::kParentRestartsVariable, "1");
         bool acted = false;
-        QTimer drive;
-        drive.setInterval(10);
-        QObject::connect(&drive, &QTimer::timeout, [&] {
-            if (acted || !g_mainDlg || !g_mainDlg->isVisible())
-                return;
-            acted = true;
-            drive.stop();
-            during();
-            ui::Seams().boxAnswers = {1};
-            if (GetParam() == Ending::Logout) {
-                ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LoginOut"))};
-                g_mainDlg->slot_KeyBtnClick();
-            } else {
-                g_mainDlg->on_closeBtn_clicked(false, true);
-            }
-        });
-        drive.start();
-        const int code = RunApplication(*qApp);
+        const int code = RunActingOnTheWindow(
+            [&] {
+                during();
+                ui::Seams().boxAnswers = {1};
+                if (GetParam() == Ending::Logout) {
+                    ui::Seams().menuChoices = {ui::TestText(QStringLiteral("LoginOut"))};
+                    g_mainDlg->slot_KeyBtnClick();
+                } else {
+                    g_mainDlg->on_closeBtn_clicked(false, true);
+                }
+            },
+            &acted);
         qunsetenv(CMyApplication::kParentRestartsVariable);
-        QGuiApplication::setQuitOnLastWindowClosed(true);
         EXPECT_TRUE(acted) << "the window did not show";
         EXPECT_EQ(code, GetParam() == Ending::Logout ? CMyApplication::kRestartExitCode : 0);
     }

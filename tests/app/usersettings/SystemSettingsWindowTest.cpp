@@ -13,6 +13,7 @@
 #include "GlobalAppData.h"
 #include "MainWidget.h"
 #include "MyApplication.h"
+#include "RunWithWindow.h"
 #include "SystemManagePage.h"
 #include "UserPassword.h"
 
@@ -370,13 +371,7 @@ TEST_F(SettingsPage, RestartsAskTheProcessSeamForTheRestartArgument)
         ui::Seams().started.clear();
         bool stillOpenAfterCancel = false;
         // Acts once the window is up; a failure ends the loop instead.
-        bool acted = false;
-        QTimer drive;
-        drive.setInterval(10);
-        QObject::connect(&drive, &QTimer::timeout, [&] {
-            if (acted || !g_mainDlg || !g_mainDlg->isVisible())
-                return;
-            acted = true;
+        const int code = RunActingOnTheWindow([&] {
             {
                 ui::ExpectMisses misses;
                 g_mainDlg->intPageSysManage();
@@ -388,7 +383,8 @@ TEST_F(SettingsPage, RestartsAskTheProcessSeamForTheRestartArgument)
                 return;
             }
             if (fromPrompt) {
-                ui::Find<QLineEdit>(page, QStringLiteral("m_leARSPAddr"))->setText(QStringLiteral("names.example:1"));
+                ui::Find<QLineEdit>(page, QStringLiteral("m_leARSPAddr"))
+                    ->setText(QStringLiteral("names.example:1"));
                 // Restart; then the first start's backup question, declined.
                 ui::Seams().boxAnswers = {1, 0};
                 ClickOk(page);
@@ -399,9 +395,6 @@ TEST_F(SettingsPage, RestartsAskTheProcessSeamForTheRestartArgument)
                 ui::Find<QToolButton>(page, QStringLiteral("m_btnRestart"))->click();
             }
         });
-        drive.start();
-        const int code = RunApplication(*qApp);
-        QGuiApplication::setQuitOnLastWindowClosed(true);
         EXPECT_EQ(code, CMyApplication::kRestartExitCode);
         if (fromPrompt) {
             ASSERT_GE(ui::Seams().boxes.size(), 1u);
