@@ -99,17 +99,21 @@ typedef struct NET_SDK_DEVICEINFO {
  * after its first byte, or the device answers nothing for 30 s while it owes
  * an answer. A request a call gave up on stays owed, counted from when it
  * was sent, until the device answers another call's request in time, the
- * check below, or that request late. The library remembers the last 64
- * give-ups of a device; a request whose give-up it forgets stays owed until
- * the device next answers anything, a late answer included, so a device that
- * answers every request within 30 s of its sending stays however many calls
- * give up on it. Once a call gives up, the library asks the device one
- * check, a read no caller asked for, one at a time: a read that every login
- * makes, changes nothing, was answered on this login and is not owed now
- * (its device information or its channel names), which the device then owes
- * for 30 s whatever else it answers; when none is, its device information,
- * which any answer settles, unless that is owed too, and then nothing is
- * asked (the environment's WD_LINK_SEND_STALL_MS, WD_LINK_FRAME_WAIT_MS and
+ * check below, or that request late. A late answer is known by the request
+ * id it answers (a control reply's id less one) among the requests of this
+ * login given up on and not answered since; it settles its own request and
+ * every give-up the library no longer remembers one by one (past the last 64
+ * of a device, held by id alone). A reply under an id never sent, already
+ * answered or settled, or left from an earlier login settles nothing. So a
+ * device that answers every request within 30 s of its sending stays however
+ * many calls give up on it, and one that answers nothing it was asked is
+ * dropped whatever else it sends. Once a call gives up, the library asks the
+ * device one check, a read no caller asked for, one at a time: a read that
+ * every login makes, changes nothing, was answered on this login and is not
+ * owed now (its device information or its channel names), which the device
+ * then owes for 30 s whatever else it answers; when none is, its device
+ * information, which any answer to what it was asked settles, unless that
+ * is owed too, and then nothing is asked (the environment's WD_LINK_SEND_STALL_MS, WD_LINK_FRAME_WAIT_MS and
  * WD_LINK_ANSWER_SILENCE_MS, in milliseconds, change these bounds). The
  * address text is valid during the call only. The device stays logged in
  * until NET_SDK_Logout, which may be called from the callback (as may

@@ -1,9 +1,10 @@
 // The cost of one reply on a device's main connection (the frame handler,
 // as the connection's I/O thread calls it: the channel lookup, the delivery
-// and the look-up among the requests whose callers gave up), with none or
-// the most give-ups the device remembers (64). The reply is a device
-// information answer for a request no channel waits for and no give-up
-// names, as most replies are while a device answers some requests late.
+// and the look-up among the requests whose callers gave up), with none, the
+// most give-ups the device remembers (64), or those and 600 forgotten ones
+// held by id. The reply is a device information answer for a request no
+// channel waits for and no give-up names, as most replies are while a device
+// answers some requests late.
 
 #include "session/DeviceConfig.h"
 #include "session/DvrDevice.h"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +43,10 @@ void ReplyWithGiveUps(benchmark::State &state)
         int returned = 0;
         givingUp.QueryConfig(device, 1042, 15, -1, record, sizeof record, &returned, true, 8000);
     }
-    if (device->GivenUpRemembered() != static_cast<size_t>(givenUp))
-        state.SkipWithError("the give-ups were not remembered");
+    const size_t remembered = std::min<size_t>(static_cast<size_t>(givenUp), CDvrDevice::kMaxGivenUp);
+    if (device->GivenUpRemembered() != remembered ||
+        connection->ForgottenGivenUp() != static_cast<size_t>(givenUp) - remembered)
+        state.SkipWithError("the give-ups were not held");
     std::vector<uint8_t> payload = Words({0x55, 100, 0, 0});
     payload.resize(16 + 396);
     std::vector<uint8_t> reply = MakeFrame(1021, payload, 0x7FFFFFFF);
@@ -52,12 +56,13 @@ void ReplyWithGiveUps(benchmark::State &state)
         benchmark::DoNotOptimize(taken);
     }
     state.counters["remembered"] = static_cast<double>(device->GivenUpRemembered());
+    state.counters["forgotten"] = static_cast<double>(connection->ForgottenGivenUp());
     device->device_close();
     device->device_DecRef();
 }
 
 } // namespace
 
-BENCHMARK(ReplyWithGiveUps)->Arg(0)->Arg(64);
+BENCHMARK(ReplyWithGiveUps)->Arg(0)->Arg(64)->Arg(664);
 
 BENCHMARK_MAIN();

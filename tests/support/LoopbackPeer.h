@@ -103,6 +103,13 @@ public:
         return out;
     }
 
+    // True when bytes or the peer's close wait to be read, within the time.
+    bool WaitReadable(int conn, int timeout_ms)
+    {
+        pollfd p{m_conns.at(conn), POLLIN, 0};
+        return poll(&p, 1, timeout_ms) > 0;
+    }
+
     // Bytes that arrived on the connection and wait unread (-1 on error).
     int Unread(int conn) const
     {

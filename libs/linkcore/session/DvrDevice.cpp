@@ -524,10 +524,9 @@ void CDvrDevice::RememberGivenUpLocked(const GivenUp &given)
 
 void CDvrDevice::ForgetGivenUpLocked(std::list<GivenUp>::iterator given)
 {
-    // Under the lock, so that every reply noted after this settles it.
+    // Under the lock, so that every reply noted after this is matched there.
     if (m_main)
-        m_main->ForgetGivenUp(given->token);
-    m_givenUpForgotten.store(true);
+        m_main->ForgetGivenUp(given->token, GivenUpKey(given->kind, given->requestId));
     m_givenUpByKey.erase(GivenUpKey(given->kind, given->requestId));
     m_givenUp.erase(given);
     m_givenUpCount.store(m_givenUp.size());
@@ -554,15 +553,16 @@ void CDvrDevice::AnsweredAsGivenUp(const CDvrChannel &channel)
 
 void CDvrDevice::SettleGivenUp(int kind, uint32_t requestId, bool anyAnswer)
 {
-    if (m_givenUpCount.load() == 0 && !(anyAnswer && m_givenUpForgotten.load()))
+    if (m_givenUpCount.load() == 0 && !(anyAnswer && m_main && m_main->ForgottenGivenUp() != 0))
         return;
     std::lock_guard<std::mutex> lock(m_checkMutex);
-    const auto found = m_givenUpByKey.find(GivenUpKey(kind, requestId));
+    const uint64_t key = GivenUpKey(kind, requestId);
+    const auto found = m_givenUpByKey.find(key);
     if (found == m_givenUpByKey.end()) {
-        // The late answer of a forgotten give-up looks like any other reply;
-        // any reply settles them all.
-        if (anyAnswer && m_givenUpForgotten.exchange(false) && m_main)
-            m_main->LateAnswer(0);
+        // Perhaps the late answer of a forgotten give-up; a reply to nothing
+        // given up on settles nothing.
+        if (anyAnswer && m_main && m_main->ForgottenGivenUp() != 0)
+            m_main->ForgottenAnswer(key);
         return;
     }
     const GivenUp late = *found->second;
@@ -574,7 +574,6 @@ void CDvrDevice::SettleGivenUp(int kind, uint32_t requestId, bool anyAnswer)
     m_givenUpByKey.erase(found);
     m_givenUpCount.store(m_givenUp.size());
     // It settles the forgotten ones too.
-    m_givenUpForgotten.store(false);
     if (m_main)
         m_main->LateAnswer(late.token);
 }

@@ -131,8 +131,8 @@ public:
     // sending to the end of the wait, answered or not. A request given up on
     // is remembered with the connection's token of the wait (the last
     // kMaxGivenUp of them) until its late answer; an older one is forgotten
-    // and told to the connection, which holds it owed until the device next
-    // answers anything.
+    // and told to the connection with its kind and request id, which holds
+    // it owed and knows its late answer by that id.
     void BeginOwed(const RequestKind &kind);
     void EndOwed(const CDvrChannel &channel, const RequestKind &kind, bool answered, uint64_t token);
     // A configuration read the device answered.
@@ -140,8 +140,8 @@ public:
     // A reply on the main connection for a channel of that kind (query,
     // configuration write or control) under that key, as GetChannel finds
     // it, whether or not the channel is still open: the late answer of a
-    // request given up on is told to the connection, and so is any other
-    // reply while a give-up is forgotten. Called once the reply was
+    // request given up on, remembered or forgotten, is told to the
+    // connection; a reply to nothing given up on settles nothing. Called once the reply was
     // delivered to its channel, so that an answer which came while its
     // caller was giving up is seen either here or in what the caller's wait
     // received (AnsweredAsGivenUp).
@@ -279,8 +279,8 @@ private:
         return static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32 | requestId;
     }
     // The late answer of a request remembered as given up on, if it is;
-    // with anyAnswer, an answer of the device all the same, which settles
-    // the forgotten give-ups.
+    // with anyAnswer, a reply of the device, which may answer a forgotten
+    // give-up (the connection knows them by id).
     void SettleGivenUp(int kind, uint32_t requestId, bool anyAnswer);
     void DeliverSnapshotTo(uint32_t requestId, unsigned char *payload, int length);
     // The device no longer waits for the check out: it was given up on.
@@ -299,8 +299,6 @@ private:
     // Looked up on every reply that carries a request id.
     std::unordered_map<uint64_t, std::list<GivenUp>::iterator> m_givenUpByKey;
     std::atomic<size_t> m_givenUpCount{0};
-    // A give-up was forgotten and no reply came since.
-    std::atomic<bool> m_givenUpForgotten{false};
 
     // ---- Live video, talk, control requests, alarms, snapshots, heartbeat.
     CDvrChannel *OpenLive(afk_media_channel_param_s &param);

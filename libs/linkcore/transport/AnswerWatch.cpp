@@ -6,7 +6,7 @@ uint64_t CAnswerWatch::Begin(int64_t now, int wait_ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t token = m_nextToken++;
-    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false, false});
+    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false, false, 0});
     return token;
 }
 
@@ -23,7 +23,7 @@ uint64_t CAnswerWatch::End(uint64_t token, bool answered, int64_t now)
     }
     owed->second.givenUp = true;
     if (owed->second.forgotten)
-        ForgetLocked(owed);
+        ForgetLocked(owed, now);
     if (m_check != 0)
         return 0;
     m_check = ++m_lastCheck;
@@ -37,9 +37,17 @@ void CAnswerWatch::AnswerLocked(int64_t now)
     m_lastAnswer = std::max(m_lastAnswer, now);
     for (auto it = m_owed.begin(); it != m_owed.end();)
         it = it->second.givenUp ? m_owed.erase(it) : std::next(it);
-    m_forgottenFrom = INT64_MAX;
+    SettleForgottenLocked();
     if (m_anyAnswerEndsCheck)
         m_check = 0;
+}
+
+void CAnswerWatch::SettleForgottenLocked()
+{
+    m_forgottenFrom = INT64_MAX;
+    m_forgotten.clear();
+    m_forgottenUntil.clear();
+    m_forgottenHeld.store(0);
 }
 
 void CAnswerWatch::LateAnswer(uint64_t token)
@@ -47,27 +55,64 @@ void CAnswerWatch::LateAnswer(uint64_t token)
     std::lock_guard<std::mutex> lock(m_mutex);
     // One still waited for was given up on in the same moment: answered all the same.
     m_owed.erase(token);
-    m_forgottenFrom = INT64_MAX;
+    SettleForgottenLocked();
     if (m_anyAnswerEndsCheck)
         m_check = 0;
 }
 
-void CAnswerWatch::Forget(uint64_t token)
+bool CAnswerWatch::ForgottenAnswer(uint64_t id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_forgotten.find(id) == m_forgotten.end())
+        return false;
+    SettleForgottenLocked();
+    if (m_anyAnswerEndsCheck)
+        m_check = 0;
+    return true;
+}
+
+void CAnswerWatch::Forget(uint64_t token, uint64_t id, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto owed = m_owed.find(token);
-    if (owed == m_owed.end())
+    if (owed == m_owed.end()) {
+        // A check given up on: owed as the check, known by its id from now.
+        HoldForgottenLocked(id, now, now);
         return;
+    }
+    owed->second.id = id;
     if (owed->second.givenUp)
-        ForgetLocked(owed);
+        ForgetLocked(owed, now);
     else
         owed->second.forgotten = true;
 }
 
-void CAnswerWatch::ForgetLocked(std::map<uint64_t, Owed>::iterator owed)
+void CAnswerWatch::ForgetLocked(std::map<uint64_t, Owed>::iterator owed, int64_t now)
 {
-    m_forgottenFrom = std::min(m_forgottenFrom, owed->second.countsFrom);
+    const int64_t countsFrom = owed->second.countsFrom;
+    const uint64_t id = owed->second.id;
+    m_forgottenFrom = std::min(m_forgottenFrom, countsFrom);
     m_owed.erase(owed);
+    HoldForgottenLocked(id, std::max(countsFrom, m_lastAnswer), now);
+}
+
+void CAnswerWatch::HoldForgottenLocked(uint64_t id, int64_t silentFrom, int64_t now)
+{
+    // Past the bound the device is dropped for its silence on them anyway:
+    // their ids are no longer needed to tell a late answer.
+    while (!m_forgottenUntil.empty() && m_forgottenUntil.begin()->first <= now) {
+        m_forgotten.erase(m_forgottenUntil.begin()->second);
+        m_forgottenUntil.erase(m_forgottenUntil.begin());
+    }
+    // The same id again after the counter wrapped: the newer request.
+    const auto same = m_forgotten.find(id);
+    if (same != m_forgotten.end()) {
+        m_forgottenUntil.erase(same->second);
+        m_forgotten.erase(same);
+    }
+    const int64_t until = silentFrom > INT64_MAX - m_bound_ms ? INT64_MAX : silentFrom + m_bound_ms;
+    m_forgotten.emplace(id, m_forgottenUntil.emplace(until, id));
+    m_forgottenHeld.store(m_forgotten.size());
 }
 
 void CAnswerWatch::CheckAnswered(uint64_t check, int64_t now)

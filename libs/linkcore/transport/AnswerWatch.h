@@ -7,9 +7,11 @@
 // as a hung device may go on sending them. Thread-safe; times are
 // LinkNowMs().
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 class CAnswerWatch {
 public:
@@ -27,26 +29,35 @@ public:
     // out at a time.
     uint64_t End(uint64_t token, bool answered, int64_t now);
     // The late answer of the request with that token, whose caller gave up
-    // (0: of no request still owed, or one whose give-up was forgotten). It
-    // settles that request and every forgotten one: a device slower than the
-    // bound on every request stays silent on each it was given up on and
-    // still remembered for the bound, however many late answers it sends.
+    // and whose give-up is remembered (0: the check's). It settles that
+    // request and every forgotten one: a device slower than the bound on
+    // every request stays silent on each it was given up on and still
+    // remembered for the bound, however many late answers it sends.
     void LateAnswer(uint64_t token);
     // The device's memory of give-ups is full and forgets the one of that
-    // token: no late answer will be known as its own. It stays owed, counted
-    // as before, until the device next answers anything, a late answer
-    // included, and is kept as one time for all forgotten requests, so that
-    // what is held stays bounded however many callers give up. Told before
-    // the caller's give-up, it takes effect with it.
-    void Forget(uint64_t token);
+    // token, whose request is known by id (its kind and request id). It
+    // stays owed, counted as before, and is kept by its id alone, until its
+    // own late answer (ForgottenAnswer), an answer to another caller or the
+    // check, or until the device has been silent on it for the bound (it is
+    // dropped then anyway); so what is held stays bounded by what is given up
+    // on within one bound. Told before the caller's give-up, it takes effect
+    // with it.
+    void Forget(uint64_t token, uint64_t id, int64_t now);
+    // A reply that is none of the remembered give-ups' late answers: when it
+    // answers a forgotten one, it settles every forgotten one (true); a reply
+    // with an id never sent, already answered or settled settles nothing and
+    // ends no check.
+    bool ForgottenAnswer(uint64_t id);
+    // The forgotten give-ups held by id.
+    size_t ForgottenHeld() const { return m_forgottenHeld.load(); }
     // The check's own answer: an answer, and the end of that check. An
     // answer to an earlier check settles only what any answer settles.
     void CheckAnswered(uint64_t check, int64_t now);
     // What was made of the check. By default it is a read the device owes a
     // whole bound from when it was asked, whatever else it answers (it may
     // hang on that kind of request alone). AnyAnswerEndsCheck: a read the
-    // device may never have answered, ended by any answer, late ones and one
-    // that came since it was asked included. NothingAsked: no read was sent,
+    // device may never have answered, ended by any answer to what it was
+    // asked, late ones and one that came since it was asked included. NothingAsked: no read was sent,
     // and no check is out; what was given up on is still owed.
     void AnyAnswerEndsCheck(uint64_t check);
     void NothingAsked(uint64_t check);
@@ -66,10 +77,14 @@ private:
         int64_t countsFrom;
         bool givenUp;
         bool forgotten; // before the give-up
+        uint64_t id;    // when forgotten
     };
     // An answer in time, to a caller that waits or to the check.
     void AnswerLocked(int64_t now);
-    void ForgetLocked(std::map<uint64_t, Owed>::iterator owed);
+    void ForgetLocked(std::map<uint64_t, Owed>::iterator owed, int64_t now);
+    void HoldForgottenLocked(uint64_t id, int64_t silentFrom, int64_t now);
+    // Every forgotten give-up is settled.
+    void SettleForgottenLocked();
 
     const int m_bound_ms;
     mutable std::mutex m_mutex;
@@ -77,6 +92,11 @@ private:
     // The earliest count of the requests forgotten since the last answer,
     // INT64_MAX for none.
     int64_t m_forgottenFrom = INT64_MAX;
+    // The forgotten give-ups by id, and by when the device has been silent
+    // on each for the bound.
+    std::unordered_map<uint64_t, std::multimap<int64_t, uint64_t>::iterator> m_forgotten;
+    std::multimap<int64_t, uint64_t> m_forgottenUntil;
+    std::atomic<size_t> m_forgottenHeld{0};
     uint64_t m_nextToken = 1;
     uint64_t m_check = 0; // the number of the check out, 0 for none
     uint64_t m_lastCheck = 0;

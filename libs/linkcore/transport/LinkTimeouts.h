@@ -15,10 +15,11 @@
 //                          a caller that waits longer gives the device that
 //                          long). A request given up on stays owed until the
 //                          device answers another caller, the check or that
-//                          request (a request whose give-up was forgotten:
-//                          anything), and the device is asked a read that
-//                          changes nothing, one check at a time; bytes,
-//                          keep-alives and stream frames are no answer.
+//                          request (late: the reply under its request id),
+//                          and the device is asked a read that changes
+//                          nothing, one check at a time; bytes, keep-alives,
+//                          stream frames and replies to nothing asked are no
+//                          answer.
 // A broken connection is reported as any other disconnect. A value that is
 // not a number from 100 to 3,600,000 is ignored (with a line on the standard
 // error stream, once).

@@ -103,9 +103,14 @@ void CTcpCliSocket::LateAnswer(uint64_t token)
     m_answers.LateAnswer(token);
 }
 
-void CTcpCliSocket::ForgetGivenUp(uint64_t token)
+void CTcpCliSocket::ForgetGivenUp(uint64_t token, uint64_t id)
 {
-    m_answers.Forget(token);
+    m_answers.Forget(token, id, LinkNowMs());
+}
+
+bool CTcpCliSocket::ForgottenAnswer(uint64_t id)
+{
+    return m_answers.ForgottenAnswer(id);
 }
 
 void CTcpCliSocket::AnyAnswerEndsCheck(uint64_t check)

@@ -49,7 +49,9 @@ public:
     uint64_t EndAnswerWait(uint64_t token, bool answered) override;
     void CheckAnswered(uint64_t check) override;
     void LateAnswer(uint64_t token) override;
-    void ForgetGivenUp(uint64_t token) override;
+    void ForgetGivenUp(uint64_t token, uint64_t id) override;
+    bool ForgottenAnswer(uint64_t id) override;
+    size_t ForgottenGivenUp() const override { return m_answers.ForgottenHeld(); }
     void AnyAnswerEndsCheck(uint64_t check) override;
     void NothingToAsk(uint64_t check) override;
 

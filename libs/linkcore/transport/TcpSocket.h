@@ -4,6 +4,7 @@
 
 #include <mortar/OSEvent.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // (object, connection, user)
@@ -48,9 +49,10 @@ public:
     // with a read that changes nothing, whether it still answers;
     // CheckAnswered tells the connection the device answered that check,
     // LateAnswer that it answered the request of that token late, its caller
-    // having given up (0: a request whose give-up is forgotten, or none),
-    // ForgetGivenUp that the device no longer remembers that request's
-    // give-up, so that its late answer will not be known as its own,
+    // having given up (0: a check given up on), ForgetGivenUp that the device
+    // no longer remembers that request's give-up, which is then known by its
+    // id alone (its kind and request id), ForgottenAnswer whether a reply
+    // with that id answers a forgotten give-up (and settles them all),
     // AnyAnswerEndsCheck that the check is a read the device may never have
     // answered, and NothingToAsk that no read was sent. A connection that
     // keeps no such bound (a sub-connection's requests are never waited on
@@ -69,7 +71,18 @@ public:
     }
     virtual void CheckAnswered(uint64_t check) { (void)check; }
     virtual void LateAnswer(uint64_t token) { (void)token; }
-    virtual void ForgetGivenUp(uint64_t token) { (void)token; }
+    virtual void ForgetGivenUp(uint64_t token, uint64_t id)
+    {
+        (void)token;
+        (void)id;
+    }
+    virtual bool ForgottenAnswer(uint64_t id)
+    {
+        (void)id;
+        return false;
+    }
+    // Forgotten give-ups held by id: none on a connection that keeps no bound.
+    virtual size_t ForgottenGivenUp() const { return 0; }
     virtual void AnyAnswerEndsCheck(uint64_t check) { (void)check; }
     virtual void NothingToAsk(uint64_t check) { (void)check; }
 };

@@ -29,8 +29,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,18 +101,35 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
 {
     constexpr int kBound_ms = 30000;
     struct Step {
-        enum { Begin, Answered, GaveUp, Late, Forget, CheckAnswered, AnyAnswerEnds, NothingAsked, Check } what;
+        enum {
+            Begin,
+            Answered,
+            GaveUp,
+            Late,
+            Forget,
+            ForgottenAnswer,
+            CheckAnswered,
+            AnyAnswerEnds,
+            NothingAsked,
+            Check,
+            Held
+        } what;
         int64_t now;
-        int request;   // Begin, Answered, GaveUp, Late, Forget: the test's number of the request
-                       // (Late: 0 for a reply no request is known by);
+        int request;   // Begin, Answered, GaveUp, Late, Forget, ForgottenAnswer: the test's number of the
+                       // request (Forget: 0 for a check given up on, known by its id alone);
                        // CheckAnswered, AnyAnswerEnds, NothingAsked: the test's number of the check (1 the first)
-        int64_t value; // Begin: the caller's wait; GaveUp: 1 when a check is to be asked; Check: the silence
+        int64_t value; // Begin: the caller's wait; GaveUp: 1 when a check is to be asked; ForgottenAnswer: 1
+                       // when it settles; Check: the silence; Held: the forgotten give-ups held by id
     };
     const auto begin = [](int64_t now, int request, int wait_ms) { return Step{Step::Begin, now, request, wait_ms}; };
     const auto answered = [](int64_t now, int request) { return Step{Step::Answered, now, request, 0}; };
     const auto gaveUp = [](int64_t now, int request, bool asks) { return Step{Step::GaveUp, now, request, asks}; };
     const auto late = [](int64_t now, int request) { return Step{Step::Late, now, request, 0}; };
     const auto forget = [](int64_t now, int request) { return Step{Step::Forget, now, request, 0}; };
+    const auto forgottenAnswer = [](int64_t now, int request, bool settles) {
+        return Step{Step::ForgottenAnswer, now, request, settles};
+    };
+    const auto held = [](int64_t now, int64_t ids) { return Step{Step::Held, now, 0, ids}; };
     const auto checkAnswered = [](int64_t now, int check = 1) { return Step{Step::CheckAnswered, now, check, 0}; };
     const auto anyAnswerEnds = [](int64_t now, int check = 1) { return Step{Step::AnyAnswerEnds, now, check, 0}; };
     const auto nothingAsked = [](int64_t now, int check = 1) { return Step{Step::NothingAsked, now, check, 0}; };
@@ -171,18 +190,45 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
         {"a device slow by 29 s on every answer stays",
          {begin(0, 1, 8000), gaveUp(8000, 1, true), silent(29000, 29000), late(29000, 1),
           silent(29000, 21000), checkAnswered(37000), silent(37000, 0)}},
-        {"a forgotten give-up is owed from its sending, and any later answer settles every one",
+        {"a forgotten give-up is owed from its sending, and its own late answer settles every forgotten one",
          {begin(0, 1, 5000), begin(1000, 2, 5000), begin(2000, 3, 5000), gaveUp(5000, 1, true),
           nothingAsked(5000), gaveUp(6000, 2, true), nothingAsked(6000, 2), gaveUp(7000, 3, true),
-          nothingAsked(7000, 3), forget(8000, 1), forget(8000, 2), silent(29999, 29999), late(29000, 0),
-          silent(29999, 27999), late(30000, 3), silent(1000000, 0)}},
+          nothingAsked(7000, 3), forget(8000, 1), forget(8000, 2), held(8000, 2), silent(29999, 29999),
+          forgottenAnswer(29000, 2, true), held(29000, 0), silent(29999, 27999), late(30000, 3),
+          silent(1000000, 0)}},
+        {"a reply to nothing given up on, or to a forgotten give-up already settled, settles nothing",
+         {begin(0, 1, 5000), begin(1000, 2, 5000), begin(2000, 3, 5000), gaveUp(5000, 1, true),
+          nothingAsked(5000), gaveUp(6000, 2, true), nothingAsked(6000, 2), forget(8000, 1),
+          forgottenAnswer(9000, 99, false), forgottenAnswer(10000, 3, false), held(10000, 1),
+          forgottenAnswer(11000, 1, true), forget(12000, 2), forgottenAnswer(13000, 1, false),
+          silent(30999, 29999), silent(31000, 30000)}},
         {"forgotten give-ups and no answer: dropped a bound after the first went out",
          {begin(0, 1, 5000), begin(1000, 2, 5000), gaveUp(5000, 1, true), nothingAsked(5000),
           gaveUp(6000, 2, true), nothingAsked(6000, 2), forget(7000, 1), forget(7000, 2),
           silent(29999, 29999), silent(30000, 30000)}},
         {"forgotten before its caller gave up: forgotten with the give-up",
-         {begin(0, 1, 5000), forget(4000, 1), silent(4999, 4999), gaveUp(5000, 1, true), nothingAsked(5000),
-          silent(30000, 30000), late(30000, 0), silent(1000000, 0)}},
+         {begin(0, 1, 5000), forget(4000, 1), silent(4999, 4999), held(4999, 0), gaveUp(5000, 1, true),
+          nothingAsked(5000), held(5000, 1), silent(30000, 30000), forgottenAnswer(30000, 1, true),
+          silent(1000000, 0)}},
+        {"another caller's answer or a remembered give-up's late answer settles the forgotten ones",
+         {begin(0, 1, 5000), begin(1000, 2, 20000), begin(2000, 3, 5000), gaveUp(5000, 1, true),
+          nothingAsked(5000), forget(6000, 1), answered(7000, 2), held(7000, 0),
+          forgottenAnswer(8000, 1, false), gaveUp(7000, 3, true), nothingAsked(7000, 2), begin(8000, 4, 5000),
+          gaveUp(13000, 4, true), nothingAsked(13000, 3), forget(14000, 4), late(15000, 3), held(15000, 0),
+          silent(15000, 0)}},
+        {"a forgotten id is held until the device has been silent on it for the bound",
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), nothingAsked(5000), forget(6000, 1),
+          begin(20000, 2, 5000), gaveUp(25000, 2, true), nothingAsked(25000, 2), forget(29999, 2),
+          held(29999, 2), begin(30000, 3, 5000), gaveUp(35000, 3, true), nothingAsked(35000, 3),
+          forget(35000, 3), held(35000, 2), forgottenAnswer(35000, 1, false), silent(35000, 35000)}},
+        {"a device information check any answer ends: a reply to nothing given up on leaves it out, the late "
+         "answer of a forgotten give-up ends it",
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), anyAnswerEnds(5000), forget(6000, 1),
+          forgottenAnswer(9000, 99, false), begin(10000, 2, 1000), gaveUp(11000, 2, false),
+          forgottenAnswer(12000, 1, true), begin(13000, 3, 1000), gaveUp(14000, 3, true)}},
+        {"a check given up on and forgotten is known by its id",
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), nothingAsked(5000), forget(6000, 0), held(6000, 1),
+          forgottenAnswer(7000, 0, true), silent(7000, 7000), late(8000, 1), silent(1000000, 0)}},
         {"forgotten before its caller was answered: answered",
          {begin(0, 1, 5000), forget(4000, 1), answered(4500, 1), silent(1000000, 0)}},
         {"a caller that waits longer than the bound gives the device the whole wait",
@@ -190,6 +236,8 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
         {"and the device owes the answer when that wait is over",
          {begin(0, 1, 300000), silent(299000, 29000), silent(300000, 30000)}},
     };
+    // A request's id as the device session knows it (kind and request id).
+    const auto IdOf = [](int request) { return (uint64_t{7} << 32) | static_cast<uint32_t>(1000 + request); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CAnswerWatch watch(kBound_ms);
@@ -214,10 +262,16 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
                 break;
             }
             case Step::Late:
-                watch.LateAnswer(step.request ? tokens.at(step.request) : 0);
+                watch.LateAnswer(tokens.at(step.request));
                 break;
             case Step::Forget:
-                watch.Forget(tokens.at(step.request));
+                watch.Forget(step.request ? tokens.at(step.request) : 0, IdOf(step.request), step.now);
+                break;
+            case Step::ForgottenAnswer:
+                EXPECT_EQ(watch.ForgottenAnswer(IdOf(step.request)), step.value != 0) << "at " << step.now;
+                break;
+            case Step::Held:
+                EXPECT_EQ(watch.ForgottenHeld(), static_cast<size_t>(step.value)) << "at " << step.now;
                 break;
             case Step::CheckAnswered:
                 ASSERT_NE(check(step.request), 0u);
@@ -476,10 +530,10 @@ protected:
 } // namespace
 
 // A request given up on is owed from when it went out until the device
-// answers anything: another caller's request, the check, or that request
-// late (its channel closed by then). The check is a read of every login the
-// device answered and owes none of now, owed a whole bound; else the device
-// information, which any answer ends; else nothing.
+// answers what it was asked: another caller's request, the check, or that
+// request late (its channel closed by then). The check is a read of every
+// login the device answered and owes none of now, owed a whole bound; else
+// the device information, which any such answer ends; else nothing.
 TEST_P(GiveUpOverLoopback, TheCheckAndWhatSettlesAGiveUp)
 {
     const GiveUpCase &c = GetParam();
@@ -586,17 +640,17 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Callers that each read the device information again and again, all at
-// once, against a device that answers every read 25 s late or answers
-// nothing, on a clock of the test's own.
+// once, against a device that answers every read late, or answers none of
+// them, on a clock of the test's own.
 struct ManyCallersCase {
     int callers;
-    bool answersLate; // else it answers nothing
-    bool loginReads;  // the login's reads answered (else a bare login)
+    LateDevice device;
+    bool loginReads; // the login's reads answered (else a bare login)
 };
 
 void PrintTo(const ManyCallersCase &c, std::ostream *out)
 {
-    *out << c.callers << " callers, " << (c.answersLate ? "answered 25 s late" : "never answered") << ", "
+    *out << c.callers << " callers, " << LateDeviceName(c.device) << ", "
          << (c.loginReads ? "after the login's reads" : "a bare login");
 }
 
@@ -668,13 +722,6 @@ private:
 class ManyCallersOverLoopback : public OverLoopbackOnClock<ManyCallersCase, g_manyNow, ManyCallersClock> {
 protected:
     CTcpCliSocket &Connection() { return *static_cast<CTcpCliSocket *>(device->MainTransport()); }
-    // The answer a device gives to a read, built as the simulator builds it.
-    static std::vector<uint8_t> AnswerTo(const Request &read)
-    {
-        std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
-        payload.resize(16 + (read.header.command == 1020 ? 396 : 2048));
-        return MakeFrame(static_cast<uint16_t>(read.header.command + 1), payload, read.header.requestId);
-    }
     // Frames written before it have been delivered once the connection took
     // it: a login reply, which answers nothing on a logged-in connection.
     bool WriteAndSettle(const std::vector<uint8_t> &frames)
@@ -690,11 +737,13 @@ protected:
 } // namespace
 
 // However many callers give up on a device that answers late, it is judged
-// by its answers: a request whose give-up the device no longer remembers
-// stays owed from its sending until the device next answers anything, so a
-// device that answers every read 25 s late stays on its one connection for
-// 5 minutes, what is remembered staying bounded, and one that answers
-// nothing is dropped a bound after its first read went out.
+// by its answers to what it was asked: a request whose give-up the device
+// no longer remembers stays owed from its sending until its own late answer
+// or an answer to another caller, so a device that answers every read 20 to
+// 25 s late stays on its one connection for 5 minutes, what is held staying
+// bounded, and one that answers nothing it was asked is dropped a bound
+// after its first read went out, whatever replies it sends under ids never
+// asked.
 TEST_P(ManyCallersOverLoopback, ADeviceAnsweringLateIsKeptAndASilentOneDroppedAtAnyNumberOfCallers)
 {
     const ManyCallersCase &c = GetParam();
@@ -727,33 +776,55 @@ TEST_P(ManyCallersOverLoopback, ADeviceAnsweringLateIsKeptAndASilentOneDroppedAt
             }
         }));
     }
-    struct Late {
-        int64_t due;
-        std::vector<uint8_t> answer;
-    };
-    std::deque<Late> owed; // by due time
+    std::multimap<int64_t, std::vector<uint8_t>> owed; // by due time
+    std::mt19937 shuffle(static_cast<uint32_t>(c.callers));
     int64_t readsSeen = 0, droppedAt = -1;
-    size_t mostRemembered = 0, mostHeld = 0;
+    uint32_t neverAsked = kNeverAskedId;
+    size_t mostRemembered = 0, mostHeld = 0, mostForgotten = 0;
     for (int64_t now = 0; now <= kRun_ms && droppedAt < 0 && !HasFatalFailure(); now += kStep_ms) {
         ASSERT_TRUE(waits.MoveTo(now, callers)) << "the callers did not all wait again at " << now;
         // What the callers and the checks sent: the callers' reads, and
         // before a caller's next read the check its give-up asked, if any.
         // A device that answers nothing leaves them unread.
-        while (c.answersLate && readsSeen < waits.Sent()) {
+        while (c.device != LateDevice::AnswersNothing && readsSeen < waits.Sent()) {
             const Request asked = ReadRequest();
             ASSERT_NE(asked.header.command, 0) << "a read did not come, at " << now;
             readsSeen += asked.header.command == 1020;
-            if (asked.header.command == 1020 || asked.header.command == 1048)
-                owed.push_back({now + kLate_ms, AnswerTo(asked)});
+            if (asked.header.command != 1020 && asked.header.command != 1048)
+                continue;
+            const uint16_t command = static_cast<uint16_t>(asked.header.command);
+            const std::vector<uint8_t> answer = ReadAnswer(command, asked.header.requestId, kSession);
+            switch (c.device) {
+            case LateDevice::OneIdForAll:
+                owed.emplace(now + kLate_ms, ReadAnswer(command, kNeverAskedId, kSession));
+                break;
+            case LateDevice::AnswersLate:
+                owed.emplace(now + kLate_ms, answer);
+                break;
+            case LateDevice::EachAnswerTwice:
+                owed.emplace(now + kLate_ms, answer);
+                owed.emplace(now + kLate_ms, answer);
+                break;
+            case LateDevice::Shuffled:
+                owed.emplace(now + kLate_ms - static_cast<int64_t>(shuffle() % 11) * kStep_ms, answer);
+                break;
+            default:
+                break;
+            }
         }
         std::vector<uint8_t> answers;
-        for (; !owed.empty() && owed.front().due <= now; owed.pop_front())
-            answers.insert(answers.end(), owed.front().answer.begin(), owed.front().answer.end());
+        if (c.device == LateDevice::NeverAskedIds && now % 5000 == 0) {
+            const std::vector<uint8_t> reply = ReadAnswer(1020, neverAsked++, kSession);
+            answers.insert(answers.end(), reply.begin(), reply.end());
+        }
+        for (; !owed.empty() && owed.begin()->first <= now; owed.erase(owed.begin()))
+            answers.insert(answers.end(), owed.begin()->second.begin(), owed.begin()->second.end());
         if (!answers.empty()) {
             ASSERT_TRUE(WriteAndSettle(answers)) << "the answers were not taken, at " << now;
         }
         mostRemembered = std::max(mostRemembered, device->GivenUpRemembered());
         mostHeld = std::max(mostHeld, Connection().OwedRequests());
+        mostForgotten = std::max(mostForgotten, Connection().ForgottenGivenUp());
         if (Connection().onCheck(0, 0, 0) != 0)
             droppedAt = now;
     }
@@ -764,8 +835,11 @@ TEST_P(ManyCallersOverLoopback, ADeviceAnsweringLateIsKeptAndASilentOneDroppedAt
     EXPECT_LE(mostRemembered, CDvrDevice::kMaxGivenUp);
     EXPECT_LE(mostHeld, callers + CDvrDevice::kMaxGivenUp)
         << "what the answer bound holds grew with the give-ups";
-    if (c.answersLate) {
-        EXPECT_EQ(droppedAt, -1) << "dropped though every read was answered 25 s after it went out";
+    // At most the give-ups of one bound, a caller's each wait, and the checks'.
+    EXPECT_LE(mostForgotten, 2 * callers * (30000 / kWait_ms + 1))
+        << "the forgotten give-ups held grew past those of one bound";
+    if (AnswersEveryRead(c.device)) {
+        EXPECT_EQ(droppedAt, -1) << "dropped though every read was answered within 25 s of going out";
         EXPECT_EQ(disconnects.load(), 0) << "the connection broke";
         EXPECT_TRUE(Connection().IsConnected()) << "the connection was closed";
     } else {
@@ -778,15 +852,16 @@ std::vector<ManyCallersCase> ManyCallersRows()
 {
     std::vector<ManyCallersCase> rows;
     for (int callers : {8, 24, 40, 100})
-        for (bool answersLate : {true, false})
+        for (LateDevice how : {LateDevice::AnswersNothing, LateDevice::NeverAskedIds, LateDevice::OneIdForAll,
+                               LateDevice::AnswersLate, LateDevice::EachAnswerTwice, LateDevice::Shuffled})
             for (bool loginReads : {false, true})
-                rows.push_back({callers, answersLate, loginReads});
+                rows.push_back({callers, how, loginReads});
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ManyCallersOverLoopback, ::testing::ValuesIn(ManyCallersRows()),
                          [](const ::testing::TestParamInfo<ManyCallersCase> &info) {
                              return std::to_string(info.param.callers) + "Callers" +
-                                 (info.param.answersLate ? "AnsweredLate" : "NeverAnswered") +
+                                 LateDeviceName(info.param.device) +
                                  (info.param.loginReads ? "AfterLoginReads" : "BareLogin");
                          });
