@@ -2,6 +2,9 @@
 
 #include "SimService.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace devsim {
 
 uint32_t CHeldRequests::SubTypeOf(const SFrame &frame)
@@ -17,10 +20,14 @@ bool CHeldRequests::Keep(CSimConnection &conn, const SFrame &frame, Clock::time_
     if (kind == m_kinds.end())
         return false;
     late = kind->second.count() > 0;
-    if (m_requests.size() < kMax)
-        m_requests.push_back({&conn, command, subType, frame.header,
-                              std::string(reinterpret_cast<const char *>(frame.payload), frame.payloadSize),
-                              late ? now + kind->second : Clock::time_point::max()});
+    if (!late && m_held.size() >= kMax)
+        return true;
+    SRequest request{m_arrivals++, &conn, command, subType, frame.header,
+                     std::string(reinterpret_cast<const char *>(frame.payload), frame.payloadSize)};
+    if (late)
+        m_late.emplace(now + kind->second, std::move(request));
+    else
+        m_held.push_back(std::move(request));
     return true;
 }
 
@@ -52,37 +59,54 @@ bool CHeldRequests::Command(const std::vector<std::string> &words, const Answer 
 
 CHeldRequests::Clock::time_point CHeldRequests::AnswerDue(Clock::time_point now, const Answer &answer)
 {
-    Release(answer, [&](const SRequest &r) { return r.due <= now; });
-    Clock::time_point next = Clock::time_point::max();
-    for (const SRequest &r : m_requests)
-        next = std::min(next, r.due);
-    return next;
+    std::vector<SRequest> due;
+    for (auto it = m_late.begin(); it != m_late.end() && it->first <= now; it = m_late.erase(it))
+        due.push_back(std::move(it->second));
+    for (const SRequest &request : due)
+        AnswerOne(request, answer);
+    return m_late.empty() ? Clock::time_point::max() : m_late.begin()->first;
+}
+
+void CHeldRequests::AnswerOne(const SRequest &request, const Answer &answer)
+{
+    SFrame frame;
+    frame.header = request.header;
+    frame.payload = reinterpret_cast<const uint8_t *>(request.payload.data());
+    frame.payloadSize = request.payload.size();
+    answer(*request.conn, frame);
 }
 
 void CHeldRequests::Release(const Answer &answer, const std::function<bool(const SRequest &)> &which)
 {
     std::vector<SRequest> released;
-    for (auto it = m_requests.begin(); it != m_requests.end();) {
+    for (auto it = m_held.begin(); it != m_held.end();) {
         if (which(*it)) {
             released.push_back(std::move(*it));
-            it = m_requests.erase(it);
+            it = m_held.erase(it);
         } else {
             ++it;
         }
     }
-    for (const SRequest &request : released) {
-        SFrame frame;
-        frame.header = request.header;
-        frame.payload = reinterpret_cast<const uint8_t *>(request.payload.data());
-        frame.payloadSize = request.payload.size();
-        answer(*request.conn, frame);
+    for (auto it = m_late.begin(); it != m_late.end();) {
+        if (which(it->second)) {
+            released.push_back(std::move(it->second));
+            it = m_late.erase(it);
+        } else {
+            ++it;
+        }
     }
+    std::sort(released.begin(), released.end(),
+              [](const SRequest &a, const SRequest &b) { return a.arrival < b.arrival; });
+    for (const SRequest &request : released)
+        AnswerOne(request, answer);
 }
 
 void CHeldRequests::Forget(CSimConnection &conn)
 {
-    for (auto it = m_requests.begin(); it != m_requests.end();)
-        it = it->conn == &conn ? m_requests.erase(it) : it + 1;
+    for (auto it = m_held.begin(); it != m_held.end();)
+        it = it->conn == &conn ? m_held.erase(it) : it + 1;
+    for (auto it = m_late.begin(); it != m_late.end();)
+        it = it->second.conn == &conn ? m_late.erase(it) : std::next(it);
 }
 
 }  // namespace devsim

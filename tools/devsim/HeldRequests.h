@@ -7,8 +7,11 @@
 // answered at once, as it would have been then. A request's sub-type is the
 // second word of its payload (a configuration, information, ability or
 // channel-name request's sub-type; 0 for a remote search), 0 for a shorter
-// payload. At most kMax are kept: a hanging device takes requests
-// without end, and the rest go unanswered for good.
+// payload. At most kMax held requests are kept: a hanging device takes
+// requests without end, and those past them go unanswered for good, a lift
+// included. Every late request is kept and answered after its delay, so what
+// is kept is bounded by what the connections send within the delay. At most
+// kMax kinds are held or late at once.
 #include "WireFrame.h"
 
 #include <chrono>
@@ -47,19 +50,22 @@ public:
 
 private:
     struct SRequest {
+        uint64_t arrival; // the order requests came in
         CSimConnection *conn;
         uint16_t command;
         uint32_t subType;
         SFrameHeader header;
         std::string payload;
-        Clock::time_point due; // max while held
     };
     using Kind = std::pair<uint16_t, uint32_t>;
-    // Answers the kept requests that `which` picks.
+    static void AnswerOne(const SRequest &request, const Answer &answer);
+    // Answers the kept requests that `which` picks, in the order they came.
     void Release(const Answer &answer, const std::function<bool(const SRequest &)> &which);
 
     std::map<Kind, std::chrono::milliseconds> m_kinds; // 0 ms: held
-    std::vector<SRequest> m_requests;
+    std::vector<SRequest> m_held;                         // at most kMax
+    std::multimap<Clock::time_point, SRequest> m_late;    // by when due
+    uint64_t m_arrivals = 0;
 };
 
 }  // namespace devsim

@@ -5,7 +5,8 @@
 // its client logs in without the library's device information read; a
 // device that holds every read a give-up could ask about is asked once and
 // dropped; a device that answers late stays while each answer comes within
-// the bound of its request and is dropped when it does not; devices that
+// the bound of its request, however many callers poll it, and is dropped
+// when it does not; devices that
 // stop reading, go silent or send only junk or keep-alives are dropped once
 // they owe an answer, and log in again once they behave.
 
@@ -97,6 +98,7 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
         std::chrono::seconds period;
         const char *comeBack; // null: stays online; else dropped, and this ends the misbehaviour
         int heldChecks;       // when not -1: device information reads the device held
+        int callers = 1;      // more: each asks `asked` again as soon as it gave up, and nothing between
     } cases[] = {
         {"a device that ignores reads of its network record", "dvr1", "hold 1042 15", false, {}, {}, kNetwork,
          kNone, 20s, nullptr, -1},
@@ -131,6 +133,10 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
          "late 1020 0 29000", false, {}, {}, kInfo, kNone, 5s, nullptr, -1},
         {"a device that answers its device information 35 s late, polled for it: dropped", "dvr16",
          "late 1020 0 35000", false, {}, {}, kInfo, kNone, 5s, "lift all", -1},
+        {"24 callers polling the device information of a bare login, each read answered 25 s late", "dvr17",
+         "late 1020 0 25000", true, {}, {}, kInfo, kNone, 0s, nullptr, -1, 24},
+        {"40 callers polling the device information of a bare login, each read answered 25 s late", "dvr18",
+         "late 1020 0 25000", true, {}, {}, kInfo, kNone, 0s, nullptr, -1, 40},
     };
     const std::string stream = wdtest::FixturePath("v704_alaw_A.frm");
     std::vector<std::string> args = {"--control", "stdin"};
@@ -186,19 +192,36 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
         // Asked at once and then every period, for 120 s; a drop ends it early.
         const Clock::time_point end = Clock::now() + 120s;
         bool dropped = false;
-        int asked = 0, answeredBetween = 0;
-        while (!dropped && Clock::now() < end) {
-            EXPECT_LE(ReadOnce(login, c.asked), 0) << "the read the device holds was answered";
+        std::atomic<int> asked{0}, answeredInTime{0};
+        int answeredBetween = 0;
+        if (c.callers > 1) {
+            std::atomic<bool> over{false};
+            std::vector<std::thread> callers;
+            for (int i = 0; i < c.callers; ++i)
+                callers.emplace_back([&] {
+                    while (!over) {
+                        answeredInTime += ReadOnce(login, c.asked) > 0;
+                        ++asked;
+                    }
+                });
+            dropped = reports.WaitFor(login, end);
+            over = true;
+            for (std::thread &caller : callers)
+                caller.join();
+        }
+        while (c.callers == 1 && !dropped && Clock::now() < end) {
+            answeredInTime += ReadOnce(login, c.asked) > 0;
             ++asked;
             if (c.between.id && ReadOnce(login, c.between) == 1)
                 ++answeredBetween;
             dropped = reports.WaitFor(login, std::min(end, Clock::now() + c.period));
         }
+        EXPECT_EQ(answeredInTime.load(), 0) << "the read the device holds was answered";
         if (c.between.id) {
             EXPECT_GT(answeredBetween, 1) << "the device answered no other read between";
         }
         if (!c.comeBack) {
-            EXPECT_FALSE(dropped) << "dropped after the read was asked " << asked << " times";
+            EXPECT_FALSE(dropped) << "dropped after the read was asked " << asked.load() << " times";
             const uint64_t seen = flow.Now();
             EXPECT_TRUE(flow.MoreThan(seen, 30s)) << "the stream no longer plays";
             EXPECT_EQ(NET_SDK_DelRealDataCallBack(live, StreamBytes::OnData, reinterpret_cast<long>(&flow)), 1);
@@ -207,7 +230,7 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
             EXPECT_EQ(NET_SDK_Logout(login), 1);
             return;
         }
-        EXPECT_TRUE(dropped) << "still online after the read was asked " << asked << " times";
+        EXPECT_TRUE(dropped) << "still online after the read was asked " << asked.load() << " times";
         if (c.heldChecks >= 0) {
             EXPECT_EQ(held("1020 sub=0"), c.heldChecks) << "device information reads held";
             EXPECT_EQ(held("1048 sub=36"), 0) << "the channel names asked as well";

@@ -443,6 +443,38 @@ TEST(DevSim, HeldRequestsGoUnansweredUntilLiftedAndLateOnesWaitTheirDelayWhileTh
     ASSERT_TRUE(sim.Command("d late 1020 0 0"));
     ASSERT_TRUE(sim.Command("d lift 1020 0"));
     ASSERT_TRUE(sim.WaitForTrace(" refused", 3));
+
+    // However many come, a late kind answers every request after its delay;
+    // a held kind keeps the first 64, and a lift answers those alone.
+    ASSERT_TRUE(sim.Command("d late 1020 0 200"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+    std::set<uint32_t> late;
+    for (uint32_t id = 300; id < 400; ++id)
+        ASSERT_TRUE(client.Send(MakeFrame(1020, s, id, U32s({s, 0, kAll}))));
+    while (late.size() < 100 && client.ReadFrame(r))
+        late.insert(r.req);
+    EXPECT_EQ(late.size(), 100u) << "late requests went unanswered";
+    EXPECT_EQ(late.empty() ? 0 : *late.begin(), 300u);
+    ASSERT_TRUE(sim.Command("d lift 1020 0"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+    ASSERT_TRUE(sim.Command("d hold 1042 15"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+    for (uint32_t id = 400; id < 470; ++id)
+        ASSERT_TRUE(client.Send(MakeFrame(1042, s, id, U32s({s, 15, kAll}))));
+    // Answered once the held ones before it were taken.
+    ASSERT_TRUE(client.Send(MakeFrame(1042, s, 500, U32s({s, 16, kAll}))));
+    ASSERT_TRUE(client.ReadFrame(r));
+    EXPECT_EQ(r.req, 500u);
+    ASSERT_TRUE(sim.Command("d lift 1042 15"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken", ++commands));
+    // Answered after what the lift answered.
+    ASSERT_TRUE(client.Send(MakeFrame(1042, s, 501, U32s({s, 16, kAll}))));
+    std::vector<uint32_t> lifted;
+    while (client.ReadFrame(r) && r.req != 501)
+        lifted.push_back(r.req);
+    ASSERT_EQ(lifted.size(), 64u) << "held requests answered by the lift";
+    EXPECT_EQ(lifted.front(), 400u);
+    EXPECT_EQ(lifted.back(), 463u);
 }
 
 namespace {
