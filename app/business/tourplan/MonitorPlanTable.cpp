@@ -13,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QDropEvent>
-#include <QMimeData>
 
 namespace {
 
@@ -112,16 +111,19 @@ void CMonitorPlanTable::dragMoveEvent(QDragMoveEvent *event)
 
 bool CMonitorPlanTable::DropNodes(const QMimeData *data, const QObject *source)
 {
+    // Only rows of this program's device trees are answered: a sender told
+    // that anything else moved here may delete its own copy.
+    const std::vector<CDeviceNodeDrag::Node> nodes = CDeviceNodeDrag::Read(data, source);
+    if (nodes.empty())
+        return false;
     if (!m_editable) {
         RefuseWhileLocked();
         return true;
     }
-    if (!data || !data->hasFormat(mimeTypes().constFirst()))
-        return false;
     const QString stayTime = m_editor ? m_editor->getStayTime() : QStringLiteral("10");
     const int streamType = m_editor ? m_editor->getStreamType() : 1;
     const bool sharedTree = PlanDragFromSharedTree(source);
-    for (const CDeviceNodeDrag::Node &node : CDeviceNodeDrag::Read(data, source)) {
+    for (const CDeviceNodeDrag::Node &node : nodes) {
         // Only video channels cycle in a tour window.
         if (node.kind != 2 || (!sharedTree && node.channelType != 1))
             continue;

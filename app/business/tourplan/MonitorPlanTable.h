@@ -38,8 +38,10 @@ public:
     QList<QStringList> rowTexts() const;
 
     // The drop handler behind dropEvent: adds the dragged video channels
-    // when the drag started at a widget of this process (source). False when
-    // the data is not a device-tree drag and the drop is not taken.
+    // when the drag started at a widget of this process (source); while not
+    // editable it refuses them with a message but still takes the drop.
+    // False, and nothing said, for data that are no device-tree drag of this
+    // process: the drop is not taken.
     bool DropNodes(const QMimeData *data, const QObject *source);
 
 signals:
