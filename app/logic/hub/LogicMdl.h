@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // The application's callback for messages addressed to it (module 6): the
 // message's first 600 bytes and the registered user pointer. The result is
@@ -39,9 +40,10 @@ public:
     ~CLogicMdl() override;
 
     // Sets the stop flags of the hub's thread, the modules' threads and their
-    // helper threads, ends the device waits of what the modules started
-    // (CloseDeviceWaits, at the first call), then waits for them all within
-    // one budget of timeout_ms (-1: without limit). True when every one has ended; the hub
+    // helper threads, has the modules' close plug-in calls made on a thread
+    // of the close's own (CloseDeviceWaits, at the first call), then waits for
+    // them all within one budget of timeout_ms (-1: without limit); this
+    // thread makes no plug-in call. True when every one has ended; the hub
     // no longer calls the application callback either way.
     bool StopAll(int timeout_ms);
     // Deletes hub when StopAll(timeout_ms) ends all its threads. Otherwise
@@ -87,6 +89,10 @@ private:
     std::array<CProcessBase *, 8> m_modules{};
     // Set by the first StopAll, which ends the modules' device waits once.
     std::atomic<bool> m_deviceWaitsClosed{false};
+    // Makes the modules' close plug-in calls, which it owns.
+    static unsigned long ClosePluginCalls(void *user);
+    std::vector<std::function<void()>> m_closeCalls;
+    CMyThread m_closeThread;
     std::mutex m_callbackMutex;
     LogicCallback m_callback = nullptr;
     void *m_callbackUser = nullptr;

@@ -122,7 +122,7 @@ bool CLoginDeviceMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
     return budget.Wait(m_alarmDealThread) && relogin && parse;
 }
 
-void CLoginDeviceMdl::CloseDeviceWaits()
+std::function<void()> CLoginDeviceMdl::CloseDeviceWaits()
 {
     std::vector<std::pair<CNetSDKMoudle *, long>> reading;
     {
@@ -133,16 +133,13 @@ void CLoginDeviceMdl::CloseDeviceWaits()
             if (entry.second.claimed && entry.second.module)
                 reading.emplace_back(entry.second.module, static_cast<long>(entry.first));
     }
-    if (CSDKManager::Exists()) {
-        CSDKManager *manager = CSDKManager::Instance();
-        SDKCursor cursor;
-        for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module;
-             module = manager->GetNextNetSDK(cursor))
+    return [plugins = CSDKManager::LoadedNetSDKs(), reading] {
+        for (CNetSDKMoudle *module : plugins)
             module->KQRv_RefuseLogins(true);
-    }
-    // Their reads of the devices end with the connections.
-    for (const auto &login : reading)
-        login.first->KQRv_Logout(login.second);
+        // Their reads of the devices end with the connections.
+        for (const auto &login : reading)
+            login.first->KQRv_Logout(login.second);
+    };
 }
 
 int CLoginDeviceMdl::GetLoginType(int loginModel)

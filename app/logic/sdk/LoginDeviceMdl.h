@@ -91,11 +91,11 @@ public:
     ~CLoginDeviceMdl() override;
     // The relogin, alarm parse and alarm deal threads.
     bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
-    // Every login under way fails at once: the plug-ins end those still in
-    // them and refuse new ones, and a login reading its device (its handle
-    // known) is logged out, which ends that read; a login that returns from
-    // now on logs itself out.
-    void CloseDeviceWaits() override;
+    // Every login under way fails: a login that returns from now on logs
+    // itself out, and the calls returned have the plug-ins end those still
+    // in them and refuse new ones, and log out a login reading its device
+    // (its handle known), which ends that read.
+    std::function<void()> CloseDeviceWaits() override;
 
 protected:
     // The devices are logged out on the module's thread as it ends.
