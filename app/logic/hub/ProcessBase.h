@@ -62,7 +62,7 @@ public:
     // The close's plug-in calls of the module: those that end the device
     // waits of the work it started that hold its threads (a login under way
     // and its reads of the device), so that the close's wait for them ends
-    // within its bound. Called once, on the
+    // within its bound, and its callbacks' unregistration. Called once, on the
     // closing thread before that wait: takes there what the calls need and
     // returns them (empty: none), for the close to make on a thread of its
     // own within the same bound. They may still run after the close has

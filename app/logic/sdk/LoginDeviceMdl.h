@@ -93,8 +93,8 @@ public:
     bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
     // Every login under way fails: a login that returns from now on logs
     // itself out, and the calls returned have the plug-ins end those still
-    // in them and refuse new ones, and log out a login reading its device
-    // (its handle known), which ends that read.
+    // in them and refuse new ones, unregister the callbacks and log out a
+    // login reading its device (its handle known), which ends that read.
     std::function<void()> CloseDeviceWaits() override;
 
 protected:
@@ -219,6 +219,8 @@ private:
     const Options m_options;
     // Set once the module's thread has logged every device out.
     std::atomic<bool> m_loggedOutAll{false};
+    // The close took the plug-in calls that unregister the callbacks.
+    bool m_closeTaken = false;
     unsigned long m_callbackToken = 0;
 
     mutable std::mutex m_reloginMutex;

@@ -27,6 +27,7 @@ constexpr int kShutdownPlayType = 7;
 // The kinds of call the scripted plug-in hangs (WdTest_HangCalls).
 constexpr int kHangLogout = 1;
 constexpr int kHangRefusal = 2;
+constexpr int kHangUnregistration = 4;
 
 // A sound output whose start blocks until released.
 struct HangingOutput {
@@ -164,7 +165,7 @@ TEST(Shutdown, ThreadsThatHangInPluginsLeaveTheCloseWithinItsWaitAndThePluginsLo
 // Whichever plug-in call of the close hangs, the close returns and leaves it
 // running: the logout of a device online as the login module's thread ends,
 // the logout of a login still reading its device that the close makes to end
-// that read, the refusal of new logins.
+// that read, the refusal of new logins, the callbacks' unregistration.
 TEST(Shutdown, TheProgramsEndWaitsForTheThreadsLeftRunningAndUnloadsThePlugins)
 {
     const struct
@@ -176,6 +177,7 @@ TEST(Shutdown, TheProgramsEndWaitsForTheThreadsLeftRunningAndUnloadsThePlugins)
         {"the logout of a device online", false, kHangLogout},
         {"the logout of a login under way", true, kHangLogout},
         {"the refusal of new logins", false, kHangRefusal},
+        {"the callbacks' unregistration", false, kHangUnregistration},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

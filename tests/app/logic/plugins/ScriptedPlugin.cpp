@@ -2,8 +2,8 @@
 // says which devices accept a login (by address and port) and what they
 // report, and fires disconnects, alarm states and broken live streams at
 // will; it can hold the start of a live stream until the test lets it answer,
-// a login's read until its logout, and a logout or a refusal of logins until
-// released. Its controls are the WdTest_* exports; the
+// a login's read until its logout, and a logout, a refusal of logins or an
+// unregistration until released. Its controls are the WdTest_* exports; the
 // KQRv_* exports follow the plug-in API.
 #include <NetSDKApi.h>
 
@@ -87,7 +87,7 @@ namespace {
 
 // Calls that block until released, as a device or plug-in that never
 // answers them.
-enum HangKind { kHangLogout = 1, kHangRefusal = 2 };
+enum HangKind { kHangLogout = 1, kHangRefusal = 2, kHangUnregistration = 4 };
 
 struct HangGate
 {
@@ -151,6 +151,8 @@ EXPORT void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, unsigned
 {
     if (type < 0 || type >= 16)
         return;
+    if (!callback)
+        WaitWhileHung(kHangUnregistration);
     std::lock_guard<std::mutex> lock(S().mutex);
     S().callbacks[type] = callback;
     S().users[type] = user;
