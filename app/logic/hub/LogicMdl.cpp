@@ -95,12 +95,12 @@ bool CLogicMdl::StopAll(int timeout_ms)
         m_modules[static_cast<size_t>(id)]->StopThread(0);
         m_modules[static_cast<size_t>(id)]->StopHelperThreads(none);
     }
-    if (!m_deviceWaitsClosed.exchange(true)) {
+    if (!m_closeCallsTaken.exchange(true)) {
         for (int32_t id : kModuleOrder)
-            if (std::function<void()> calls = m_modules[static_cast<size_t>(id)]->CloseDeviceWaits())
+            if (std::function<void()> calls = m_modules[static_cast<size_t>(id)]->TakeClosePluginCalls())
                 m_closeCalls.push_back(std::move(calls));
         if (!m_closeCalls.empty()) {
-            m_closeThread.SetThreadProcess(ClosePluginCalls, this);
+            m_closeThread.SetThreadProcess(MakeClosePluginCalls, this);
             m_closeThread.start();
         }
     }
@@ -116,14 +116,14 @@ bool CLogicMdl::StopAll(int timeout_ms)
             stuck = "a logic module's helper thread";
     }
     if (!budget.Wait(m_closeThread) && !stuck)
-        stuck = "the close's plug-in calls";
+        stuck = "the thread of the close's plug-in calls";
     if (!stuck)
         return true;
     qCWarning(lcLogic).noquote() << "close:" << stuck << "is still running after" << budget.Total() << "ms";
     return false;
 }
 
-unsigned long CLogicMdl::ClosePluginCalls(void *user)
+unsigned long CLogicMdl::MakeClosePluginCalls(void *user)
 {
     for (const std::function<void()> &calls : static_cast<CLogicMdl *>(user)->m_closeCalls)
         calls();

@@ -41,10 +41,10 @@ public:
 
     // Sets the stop flags of the hub's thread, the modules' threads and their
     // helper threads, has the modules' close plug-in calls made on a thread
-    // of the close's own (CloseDeviceWaits, at the first call), then waits for
-    // them all within one budget of timeout_ms (-1: without limit); this
-    // thread makes no plug-in call. True when every one has ended; the hub
-    // no longer calls the application callback either way.
+    // of the close's own (TakeClosePluginCalls, at the first call), then
+    // waits for them all within one budget of timeout_ms (-1: without
+    // limit); this thread makes no plug-in call. True when every one has
+    // ended; the hub no longer calls the application callback either way.
     bool StopAll(int timeout_ms);
     // Deletes hub when StopAll(timeout_ms) ends all its threads. Otherwise
     // the hub and its modules are kept (never deleted under a running
@@ -87,10 +87,10 @@ private:
 
     // Indexed by module id; null where an id names no module.
     std::array<CProcessBase *, 8> m_modules{};
-    // Set by the first StopAll, which ends the modules' device waits once.
-    std::atomic<bool> m_deviceWaitsClosed{false};
-    // Makes the modules' close plug-in calls, which it owns.
-    static unsigned long ClosePluginCalls(void *user);
+    // Set by the first StopAll, which takes the modules' close plug-in calls.
+    std::atomic<bool> m_closeCallsTaken{false};
+    // Makes them on the thread below, which runs nothing else.
+    static unsigned long MakeClosePluginCalls(void *user);
     std::vector<std::function<void()>> m_closeCalls;
     CMyThread m_closeThread;
     std::mutex m_callbackMutex;

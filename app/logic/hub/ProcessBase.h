@@ -68,7 +68,7 @@ public:
     // own within the same bound. They may still run after the close has
     // returned: they reach the plug-ins through the modules taken here, never
     // through the plug-in manager, which the close lets go.
-    virtual std::function<void()> CloseDeviceWaits() { return {}; }
+    virtual std::function<void()> TakeClosePluginCalls() { return {}; }
 
     // Sends to target, or to the parent when target is null: -1 and nothing
     // sent when both are null, else 0. A request first takes this object's

@@ -94,7 +94,7 @@ CRealPlayMdl::~CRealPlayMdl()
     m_exceptions.clear();
 }
 
-std::function<void()> CRealPlayMdl::CloseDeviceWaits()
+std::function<void()> CRealPlayMdl::TakeClosePluginCalls()
 {
     m_closeTaken = true;
     return [plugins = CSDKManager::LoadedNetSDKs()] {

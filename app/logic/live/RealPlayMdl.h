@@ -46,7 +46,7 @@ public:
     // The record check and the video exception threads.
     bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
     // The video exception callback's unregistration.
-    std::function<void()> CloseDeviceWaits() override;
+    std::function<void()> TakeClosePluginCalls() override;
 
     // "devId:channel" in decimal.
     static std::string ChannelKey(int64_t devId, int channel);

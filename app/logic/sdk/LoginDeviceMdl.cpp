@@ -123,7 +123,7 @@ bool CLoginDeviceMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
     return budget.Wait(m_alarmDealThread) && relogin && parse;
 }
 
-std::function<void()> CLoginDeviceMdl::CloseDeviceWaits()
+std::function<void()> CLoginDeviceMdl::TakeClosePluginCalls()
 {
     std::vector<std::pair<CNetSDKMoudle *, long>> reading;
     {

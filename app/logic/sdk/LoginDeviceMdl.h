@@ -95,7 +95,7 @@ public:
     // itself out, and the calls returned have the plug-ins end those still
     // in them and refuse new ones, unregister the callbacks and log out a
     // login reading its device (its handle known), which ends that read.
-    std::function<void()> CloseDeviceWaits() override;
+    std::function<void()> TakeClosePluginCalls() override;
 
 protected:
     // The devices are logged out on the module's thread as it ends.
