@@ -84,6 +84,11 @@ long LoginEnded(CLogicMdl &hub, int64_t devId)
 
 TEST(Shutdown, ThreadsThatHangInPluginsLeaveTheCloseWithinItsWaitAndThePluginsLoaded)
 {
+    {
+        // A run before this one (a repeat) released its output.
+        std::lock_guard<std::mutex> lock(g_hangingOutput.mutex);
+        g_hangingOutput.released = false;
+    }
     LogicTree tree;
     ASSERT_TRUE(tree.isValid());
     ASSERT_TRUE(tree.AddPlugin("wdtest_netsdk_scripted", QStringLiteral("libscripted.so")));
