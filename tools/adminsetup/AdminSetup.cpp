@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -362,8 +363,12 @@ QStringList DamagedFilesSince(std::uint64_t since)
 
 bool HasUserFolders()
 {
+    // A folder found in a file's place and set aside is no operator's.
+    static const QRegularExpression setAside(QStringLiteral("\\.broken-\\d{8}-\\d{6}(-\\d+)?$"));
     const QDir users(CAppPaths::UserDir());
-    return !users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+    const QStringList folders = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    return std::any_of(folders.begin(), folders.end(),
+                       [](const QString &folder) { return !setAside.match(folder).hasMatch(); });
 }
 
 Result InstallAdministrator(const QString &password)

@@ -727,6 +727,27 @@ TEST(TreeLock, WhatStandsInTheLockFilesPlaceNeverLetsTwoProgramsIn)
         GTEST_SKIP() << "made by root only: " << notMade.join(QStringLiteral(", ")).toStdString();
 }
 
+// A new tree whose lock file's place holds a folder: the set-up program moves
+// it aside and installs the administrator; the copy is no operator's folder.
+TEST(TreeLock, ANewTreesSetUpMovesAFolderInTheLockFilesPlaceAsideAndInstalls)
+{
+    const QString tree = ui::TreePath();
+    const QString lock = LockFile(tree);
+    ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
+    Programs programs;
+    ASSERT_TRUE(programs.ok());
+    QProcess &setUp = programs.Start(Program::AdminSetup, {});
+    setUp.write("N3w-admin\n");
+    setUp.closeWriteChannel();
+    ASSERT_TRUE(setUp.waitForFinished(kDeadlineMs));
+    const QByteArray said = setUp.readAllStandardError();
+    EXPECT_EQ(setUp.exitCode(), 0) << said.constData();
+    const QStringList copies = LockCopiesSetAside(tree);
+    ASSERT_EQ(copies.size(), 1) << said.constData();
+    EXPECT_TRUE(QFileInfo(copies[0] + QStringLiteral("/inside")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(tree + QStringLiteral("/User/admin/userinfo.xml"))) << said.constData();
+}
+
 // The start-up step as the program runs it after the guard: a tree another
 // program holds is told in a box in the operator's language, naming the tree
 // and the holder (or another program, when its file does not tell) and saying
