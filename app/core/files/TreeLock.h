@@ -37,7 +37,8 @@ public:
 
     // Takes the lock, trying again for up to waitMs while another program
     // holds it (a restart waits for the program that is ending). Writes
-    // nothing unless it returns Held.
+    // nothing unless it returns Held, but for mending the file's place (what
+    // stood there moved aside, or its mode given back).
     State Take(int waitMs = 0);
     // Gives the lock back (the destructor does too).
     void Release();

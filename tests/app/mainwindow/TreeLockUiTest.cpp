@@ -56,7 +56,7 @@ QByteArray Holder(const char *program, qint64 pid)
 }
 
 // An account the programs run as: the test's own unless told.
-struct Account
+struct RunAsAccount
 {
     uid_t uid = ::geteuid();
     gid_t gid = ::getegid();
@@ -71,7 +71,7 @@ struct Account
 class Programs
 {
 public:
-    explicit Programs(Account account = {}) : m_account(account)
+    explicit Programs(RunAsAccount account = {}) : m_account(account)
     {
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         m_savedCache = qgetenv("XDG_CACHE_HOME");
@@ -122,7 +122,7 @@ public:
             env.insert(QStringLiteral("HOME"), m_home.path());
             // The system calls themselves: the C library's would act on
             // every thread of the process it believes it is.
-            const Account account = m_account;
+            const RunAsAccount account = m_account;
             process.setChildProcessModifier([account] {
                 if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setgid, account.gid) != 0
                     || ::syscall(SYS_setuid, account.uid) != 0)
@@ -206,7 +206,7 @@ public:
     }
 
 private:
-    Account m_account;
+    RunAsAccount m_account;
     QTemporaryDir m_runtime;
     QTemporaryDir m_cache;
     QTemporaryDir m_home;
@@ -427,7 +427,7 @@ namespace {
 
 // Makes root and everything below it the account's, links themselves
 // included.
-bool GiveTreeTo(const QString &root, const Account &account)
+bool GiveTreeTo(const QString &root, const RunAsAccount &account)
 {
     bool ok = ::lchown(QFile::encodeName(root).constData(), account.uid, account.gid) == 0;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -479,7 +479,7 @@ TEST(TreeLock, WhatStandsInTheLockFilesPlaceNeverLetsTwoProgramsIn)
     const bool root = ::geteuid() == 0;
     // As root, the operator is an account without root rights, and what the
     // test makes as itself is another account's.
-    const Account operatorAccount = root ? Account{65534, 65534} : Account{};
+    const RunAsAccount operatorAccount = root ? RunAsAccount{65534, 65534} : RunAsAccount{};
     const QString tree = ui::TreePath();
     const QString lock = LockFile(tree);
     const QByteArray lockPath = QFile::encodeName(lock);
