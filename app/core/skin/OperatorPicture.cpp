@@ -30,17 +30,14 @@ struct ReadCost
     double perKeptPixel = 4;
 };
 
-// A picture decoded whole, then scaled smoothly: the decoded image and the
-// copy that scaling converts it to first, as measured with Qt 6 in
+// A PNG decoded whole by Qt's reader asked for a smaller size, then scaled
+// smoothly in its own format: the decoded image and the copy that scaling
+// converts it to first, as measured with Qt 6 in
 // bench/business/PictureReadBench.cpp. A format not named there is taken at
 // the largest.
-ReadCost WholeDecode(QImage::Format format)
+ReadCost PngScaledByReader(QImage::Format format)
 {
     switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return {4.5, 4};
-    case QImage::Format_Indexed8:
     case QImage::Format_Grayscale8:
     case QImage::Format_Alpha8:
         return {6.5, 4};
@@ -57,6 +54,24 @@ ReadCost WholeDecode(QImage::Format format)
     default:
         return {16.5, 8};
     }
+}
+
+// A picture decoded whole, converted to the screen's form, then scaled
+// smoothly from that, as measured with Qt 6 in
+// bench/business/PictureReadBench.cpp (BM_ReadWay): the decoded image, and
+// beside it the converted copy where the conversion makes it larger (a
+// deeper one is converted in place). A format its header does not name (an
+// XPM of many colours) is taken at the largest.
+ReadCost WholeThenScaled(QImage::Format format)
+{
+    if (format == QImage::Format_Invalid)
+        return {16.5, 4};
+    const double bytes = QImage::toPixelFormat(format).bitsPerPixel() / 8.0;
+    if (bytes > 4)
+        return {bytes + 0.5, 4};
+    if (bytes == 4)
+        return {4, 4};
+    return {bytes + 4, 4};
 }
 
 int ChannelBits(QImage::Format format)
@@ -270,55 +285,112 @@ QSize KeptSize(QSize size)
     return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
 }
 
-Picture Check(const QString &path)
+namespace {
+
+// A picture's header, and what reading it costs each way.
+struct Assessed
 {
     Picture checked;
+    QByteArray kind;
+    // Its reader's own read at a smaller size is one to take: JPEG and PNG
+    // readers decode scaled, or decode whole and scale smoothly. Other
+    // readers decode whole and scale too, a palette or 1-bit picture without
+    // smoothing: those are always read whole and scaled here.
+    bool readerScales = false;
+    ReadCost scaled;
+    ReadCost whole;
+};
+
+// Of the two ways, the one measured faster for a picture of this kind read
+// at target (bench/business/PictureReadBench.cpp, BM_ReadWay): a JPEG read
+// at half its size or less decodes at a fraction of it; anything else,
+// PNG's row-by-row scaled read included, reads faster whole.
+detail::Way FasterWay(const Assessed &assessed, QSize target)
+{
+    const QSize size = assessed.checked.size;
+    if (assessed.kind == "jpeg" && target.width() * 2 <= size.width() && target.height() * 2 <= size.height())
+        return detail::Way::Scaled;
+    return detail::Way::WholeThenScaled;
+}
+
+bool Fits(const ReadCost &cost, qint64 pixels, qint64 keptPixels)
+{
+    return cost.perPixel * double(pixels) + cost.perKeptPixel * double(keptPixels) <= double(kMostReadBytes);
+}
+
+// The faster way where it stays within the bound, else the other where the
+// reader's own is one to take.
+detail::Way ChosenWay(const Assessed &assessed, QSize target)
+{
+    const detail::Way faster = FasterWay(assessed, target);
+    const bool scaledFirst = faster == detail::Way::Scaled;
+    if (assessed.readerScales
+        && !Fits(scaledFirst ? assessed.scaled : assessed.whole, PixelsOf(assessed.checked.size), PixelsOf(target)))
+        return scaledFirst ? detail::Way::WholeThenScaled : detail::Way::Scaled;
+    return faster;
+}
+
+Assessed Assess(const QString &path)
+{
+    Assessed assessed;
+    Picture &checked = assessed.checked;
     QImageReader reader(path);
     checked.size = reader.size();
     if (checked.size.isEmpty())
-        return checked;
+        return assessed;
     const QImage::Format format = reader.imageFormat();
-    const QByteArray kind = reader.format();
-    ReadCost cost = WholeDecode(format);
+    assessed.kind = reader.format();
+    assessed.whole = WholeThenScaled(format);
+    assessed.scaled = assessed.whole;
     checked.depth = ChannelBits(format);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return checked;
-    if (kind == "png") {
+        return assessed;
+    if (assessed.kind == "png") {
         PngHeader png;
         if (ReadPngHeader(file, &png)) {
             checked.depth = png.depth;
+            const int bits = QImage::toPixelFormat(format).bitsPerPixel();
             // Qt decodes a PNG scaled, row by row, only into 32-bit pixels and
-            // not interlaced.
-            if (!png.interlaced && QImage::toPixelFormat(format).bitsPerPixel() == 32)
-                cost = {0, 4};
+            // not interlaced; any other it decodes whole and scales.
+            assessed.readerScales = bits >= 8 && format != QImage::Format_Indexed8;
+            if (!png.interlaced && bits == 32)
+                assessed.scaled = {0, 4};
+            else if (assessed.readerScales)
+                assessed.scaled = PngScaledByReader(format);
         }
-    } else if (kind == "jpeg") {
+    } else if (assessed.kind == "jpeg") {
         JpegFrame jpeg;
         // Decoded at a fraction of its size and then scaled; one decoded
         // from several scans keeps all its coefficients while it decodes.
+        assessed.readerScales = true;
         if (ReadJpegFrame(file, &jpeg)) {
             checked.depth = jpeg.precision;
-            cost = {jpeg.coefficientBytes, 10};
+            assessed.scaled = {jpeg.coefficientBytes, 10};
         } else {
-            cost = {8, 10};
+            assessed.scaled = {8, 10};
         }
+        assessed.whole = {4 + assessed.scaled.perPixel, 4};
     }
-    checked.mostPixels = MostPixelsAt(cost);
-    checked.bytesPerPixel = cost.perPixel;
+    checked.mostPixels = std::max(MostPixelsAt(assessed.scaled), MostPixelsAt(assessed.whole));
     checked.outcome = PixelsOf(checked.size) > checked.mostPixels ? Outcome::TooLarge : Outcome::Read;
-    return checked;
+    const QSize kept = KeptSize(checked.size);
+    checked.bytesPerPixel = (ChosenWay(assessed, kept) == detail::Way::Scaled ? assessed.scaled : assessed.whole).perPixel;
+    return assessed;
 }
 
-Picture Read(const QString &path, QSize scaledTo)
+// The picture read at target (its kept size when not valid), by that way;
+// outcome Read once it is in the screen's form.
+Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, detail::Way way)
 {
-    Picture picture = Check(path);
+    Picture picture = assessed.checked;
     if (picture.outcome != Outcome::Read)
         return picture;
     picture.outcome = Outcome::Unreadable;
+    if (!target.isValid())
+        target = KeptSize(picture.size);
     QImageReader reader(path);
-    const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(picture.size);
-    if (target != picture.size)
+    if (target != picture.size && way == detail::Way::Scaled)
         reader.setScaledSize(target);
     // A header that misleads gets no more than the bound.
     reader.setAllocationLimit(int(kMostReadBytes >> 20));
@@ -327,9 +399,35 @@ Picture Read(const QString &path, QSize scaledTo)
         picture.image = QImage();
         return picture;
     }
-    picture.outcome = Outcome::Read;
+    if (picture.image.size() != target)
+        picture.image = picture.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!picture.image.isNull())
+        picture.outcome = Outcome::Read;
     return picture;
 }
+
+} // namespace
+
+Picture Check(const QString &path)
+{
+    return Assess(path).checked;
+}
+
+Picture Read(const QString &path, QSize scaledTo)
+{
+    const Assessed assessed = Assess(path);
+    const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(assessed.checked.size);
+    return ReadAs(path, assessed, target, ChosenWay(assessed, target));
+}
+
+namespace detail {
+
+Picture ReadBy(const QString &path, QSize scaledTo, Way way)
+{
+    return ReadAs(path, Assess(path), scaledTo, way);
+}
+
+} // namespace detail
 
 QPixmap ToPixmap(const QImage &image)
 {

@@ -50,8 +50,8 @@ struct Picture
     int depth = 0;
     // The most pixels a picture of this kind and depth may have.
     qint64 mostPixels = 0;
-    // Bytes its read costs per pixel of the picture, beyond the image handed
-    // back: 0 for one decoded row by row.
+    // Bytes its read at the size a map keeps costs per pixel of the picture,
+    // beyond the image handed back.
     double bytesPerPixel = 0;
     // As read: its own size, or smaller when it has more than kMostKeptPixels
     // or a size was asked for; RGB32, or premultiplied ARGB32 when some pixel
@@ -68,7 +68,10 @@ QSize KeptSize(QSize size);
 Picture Check(const QString &path);
 
 // Reads the picture at path. With a valid scaledTo it is read at exactly that
-// size (proportions not kept), as a list icon or a photo frame shows it.
+// size (proportions not kept), as a list icon or a photo frame shows it. A
+// picture read smaller is read the way measured faster for its kind and that
+// size (by its reader at that size, or decoded whole and scaled after) where
+// that stays within the bound, else the other way.
 Picture Read(const QString &path, QSize scaledTo = QSize());
 
 // The pixmap of an image that Read handed back, on the GUI thread: it wraps
@@ -88,6 +91,21 @@ QString TooLargeText(const Picture &refused);
 // Reads started through a CPictureLoader that have not yet handed back
 // their picture (queued or reading).
 int ReadsPending();
+
+namespace detail {
+
+// The two ways of reading a picture smaller than it is.
+enum class Way
+{
+    Scaled,          // its reader's own read at the size asked
+    WholeThenScaled, // decoded whole, converted, then scaled smoothly
+};
+
+// Read as Read does, but by that way whatever it costs: for the benchmark
+// that measures both.
+Picture ReadBy(const QString &path, QSize scaledTo, Way way);
+
+} // namespace detail
 
 } // namespace OperatorPicture
 

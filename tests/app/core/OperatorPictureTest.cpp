@@ -2,8 +2,10 @@
 // operator may pick: what the loader hands the GUI thread (read off it) is
 // already in the screen's 32-bit form, at the picture's own size or the size
 // asked for, with its colours, and the GUI thread's pixmap wraps that image
-// without converting or copying it; a JPEG decoded from several scans is
-// priced as one that holds all its coefficients.
+// without converting or copying it; noise and a photograph-like scene of
+// every kind come as Qt decodes them, whichever way a smaller read takes; a
+// JPEG decoded from several scans is priced as one that holds all its
+// coefficients.
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace operator_picture_test {
@@ -121,6 +125,101 @@ TEST(OperatorPicture, AJpegOfSeveralScansIsPricedAsAProgressiveOne)
         EXPECT_EQ(mostPixels(c.scans, c.grey, c.subsampled), c.priced);
     }
     EXPECT_LT(progressive444, 12000LL * 12000);
+}
+
+// The image in the screen's form, as the reader hands it back.
+QImage ScreenForm(QImage image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest difference of a channel, averaged over the picture, between
+// two images of one size.
+double MeanChannelDifference(const QImage &seen, const QImage &wanted)
+{
+    const QImage a = seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = wanted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum[4] = {};
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            sum[0] += std::abs(qRed(p[x]) - qRed(q[x]));
+            sum[1] += std::abs(qGreen(p[x]) - qGreen(q[x]));
+            sum[2] += std::abs(qBlue(p[x]) - qBlue(q[x]));
+            sum[3] += std::abs(qAlpha(p[x]) - qAlpha(q[x]));
+        }
+    }
+    return *std::max_element(std::begin(sum), std::end(sum)) / std::max(1.0, double(a.width()) * a.height());
+}
+
+// Noise and a photograph-like scene, of every kind, at the largest square of
+// the kind that the window's thread once read itself: through the loader, at
+// its own size the very pixels Qt decodes; at a list icon's size, as read and
+// decoded whole, what Qt decodes whole and scales smoothly; by the kind's
+// reader, scaled, the same where that reader scales smoothly.
+TEST(OperatorPicture, NoiseAndPhotosOfEveryKindComeAsQtDecodesThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using OperatorPicture::detail::Way;
+    for (const PictureKind &kind : wdtest::PictureKinds()) {
+        for (const wdtest::Content content : {wdtest::Content::Noise, wdtest::Content::Photo}) {
+            const int side = kind.onceReadAtOnceSide;
+            SCOPED_TRACE(std::string(kind.name) + (content == wdtest::Content::Noise ? ", noise " : ", photo ")
+                         + std::to_string(side));
+            const QString path = dir.filePath(QStringLiteral("content.") + QLatin1String(kind.suffix));
+            ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
+            const QImage decoded = QImage(path);
+            ASSERT_FALSE(decoded.isNull());
+            const QImage whole = ScreenForm(decoded);
+            const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
+            ASSERT_TRUE(own.has_value());
+            ASSERT_EQ(own->outcome, OperatorPicture::Outcome::Read);
+            EXPECT_EQ(own->image.format(), whole.format());
+            EXPECT_TRUE(own->image == whole) << "not the pixels Qt decodes";
+
+            const QSize icon(130, 90);
+            const QImage scaled = whole.scaled(icon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const std::optional<OperatorPicture::Picture> listed = Loaded(path, icon);
+            ASSERT_TRUE(listed.has_value());
+            ASSERT_EQ(listed->outcome, OperatorPicture::Outcome::Read);
+            // The reader's own scaled read is smooth for JPEG and for every
+            // PNG but of a palette or of 1 bit; those are never read so.
+            const bool readerSmooth = std::string(kind.suffix) == "jpg"
+                || (std::string(kind.suffix) == "png" && kind.depth > 1 && std::string(kind.name) != "png palette 8");
+            const struct
+            {
+                const char *way;
+                OperatorPicture::Picture read;
+                bool smooth;
+            } reads[] = {
+                {"as read", *listed, true},
+                {"by its reader, scaled", OperatorPicture::detail::ReadBy(path, icon, Way::Scaled), readerSmooth},
+                {"decoded whole", OperatorPicture::detail::ReadBy(path, icon, Way::WholeThenScaled), true},
+            };
+            for (const auto &r : reads) {
+                SCOPED_TRACE(r.way);
+                ASSERT_EQ(r.read.outcome, OperatorPicture::Outcome::Read);
+                EXPECT_EQ(r.read.image.size(), icon);
+                EXPECT_EQ(r.read.image.format(), whole.format());
+                // A JPEG decoded at a fraction of its size, and noise most of
+                // all, differs from the smooth scaling of the whole within
+                // what the eye does not see.
+                if (r.smooth)
+                    EXPECT_LT(MeanChannelDifference(r.read.image, scaled), kind.lossy ? 12.0 : 4.0);
+            }
+        }
+    }
 }
 
 } // namespace operator_picture_test
