@@ -17,7 +17,8 @@
 // keeping its proportions; the caller draws it at its own size. One whose
 // read would cost more than kMostReadBytes (its decoders, at its depth, hold
 // more of it than they hand back), or of more than kMostPixels, is refused
-// unread from what its header names. Any thread.
+// unread from what its header names. One whose file ends before the picture
+// does (cut short), whatever its kind, is not read. Any thread.
 namespace OperatorPicture {
 
 // The bounds come from bench/business/PictureReadBench.cpp (bench/RESULTS.md,
@@ -71,7 +72,8 @@ Picture Check(const QString &path);
 // size (proportions not kept), as a list icon or a photo frame shows it. A
 // picture read smaller is read the way measured faster for its kind and that
 // size (by its reader at that size, or decoded whole and scaled after) where
-// that stays within the bound, else the other way.
+// that stays within the bound, else the other way. Unreadable for a file cut
+// short.
 Picture Read(const QString &path, QSize scaledTo = QSize());
 
 // The pixmap of an image that Read handed back, on the GUI thread: it wraps

@@ -4,20 +4,26 @@
 // asked for, with its colours, and the GUI thread's pixmap wraps that image
 // without converting or copying it; noise and a photograph-like scene of
 // every kind come as Qt decodes them, whichever way a smaller read takes; a
-// JPEG decoded from several scans is priced as one that holds all its
-// coefficients.
+// file cut short is not read, whatever its kind; a JPEG decoded from several
+// scans is priced as one that holds all its coefficients.
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
 #include "PictureKinds.h"
 
+#include <QFile>
+#include <QImageWriter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace operator_picture_test {
 
@@ -217,6 +223,121 @@ TEST(OperatorPicture, NoiseAndPhotosOfEveryKindComeAsQtDecodesThem)
                 // what the eye does not see.
                 if (r.smooth)
                     EXPECT_LT(MeanChannelDifference(r.read.image, scaled), kind.lossy ? 12.0 : 4.0);
+            }
+        }
+    }
+}
+
+// A run-length BMP of 8 bits, as other programs write one (Qt writes none):
+// each row in runs of two pixels, then the end-of-picture code.
+bool WriteRunLengthBmp(const QString &path, QSize size)
+{
+    QByteArray runs;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); x += 2)
+            runs.append(char(std::min(2, size.width() - x))).append(char((x * 7 + y * 3) & 0xff));
+        runs.append('\0').append('\0');
+    }
+    runs.append('\0').append('\1');
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i)
+        palette.append(char(i)).append(char(255 - i)).append(char(i / 2)).append('\0');
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    QByteArray file(14 + 40, '\0');
+    char *at = file.data();
+    at[0] = 'B';
+    at[1] = 'M';
+    qToLittleEndian<quint32>(offset + quint32(runs.size()), at + 2);
+    qToLittleEndian<quint32>(offset, at + 10);
+    qToLittleEndian<quint32>(40, at + 14);
+    qToLittleEndian<qint32>(size.width(), at + 18);
+    qToLittleEndian<qint32>(size.height(), at + 22);
+    qToLittleEndian<quint16>(1, at + 26);
+    qToLittleEndian<quint16>(8, at + 28);
+    qToLittleEndian<quint32>(1, at + 30);
+    qToLittleEndian<quint32>(quint32(runs.size()), at + 34);
+    qToLittleEndian<quint32>(256, at + 46);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(file + palette + runs) > 0;
+}
+
+// A JPEG with a small JPEG of its own (a camera's thumbnail) in an
+// application segment after its start: that one's end-of-image marker is
+// not the picture's.
+bool WriteJpegWithThumbnail(const QString &path, const wdtest::PicturePlan &plan)
+{
+    const PictureKind *baseline = wdtest::FindPictureKind("jpeg baseline");
+    const QString thumbnailPath = path + QStringLiteral(".thumb");
+    wdtest::PicturePlan small = plan;
+    small.size = QSize(32, 24);
+    if (!baseline || !baseline->write(path, plan) || !baseline->write(thumbnailPath, small))
+        return false;
+    QFile picture(path);
+    QFile thumbnail(thumbnailPath);
+    if (!picture.open(QIODevice::ReadOnly) || !thumbnail.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = picture.readAll();
+    const QByteArray inner = QByteArray("Exif\0\0", 6) + thumbnail.readAll();
+    picture.close();
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char((inner.size() + 2) >> 8)).append(char((inner.size() + 2) & 0xff)).append(inner);
+    return picture.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && picture.write(bytes.left(2) + segment + bytes.mid(2)) > 0;
+}
+
+// Every kind, noise in it, cut short at 10, 50 and 99 % of its bytes, and
+// whole: a cut one is unreadable, at its own size and at a frame's, read
+// either way, whatever part of it the kind's reader would hand back; a whole
+// one is read. Beside the kinds the dialogs offer, the others the readers
+// take, a run-length BMP, and a JPEG carrying a thumbnail and one followed
+// by bytes after its end.
+TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using wdtest::kinds_detail::QtWritten;
+    std::vector<PictureKind> kinds = wdtest::PictureKinds();
+    const auto with = [](const char *name, const char *suffix, std::function<bool(const QString &, const wdtest::PicturePlan &)> write) {
+        return PictureKind{name, suffix, 8, false, false, false, 0, std::move(write)};
+    };
+    kinds.push_back(with("xbm", "xbm", QtWritten("xbm", QImage::Format_Mono)));
+    kinds.push_back(with("ppm", "ppm", QtWritten("ppm", QImage::Format_RGB32)));
+    kinds.push_back(with("pgm", "pgm", QtWritten("pgm", QImage::Format_Grayscale8)));
+    kinds.push_back(with("bmp run-length 8", "bmp",
+                         [](const QString &path, const wdtest::PicturePlan &plan) {
+                             return WriteRunLengthBmp(path, plan.size);
+                         }));
+    kinds.push_back(with("jpeg with a thumbnail", "jpg", WriteJpegWithThumbnail));
+    kinds.push_back(with("jpeg with bytes after its end", "jpg", [](const QString &path, const wdtest::PicturePlan &plan) {
+        QFile file(path);
+        return wdtest::FindPictureKind("jpeg baseline")->write(path, plan) && file.open(QIODevice::Append)
+            && file.write(QByteArray(300, '\x55')) == 300;
+    }));
+    const QSize size(320, 240);
+    for (const PictureKind &kind : kinds) {
+        const QString whole = dir.filePath(QStringLiteral("whole.") + QLatin1String(kind.suffix));
+        ASSERT_TRUE(kind.write(whole, wdtest::ContentPlan(kind, wdtest::Content::Noise, size))) << kind.name;
+        QFile file(whole);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        for (const int percent : {10, 50, 99, 100}) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(percent) + " %");
+            const QString path = dir.filePath(QStringLiteral("cut%1.").arg(percent) + QLatin1String(kind.suffix));
+            QFile cut(path);
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(cut.write(bytes.left(int(qint64(bytes.size()) * percent / 100))) > 0);
+            cut.close();
+            const OperatorPicture::Outcome wanted =
+                percent == 100 ? OperatorPicture::Outcome::Read : OperatorPicture::Outcome::Unreadable;
+            // Its header still passes.
+            ASSERT_EQ(OperatorPicture::Check(path).outcome, OperatorPicture::Outcome::Read);
+            EXPECT_EQ(OperatorPicture::Read(path).outcome, wanted);
+            using OperatorPicture::detail::Way;
+            for (const Way way : {Way::Scaled, Way::WholeThenScaled}) {
+                const OperatorPicture::Picture framed = OperatorPicture::detail::ReadBy(path, QSize(67, 67), way);
+                EXPECT_EQ(framed.outcome, wanted) << (way == Way::Scaled ? "decoded scaled" : "decoded whole");
+                EXPECT_EQ(framed.image.isNull(), percent != 100);
             }
         }
     }
