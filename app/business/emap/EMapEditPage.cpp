@@ -182,46 +182,35 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource)
     const OperatorPicture::Picture checked = OperatorPicture::Check(path);
     if (checked.outcome != OperatorPicture::Outcome::Read)
         return false;
-    const bool later = OperatorPicture::ReadsLong(checked);
-    QIcon icon;
-    if (later) {
-        icon = LoadingIcon(ui->mapSourceList->font());
-    } else {
-        const OperatorPicture::Picture picture = OperatorPicture::Read(path, kMapIconSize);
-        if (picture.outcome != OperatorPicture::Outcome::Read)
-            return false;
-        icon = QIcon(OperatorPicture::ToPixmap(picture.image));
-    }
-    auto *entry = new CMyListWidgetItem(icon, CMapInfoFile::TextAttribute(mapSource, "name"));
+    auto *entry = new CMyListWidgetItem(LoadingIcon(ui->mapSourceList->font()),
+                                        CMapInfoFile::TextAttribute(mapSource, "name"));
     entry->m_pMapSource = mapSource;
     entry->setData(Qt::ToolTipRole, CMapInfoFile::TextAttribute(mapSource, "desc"));
     entry->setData(Qt::SizeHintRole, QSize(130, 110));
     const int ticket = ++m_entryTickets;
     entry->setData(kEntryTicketRole, ticket);
     ui->mapSourceList->addItem(entry);
-    if (later) {
-        // A large picture is read off the GUI thread; the entry, if it is
-        // still listed, takes it when it comes. One whose data cannot be read
-        // ends as one unreadable from its header: not listed, its map source
-        // kept in the document.
-        auto *loader = new CPictureLoader(this);
-        loader->Load(path, kMapIconSize, [this, loader, ticket, image](const OperatorPicture::Picture &picture) {
-            loader->deleteLater();
-            QListWidget *list = ui->mapSourceList;
-            for (int i = 0; i < list->count(); ++i) {
-                QListWidgetItem *listed = list->item(i);
-                if (listed->data(kEntryTicketRole).toInt() != ticket)
-                    continue;
-                if (picture.outcome == OperatorPicture::Outcome::Read) {
-                    listed->setIcon(QIcon(OperatorPicture::ToPixmap(picture.image)));
-                } else {
-                    delete listed;
-                    tellUnreadable(image);
-                }
-                break;
+    // The picture is read off the GUI thread, whatever its size; the entry,
+    // if it is still listed, takes it when it comes. One whose data cannot
+    // be read ends as one unreadable from its header: not listed, its map
+    // source kept in the document, and named.
+    auto *loader = new CPictureLoader(this);
+    loader->Load(path, kMapIconSize, [this, loader, ticket, image](const OperatorPicture::Picture &picture) {
+        loader->deleteLater();
+        QListWidget *list = ui->mapSourceList;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *listed = list->item(i);
+            if (listed->data(kEntryTicketRole).toInt() != ticket)
+                continue;
+            if (picture.outcome == OperatorPicture::Outcome::Read) {
+                listed->setIcon(QIcon(OperatorPicture::ToPixmap(picture.image)));
+            } else {
+                delete listed;
+                tellUnreadable(image);
             }
-        });
-    }
+            break;
+        }
+    });
     return true;
 }
 

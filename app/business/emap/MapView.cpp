@@ -330,8 +330,12 @@ void CMapView::RelayScene(CMapScene *scene)
             dropUnreadScene(scene);
             return;
         }
-        if (scene != m_pCurScene)
+        if (scene != m_pCurScene) {
+            // The navigator shows the picture the view holds, shown or not.
+            if (m_pMapPicture == scene->getMapPicture())
+                m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
             return;
+        }
         feedThumbnail();
         showLoading();
         viewport()->update();

@@ -654,18 +654,6 @@ QPixmap ToPixmap(const QImage &image)
     return QPixmap::fromImage(image, Qt::NoOpaqueDetection);
 }
 
-qint64 MostPixelsReadAtOnce(const Picture &checked)
-{
-    // A decode's time goes with the bytes it writes: a picture decoded whole
-    // writes them besides the 4 a pixel of the image handed back.
-    return qint64(double(kMostPixelsReadAtOnce) * 4 / (4 + std::max(0.0, checked.bytesPerPixel)));
-}
-
-bool ReadsLong(const Picture &checked)
-{
-    return PixelsOf(checked.size) > MostPixelsReadAtOnce(checked);
-}
-
 QString TooLargeText(const Picture &refused)
 {
     return Tr("Tip.This picture is %1 x %2 pixels at %3-bit depth, too large to use. Use a picture of up to %4 "

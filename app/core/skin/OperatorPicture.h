@@ -18,7 +18,8 @@
 // read would cost more than kMostReadBytes (its decoders, at its depth, hold
 // more of it than they hand back), or of more than kMostPixels, is refused
 // unread from what its header names. One whose file ends before the picture
-// does (cut short), whatever its kind, is not read. Any thread.
+// does (cut short), whatever its kind, is not read. Any thread; the pages
+// read only through CPictureLoader, off the GUI thread.
 namespace OperatorPicture {
 
 // The bounds come from bench/business/PictureReadBench.cpp (bench/RESULTS.md,
@@ -30,10 +31,6 @@ namespace OperatorPicture {
 constexpr qint64 kMostKeptPixels = 1LL << 25;
 constexpr qint64 kMostPixels = 150000000;
 constexpr qint64 kMostReadBytes = 704LL << 20;
-// A picture decoded row by row (at 4 bytes a pixel) of more pixels than this
-// is read off the GUI thread (about 30 ms to read at once); one decoded whole
-// at fewer pixels, by what its decode costs (MostPixelsReadAtOnce).
-constexpr qint64 kMostPixelsReadAtOnce = 1LL << 22;
 
 enum class Outcome
 {
@@ -79,13 +76,6 @@ Picture Read(const QString &path, QSize scaledTo = QSize());
 // The pixmap of an image that Read handed back, on the GUI thread: it wraps
 // the image as it is, without converting or copying it.
 QPixmap ToPixmap(const QImage &image);
-
-// The most pixels a picture of that check's kind and depth may have to be
-// read at once on the GUI thread.
-qint64 MostPixelsReadAtOnce(const Picture &checked);
-
-// Whether a picture of that check is read off the GUI thread.
-bool ReadsLong(const Picture &checked);
 
 // What the operator is told when a picture is refused as too large.
 QString TooLargeText(const Picture &refused);

@@ -231,7 +231,7 @@ TEST_F(EMapDlg, AMapSmallerThanTheViewIsCentred)
         ui::Click(Tree()->viewport(), Tree()->visualItemRect(item).center());
     };
     const auto expectCentred = [&](const char *when) {
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(emaptest::PicturesRead()) << when;
         const QRect map = DrawnMap(View(), colour);
         const QRect room = View()->viewport()->rect();
         ASSERT_EQ(map.size(), (QSizeF(small.size()) * View()->transform().m11()).toSize()) << when;

@@ -415,8 +415,9 @@ TEST_F(EMapView, TheNavigatorFollowsTheViewAndThePicture)
 {
     MakeView(false, QSize(800, 400));
     CThumbnail *nav = m_view->thumbnail();
-    // After loading, nothing is shown and the navigator has the last map's
-    // picture (300 pixels wide on 200).
+    // After loading, the pictures read, nothing is shown and the navigator
+    // has the last map's picture (300 pixels wide on 200).
+    ASSERT_TRUE(emaptest::PicturesRead());
     EXPECT_EQ(m_view->currentScene(), nullptr);
     EXPECT_DOUBLE_EQ(nav->scaleX(), 200.0 / 300);
     EXPECT_EQ(nav->size(), QSize(15, 15));
@@ -701,6 +702,7 @@ TEST_F(EMapView, APictureAloneMakesMapZeroThatTakesTextHotSpots)
     EXPECT_EQ(view.currentScene()->m_nMapId, 0);
     EXPECT_EQ(view.scenes().keys(), QList<int>{0});
     EXPECT_EQ(view.center(), QPoint(320, 240));
+    ASSERT_TRUE(emaptest::PicturesRead());
     EXPECT_EQ(view.currentScene()->getMapPicture()->size(), QSize(640, 480));
 
     const struct

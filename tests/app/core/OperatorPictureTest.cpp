@@ -31,7 +31,7 @@ using wdtest::PictureKind;
 
 const QColor kGround(236, 232, 222);
 const QColor kMark(200, 30, 40);
-// Just past the pictures read at once: read off the GUI thread.
+// Larger than a list icon or a photo frame on both sides.
 const QSize kPast(2100, 2000);
 const QRect kMarkRect(1500, 1200, 300, 200);
 
@@ -58,7 +58,6 @@ TEST(OperatorPicture, EveryKindComesInTheScreensFormAndIsWrappedAsItIs)
         const OperatorPicture::Picture checked = OperatorPicture::Check(path);
         ASSERT_EQ(checked.outcome, OperatorPicture::Outcome::Read);
         EXPECT_EQ(checked.depth, kind.depth);
-        ASSERT_TRUE(OperatorPicture::ReadsLong(checked)) << "read at once";
         // Whole, as a map shows it, and at a frame's size, as a list icon or
         // a photo frame shows it.
         for (const QSize asked : {QSize(), QSize(130, 90)}) {
