@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -280,7 +281,8 @@ bool CEMapEditPage::save()
     CReason error;
     if (m_pDoc->Save(&error))
         return true;
-    TipsDlg::Warn(this, Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + Tr(error));
+    TipsDlg::Warn(this, Tr("Tip.The e-map could not be saved to %1: %2. The changes are kept.")
+                            .arg(QDir::toNativeSeparators(m_pDoc->Path()), Tr(error)));
     return false;
 }
 

@@ -346,8 +346,9 @@ TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)
     EXPECT_EQ(ui::Seams().boxes.size(), boxes);
 }
 
-// A save the file system refuses is told with what the save found at
-// map.info's place, in the operator's language, and the page keeps its mark.
+// A save the file system refuses is told in one sentence naming map.info and
+// what the save found at its place, in the operator's language, and the page
+// keeps its mark.
 TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
 {
     const QString mapInfo = Maps() + QStringLiteral("/map.info");
@@ -381,10 +382,15 @@ TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
             EXPECT_EQ(failed[0].path, mapInfo);
             EXPECT_TRUE(failed[0].reason.Is(cause.reasonKey)) << failed[0].reason.English().toStdString();
             ASSERT_EQ(ui::Seams().boxes.size(), 2u);
-            EXPECT_EQ(ui::Seams().boxes[1].text,
-                      Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + Tr(failed[0].reason));
-            EXPECT_EQ(Tr(failed[0].reason).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
-                      QLatin1String(language) == QLatin1String("Chinese"));
+            // One sentence naming the file and why, as the wall's save says it.
+            const QString told = ui::Seams().boxes[1].text;
+            EXPECT_EQ(told, Tr("Tip.The e-map could not be saved to %1: %2. The changes are kept.")
+                                .arg(QDir::toNativeSeparators(mapInfo), Tr(failed[0].reason)));
+            EXPECT_FALSE(told.contains(QLatin1Char('\n'))) << told.toStdString();
+            for (const QString &part : {told, Tr(failed[0].reason)})
+                EXPECT_EQ(part.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+                          QLatin1String(language) == QLatin1String("Chinese"))
+                    << part.toStdString();
             EXPECT_TRUE(m_page->isMapChanged());
             EXPECT_EQ(updated.size(), 0);
             EXPECT_TRUE(place.Unchanged());
