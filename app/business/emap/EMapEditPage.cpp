@@ -315,6 +315,11 @@ void CEMapEditPage::on_backBtn_clicked()
     m_pDoc.reset();
     initPage();
     m_pMapView->setMapScene(shown);
+    // The name field follows the map now shown, or is empty without one.
+    if (CMapScene *scene = m_pMapView->currentScene())
+        showMapName(m_pMapView->findMapSource(scene->m_nMapId), QT_TR_NOOP("get map's name failed!"));
+    else
+        ui->m_leMapName->clear();
     m_bChanged = false;
 }
 

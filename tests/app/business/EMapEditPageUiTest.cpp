@@ -346,6 +346,39 @@ TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)
     EXPECT_EQ(ui::Seams().boxes.size(), boxes);
 }
 
+// After Recover the name field names the map then shown, or is empty when
+// the file on disk has no map to show.
+TEST_F(EMapEdit, RecoverNamesTheMapItShows)
+{
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    ShowEntry(0);
+    m_page->form()->saveBtn->click();
+    const struct
+    {
+        const char *what;
+        int row;         // the entry shown before Recover
+        int shownAfter;  // the map shown after it, 0 for none
+        QString name;    // the field after it
+    } cases[] = {
+        {"a saved map", 0, 10001, QStringLiteral("Floor 1")},
+        {"a map added since the save", 1, 0, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (List()->count() < 2)
+            AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+        ASSERT_EQ(List()->count(), 2);
+        ShowEntry(c.row);
+        ASSERT_EQ(m_page->form()->m_leMapName->text(), List()->item(c.row)->text());
+        m_page->form()->backBtn->click();
+        EXPECT_EQ(List()->count(), 1);
+        CMapScene *shown = View()->currentScene();
+        EXPECT_EQ(shown ? shown->m_nMapId : 0, c.shownAfter);
+        EXPECT_EQ(m_page->form()->m_leMapName->text(), c.name);
+    }
+}
+
 // A save the file system refuses is told in one sentence naming map.info and
 // what the save found at its place, in the operator's language, and the page
 // keeps its mark.
