@@ -66,7 +66,8 @@ void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &pictu
         if (picture.outcome == OperatorPicture::Outcome::Read)
             label->setPixmap(OperatorPicture::ToPixmap(picture.image));
         else
-            qWarning().noquote() << QStringLiteral("Picture %1 not shown: it could not be read, its data damaged or cut short")
+            qWarning().noquote() << QStringLiteral("Picture %1 not shown: it could not be read, its data damaged "
+                                                   "or cut short")
                                         .arg(QDir::toNativeSeparators(path));
     });
 }

@@ -591,8 +591,8 @@ Assessed Assess(const QString &path)
     }
     checked.mostPixels = std::max(MostPixelsAt(assessed.scaled), MostPixelsAt(assessed.whole));
     checked.outcome = PixelsOf(checked.size) > checked.mostPixels ? Outcome::TooLarge : Outcome::Read;
-    const QSize kept = KeptSize(checked.size);
-    checked.bytesPerPixel = (ChosenWay(assessed, kept) == detail::Way::Scaled ? assessed.scaled : assessed.whole).perPixel;
+    const bool scaled = ChosenWay(assessed, KeptSize(checked.size)) == detail::Way::Scaled;
+    checked.bytesPerPixel = (scaled ? assessed.scaled : assessed.whole).perPixel;
     return assessed;
 }
 

@@ -296,7 +296,8 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
     ASSERT_TRUE(dir.isValid());
     using wdtest::kinds_detail::QtWritten;
     std::vector<PictureKind> kinds = wdtest::PictureKinds();
-    const auto with = [](const char *name, const char *suffix, std::function<bool(const QString &, const wdtest::PicturePlan &)> write) {
+    using Writer = std::function<bool(const QString &, const wdtest::PicturePlan &)>;
+    const auto with = [](const char *name, const char *suffix, Writer write) {
         return PictureKind{name, suffix, 8, false, false, false, 0, std::move(write)};
     };
     kinds.push_back(with("xbm", "xbm", QtWritten("xbm", QImage::Format_Mono)));
@@ -307,11 +308,12 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
                              return WriteRunLengthBmp(path, plan.size);
                          }));
     kinds.push_back(with("jpeg with a thumbnail", "jpg", WriteJpegWithThumbnail));
-    kinds.push_back(with("jpeg with bytes after its end", "jpg", [](const QString &path, const wdtest::PicturePlan &plan) {
-        QFile file(path);
-        return wdtest::FindPictureKind("jpeg baseline")->write(path, plan) && file.open(QIODevice::Append)
-            && file.write(QByteArray(300, '\x55')) == 300;
-    }));
+    kinds.push_back(with("jpeg with bytes after its end", "jpg",
+                         [](const QString &path, const wdtest::PicturePlan &plan) {
+                             QFile file(path);
+                             return wdtest::FindPictureKind("jpeg baseline")->write(path, plan)
+                                 && file.open(QIODevice::Append) && file.write(QByteArray(300, '\x55')) == 300;
+                         }));
     const QSize size(320, 240);
     for (const PictureKind &kind : kinds) {
         const QString whole = dir.filePath(QStringLiteral("whole.") + QLatin1String(kind.suffix));
