@@ -408,7 +408,10 @@ TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
         paths << path;
         ASSERT_EQ(AddMap(editor, path, QStringLiteral("Map %1").arg(paths.size())), QStringList());
         ASSERT_EQ(list->count(), paths.size());
-        EXPECT_GT(OperatorPicture::ReadsPending(), 0) << "the list's icon read at once";
+        // Its entry says it loads: its picture is handed over by the event
+        // loop, which has not run since.
+        const QImage loading = list->item(paths.size() - 1)->icon().pixmap(QSize(130, 90)).toImage();
+        EXPECT_EQ(loading.pixelColor(2, 2), QColor(0x2b, 0x34, 0x40)) << "the list's icon read at once";
         emit list->itemActivated(list->item(paths.size() - 1));
         CMapScene *scene = editorView->currentScene();
         ASSERT_NE(scene, nullptr);
