@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <utility>
 
 namespace wdtest {
@@ -26,6 +27,12 @@ enum class Content
 };
 
 constexpr int kContentSide = 2048;
+
+// How a test names a content it was given.
+inline void PrintTo(Content content, std::ostream *out)
+{
+    *out << (content == Content::Noise ? "noise" : content == Content::Photo ? "photo" : "flat");
+}
 
 namespace content_detail {
 

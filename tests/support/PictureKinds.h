@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,12 @@ inline PicturePlan ContentPlan(const PictureKind &kind, Content content, QSize s
     if (content != Content::Flat)
         plan.pixels = &ContentPicture(content, kind.seeThrough);
     return plan;
+}
+
+// How a test names a kind it was given.
+inline void PrintTo(const PictureKind &kind, std::ostream *out)
+{
+    *out << kind.name;
 }
 
 // The kind of that name, or null.

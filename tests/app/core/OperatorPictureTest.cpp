@@ -7,7 +7,6 @@
 // file cut short is not read, whatever its kind; a JPEG decoded from several
 // scans is priced as one that holds all its coefficients.
 
-#include "CaseNames.h"
 #include "EventWait.h"
 #include "OperatorPicture.h"
 #include "PictureKinds.h"
@@ -20,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -169,66 +171,72 @@ double MeanChannelDifference(const QImage &seen, const QImage &wanted)
 }
 
 // Noise and a photograph-like scene, of each kind (a row of the table of
-// kinds), at the largest square of the kind that the window's thread once
-// read itself: through the loader, at its own size the very pixels Qt
-// decodes; at a list icon's size, as read (and, where its reader's own
-// scaled read is smooth, read each way), what Qt decodes whole and scales
-// smoothly.
-class OperatorPictureOfContent : public ::testing::TestWithParam<PictureKind>
+// kinds, each content a row of its own), at the largest square of the kind
+// that the window's thread once read itself: through the loader, at its own
+// size the very pixels Qt decodes; at a list icon's size, as read (and,
+// where its reader's own scaled read is smooth, read each way), what Qt
+// decodes whole and scales smoothly.
+class OperatorPictureOfContent : public ::testing::TestWithParam<std::tuple<PictureKind, wdtest::Content>>
 {
 };
 
-TEST_P(OperatorPictureOfContent, NoiseAndAPhotoComeAsQtDecodesThem)
+TEST_P(OperatorPictureOfContent, ComesAsQtDecodesIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     using OperatorPicture::detail::Way;
-    const PictureKind &kind = GetParam();
-    for (const wdtest::Content content : {wdtest::Content::Noise, wdtest::Content::Photo}) {
-        const int side = kind.onceReadAtOnceSide;
-        SCOPED_TRACE(std::string(kind.name) + (content == wdtest::Content::Noise ? ", noise " : ", photo ")
-                     + std::to_string(side));
-        const QString path = dir.filePath(QStringLiteral("content.") + QLatin1String(kind.suffix));
-        ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
-        const QImage decoded = QImage(path);
-        ASSERT_FALSE(decoded.isNull());
-        const QImage whole = ScreenForm(decoded);
-        const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
-        ASSERT_TRUE(own.has_value());
-        ASSERT_EQ(own->outcome, OperatorPicture::Outcome::Read);
-        EXPECT_EQ(own->image.format(), whole.format());
-        EXPECT_TRUE(own->image == whole) << "not the pixels Qt decodes";
+    const PictureKind &kind = std::get<0>(GetParam());
+    const wdtest::Content content = std::get<1>(GetParam());
+    const int side = kind.onceReadAtOnceSide;
+    const QString path = dir.filePath(QStringLiteral("content.") + QLatin1String(kind.suffix));
+    ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
+    const QImage decoded = QImage(path);
+    ASSERT_FALSE(decoded.isNull());
+    const QImage whole = ScreenForm(decoded);
+    const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
+    ASSERT_TRUE(own.has_value());
+    ASSERT_EQ(own->outcome, OperatorPicture::Outcome::Read);
+    EXPECT_EQ(own->image.format(), whole.format());
+    EXPECT_TRUE(own->image == whole) << "not the pixels Qt decodes";
 
-        const QSize icon(130, 90);
-        const QImage scaled = whole.scaled(icon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const std::optional<OperatorPicture::Picture> listed = Loaded(path, icon);
-        ASSERT_TRUE(listed.has_value());
-        ASSERT_EQ(listed->outcome, OperatorPicture::Outcome::Read);
-        // The reader's own scaled read is smooth for JPEG and for every PNG
-        // but of a palette or of 1 bit: a picture of those is read either
-        // way, any other always decoded whole, as read.
-        const bool readerSmooth = std::string(kind.suffix) == "jpg"
-            || (std::string(kind.suffix) == "png" && kind.depth > 1 && std::string(kind.name) != "png palette 8");
-        std::vector<std::pair<const char *, OperatorPicture::Picture>> reads = {{"as read", *listed}};
-        if (readerSmooth) {
-            reads.push_back({"by its reader, scaled", OperatorPicture::detail::ReadBy(path, icon, Way::Scaled)});
-            reads.push_back({"decoded whole", OperatorPicture::detail::ReadBy(path, icon, Way::WholeThenScaled)});
-        }
-        for (const auto &[way, read] : reads) {
-            SCOPED_TRACE(way);
-            ASSERT_EQ(read.outcome, OperatorPicture::Outcome::Read);
-            EXPECT_EQ(read.image.size(), icon);
-            EXPECT_EQ(read.image.format(), whole.format());
-            // A JPEG decoded at a fraction of its size, and noise most of
-            // all, differs from the smooth scaling of the whole within
-            // what the eye does not see.
-            EXPECT_LT(MeanChannelDifference(read.image, scaled), kind.lossy ? 12.0 : 4.0);
-        }
+    const QSize icon(130, 90);
+    const QImage scaled = whole.scaled(icon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::optional<OperatorPicture::Picture> listed = Loaded(path, icon);
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->outcome, OperatorPicture::Outcome::Read);
+    // The reader's own scaled read is smooth for JPEG and for every PNG
+    // but of a palette or of 1 bit: a picture of those is read either
+    // way, any other always decoded whole, as read.
+    const bool readerSmooth = std::string(kind.suffix) == "jpg"
+        || (std::string(kind.suffix) == "png" && kind.depth > 1 && std::string(kind.name) != "png palette 8");
+    std::vector<std::pair<const char *, OperatorPicture::Picture>> reads = {{"as read", *listed}};
+    if (readerSmooth) {
+        reads.push_back({"by its reader, scaled", OperatorPicture::detail::ReadBy(path, icon, Way::Scaled)});
+        reads.push_back({"decoded whole", OperatorPicture::detail::ReadBy(path, icon, Way::WholeThenScaled)});
+    }
+    for (const auto &[way, read] : reads) {
+        SCOPED_TRACE(way);
+        ASSERT_EQ(read.outcome, OperatorPicture::Outcome::Read);
+        EXPECT_EQ(read.image.size(), icon);
+        EXPECT_EQ(read.image.format(), whole.format());
+        // A JPEG decoded at a fraction of its size, and noise most of
+        // all, differs from the smooth scaling of the whole within
+        // what the eye does not see.
+        EXPECT_LT(MeanChannelDifference(read.image, scaled), kind.lossy ? 12.0 : 4.0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, OperatorPictureOfContent, ::testing::ValuesIn(wdtest::PictureKinds()),
-                         CaseNameOf<PictureKind>);
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, OperatorPictureOfContent,
+    ::testing::Combine(::testing::ValuesIn(wdtest::PictureKinds()),
+                       ::testing::Values(wdtest::Content::Noise, wdtest::Content::Photo)),
+    [](const ::testing::TestParamInfo<std::tuple<PictureKind, wdtest::Content>> &info) {
+        std::string name;
+        for (const char *c = std::get<0>(info.param).name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name + (std::get<1>(info.param) == wdtest::Content::Noise ? "_noise" : "_photo");
+    });
 
 // A run-length BMP of 8 bits, as other programs write one (Qt writes none):
 // each row in runs of two pixels, then the end-of-picture code.

@@ -426,23 +426,27 @@ TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
         EXPECT_FALSE(editorView->loadingNotice()->isVisible());
     }
 
-    // The viewer reads the saved maps again.
+    // The viewer reads the saved maps again, as after a save: every map's
+    // picture is still being read once it has.
     editor->form()->saveBtn->click();
+    SettleReads();
     CEMapDlg *viewer = Viewer();
     ASSERT_NE(viewer, nullptr);
     CMapView *viewerView = viewer->mapView();
     QTreeWidget *tree = viewer->form()->m_structureTree;
+    viewer->onUpdateMap();
     ASSERT_EQ(tree->topLevelItemCount(), paths.size());
+    ASSERT_EQ(viewerView->scenes().size(), paths.size());
+    for (CMapScene *scene : viewerView->scenes())
+        EXPECT_TRUE(scene->isLoading()) << "read at once: " << scene->pictureName().toStdString();
+    viewer->onTreeItemClicked(tree->topLevelItem(0));
+    EXPECT_TRUE(viewerView->loadingNotice()->isVisible());
+    SettleReads();
     for (int i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE("e-map viewer, " + paths[i].toStdString());
-        // Each time from the file, as after a save.
-        viewer->onUpdateMap();
         viewer->onTreeItemClicked(tree->topLevelItem(i));
         CMapScene *scene = viewerView->currentScene();
         ASSERT_NE(scene, nullptr);
-        EXPECT_TRUE(scene->isLoading()) << "read at once";
-        EXPECT_TRUE(viewerView->loadingNotice()->isVisible());
-        SettleReads();
         EXPECT_EQ(scene->getMapPicture()->size(), scene->pictureSize());
         EXPECT_FALSE(viewerView->loadingNotice()->isVisible());
     }
