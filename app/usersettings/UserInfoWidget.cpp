@@ -12,6 +12,7 @@
 #include "PersonnelManagePage.h"
 #include "XMLDeviceInfo.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,24 +54,22 @@ void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &pictu
     const QSize frame = label->size();
     if (path.isEmpty() || frame.isEmpty())
         return;
-    // Read at the frame's size, in the screen's form: the label only wraps it.
-    const auto show = [label](const OperatorPicture::Picture &picture) {
-        label->clear();
-        if (picture.outcome == OperatorPicture::Outcome::Read)
-            label->setPixmap(OperatorPicture::ToPixmap(picture.image));
-    };
-    const OperatorPicture::Picture checked = OperatorPicture::Check(path);
-    if (checked.outcome != OperatorPicture::Outcome::Read)
+    if (OperatorPicture::Check(path).outcome != OperatorPicture::Outcome::Read)
         return;
-    if (!OperatorPicture::ReadsLong(checked)) {
-        show(OperatorPicture::Read(path, frame));
-        return;
-    }
-    // A large picture is read off the GUI thread, at the frame's size.
+    // Read off the GUI thread, whatever its size, at the frame's size and in
+    // the screen's form: the label only wraps it.
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setText(Tr("Tip.Loading the picture..."));
-    loader->Load(path, frame, show);
+    loader->Load(path, frame, [label, path](const OperatorPicture::Picture &picture) {
+        label->clear();
+        if (picture.outcome == OperatorPicture::Outcome::Read)
+            label->setPixmap(OperatorPicture::ToPixmap(picture.image));
+        else
+            qWarning().noquote() << QStringLiteral("Picture %1 not shown: it could not be read, its data damaged "
+                                                   "or cut short")
+                                        .arg(QDir::toNativeSeparators(path));
+    });
 }
 
 void CUserDeviceFile::Load(const QString &file)

@@ -108,7 +108,8 @@ private:
 QString UserPicturePath(const QString &picturePath);
 
 // Shows the picture of a user's PicturePath in the label, read at the
-// label's size: at once, or, for a large picture, a loading text until the
-// loader has read it (what the loader was reading before is dropped).
-// Nothing for no picture or one that cannot be read.
+// label's size off the GUI thread: a loading text until the loader has read
+// it (what the loader was reading before is dropped). Nothing for no picture
+// or one whose header does not pass; nothing, and one line in the diagnostic
+// log, for one whose data then cannot be read.
 void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &picturePath);

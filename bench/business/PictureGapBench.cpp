@@ -3,10 +3,11 @@
 // thread, from the start of the load until the picture is first painted. For
 // every kind of picture file (tests/support/PictureKinds.h) at the largest it
 // may be, up to 8192 x 8192 (larger ones are held at the same size), and at
-// the largest it may be to be read at once on the window's thread, in the three
-// places that show one: the e-map viewer (the map reloaded and picked in its
-// tree), the e-map editor's list (a map source listed, its icon) and the users
-// page (the photo of an operator being added).
+// the largest the window's thread once read itself, a flat plan, noise and a
+// photograph-like scene (tests/support/PictureContent.h), in the three places
+// that show one: the e-map viewer (the map reloaded and picked in its tree),
+// the e-map editor's list (a map source listed, its icon) and the users page
+// (the photo of an operator being added).
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
@@ -68,30 +69,29 @@ struct GapStage
 
     QString MapsFolder() const { return userDir.path() + QStringLiteral("/maps"); }
 
-    // The plan of that kind at the largest it may be (up to kGapMostSide),
-    // or the largest read at once, written once into the maps folder; its
-    // side in *side.
-    QString Plan(int kindIndex, bool atOnce, int *side)
+    // The picture of that kind: size 0 the largest it may be (up to
+    // kGapMostSide), a flat plan; 1, 2, 3 the largest the window's thread
+    // once read itself, a flat plan, noise, a photograph-like scene. Written
+    // once into the maps folder; its side in *side.
+    QString Plan(int kindIndex, int size, int *side)
     {
         const wdtest::PictureKind &kind = wdtest::PictureKinds()[kindIndex];
         const QString probe = userDir.filePath(QStringLiteral("probe.") + QLatin1String(kind.suffix));
-        wdtest::PicturePlan plan{QSize(16, 16), QColor(236, 232, 222), QColor(60, 60, 70, kind.seeThrough ? 128 : 255),
-                                 QRect(4, 4, 4, 4)};
-        if (!kind.write(probe, plan))
+        if (!kind.write(probe, wdtest::ContentPlan(kind, wdtest::Content::Flat, QSize(16, 16))))
             return QString();
         const OperatorPicture::Picture checked = OperatorPicture::Check(probe);
         QFile::remove(probe);
-        *side = atOnce ? int(std::sqrt(double(OperatorPicture::MostPixelsReadAtOnce(checked))))
-                       : std::min(kGapMostSide, int(std::sqrt(double(checked.mostPixels))));
-        const std::string key = std::to_string(kindIndex) + "/" + std::to_string(*side);
+        *side = size > 0 ? kind.onceReadAtOnceSide : std::min(kGapMostSide, int(std::sqrt(double(checked.mostPixels))));
+        const wdtest::Content content = size == 2 ? wdtest::Content::Noise
+            : size == 3                            ? wdtest::Content::Photo
+                                                   : wdtest::Content::Flat;
+        const std::string key = std::to_string(kindIndex) + "/" + std::to_string(*side) + "/" + std::to_string(size);
         const auto found = written.find(key);
         if (found != written.end())
             return found->second;
         const QString path = MapsFolder()
-            + QStringLiteral("/kind%1_%2.%3").arg(kindIndex).arg(*side).arg(QLatin1String(kind.suffix));
-        plan.size = QSize(*side, *side);
-        plan.markRect = QRect(*side / 3, *side / 3, *side / 8, *side / 8);
-        if (!kind.write(path, plan))
+            + QStringLiteral("/kind%1_%2_%3.%4").arg(kindIndex).arg(*side).arg(size).arg(QLatin1String(kind.suffix));
+        if (!kind.write(path, wdtest::ContentPlan(kind, content, QSize(*side, *side))))
             return QString();
         written[key] = path;
         return path;
@@ -287,7 +287,8 @@ void BM_PictureGap(benchmark::State &state)
     const int kindIndex = static_cast<int>(state.range(0));
     const int place = static_cast<int>(state.range(1));
     int side = 0;
-    const QString path = stage.Plan(kindIndex, state.range(2) != 0, &side);
+    const int size = static_cast<int>(state.range(2));
+    const QString path = stage.Plan(kindIndex, size, &side);
     if (path.isEmpty()) {
         state.SkipWithError("the plan could not be written");
         return;
@@ -314,17 +315,18 @@ void BM_PictureGap(benchmark::State &state)
         keep.reset();
         QApplication::processEvents();
     }
-    state.SetLabel(QStringLiteral("%1 %2x%2, %3")
+    const char *const contents[] = {"", "", " noise", " photo"};
+    state.SetLabel(QStringLiteral("%1%4 %2x%2, %3")
                        .arg(QLatin1String(wdtest::PictureKinds()[kindIndex].name))
                        .arg(side)
-                       .arg(QLatin1String(kGapPlaces[place]))
+                       .arg(QLatin1String(kGapPlaces[place]), QLatin1String(contents[size]))
                        .toStdString());
     state.counters["longest_gap_ms"] = double(longest);
     state.counters["of_it_worked_ms"] = worked;
     state.counters["to_painted_ms"] = double(total);
 }
 BENCHMARK(BM_PictureGap)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, int(wdtest::PictureKinds().size()) - 1, 1), {0, 1, 2}, {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(wdtest::PictureKinds().size()) - 1, 1), {0, 1, 2}, {0, 1, 2, 3}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -5,14 +5,18 @@
 // one beyond, refused; the same for every colour type and depth the readers
 // take (16-bit and grey-with-alpha PNG, palettes, interlaced PNG, progressive
 // and grey JPEG, baseline JPEG in scans of single components, 8-bit BMP, PGM,
-// PPM), at the largest each may be and just past it; and what a map from a picture read scaled costs to hold, pan and
-// repaint in the e-map view at zoom 50, against ones held at their own size.
+// PPM), at the largest each may be and just past it; each kind of
+// tests/support/PictureKinds.h read smaller both ways, by its reader's own
+// scaled read and decoded whole then scaled, to choose the faster; and what a
+// map from a picture read scaled costs to hold, pan and repaint in the e-map
+// view at zoom 50, against ones held at their own size.
 #include "DataCenter.h"
 #include "JpegFile.h"
 #include "MapScene.h"
 #include "MapInfoFile.h"
 #include "MapView.h"
 #include "OperatorPicture.h"
+#include "PictureKinds.h"
 #include "PngFile.h"
 #include "ShellStage.h"
 
@@ -279,6 +283,80 @@ void BM_ReadPictureKind(benchmark::State &state)
 BENCHMARK(BM_ReadPictureKind)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kKinds)) - 1, 1), {0, 1, 2}})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Each kind of tests/support/PictureKinds.h read smaller, each way: way 0
+// its reader's own scaled read, 1 decoded whole, converted, then scaled
+// smoothly. Size 0, 1, 2: a photograph-like scene at the largest square of
+// the kind the window's thread once read itself, read at a list icon's size
+// (130 x 90), at a quarter and at half its side; size 3: the kind at the
+// largest it may be, up to 8192 x 8192, read at the size a map keeps (the
+// scene tiled; XPM a flat plan, as Qt's writer takes minutes over millions of
+// colours).
+void BM_ReadWay(benchmark::State &state)
+{
+    const wdtest::PictureKind &kind = wdtest::PictureKinds()[state.range(0)];
+    const int size = static_cast<int>(state.range(1));
+    const bool map = size == 3;
+    const auto way = state.range(2) == 0 ? OperatorPicture::detail::Way::Scaled
+                                         : OperatorPicture::detail::Way::WholeThenScaled;
+    int side = kind.onceReadAtOnceSide;
+    if (map) {
+        const QString probe = Plans().Folder() + QStringLiteral("/probe.") + QLatin1String(kind.suffix);
+        if (!kind.write(probe, wdtest::ContentPlan(kind, wdtest::Content::Photo, QSize(16, 16)))) {
+            state.SkipWithError("the probe could not be written");
+            return;
+        }
+        side = std::min(8192, int(std::sqrt(double(OperatorPicture::Check(probe).mostPixels))));
+        QFile::remove(probe);
+    }
+    const wdtest::Content content =
+        map && std::string(kind.suffix) == "xpm" ? wdtest::Content::Flat : wdtest::Content::Photo;
+    const QString path = Plans().Folder() + QStringLiteral("/way%1_%2.%3")
+                                                .arg(state.range(0))
+                                                .arg(side)
+                                                .arg(QLatin1String(kind.suffix));
+    if (!QFile::exists(path) && !kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side)))) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    const QSize targets[] = {QSize(130, 90), QSize(side / 4, side / 4), QSize(side / 2, side / 2),
+                             OperatorPicture::KeptSize(QSize(side, side))};
+    const QSize target = targets[size];
+    double peak = 0;
+    const double before = ResidentMiB();
+    OperatorPicture::Picture picture;
+    for (auto _ : state) {
+        // The last read's picture goes before the peak is measured again.
+        picture = OperatorPicture::Picture();
+        ResetPeak();
+        picture = OperatorPicture::detail::ReadBy(path, target, way);
+        peak = std::max(peak, PeakMiB() - before);
+        if (picture.outcome != OperatorPicture::Outcome::Read) {
+            state.SkipWithError("the picture was not read");
+            return;
+        }
+    }
+    state.SetLabel(QStringLiteral("%1 %2x%2 -> %3x%4, %5")
+                       .arg(QLatin1String(kind.name))
+                       .arg(side)
+                       .arg(target.width())
+                       .arg(target.height())
+                       .arg(QLatin1String(state.range(2) == 0 ? "its reader scaled" : "whole, then scaled"))
+                       .toStdString());
+    state.counters["Mpixels"] = double(side) * side / 1e6;
+    state.counters["peak_MiB"] = peak;
+    // What the read is priced at, per pixel of the picture.
+    state.counters["priced_B"] = picture.bytesPerPixel;
+    // Rows of one kind write their picture once, for both ways.
+    if (map && state.range(2) == 1)
+        QFile::remove(path);
+}
+BENCHMARK(BM_ReadWay)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(wdtest::PictureKinds().size()) - 1, 1), {0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"kind", "size", "way"})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,13 +1,14 @@
 #pragma once
 // JPEG files as other programs write them (Qt writes neither chosen sampling
 // nor scans of single components): a flat ground with one rectangle of a mark
-// colour, grey or in colour (4:2:0 or 4:4:4), baseline with all components in
-// one scan, progressive, or baseline in several scans each naming fewer
-// components than the frame, as an encoder's scan script makes them. Needs
-// JPEG::JPEG.
+// colour, or a picture's pixels tiled (PictureContent.h), grey or in colour
+// (4:2:0 or 4:4:4), baseline with all components in one scan, progressive,
+// or baseline in several scans each naming fewer components than the frame,
+// as an encoder's scan script makes them. Needs JPEG::JPEG.
 
 #include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -37,6 +38,9 @@ struct JpegPlan
     QColor ground;
     QColor mark;
     QRect markRect;
+    // When set (RGBA64), the pixels, tiled, in place of the ground and the
+    // mark.
+    const QImage *pixels = nullptr;
 };
 
 namespace jpeg_detail {
@@ -78,6 +82,7 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
     };
     fill(plain, false);
     fill(marked, true);
+    std::vector<JSAMPLE> drawn(plan.pixels ? plain.size() : 0);
     // Both scripts name scans of the whole spectrum at full precision: a
     // baseline picture in several scans.
     static const jpeg_scan_info onePerComponent[] = {
@@ -123,6 +128,22 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
         const int y = int(info.next_scanline);
         const bool markRow = y >= plan.markRect.top() && y <= plan.markRect.bottom();
         JSAMPROW row = markRow ? marked.data() : plain.data();
+        if (plan.pixels) {
+            const auto *line =
+                reinterpret_cast<const QRgba64 *>(plan.pixels->constScanLine(y % plan.pixels->height()));
+            for (int x = 0; x < plan.width; ++x) {
+                const QRgba64 pixel = line[x % plan.pixels->width()];
+                JSAMPLE *at = drawn.data() + size_t(x) * channels;
+                if (plan.grey) {
+                    at[0] = JSAMPLE((pixel.red() * 11 + pixel.green() * 16 + pixel.blue() * 5) / 32 >> 8);
+                } else {
+                    at[0] = JSAMPLE(pixel.red() >> 8);
+                    at[1] = JSAMPLE(pixel.green() >> 8);
+                    at[2] = JSAMPLE(pixel.blue() >> 8);
+                }
+            }
+            row = drawn.data();
+        }
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -1,12 +1,14 @@
 #pragma once
 // Every kind of picture file an operator may pick, as other programs write
 // them: PNG of each colour type at 8 and 16 bits, palette, 1-bit and
-// interlaced; JPEG baseline, grey, progressive, and baseline in scans of
-// single components; BMP. Each is a flat ground with one rectangle of a mark
-// colour, so that a large one stays small on disk. Needs ZLIB::ZLIB and
+// interlaced; JPEG baseline (4:2:0 and 4:4:4), grey, progressive, and
+// baseline in scans of single components; BMP; XPM. Each is a flat ground
+// with one rectangle of a mark colour, so that a large one stays small on
+// disk, or a picture of real content (PictureContent.h). Needs ZLIB::ZLIB and
 // JPEG::JPEG.
 
 #include "JpegFile.h"
+#include "PictureContent.h"
 #include "PngFile.h"
 
 #include <QColor>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,9 @@ struct PicturePlan
     QColor ground;
     QColor mark;
     QRect markRect;
+    // When set (RGBA64, ContentPicture), the pixels, tiled, in place of the
+    // ground and the mark.
+    const QImage *pixels = nullptr;
 };
 
 struct PictureKind
@@ -45,6 +51,10 @@ struct PictureKind
     bool seeThrough;
     // Colours come back within a few steps only (lossy).
     bool lossy;
+    // The largest square of this kind that the window's thread once read
+    // itself, the rest going to a thread of their own: where the reads of
+    // real content held it longest.
+    int onceReadAtOnceSide;
     std::function<bool(const QString &path, const PicturePlan &plan)> write;
 };
 
@@ -60,6 +70,21 @@ Plan Drawn(const PicturePlan &picture)
     plan.ground = picture.ground;
     plan.mark = picture.mark;
     plan.markRect = picture.markRect;
+    plan.pixels = picture.pixels;
+    return plan;
+}
+
+// The picture drawn whole in 8-bit colour: its content, or the ground and
+// the mark.
+inline QImage Painted(const PicturePlan &picture)
+{
+    if (picture.pixels)
+        return ContentImage(*picture.pixels, picture.size, false);
+    QImage plan(picture.size, QImage::Format_RGB32);
+    if (plan.isNull())
+        return plan;
+    plan.fill(picture.ground);
+    QPainter(&plan).fillRect(picture.markRect, picture.mark);
     return plan;
 }
 
@@ -74,27 +99,27 @@ inline std::function<bool(const QString &, const PicturePlan &)> Png(int colourT
     };
 }
 
-inline std::function<bool(const QString &, const PicturePlan &)> Jpeg(JpegScans scans, bool grey = false)
+inline std::function<bool(const QString &, const PicturePlan &)> Jpeg(JpegScans scans, bool grey = false,
+                                                                     bool subsampled = true)
 {
     return [=](const QString &path, const PicturePlan &picture) {
         JpegPlan plan = Drawn<JpegPlan>(picture);
         plan.grey = grey;
+        plan.subsampled = subsampled;
         plan.scans = scans;
         return WriteJpeg(path, plan);
     };
 }
 
-inline std::function<bool(const QString &, const PicturePlan &)> Bmp(QImage::Format format)
+// Written by Qt's own writer of that format.
+inline std::function<bool(const QString &, const PicturePlan &)> QtWritten(const char *format,
+                                                                          QImage::Format depth)
 {
     return [=](const QString &path, const PicturePlan &picture) {
-        QImage plan(picture.size, QImage::Format_RGB32);
-        if (plan.isNull())
-            return false;
-        plan.fill(picture.ground);
-        QPainter(&plan).fillRect(picture.markRect, picture.mark);
-        if (format != plan.format())
-            plan = plan.convertToFormat(format);
-        return !plan.isNull() && QImageWriter(path, "bmp").write(plan);
+        QImage plan = Painted(picture);
+        if (!plan.isNull() && depth != plan.format())
+            plan = plan.convertToFormat(depth);
+        return !plan.isNull() && QImageWriter(path, format).write(plan);
     };
 }
 
@@ -162,26 +187,45 @@ inline const std::vector<PictureKind> &PictureKinds()
 {
     using namespace kinds_detail;
     static const std::vector<PictureKind> kinds = {
-        {"png grey 8", "png", 8, true, false, false, Png(kPngGrey, 8)},
-        {"png grey+alpha 8", "png", 8, true, false, false, Png(kPngGreyAlpha, 8)},
-        {"png rgb 8", "png", 8, false, false, false, Png(kPngRgb, 8)},
-        {"png rgba 8", "png", 8, false, false, false, Png(kPngRgba, 8)},
-        {"png rgba 8, see-through mark", "png", 8, false, true, false, Png(kPngRgba, 8)},
-        {"png palette 8", "png", 8, false, false, false, Png(kPngPalette, 8)},
-        {"png grey 1", "png", 1, true, false, false, Png(kPngGrey, 1)},
-        {"png rgba 8 interlaced", "png", 8, false, false, false, Png(kPngRgba, 8, true)},
-        {"png grey 16", "png", 16, true, false, false, Png(kPngGrey, 16)},
-        {"png grey+alpha 16", "png", 16, true, false, false, Png(kPngGreyAlpha, 16)},
-        {"png rgb 16", "png", 16, false, false, false, Png(kPngRgb, 16)},
-        {"png rgba 16", "png", 16, false, false, false, Png(kPngRgba, 16)},
-        {"jpeg baseline", "jpg", 8, false, false, true, Jpeg(JpegScans::Interleaved)},
-        {"jpeg grey", "jpg", 8, true, false, true, Jpeg(JpegScans::Interleaved, true)},
-        {"jpeg progressive", "jpg", 8, false, false, true, Jpeg(JpegScans::Progressive)},
-        {"jpeg one scan per component", "jpg", 8, false, false, true, Jpeg(JpegScans::OnePerComponent)},
-        {"bmp 24-bit", "bmp", 8, false, false, false, Bmp(QImage::Format_RGB32)},
-        {"bmp 8-bit palette", "bmp", 8, false, false, false, Bmp(QImage::Format_Indexed8)},
+        {"png grey 8", "png", 8, true, false, false, 1264, Png(kPngGrey, 8)},
+        {"png grey+alpha 8", "png", 8, true, false, false, 2048, Png(kPngGreyAlpha, 8)},
+        {"png rgb 8", "png", 8, false, false, false, 2048, Png(kPngRgb, 8)},
+        {"png rgba 8", "png", 8, false, false, false, 2048, Png(kPngRgba, 8)},
+        {"png rgba 8, see-through mark", "png", 8, false, true, false, 2048, Png(kPngRgba, 8)},
+        {"png palette 8", "png", 8, false, false, false, 1264, Png(kPngPalette, 8)},
+        {"png grey 1", "png", 1, true, false, false, 1404, Png(kPngGrey, 1)},
+        {"png rgba 8 interlaced", "png", 8, false, false, false, 1158, Png(kPngRgba, 8, true)},
+        {"png grey 16", "png", 16, true, false, false, 979, Png(kPngGrey, 16)},
+        {"png grey+alpha 16", "png", 16, true, false, false, 904, Png(kPngGreyAlpha, 16)},
+        {"png rgb 16", "png", 16, false, false, false, 1158, Png(kPngRgb, 16)},
+        {"png rgba 16", "png", 16, false, false, false, 904, Png(kPngRgba, 16)},
+        {"jpeg baseline", "jpg", 8, false, false, true, 2048, Jpeg(JpegScans::Interleaved)},
+        {"jpeg baseline 4:4:4", "jpg", 8, false, false, true, 2048, Jpeg(JpegScans::Interleaved, false, false)},
+        {"jpeg grey", "jpg", 8, true, false, true, 2048, Jpeg(JpegScans::Interleaved, true)},
+        {"jpeg progressive", "jpg", 8, false, false, true, 1548, Jpeg(JpegScans::Progressive)},
+        {"jpeg one scan per component", "jpg", 8, false, false, true, 1548, Jpeg(JpegScans::OnePerComponent)},
+        {"bmp 24-bit", "bmp", 8, false, false, false, 1448, QtWritten("bmp", QImage::Format_RGB32)},
+        {"bmp 8-bit palette", "bmp", 8, false, false, false, 1264, QtWritten("bmp", QImage::Format_Indexed8)},
+        {"xpm", "xpm", 8, false, false, false, 904, QtWritten("xpm", QImage::Format_RGB32)},
     };
     return kinds;
+}
+
+// A plan of that kind and size drawn from that content (see-through where
+// the kind is); a flat plan has its mark in its middle.
+inline PicturePlan ContentPlan(const PictureKind &kind, Content content, QSize size)
+{
+    PicturePlan plan{size, QColor(236, 232, 222), MarkColour(kind, QColor(200, 30, 40)),
+                     QRect(size.width() / 3, size.height() / 3, size.width() / 4, size.height() / 4)};
+    if (content != Content::Flat)
+        plan.pixels = &ContentPicture(content, kind.seeThrough);
+    return plan;
+}
+
+// How a test names a kind it was given.
+inline void PrintTo(const PictureKind &kind, std::ostream *out)
+{
+    *out << kind.name;
 }
 
 // The kind of that name, or null.

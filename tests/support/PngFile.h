@@ -1,12 +1,14 @@
 #pragma once
 // PNG files of any colour type and bit depth, as other programs write them
 // (Qt writes no grey with alpha): a flat ground with one rectangle of a mark
-// colour, deflated row by row so that even a picture of gigabytes costs a few
-// rows of memory to write. Needs ZLIB::ZLIB.
+// colour, or a picture's pixels tiled (PictureContent.h), deflated row by row
+// so that even a picture of gigabytes costs a few rows of memory to write.
+// Needs ZLIB::ZLIB.
 
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -37,6 +39,10 @@ struct PngPlan
     QColor mark;
     QRect markRect;
     bool interlaced = false; // Adam7
+    // When set (RGBA64), the pixels, tiled, in place of the ground and the
+    // mark; a palette picture then takes a ramp of 256 colours by each
+    // pixel's grey.
+    const QImage *pixels = nullptr;
 };
 
 namespace png_detail {
@@ -55,6 +61,40 @@ inline bool WriteChunk(QFile &file, const char *type, const QByteArray &data)
                             uInt(chunk.size() - 4));
     Put32(chunk, quint32(crc));
     return file.write(chunk) == chunk.size();
+}
+
+// The colour of a palette picture's entry, drawn from a picture's pixels.
+inline QColor RampColour(int index)
+{
+    return QColor(index, 64 + index * 3 / 4, 255 - index / 2);
+}
+
+// The samples of one pixel of a picture's content at 16 bits a channel, into
+// samples; how many.
+inline int ContentSamples(const PngPlan &plan, QRgba64 pixel, int *samples)
+{
+    const int shift = 16 - plan.depth;
+    const int grey = (pixel.red() * 11 + pixel.green() * 16 + pixel.blue() * 5) / 32;
+    switch (plan.colourType) {
+    case kPngGrey:
+        samples[0] = grey >> shift;
+        return 1;
+    case kPngPalette:
+        samples[0] = grey >> 8;
+        return 1;
+    case kPngGreyAlpha:
+        samples[0] = grey >> shift;
+        samples[1] = pixel.alpha() >> shift;
+        return 2;
+    case kPngRgba:
+        samples[3] = pixel.alpha() >> shift;
+        [[fallthrough]];
+    default:
+        samples[0] = pixel.red() >> shift;
+        samples[1] = pixel.green() >> shift;
+        samples[2] = pixel.blue() >> shift;
+        return plan.colourType == kPngRgba ? 4 : 3;
+    }
 }
 
 // The samples of one pixel of that colour, alpha included, before packing:
@@ -78,8 +118,9 @@ inline QList<int> Samples(const PngPlan &plan, const QColor &colour, int index)
 }
 
 // One row of the columns first, first + step, ... (count of them), filter
-// byte first; a mark row crosses the mark.
-inline QByteArray Row(const PngPlan &plan, bool markRow, int first, int step, int count)
+// byte first; a mark row crosses the mark. y is the row's own, for a
+// picture's pixels.
+inline QByteArray Row(const PngPlan &plan, bool markRow, int first, int step, int count, int y = 0)
 {
     const QList<int> ground = Samples(plan, plan.ground, 0);
     const QList<int> mark = Samples(plan, plan.mark, 1);
@@ -87,10 +128,17 @@ inline QByteArray Row(const PngPlan &plan, bool markRow, int first, int step, in
     QByteArray row(1 + int((bits + 7) / 8), '\0');
     auto *out = reinterpret_cast<uchar *>(row.data() + 1);
     qint64 at = 0;
+    const QRgba64 *line = nullptr;
+    if (plan.pixels)
+        line = reinterpret_cast<const QRgba64 *>(plan.pixels->constScanLine(y % plan.pixels->height()));
+    int drawn[4] = {};
     for (int i = 0; i < count; ++i) {
         const int x = first + i * step;
         const bool inMark = markRow && x >= plan.markRect.left() && x <= plan.markRect.right();
-        for (const int sample : inMark ? mark : ground) {
+        const QList<int> &flat = inMark ? mark : ground;
+        const int samples = line ? ContentSamples(plan, line[x % plan.pixels->width()], drawn) : int(flat.size());
+        for (int s = 0; s < samples; ++s) {
+            const int sample = line ? drawn[s] : flat[s];
             if (plan.depth == 16) {
                 out[at / 8] = uchar(sample >> 8);
                 out[at / 8 + 1] = uchar(sample);
@@ -121,8 +169,17 @@ inline bool WritePng(const QString &path, const PngPlan &plan)
         return false;
     if (plan.colourType == kPngPalette) {
         QByteArray palette;
-        for (const QColor &c : {plan.ground, plan.mark})
+        if (plan.pixels) {
+            for (int index = 0; index < 256; ++index) {
+                const QColor c = png_detail::RampColour(index);
+                palette.append(char(c.red())).append(char(c.green())).append(char(c.blue()));
+            }
+        }
+        for (const QColor &c : {plan.ground, plan.mark}) {
+            if (plan.pixels)
+                break;
             palette.append(char(c.red())).append(char(c.green())).append(char(c.blue()));
+        }
         if (!png_detail::WriteChunk(file, "PLTE", palette))
             return false;
     }
@@ -157,10 +214,15 @@ inline bool WritePng(const QString &path, const PngPlan &plan)
         const int columns = (plan.width - pass.x + pass.dx - 1) / pass.dx;
         if (columns <= 0 || pass.y >= plan.height)
             continue;
-        const QByteArray plain = png_detail::Row(plan, false, pass.x, pass.dx, columns);
-        const QByteArray marked = png_detail::Row(plan, true, pass.x, pass.dx, columns);
+        const QByteArray plain = plan.pixels ? QByteArray() : png_detail::Row(plan, false, pass.x, pass.dx, columns);
+        const QByteArray marked = plan.pixels ? QByteArray() : png_detail::Row(plan, true, pass.x, pass.dx, columns);
+        QByteArray drawn;
         for (int y = pass.y; ok && y < plan.height; y += pass.dy) {
-            const QByteArray &row = y >= plan.markRect.top() && y <= plan.markRect.bottom() ? marked : plain;
+            if (plan.pixels)
+                drawn = png_detail::Row(plan, false, pass.x, pass.dx, columns, y);
+            const QByteArray &row = plan.pixels                                              ? drawn
+                : y >= plan.markRect.top() && y <= plan.markRect.bottom() ? marked
+                                                                          : plain;
             stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
             stream.avail_in = uInt(row.size());
             ok = drain(Z_NO_FLUSH);

@@ -21,6 +21,7 @@
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
+#include "OperatorPicture.h"
 #include "PageAudit.h"
 #include "Seams.h"
 #include "ShellShot.h"
@@ -147,7 +148,7 @@ int main(int argc, char **argv)
     QDir().mkpath(maps);
     EmapShotPlan().save(maps + QStringLiteral("/ground.png"));
     EmapShotPlan().mirrored(true, false).save(maps + QStringLiteral("/first.png"));
-    // Large enough to be read off the GUI thread.
+    // Large enough to be seen loading.
     EmapShotPlan().scaled(3000, 2000).save(maps + QStringLiteral("/large.png"));
     QFile info(maps + QStringLiteral("/map.info"));
     if (!info.open(QIODevice::WriteOnly)
@@ -177,7 +178,11 @@ int main(int argc, char **argv)
         list->setCurrentRow(0);
         emit list->itemActivated(list->item(0));
         page.mapView()->thumbnail()->toggleButton()->click();
-        good = EmapShotWaitFor([&] { return page.mapView()->currentScene() != nullptr; }) && good;
+        // The map and the list's icons, read off the window's thread.
+        good = EmapShotWaitFor([&] {
+            return page.mapView()->currentScene() != nullptr && OperatorPicture::ReadsPending() == 0
+                && !page.mapView()->loadingNotice()->isVisible();
+        }) && good;
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         good = EmapShotSave(page, out + QStringLiteral("/emap_editor.png"), size) && good;
@@ -189,6 +194,9 @@ int main(int argc, char **argv)
         if (!CShellShot::Exposed(viewer))
             return 1;
         viewer.DealEmapAlarm(9, 0, 1, 1);
+        good = EmapShotWaitFor([&] {
+            return OperatorPicture::ReadsPending() == 0 && !viewer.mapView()->loadingNotice()->isVisible();
+        }) && good;
         CMapScene *scene = viewer.mapView()->currentScene();
         auto *spot = scene ? static_cast<CMapLabelItem *>(scene->getItems()->value(9 * 1024 + 512)) : nullptr;
         if (!spot || !EmapShotWaitFor([&] { return spot->textColor() != Qt::white; })) {

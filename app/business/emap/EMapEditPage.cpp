@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,46 +183,35 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource)
     const OperatorPicture::Picture checked = OperatorPicture::Check(path);
     if (checked.outcome != OperatorPicture::Outcome::Read)
         return false;
-    const bool later = OperatorPicture::ReadsLong(checked);
-    QIcon icon;
-    if (later) {
-        icon = LoadingIcon(ui->mapSourceList->font());
-    } else {
-        const OperatorPicture::Picture picture = OperatorPicture::Read(path, kMapIconSize);
-        if (picture.outcome != OperatorPicture::Outcome::Read)
-            return false;
-        icon = QIcon(OperatorPicture::ToPixmap(picture.image));
-    }
-    auto *entry = new CMyListWidgetItem(icon, CMapInfoFile::TextAttribute(mapSource, "name"));
+    auto *entry = new CMyListWidgetItem(LoadingIcon(ui->mapSourceList->font()),
+                                        CMapInfoFile::TextAttribute(mapSource, "name"));
     entry->m_pMapSource = mapSource;
     entry->setData(Qt::ToolTipRole, CMapInfoFile::TextAttribute(mapSource, "desc"));
     entry->setData(Qt::SizeHintRole, QSize(130, 110));
     const int ticket = ++m_entryTickets;
     entry->setData(kEntryTicketRole, ticket);
     ui->mapSourceList->addItem(entry);
-    if (later) {
-        // A large picture is read off the GUI thread; the entry, if it is
-        // still listed, takes it when it comes. One whose data cannot be read
-        // ends as one unreadable from its header: not listed, its map source
-        // kept in the document.
-        auto *loader = new CPictureLoader(this);
-        loader->Load(path, kMapIconSize, [this, loader, ticket, image](const OperatorPicture::Picture &picture) {
-            loader->deleteLater();
-            QListWidget *list = ui->mapSourceList;
-            for (int i = 0; i < list->count(); ++i) {
-                QListWidgetItem *listed = list->item(i);
-                if (listed->data(kEntryTicketRole).toInt() != ticket)
-                    continue;
-                if (picture.outcome == OperatorPicture::Outcome::Read) {
-                    listed->setIcon(QIcon(OperatorPicture::ToPixmap(picture.image)));
-                } else {
-                    delete listed;
-                    tellUnreadable(image);
-                }
-                break;
+    // The picture is read off the GUI thread, whatever its size; the entry,
+    // if it is still listed, takes it when it comes. One whose data cannot
+    // be read ends as one unreadable from its header: not listed, its map
+    // source kept in the document, and named.
+    auto *loader = new CPictureLoader(this);
+    loader->Load(path, kMapIconSize, [this, loader, ticket, image](const OperatorPicture::Picture &picture) {
+        loader->deleteLater();
+        QListWidget *list = ui->mapSourceList;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *listed = list->item(i);
+            if (listed->data(kEntryTicketRole).toInt() != ticket)
+                continue;
+            if (picture.outcome == OperatorPicture::Outcome::Read) {
+                listed->setIcon(QIcon(OperatorPicture::ToPixmap(picture.image)));
+            } else {
+                delete listed;
+                tellUnreadable(image);
             }
-        });
-    }
+            break;
+        }
+    });
     return true;
 }
 
@@ -291,7 +281,8 @@ bool CEMapEditPage::save()
     CReason error;
     if (m_pDoc->Save(&error))
         return true;
-    TipsDlg::Warn(this, Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + Tr(error));
+    TipsDlg::Warn(this, Tr("Tip.The e-map could not be saved to %1: %2. The changes are kept.")
+                            .arg(QDir::toNativeSeparators(m_pDoc->Path()), Tr(error)));
     return false;
 }
 
@@ -324,6 +315,11 @@ void CEMapEditPage::on_backBtn_clicked()
     m_pDoc.reset();
     initPage();
     m_pMapView->setMapScene(shown);
+    // The name field follows the map now shown, or is empty without one.
+    if (CMapScene *scene = m_pMapView->currentScene())
+        showMapName(m_pMapView->findMapSource(scene->m_nMapId), QT_TR_NOOP("get map's name failed!"));
+    else
+        ui->m_leMapName->clear();
     m_bChanged = false;
 }
 

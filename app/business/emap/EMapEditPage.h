@@ -73,9 +73,9 @@ protected:
 
 private:
     void applySkin();
-    // Lists a map source whose picture may be read; false when it may not
-    // (or, read at once, does not load). A large one's icon comes later; when
-    // its data then cannot be read, the entry goes and the operator is told.
+    // Lists a map source whose picture's header passes; false when it does
+    // not. Its icon comes once the picture is read; when its data then
+    // cannot be read, the entry goes and the operator is told.
     bool addListEntry(tinyxml2::XMLElement *mapSource);
     // The map source of an entry of this page's list, or null.
     tinyxml2::XMLElement *listedSource(void *entry) const;

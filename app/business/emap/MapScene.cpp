@@ -55,17 +55,7 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
         qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
         return nullptr;
     }
-    if (!OperatorPicture::ReadsLong(checked)) {
-        const OperatorPicture::Picture read = OperatorPicture::Read(path);
-        if (read.outcome != OperatorPicture::Outcome::Read) {
-            qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
-            return nullptr;
-        }
-        layOut(read.size);
-        placePicture(read.image);
-        return &m_mapPicture;
-    }
-    // A large picture is read off the GUI thread; the map is laid out at its
+    // Read off the GUI thread, whatever its size; the map is laid out at its
     // size meanwhile, and shown once it is read.
     layOut(checked.size);
     if (!m_pLoader)

@@ -27,16 +27,16 @@ public:
     ~CMapScene() override;
 
     // Loads the picture of that file name from the maps folder; the scene's
-    // picture, or null when it does not load (or the name is not a plain
-    // file name there, or it is too large to read). A picture larger than
-    // the program keeps is read smaller and drawn at its own size. A large
-    // one is read off the GUI thread: the picture stays null, and the scene
-    // is laid out at its size, until pictureLoaded.
+    // picture, or null when its header does not pass (or the name is not a
+    // plain file name there, or it is too large to read). A picture larger
+    // than the program keeps is read smaller and drawn at its own size. It is
+    // read off the GUI thread: the picture stays null, and the scene is laid
+    // out at its size, until pictureLoaded.
     QPixmap *setMapPicture(const QString &image);
     // The file name of the picture asked for.
     QString pictureName() const { return m_pictureName; }
     QPixmap *getMapPicture() { return &m_mapPicture; }
-    // A large picture is being read.
+    // The picture is being read.
     bool isLoading() const;
     // The picture's own size, in scene pixels (the picture held may be
     // smaller); empty until a picture loads.
@@ -90,8 +90,8 @@ signals:
     void itemDoubleClicked(void *item);
     void itemChanged();
     void updateItems(QMap<int, QGraphicsWidget *> &items);
-    // The read of a large picture ended: read, or not (its data damaged or
-    // cut short), when the scene has no picture and never will.
+    // The read of the picture ended: read, or not (its data damaged or cut
+    // short), when the scene has no picture and never will.
     void pictureLoaded(bool read);
 
 protected:

@@ -178,27 +178,58 @@ void CMapView::dropUnreadScene(CMapScene *scene)
         emit pictureUnreadable(m_unreadable.value(id));
 }
 
+QRectF CMapView::contentRect() const
+{
+    const QSize map = m_pCurScene->pictureSize();
+    QRectF content(QPointF(0, 0), QSizeF(map));
+    // Hot spots keep their size on screen: at this zoom their labels reach
+    // that far in the scene.
+    const double zoomX = qMax(1e-9, transform().m11());
+    const double zoomY = qMax(1e-9, transform().m22());
+    for (QGraphicsItem *item : m_pCurScene->items()) {
+        const auto *hotSpot = dynamic_cast<const CMapLabelItem *>(item->toGraphicsObject());
+        if (!hotSpot)
+            continue;
+        const QRectF label = hotSpot->boundingRect();
+        content |= QRectF(hotSpot->pos() + QPointF(label.left() / zoomX, label.top() / zoomY),
+                          QSizeF(label.width() / zoomX, label.height() / zoomY));
+    }
+    return content;
+}
+
 void CMapView::fitScrollRange()
 {
     if (!m_pCurScene || m_pCurScene->pictureSize().isEmpty()) {
         setSceneRect(QRectF());
         return;
     }
-    // The view scrolls over the map: a scroll bar at its end shows the map's
-    // edge at the view's edge. On an axis where the whole map fits, the view
-    // keeps it in its middle: no scroll bar to push it aside. A scroll bar
-    // that appears narrows the room of the other axis: a second look.
+    // The view scrolls over the map and every hot spot on it: a scroll bar
+    // at its end shows the map's edge, or the farthest label beyond it, at
+    // the view's edge. On an axis where they all fit, the view keeps the map
+    // in its middle while that shows every label, else all of them: no
+    // scroll bar to push them aside. A scroll bar that appears narrows the
+    // room of the other axis: a second look.
     const QSize map = m_pCurScene->pictureSize();
-    const QRectF shown = transform().mapRect(QRectF(QPointF(0, 0), QSizeF(map)));
+    const QRectF content = contentRect();
+    const QPointF middle(map.width() / 2.0, map.height() / 2.0);
+    const double halfX = qMax(middle.x() - content.left(), content.right() - middle.x());
+    const double halfY = qMax(middle.y() - content.top(), content.bottom() - middle.y());
+    // Around the map's middle, as far as the farthest label on each axis.
+    const QRectF centred(middle.x() - halfX, middle.y() - halfY, 2 * halfX, 2 * halfY);
     QSize room = maximumViewportSize();
     for (int pass = 0; pass < 3; ++pass) {
-        const bool fitsX = shown.width() <= room.width();
-        const bool fitsY = shown.height() <= room.height();
+        const QSizeF shown(room.width() / transform().m11(), room.height() / transform().m22());
+        const bool fitsX = content.width() <= shown.width();
+        const bool fitsY = content.height() <= shown.height();
+        const bool mapInMiddleX = centred.width() <= shown.width();
+        const bool mapInMiddleY = centred.height() <= shown.height();
         // The view centres a range that fits on half its width in whole
         // pixels: on an odd width, half a pixel short of its middle.
-        const double shiftX = room.width() % 2 ? 0.5 / transform().m11() : 0.0;
-        const double shiftY = room.height() % 2 ? 0.5 / transform().m22() : 0.0;
-        const QRectF range(fitsX ? -shiftX : 0.0, fitsY ? -shiftY : 0.0, map.width(), map.height());
+        const double shiftX = fitsX && room.width() % 2 ? 0.5 / transform().m11() : 0.0;
+        const double shiftY = fitsY && room.height() % 2 ? 0.5 / transform().m22() : 0.0;
+        const QRectF alongX = mapInMiddleX ? centred : content;
+        const QRectF alongY = mapInMiddleY ? centred : content;
+        const QRectF range(alongX.left() - shiftX, alongY.top() - shiftY, alongX.width(), alongY.height());
         if (range != sceneRect())
             setSceneRect(range);
         if (viewport()->size() == room)
@@ -325,13 +356,29 @@ void CMapView::RelayScene(CMapScene *scene)
     // A right click on a hot spot reaches the view's listeners as a click.
     connect(scene, QOverload<void *>::of(&CMapScene::itemRClicked), this, QOverload<void *>::of(&CMapView::itemClicked));
     connect(scene, &CMapScene::itemChanged, this, &CMapView::mapChanged);
+    // Hot spots added, moved or removed change what the view scrolls over.
+    const auto refit = [this, scene] {
+        if (scene != m_pCurScene)
+            return;
+        {
+            const QScopedValueRollback<bool> placing(m_bPlacing, true);
+            fitScrollRange();
+        }
+        centerOn(m_center.x(), m_center.y());
+    };
+    connect(scene, &CMapScene::itemChanged, this, refit);
+    connect(scene, &CMapScene::updateItems, this, refit);
     connect(scene, &CMapScene::pictureLoaded, this, [this, scene](bool read) {
         if (!read) {
             dropUnreadScene(scene);
             return;
         }
-        if (scene != m_pCurScene)
+        if (scene != m_pCurScene) {
+            // The navigator shows the picture the view holds, shown or not.
+            if (m_pMapPicture == scene->getMapPicture())
+                m_pThumbnail->setPixmap(*m_pMapPicture, m_mapSize);
             return;
+        }
         feedThumbnail();
         showLoading();
         viewport()->update();

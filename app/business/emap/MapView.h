@@ -149,6 +149,8 @@ private:
     void followView();
     // What the view scrolls over for the shown map at this zoom and size.
     void fitScrollRange();
+    // The shown map and the labels of every hot spot on it, at this zoom.
+    QRectF contentRect() const;
     // The picture of that scene (or none) as the one the view and the
     // navigator measure by.
     void holdPicture(CMapScene *scene);

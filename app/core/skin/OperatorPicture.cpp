@@ -4,12 +4,14 @@
 #include "LazyInstance.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QImageReader>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -30,17 +32,14 @@ struct ReadCost
     double perKeptPixel = 4;
 };
 
-// A picture decoded whole, then scaled smoothly: the decoded image and the
-// copy that scaling converts it to first, as measured with Qt 6 in
+// A PNG decoded whole by Qt's reader asked for a smaller size, then scaled
+// smoothly in its own format: the decoded image and the copy that scaling
+// converts it to first, as measured with Qt 6 in
 // bench/business/PictureReadBench.cpp. A format not named there is taken at
 // the largest.
-ReadCost WholeDecode(QImage::Format format)
+ReadCost PngScaledByReader(QImage::Format format)
 {
     switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return {4.5, 4};
-    case QImage::Format_Indexed8:
     case QImage::Format_Grayscale8:
     case QImage::Format_Alpha8:
         return {6.5, 4};
@@ -57,6 +56,24 @@ ReadCost WholeDecode(QImage::Format format)
     default:
         return {16.5, 8};
     }
+}
+
+// A picture decoded whole, converted to the screen's form, then scaled
+// smoothly from that, as measured with Qt 6 in
+// bench/business/PictureReadBench.cpp (BM_ReadWay): the decoded image, and
+// beside it the converted copy where the conversion makes it larger (a
+// deeper one is converted in place). A format its header does not name (an
+// XPM of many colours) is taken at the largest.
+ReadCost WholeThenScaled(QImage::Format format)
+{
+    if (format == QImage::Format_Invalid)
+        return {16.5, 4};
+    const double bytes = QImage::toPixelFormat(format).bitsPerPixel() / 8.0;
+    if (bytes > 4)
+        return {bytes + 0.5, 4};
+    if (bytes == 4)
+        return {4, 4};
+    return {bytes + 4, 4};
 }
 
 int ChannelBits(QImage::Format format)
@@ -270,55 +287,329 @@ QSize KeptSize(QSize size)
     return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
 }
 
-Picture Check(const QString &path)
+namespace {
+
+// Reads a file from its start in blocks, byte by byte or skipping.
+class ByteScan
+{
+public:
+    explicit ByteScan(QFile &file) : m_file(file) {}
+
+    bool Byte(uchar *value)
+    {
+        if (m_at == m_block.size() && !Fill())
+            return false;
+        *value = static_cast<uchar>(m_block[m_at++]);
+        return true;
+    }
+
+    bool Skip(qint64 count)
+    {
+        const qint64 held = m_block.size() - m_at;
+        if (count <= held) {
+            m_at += int(count);
+            return true;
+        }
+        count -= held;
+        m_at = m_block.size();
+        const qint64 to = m_file.pos() + count;
+        return to <= m_file.size() && m_file.seek(to);
+    }
+
+    // Skips to the next 0xFF byte and past it.
+    bool PastMark()
+    {
+        for (;;) {
+            if (m_at == m_block.size() && !Fill())
+                return false;
+            const char *from = m_block.constData() + m_at;
+            const void *found = std::memchr(from, 0xFF, size_t(m_block.size() - m_at));
+            if (found) {
+                m_at += int(static_cast<const char *>(found) - from) + 1;
+                return true;
+            }
+            m_at = m_block.size();
+        }
+    }
+
+private:
+    bool Fill()
+    {
+        m_block = m_file.read(1 << 16);
+        m_at = 0;
+        return !m_block.isEmpty();
+    }
+
+    QFile &m_file;
+    QByteArray m_block;
+    int m_at = 0;
+};
+
+// A PNG ends with a whole IEND chunk.
+bool PngEndsWhole(QFile &file)
+{
+    const qint64 size = file.size();
+    qint64 at = 8;
+    while (at + 8 <= size) {
+        if (!file.seek(at))
+            return false;
+        const QByteArray head = file.read(8);
+        if (head.size() != 8)
+            return false;
+        const quint32 length = qFromBigEndian<quint32>(head.constData());
+        if (length > 0x7fffffffu)
+            return false;
+        const qint64 next = at + 12 + qint64(length);
+        if (head.mid(4) == "IEND")
+            return next <= size;
+        at = next;
+    }
+    return false;
+}
+
+// A JPEG's segments and scans end with its end-of-image marker.
+bool JpegEndsWhole(QFile &file)
+{
+    ByteScan scan(file);
+    uchar first = 0;
+    uchar second = 0;
+    if (!scan.Byte(&first) || !scan.Byte(&second) || first != 0xFF || second != 0xD8)
+        return false;
+    uchar code = 0;
+    bool inScan = false;
+    for (;;) {
+        // The next marker: after a scan's data, the first 0xFF that is
+        // neither stuffed (0x00) nor a restart.
+        if (inScan) {
+            if (!scan.PastMark())
+                return false;
+        } else {
+            uchar mark = 0;
+            if (!scan.Byte(&mark))
+                return false;
+            if (mark != 0xFF)
+                continue;
+        }
+        do {
+            if (!scan.Byte(&code))
+                return false;
+        } while (code == 0xFF);
+        // A stuffed byte or a restart goes on with the scan's data.
+        if (code == 0x00 || (code >= 0xD0 && code <= 0xD7))
+            continue;
+        if (code == 0xD9)
+            return true;
+        inScan = false;
+        if (code == 0x01 || code == 0xD8)
+            continue;
+        uchar high = 0;
+        uchar low = 0;
+        if (!scan.Byte(&high) || !scan.Byte(&low))
+            return false;
+        const int length = (high << 8 | low) - 2;
+        if (length < 0 || !scan.Skip(length))
+            return false;
+        inScan = code == 0xDA;
+    }
+}
+
+// A BMP holds every row its header names: all their bytes when stored plain,
+// the end-of-picture code of a run-length one.
+bool BmpEndsWhole(QFile &file)
+{
+    const QByteArray head = file.read(14 + 40);
+    if (head.size() < 14 + 12 || !head.startsWith("BM"))
+        return false;
+    const qint64 offset = qFromLittleEndian<quint32>(head.constData() + 10);
+    const quint32 info = qFromLittleEndian<quint32>(head.constData() + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    int bits = 0;
+    quint32 compression = 0;
+    if (info == 12) {
+        width = qFromLittleEndian<quint16>(head.constData() + 18);
+        height = qFromLittleEndian<quint16>(head.constData() + 20);
+        bits = qFromLittleEndian<quint16>(head.constData() + 24);
+    } else if (info >= 40 && head.size() >= 14 + 40) {
+        width = qFromLittleEndian<qint32>(head.constData() + 18);
+        height = std::abs(qint64(qFromLittleEndian<qint32>(head.constData() + 22)));
+        bits = qFromLittleEndian<quint16>(head.constData() + 28);
+        compression = qFromLittleEndian<quint32>(head.constData() + 30);
+    } else {
+        return true;
+    }
+    const qint64 start = std::max<qint64>(offset, 14 + qint64(info));
+    switch (compression) {
+    case 0: // plain
+    case 3: // plain, its channels by masks
+    case 6: {
+        const qint64 row = (width * bits + 31) / 32 * 4;
+        return start + row * height <= file.size();
+    }
+    case 1: // run-length, 8 bits
+    case 2: { // run-length, 4 bits
+        if (!file.seek(start))
+            return false;
+        ByteScan scan(file);
+        for (;;) {
+            uchar count = 0;
+            uchar value = 0;
+            if (!scan.Byte(&count) || !scan.Byte(&value))
+                return false;
+            if (count != 0 || value == 0)
+                continue;
+            if (value == 1)
+                return true;
+            if (value == 2) {
+                if (!scan.Skip(2))
+                    return false;
+                continue;
+            }
+            // Pixels as they are, padded to a whole word.
+            const qint64 bytes = compression == 1 ? value : (value + 1) / 2;
+            if (!scan.Skip(bytes + bytes % 2))
+                return false;
+        }
+    }
+    default:
+        return true;
+    }
+}
+
+// A picture written as C source ends with its array's closing brace.
+bool SourceEndsWhole(QFile &file)
+{
+    const qint64 tail = std::min<qint64>(file.size(), 4096);
+    if (!file.seek(file.size() - tail))
+        return false;
+    const QByteArray end = file.read(tail).trimmed();
+    return end.endsWith('}') || end.endsWith("};") || end.endsWith("} ;");
+}
+
+// Whether the file holds the picture of that kind to its end: one cut short
+// is not read, whatever its reader would make of the part it has.
+bool EndsWhole(const QString &path, const QByteArray &kind)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (kind == "png")
+        return PngEndsWhole(file);
+    if (kind == "jpeg")
+        return JpegEndsWhole(file);
+    if (kind == "bmp")
+        return BmpEndsWhole(file);
+    if (kind == "xpm" || kind == "xbm")
+        return SourceEndsWhole(file);
+    return true;
+}
+
+// A picture's header, and what reading it costs each way.
+struct Assessed
 {
     Picture checked;
+    QByteArray kind;
+    // Its reader's own read at a smaller size is one to take: JPEG and PNG
+    // readers decode scaled, or decode whole and scale smoothly. Other
+    // readers decode whole and scale too, a palette or 1-bit picture without
+    // smoothing: those are always read whole and scaled here.
+    bool readerScales = false;
+    ReadCost scaled;
+    ReadCost whole;
+};
+
+// Of the two ways, the one measured faster for a picture of this kind read
+// at target (bench/business/PictureReadBench.cpp, BM_ReadWay): a JPEG read
+// at half its size or less decodes at a fraction of it; anything else,
+// PNG's row-by-row scaled read included, reads faster whole.
+detail::Way FasterWay(const Assessed &assessed, QSize target)
+{
+    const QSize size = assessed.checked.size;
+    if (assessed.kind == "jpeg" && target.width() * 2 <= size.width() && target.height() * 2 <= size.height())
+        return detail::Way::Scaled;
+    return detail::Way::WholeThenScaled;
+}
+
+bool Fits(const ReadCost &cost, qint64 pixels, qint64 keptPixels)
+{
+    return cost.perPixel * double(pixels) + cost.perKeptPixel * double(keptPixels) <= double(kMostReadBytes);
+}
+
+// The faster way where it stays within the bound, else the other where the
+// reader's own is one to take.
+detail::Way ChosenWay(const Assessed &assessed, QSize target)
+{
+    const detail::Way faster = FasterWay(assessed, target);
+    const bool scaledFirst = faster == detail::Way::Scaled;
+    if (assessed.readerScales
+        && !Fits(scaledFirst ? assessed.scaled : assessed.whole, PixelsOf(assessed.checked.size), PixelsOf(target)))
+        return scaledFirst ? detail::Way::WholeThenScaled : detail::Way::Scaled;
+    return faster;
+}
+
+Assessed Assess(const QString &path)
+{
+    Assessed assessed;
+    Picture &checked = assessed.checked;
     QImageReader reader(path);
     checked.size = reader.size();
     if (checked.size.isEmpty())
-        return checked;
+        return assessed;
     const QImage::Format format = reader.imageFormat();
-    const QByteArray kind = reader.format();
-    ReadCost cost = WholeDecode(format);
+    assessed.kind = reader.format();
+    assessed.whole = WholeThenScaled(format);
+    assessed.scaled = assessed.whole;
     checked.depth = ChannelBits(format);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return checked;
-    if (kind == "png") {
+        return assessed;
+    if (assessed.kind == "png") {
         PngHeader png;
         if (ReadPngHeader(file, &png)) {
             checked.depth = png.depth;
+            const int bits = QImage::toPixelFormat(format).bitsPerPixel();
             // Qt decodes a PNG scaled, row by row, only into 32-bit pixels and
-            // not interlaced.
-            if (!png.interlaced && QImage::toPixelFormat(format).bitsPerPixel() == 32)
-                cost = {0, 4};
+            // not interlaced; any other it decodes whole and scales.
+            assessed.readerScales = bits >= 8 && format != QImage::Format_Indexed8;
+            if (!png.interlaced && bits == 32)
+                assessed.scaled = {0, 4};
+            else if (assessed.readerScales)
+                assessed.scaled = PngScaledByReader(format);
         }
-    } else if (kind == "jpeg") {
+    } else if (assessed.kind == "jpeg") {
         JpegFrame jpeg;
         // Decoded at a fraction of its size and then scaled; one decoded
         // from several scans keeps all its coefficients while it decodes.
+        assessed.readerScales = true;
         if (ReadJpegFrame(file, &jpeg)) {
             checked.depth = jpeg.precision;
-            cost = {jpeg.coefficientBytes, 10};
+            assessed.scaled = {jpeg.coefficientBytes, 10};
         } else {
-            cost = {8, 10};
+            assessed.scaled = {8, 10};
         }
+        assessed.whole = {4 + assessed.scaled.perPixel, 4};
     }
-    checked.mostPixels = MostPixelsAt(cost);
-    checked.bytesPerPixel = cost.perPixel;
+    checked.mostPixels = std::max(MostPixelsAt(assessed.scaled), MostPixelsAt(assessed.whole));
     checked.outcome = PixelsOf(checked.size) > checked.mostPixels ? Outcome::TooLarge : Outcome::Read;
-    return checked;
+    const bool scaled = ChosenWay(assessed, KeptSize(checked.size)) == detail::Way::Scaled;
+    checked.bytesPerPixel = (scaled ? assessed.scaled : assessed.whole).perPixel;
+    return assessed;
 }
 
-Picture Read(const QString &path, QSize scaledTo)
+// The picture read at target (its kept size when not valid), by that way;
+// outcome Read once it is in the screen's form.
+Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, detail::Way way)
 {
-    Picture picture = Check(path);
+    Picture picture = assessed.checked;
     if (picture.outcome != Outcome::Read)
         return picture;
     picture.outcome = Outcome::Unreadable;
+    if (!EndsWhole(path, assessed.kind))
+        return picture;
+    if (!target.isValid())
+        target = KeptSize(picture.size);
     QImageReader reader(path);
-    const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(picture.size);
-    if (target != picture.size)
+    if (target != picture.size && way == detail::Way::Scaled)
         reader.setScaledSize(target);
     // A header that misleads gets no more than the bound.
     reader.setAllocationLimit(int(kMostReadBytes >> 20));
@@ -327,26 +618,40 @@ Picture Read(const QString &path, QSize scaledTo)
         picture.image = QImage();
         return picture;
     }
-    picture.outcome = Outcome::Read;
+    if (picture.image.size() != target)
+        picture.image = picture.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!picture.image.isNull())
+        picture.outcome = Outcome::Read;
     return picture;
 }
+
+} // namespace
+
+Picture Check(const QString &path)
+{
+    return Assess(path).checked;
+}
+
+Picture Read(const QString &path, QSize scaledTo)
+{
+    const Assessed assessed = Assess(path);
+    const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(assessed.checked.size);
+    return ReadAs(path, assessed, target, ChosenWay(assessed, target));
+}
+
+namespace detail {
+
+Picture ReadBy(const QString &path, QSize scaledTo, Way way)
+{
+    return ReadAs(path, Assess(path), scaledTo, way);
+}
+
+} // namespace detail
 
 QPixmap ToPixmap(const QImage &image)
 {
     // Already in the screen's form: nothing to look for or convert.
     return QPixmap::fromImage(image, Qt::NoOpaqueDetection);
-}
-
-qint64 MostPixelsReadAtOnce(const Picture &checked)
-{
-    // A decode's time goes with the bytes it writes: a picture decoded whole
-    // writes them besides the 4 a pixel of the image handed back.
-    return qint64(double(kMostPixelsReadAtOnce) * 4 / (4 + std::max(0.0, checked.bytesPerPixel)));
-}
-
-bool ReadsLong(const Picture &checked)
-{
-    return PixelsOf(checked.size) > MostPixelsReadAtOnce(checked);
 }
 
 QString TooLargeText(const Picture &refused)

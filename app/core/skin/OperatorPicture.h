@@ -17,7 +17,9 @@
 // keeping its proportions; the caller draws it at its own size. One whose
 // read would cost more than kMostReadBytes (its decoders, at its depth, hold
 // more of it than they hand back), or of more than kMostPixels, is refused
-// unread from what its header names. Any thread.
+// unread from what its header names. One whose file ends before the picture
+// does (cut short), whatever its kind, is not read. Any thread; the pages
+// read only through CPictureLoader, off the GUI thread.
 namespace OperatorPicture {
 
 // The bounds come from bench/business/PictureReadBench.cpp (bench/RESULTS.md,
@@ -29,10 +31,6 @@ namespace OperatorPicture {
 constexpr qint64 kMostKeptPixels = 1LL << 25;
 constexpr qint64 kMostPixels = 150000000;
 constexpr qint64 kMostReadBytes = 704LL << 20;
-// A picture decoded row by row (at 4 bytes a pixel) of more pixels than this
-// is read off the GUI thread (about 30 ms to read at once); one decoded whole
-// at fewer pixels, by what its decode costs (MostPixelsReadAtOnce).
-constexpr qint64 kMostPixelsReadAtOnce = 1LL << 22;
 
 enum class Outcome
 {
@@ -50,8 +48,8 @@ struct Picture
     int depth = 0;
     // The most pixels a picture of this kind and depth may have.
     qint64 mostPixels = 0;
-    // Bytes its read costs per pixel of the picture, beyond the image handed
-    // back: 0 for one decoded row by row.
+    // Bytes its read at the size a map keeps costs per pixel of the picture,
+    // beyond the image handed back.
     double bytesPerPixel = 0;
     // As read: its own size, or smaller when it has more than kMostKeptPixels
     // or a size was asked for; RGB32, or premultiplied ARGB32 when some pixel
@@ -68,19 +66,16 @@ QSize KeptSize(QSize size);
 Picture Check(const QString &path);
 
 // Reads the picture at path. With a valid scaledTo it is read at exactly that
-// size (proportions not kept), as a list icon or a photo frame shows it.
+// size (proportions not kept), as a list icon or a photo frame shows it. A
+// picture read smaller is read the way measured faster for its kind and that
+// size (by its reader at that size, or decoded whole and scaled after) where
+// that stays within the bound, else the other way. Unreadable for a file cut
+// short.
 Picture Read(const QString &path, QSize scaledTo = QSize());
 
 // The pixmap of an image that Read handed back, on the GUI thread: it wraps
 // the image as it is, without converting or copying it.
 QPixmap ToPixmap(const QImage &image);
-
-// The most pixels a picture of that check's kind and depth may have to be
-// read at once on the GUI thread.
-qint64 MostPixelsReadAtOnce(const Picture &checked);
-
-// Whether a picture of that check is read off the GUI thread.
-bool ReadsLong(const Picture &checked);
 
 // What the operator is told when a picture is refused as too large.
 QString TooLargeText(const Picture &refused);
@@ -88,6 +83,21 @@ QString TooLargeText(const Picture &refused);
 // Reads started through a CPictureLoader that have not yet handed back
 // their picture (queued or reading).
 int ReadsPending();
+
+namespace detail {
+
+// The two ways of reading a picture smaller than it is.
+enum class Way
+{
+    Scaled,          // its reader's own read at the size asked
+    WholeThenScaled, // decoded whole, converted, then scaled smoothly
+};
+
+// Read as Read does, but by that way whatever it costs: for the benchmark
+// that measures both.
+Picture ReadBy(const QString &path, QSize scaledTo, Way way);
+
+} // namespace detail
 
 } // namespace OperatorPicture
 

@@ -142,14 +142,14 @@ TEST_F(EMapDlg, RowsAndLinkHotSpotsPickTheMap)
     EXPECT_EQ(View()->center(), QPoint(400, 300));
 
     // A device row of the shown map centres on its hot spot as far as the
-    // map lets the view go, no switch; the remembered centre goes with the
-    // view, so the next pan starts there.
+    // map and the labels of its hot spots let the view go, no switch; the
+    // remembered centre goes with the view, so the next pan starts there.
     m_dlg->onTreeItemClicked(Tree()->topLevelItem(0)->child(1));
     EXPECT_EQ(ShownMap(), kMapA);
     const QSizeF half = QSizeF(View()->viewport()->size()) / 2.0 / View()->transform().m11();
-    const QSize map = View()->currentScene()->pictureSize();
-    const QPoint spot(qBound(qRound(half.width()), 300, map.width() - qRound(half.width())),
-                      qBound(qRound(half.height()), 320, map.height() - qRound(half.height())));
+    const QRectF range = View()->sceneRect();
+    const QPoint spot(qRound(qBound(range.left() + half.width(), 300.0, range.right() - half.width())),
+                      qRound(qBound(range.top() + half.height(), 320.0, range.bottom() - half.height())));
     const QPointF middle = View()->mapToScene(View()->viewport()->rect().center());
     EXPECT_LE((middle.toPoint() - spot).manhattanLength(), 2);
     EXPECT_LE((View()->center() - spot).manhattanLength(), 2);
@@ -214,8 +214,15 @@ QRect DrawnMap(CMapView *view, QColor colour)
 // a zoom; a map larger than the view fills it.
 TEST_F(EMapDlg, AMapSmallerThanTheViewIsCentred)
 {
-    // Map B small, its camera (600, 500) off the picture; map A large.
+    // Map B small, its camera on it; map A large.
     const QColor colour(200, 40, 160);
+    QFile file(m_dir.path() + QStringLiteral("/maps/map.info"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray info = file.readAll().replace("posx=\"600\" posy=\"500\"", "posx=\"60\" posy=\"100\"");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(info), info.size());
+    file.close();
     QImage small(240, 160, QImage::Format_RGB32);
     small.fill(colour);
     ASSERT_TRUE(small.save(m_dir.path() + QStringLiteral("/maps/b.jpg"), "PNG"));
@@ -231,7 +238,7 @@ TEST_F(EMapDlg, AMapSmallerThanTheViewIsCentred)
         ui::Click(Tree()->viewport(), Tree()->visualItemRect(item).center());
     };
     const auto expectCentred = [&](const char *when) {
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(emaptest::PicturesRead()) << when;
         const QRect map = DrawnMap(View(), colour);
         const QRect room = View()->viewport()->rect();
         ASSERT_EQ(map.size(), (QSizeF(small.size()) * View()->transform().m11()).toSize()) << when;

@@ -346,8 +346,42 @@ TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)
     EXPECT_EQ(ui::Seams().boxes.size(), boxes);
 }
 
-// A save the file system refuses is told with what the save found at
-// map.info's place, in the operator's language, and the page keeps its mark.
+// After Recover the name field names the map then shown, or is empty when
+// the file on disk has no map to show.
+TEST_F(EMapEdit, RecoverNamesTheMapItShows)
+{
+    MakePage();
+    AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    ShowEntry(0);
+    m_page->form()->saveBtn->click();
+    const struct
+    {
+        const char *what;
+        int row;         // the entry shown before Recover
+        int shownAfter;  // the map shown after it, 0 for none
+        QString name;    // the field after it
+    } cases[] = {
+        {"a saved map", 0, 10001, QStringLiteral("Floor 1")},
+        {"a map added since the save", 1, 0, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (List()->count() < 2)
+            AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+        ASSERT_EQ(List()->count(), 2);
+        ShowEntry(c.row);
+        ASSERT_EQ(m_page->form()->m_leMapName->text(), List()->item(c.row)->text());
+        m_page->form()->backBtn->click();
+        EXPECT_EQ(List()->count(), 1);
+        CMapScene *shown = View()->currentScene();
+        EXPECT_EQ(shown ? shown->m_nMapId : 0, c.shownAfter);
+        EXPECT_EQ(m_page->form()->m_leMapName->text(), c.name);
+    }
+}
+
+// A save the file system refuses is told in one sentence naming map.info and
+// what the save found at its place, in the operator's language, and the page
+// keeps its mark.
 TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
 {
     const QString mapInfo = Maps() + QStringLiteral("/map.info");
@@ -381,10 +415,15 @@ TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
             EXPECT_EQ(failed[0].path, mapInfo);
             EXPECT_TRUE(failed[0].reason.Is(cause.reasonKey)) << failed[0].reason.English().toStdString();
             ASSERT_EQ(ui::Seams().boxes.size(), 2u);
-            EXPECT_EQ(ui::Seams().boxes[1].text,
-                      Tr("Tip.The map could not be saved!") + QStringLiteral("\n") + Tr(failed[0].reason));
-            EXPECT_EQ(Tr(failed[0].reason).contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
-                      QLatin1String(language) == QLatin1String("Chinese"));
+            // One sentence naming the file and why, as the wall's save says it.
+            const QString told = ui::Seams().boxes[1].text;
+            EXPECT_EQ(told, Tr("Tip.The e-map could not be saved to %1: %2. The changes are kept.")
+                                .arg(QDir::toNativeSeparators(mapInfo), Tr(failed[0].reason)));
+            EXPECT_FALSE(told.contains(QLatin1Char('\n'))) << told.toStdString();
+            for (const QString &part : {told, Tr(failed[0].reason)})
+                EXPECT_EQ(part.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+                          QLatin1String(language) == QLatin1String("Chinese"))
+                    << part.toStdString();
             EXPECT_TRUE(m_page->isMapChanged());
             EXPECT_EQ(updated.size(), 0);
             EXPECT_TRUE(place.Unchanged());

@@ -2,9 +2,12 @@
 
 // What the e-map tests put in the store: the group "site" and recorders of
 // four channels and two alarm inputs on addresses of their own.
+#include "EventWait.h"
+#include "OperatorPicture.h"
 #include "StoredDevice.h"
 #include "UiHarness.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <initializer_list>
@@ -31,6 +34,17 @@ inline bool StoreMapDevices(std::initializer_list<int> ids)
     for (int id : ids)
         if (!StoreMapDevice(id, id == kGate ? "Gate" : id == kYard ? "Yard" : ""))
             return false;
+    return true;
+}
+
+// Runs the events until every map picture asked for has been read, off the
+// window's thread, and handed to its map.
+inline bool PicturesRead()
+{
+    if (!wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     return true;
 }
 

@@ -49,6 +49,7 @@ constexpr int kMapA = 10001; // 400 x 300
 constexpr int kMapB = 10002; // 640 x 480
 constexpr int kMapC = 10003; // 300 x 200
 constexpr int kMapD = 10004; // made by a test that needs it
+constexpr int kMapE = 10005; // made by a test that needs it
 
 class EMapView : public ::testing::Test
 {
@@ -202,13 +203,25 @@ void DragScrollBar(QScrollBar *bar, bool toLast)
 // frame go with the view, and on an axis where the map fits there is no
 // scroll bar and the map stays in the middle. The frame shows the part the
 // view shows, on each axis; a scroll bar at its end shows the map's edge at
-// the view's edge and the frame at the navigator's edge.
+// the view's edge and the frame at the navigator's edge. A hot spot beside a
+// map zoomed in can be scrolled to, and its alarm shows it.
 TEST_F(EMapView, PanningMovesTheRememberedCentre)
 {
     Plan(QStringLiteral("b.jpg"), 2000, 1500); // map B larger than the views
     Plan(QStringLiteral("d.png"), 200, 3000);
     m_file.AppendImg(kMapD, QStringLiteral("D"), QStringLiteral("d.png"), QString());
     m_file.AppendScene(kMapD);
+    // Map E: a camera 200 pixels left of and below the map, as an older
+    // file or a drop beside a map that fits the view leaves it.
+    Plan(QStringLiteral("e.png"), 640, 480);
+    m_file.AppendImg(kMapE, QStringLiteral("E"), QStringLiteral("e.png"), QString());
+    XMLElement *beside = m_file.Document().NewElement("IDEV");
+    beside->SetAttribute("id", kGate);
+    beside->SetAttribute("channel", 1);
+    beside->SetAttribute("channelType", 1);
+    beside->SetAttribute("posx", -200);
+    beside->SetAttribute("posy", 480 + 200);
+    m_file.AppendScene(kMapE)->InsertEndChild(beside);
     ASSERT_TRUE(m_file.Save());
     struct Window
     {
@@ -409,14 +422,62 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
             }
         }
     }
+
+    // A hot spot beside a map zoomed in past the view, in both windows: the
+    // scroll bars at their ends show its whole label, and so does its alarm
+    // switching to its map from another.
+    const int besideKey = kGate * 1024 + 512 + 1;
+    struct SpotAct
+    {
+        const char *what;
+        std::function<void(Window &)> act;
+    };
+    const SpotAct spotActs[] = {
+        {"scrolled to, the scroll bars at their left and their bottom",
+         [](Window &w) {
+             w.showMap(kMapE);
+             QCoreApplication::processEvents();
+             DragScrollBar(w.view->horizontalScrollBar(), false);
+             DragScrollBar(w.view->verticalScrollBar(), true);
+         }},
+        {"shown by its alarm from another map",
+         [](Window &w) {
+             w.showMap(kMapA);
+             QCoreApplication::processEvents();
+             w.view->on_emapAlarm(kGate, 1, 1, 1);
+         }},
+    };
+    for (Window &w : windows) {
+        w.view->panelUi()->slider->setValue(62);
+        for (const SpotAct &a : spotActs) {
+            SCOPED_TRACE(std::string(w.name) + ", a hot spot beside the map, " + a.what);
+            a.act(w);
+            CMapView &view = *w.view;
+            ASSERT_EQ(view.currentScene(), view.scenes().value(kMapE));
+            const QSize shown = QSize(view.currentScene()->pictureSize()) * view.transform().m11();
+            ASSERT_GT(shown.width(), view.viewport()->width()) << "not zoomed past the view";
+            auto *spot = static_cast<CMapLabelItem *>(view.currentScene()->getItems()->value(besideKey));
+            ASSERT_NE(spot, nullptr);
+            const QRectF label = spot->deviceTransform(view.viewportTransform()).mapRect(spot->boundingRect());
+            EXPECT_TRUE(QRectF(view.viewport()->rect()).adjusted(-1, -1, 1, 1).contains(label))
+                << "label at " << label.x() << ", " << label.y() << ", " << label.width() << " x " << label.height()
+                << " in " << view.viewport()->width() << " x " << view.viewport()->height();
+            const QPointF real = RealCentre(view);
+            EXPECT_NEAR(view.center().x(), real.x(), CentreSlack(view));
+            EXPECT_NEAR(view.center().y(), real.y(), CentreSlack(view));
+            view.on_emapAlarm(kGate, 1, 1, 0);
+        }
+        w.view->panelUi()->slider->setValue(50);
+    }
 }
 
 TEST_F(EMapView, TheNavigatorFollowsTheViewAndThePicture)
 {
     MakeView(false, QSize(800, 400));
     CThumbnail *nav = m_view->thumbnail();
-    // After loading, nothing is shown and the navigator has the last map's
-    // picture (300 pixels wide on 200).
+    // After loading, the pictures read, nothing is shown and the navigator
+    // has the last map's picture (300 pixels wide on 200).
+    ASSERT_TRUE(emaptest::PicturesRead());
     EXPECT_EQ(m_view->currentScene(), nullptr);
     EXPECT_DOUBLE_EQ(nav->scaleX(), 200.0 / 300);
     EXPECT_EQ(nav->size(), QSize(15, 15));
@@ -701,6 +762,7 @@ TEST_F(EMapView, APictureAloneMakesMapZeroThatTakesTextHotSpots)
     EXPECT_EQ(view.currentScene()->m_nMapId, 0);
     EXPECT_EQ(view.scenes().keys(), QList<int>{0});
     EXPECT_EQ(view.center(), QPoint(320, 240));
+    ASSERT_TRUE(emaptest::PicturesRead());
     EXPECT_EQ(view.currentScene()->getMapPicture()->size(), QSize(640, 480));
 
     const struct

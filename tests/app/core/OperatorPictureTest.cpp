@@ -2,18 +2,31 @@
 // operator may pick: what the loader hands the GUI thread (read off it) is
 // already in the screen's 32-bit form, at the picture's own size or the size
 // asked for, with its colours, and the GUI thread's pixmap wraps that image
-// without converting or copying it; a JPEG decoded from several scans is
-// priced as one that holds all its coefficients.
+// without converting or copying it; noise and a photograph-like scene of
+// every kind come as Qt decodes them, whichever way a smaller read takes; a
+// file cut short is not read, whatever its kind; a JPEG decoded from several
+// scans is priced as one that holds all its coefficients.
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
 #include "PictureKinds.h"
 
+#include <QFile>
+#include <QImageWriter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace operator_picture_test {
 
@@ -21,7 +34,7 @@ using wdtest::PictureKind;
 
 const QColor kGround(236, 232, 222);
 const QColor kMark(200, 30, 40);
-// Just past the pictures read at once: read off the GUI thread.
+// Larger than a list icon or a photo frame on both sides.
 const QSize kPast(2100, 2000);
 const QRect kMarkRect(1500, 1200, 300, 200);
 
@@ -48,7 +61,6 @@ TEST(OperatorPicture, EveryKindComesInTheScreensFormAndIsWrappedAsItIs)
         const OperatorPicture::Picture checked = OperatorPicture::Check(path);
         ASSERT_EQ(checked.outcome, OperatorPicture::Outcome::Read);
         EXPECT_EQ(checked.depth, kind.depth);
-        ASSERT_TRUE(OperatorPicture::ReadsLong(checked)) << "read at once";
         // Whole, as a map shows it, and at a frame's size, as a list icon or
         // a photo frame shows it.
         for (const QSize asked : {QSize(), QSize(130, 90)}) {
@@ -121,6 +133,226 @@ TEST(OperatorPicture, AJpegOfSeveralScansIsPricedAsAProgressiveOne)
         EXPECT_EQ(mostPixels(c.scans, c.grey, c.subsampled), c.priced);
     }
     EXPECT_LT(progressive444, 12000LL * 12000);
+}
+
+// The image in the screen's form, as the reader hands it back.
+QImage ScreenForm(QImage image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest difference of a channel, averaged over the picture, between
+// two images of one size.
+double MeanChannelDifference(const QImage &seen, const QImage &wanted)
+{
+    const QImage a = seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = wanted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum[4] = {};
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            sum[0] += std::abs(qRed(p[x]) - qRed(q[x]));
+            sum[1] += std::abs(qGreen(p[x]) - qGreen(q[x]));
+            sum[2] += std::abs(qBlue(p[x]) - qBlue(q[x]));
+            sum[3] += std::abs(qAlpha(p[x]) - qAlpha(q[x]));
+        }
+    }
+    return *std::max_element(std::begin(sum), std::end(sum)) / std::max(1.0, double(a.width()) * a.height());
+}
+
+// Noise and a photograph-like scene, of each kind (a row of the table of
+// kinds, each content a row of its own), at the largest square of the kind
+// that the window's thread once read itself: through the loader, at its own
+// size the very pixels Qt decodes; at a list icon's size, as read (and,
+// where its reader's own scaled read is smooth, read each way), what Qt
+// decodes whole and scales smoothly.
+class OperatorPictureOfContent : public ::testing::TestWithParam<std::tuple<PictureKind, wdtest::Content>>
+{
+};
+
+TEST_P(OperatorPictureOfContent, ComesAsQtDecodesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using OperatorPicture::detail::Way;
+    const PictureKind &kind = std::get<0>(GetParam());
+    const wdtest::Content content = std::get<1>(GetParam());
+    const int side = kind.onceReadAtOnceSide;
+    const QString path = dir.filePath(QStringLiteral("content.") + QLatin1String(kind.suffix));
+    ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
+    const QImage decoded = QImage(path);
+    ASSERT_FALSE(decoded.isNull());
+    const QImage whole = ScreenForm(decoded);
+    const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
+    ASSERT_TRUE(own.has_value());
+    ASSERT_EQ(own->outcome, OperatorPicture::Outcome::Read);
+    EXPECT_EQ(own->image.format(), whole.format());
+    EXPECT_TRUE(own->image == whole) << "not the pixels Qt decodes";
+
+    const QSize icon(130, 90);
+    const QImage scaled = whole.scaled(icon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::optional<OperatorPicture::Picture> listed = Loaded(path, icon);
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->outcome, OperatorPicture::Outcome::Read);
+    // The reader's own scaled read is smooth for JPEG and for every PNG
+    // but of a palette or of 1 bit: a picture of those is read either
+    // way, any other always decoded whole, as read.
+    const bool readerSmooth = std::string(kind.suffix) == "jpg"
+        || (std::string(kind.suffix) == "png" && kind.depth > 1 && std::string(kind.name) != "png palette 8");
+    std::vector<std::pair<const char *, OperatorPicture::Picture>> reads = {{"as read", *listed}};
+    if (readerSmooth) {
+        reads.push_back({"by its reader, scaled", OperatorPicture::detail::ReadBy(path, icon, Way::Scaled)});
+        reads.push_back({"decoded whole", OperatorPicture::detail::ReadBy(path, icon, Way::WholeThenScaled)});
+    }
+    for (const auto &[way, read] : reads) {
+        SCOPED_TRACE(way);
+        ASSERT_EQ(read.outcome, OperatorPicture::Outcome::Read);
+        EXPECT_EQ(read.image.size(), icon);
+        EXPECT_EQ(read.image.format(), whole.format());
+        // A JPEG decoded at a fraction of its size, and noise most of
+        // all, differs from the smooth scaling of the whole within
+        // what the eye does not see.
+        EXPECT_LT(MeanChannelDifference(read.image, scaled), kind.lossy ? 12.0 : 4.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, OperatorPictureOfContent,
+    ::testing::Combine(::testing::ValuesIn(wdtest::PictureKinds()),
+                       ::testing::Values(wdtest::Content::Noise, wdtest::Content::Photo)),
+    [](const ::testing::TestParamInfo<std::tuple<PictureKind, wdtest::Content>> &info) {
+        std::string name;
+        for (const char *c = std::get<0>(info.param).name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name + (std::get<1>(info.param) == wdtest::Content::Noise ? "_noise" : "_photo");
+    });
+
+// A run-length BMP of 8 bits, as other programs write one (Qt writes none):
+// each row in runs of two pixels, then the end-of-picture code.
+bool WriteRunLengthBmp(const QString &path, QSize size)
+{
+    QByteArray runs;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); x += 2)
+            runs.append(char(std::min(2, size.width() - x))).append(char((x * 7 + y * 3) & 0xff));
+        runs.append('\0').append('\0');
+    }
+    runs.append('\0').append('\1');
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i)
+        palette.append(char(i)).append(char(255 - i)).append(char(i / 2)).append('\0');
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    QByteArray file(14 + 40, '\0');
+    char *at = file.data();
+    at[0] = 'B';
+    at[1] = 'M';
+    qToLittleEndian<quint32>(offset + quint32(runs.size()), at + 2);
+    qToLittleEndian<quint32>(offset, at + 10);
+    qToLittleEndian<quint32>(40, at + 14);
+    qToLittleEndian<qint32>(size.width(), at + 18);
+    qToLittleEndian<qint32>(size.height(), at + 22);
+    qToLittleEndian<quint16>(1, at + 26);
+    qToLittleEndian<quint16>(8, at + 28);
+    qToLittleEndian<quint32>(1, at + 30);
+    qToLittleEndian<quint32>(quint32(runs.size()), at + 34);
+    qToLittleEndian<quint32>(256, at + 46);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(file + palette + runs) > 0;
+}
+
+// A JPEG with a small JPEG of its own (a camera's thumbnail) in an
+// application segment after its start: that one's end-of-image marker is
+// not the picture's.
+bool WriteJpegWithThumbnail(const QString &path, const wdtest::PicturePlan &plan)
+{
+    const PictureKind *baseline = wdtest::FindPictureKind("jpeg baseline");
+    const QString thumbnailPath = path + QStringLiteral(".thumb");
+    wdtest::PicturePlan small = plan;
+    small.size = QSize(32, 24);
+    if (!baseline || !baseline->write(path, plan) || !baseline->write(thumbnailPath, small))
+        return false;
+    QFile picture(path);
+    QFile thumbnail(thumbnailPath);
+    if (!picture.open(QIODevice::ReadOnly) || !thumbnail.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = picture.readAll();
+    const QByteArray inner = QByteArray("Exif\0\0", 6) + thumbnail.readAll();
+    picture.close();
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char((inner.size() + 2) >> 8)).append(char((inner.size() + 2) & 0xff)).append(inner);
+    return picture.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && picture.write(bytes.left(2) + segment + bytes.mid(2)) > 0;
+}
+
+// Every kind, noise in it, cut short at 10, 50 and 99 % of its bytes, and
+// whole: a cut one is unreadable, at its own size and at a frame's, read
+// either way, whatever part of it the kind's reader would hand back; a whole
+// one is read. Beside the kinds the dialogs offer, the others the readers
+// take, a run-length BMP, and a JPEG carrying a thumbnail and one followed
+// by bytes after its end.
+TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using wdtest::kinds_detail::QtWritten;
+    std::vector<PictureKind> kinds = wdtest::PictureKinds();
+    using Writer = std::function<bool(const QString &, const wdtest::PicturePlan &)>;
+    const auto with = [](const char *name, const char *suffix, Writer write) {
+        return PictureKind{name, suffix, 8, false, false, false, 0, std::move(write)};
+    };
+    kinds.push_back(with("xbm", "xbm", QtWritten("xbm", QImage::Format_Mono)));
+    kinds.push_back(with("ppm", "ppm", QtWritten("ppm", QImage::Format_RGB32)));
+    kinds.push_back(with("pgm", "pgm", QtWritten("pgm", QImage::Format_Grayscale8)));
+    kinds.push_back(with("bmp run-length 8", "bmp",
+                         [](const QString &path, const wdtest::PicturePlan &plan) {
+                             return WriteRunLengthBmp(path, plan.size);
+                         }));
+    kinds.push_back(with("jpeg with a thumbnail", "jpg", WriteJpegWithThumbnail));
+    kinds.push_back(with("jpeg with bytes after its end", "jpg",
+                         [](const QString &path, const wdtest::PicturePlan &plan) {
+                             QFile file(path);
+                             return wdtest::FindPictureKind("jpeg baseline")->write(path, plan)
+                                 && file.open(QIODevice::Append) && file.write(QByteArray(300, '\x55')) == 300;
+                         }));
+    const QSize size(320, 240);
+    for (const PictureKind &kind : kinds) {
+        const QString whole = dir.filePath(QStringLiteral("whole.") + QLatin1String(kind.suffix));
+        ASSERT_TRUE(kind.write(whole, wdtest::ContentPlan(kind, wdtest::Content::Noise, size))) << kind.name;
+        QFile file(whole);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        for (const int percent : {10, 50, 99, 100}) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(percent) + " %");
+            const QString path = dir.filePath(QStringLiteral("cut%1.").arg(percent) + QLatin1String(kind.suffix));
+            QFile cut(path);
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(cut.write(bytes.left(int(qint64(bytes.size()) * percent / 100))) > 0);
+            cut.close();
+            const OperatorPicture::Outcome wanted =
+                percent == 100 ? OperatorPicture::Outcome::Read : OperatorPicture::Outcome::Unreadable;
+            // Its header still passes.
+            ASSERT_EQ(OperatorPicture::Check(path).outcome, OperatorPicture::Outcome::Read);
+            EXPECT_EQ(OperatorPicture::Read(path).outcome, wanted);
+            using OperatorPicture::detail::Way;
+            for (const Way way : {Way::Scaled, Way::WholeThenScaled}) {
+                const OperatorPicture::Picture framed = OperatorPicture::detail::ReadBy(path, QSize(67, 67), way);
+                EXPECT_EQ(framed.outcome, wanted) << (way == Way::Scaled ? "decoded scaled" : "decoded whole");
+                EXPECT_EQ(framed.image.isNull(), percent != 100);
+            }
+        }
+    }
 }
 
 } // namespace operator_picture_test

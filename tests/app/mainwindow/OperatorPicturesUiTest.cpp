@@ -1,14 +1,15 @@
 // Every place in the main window that shows a picture an operator picked,
-// given pictures of every kind just past the size that is read off the
-// window's thread: the e-map editor's Add picture (its list entry and its
-// map), the e-map viewer after the editor's save, and the photo of a user on
-// the users page. A large picture is shown (a map at its own size, its places
-// kept) in the screen's form, read off the window's thread while the place
-// says it loads and the navigator stays hidden; one whose read would cost too
-// much is refused with its size and depth named, and nothing is taken; one
-// whose data fails after its header passed is left out as one unreadable from
-// its header, its map kept in the file, and the file is named. A picture read
-// late for a place that has moved on or gone is dropped.
+// given pictures of every kind: the e-map editor's Add picture (its list
+// entry and its map), the e-map viewer after the editor's save, and the photo
+// of a user on the users page. Every picture, whatever its size, is read off
+// the window's thread while the place says it loads and the navigator stays
+// hidden, and shown (a map at its own size, its places kept) in the screen's
+// form; one whose read would cost too much is refused with its size and depth
+// named, and nothing is taken; one whose data ends or fails after its header
+// passed, whatever its kind, is left out as one unreadable from its header,
+// its map kept in the file, and the file is named (on the users page, the
+// frame left empty and one line in the diagnostic log). A picture read late
+// for a place that has moved on or gone is dropped.
 
 #include "AppTree.h"
 #include "BusManagePage.h"
@@ -55,11 +56,11 @@ namespace {
 
 const QColor kGround(236, 232, 222);
 const QColor kMark(200, 30, 40);
-// Just past the pictures read at once (OperatorPicture::kMostPixelsReadAtOnce,
-// the most of any kind): read off the window's thread, and small enough to
-// read many times.
+// Larger than a screen, and small enough to read many times.
 const QSize kPast(2100, 2000);
 const QRect kMarkRect(1200, 1000, 300, 200);
+// A picture smaller than the view and the list's icons.
+const QSize kSmall(320, 240);
 
 // What a picture of that kind is written from.
 wdtest::PicturePlan PlanOf(const PictureKind &kind, QSize size = kPast)
@@ -82,6 +83,24 @@ int SideJustPast(const PictureKind &kind, const QString &folder)
     QFile::remove(probe);
     return int(std::sqrt(double(most))) + 1;
 }
+
+// The lines written to the diagnostic log (Qt's messages) while it lives.
+class LoggedLines
+{
+public:
+    LoggedLines() { s_before = qInstallMessageHandler(&Catch); s_lines.clear(); }
+    ~LoggedLines() { qInstallMessageHandler(s_before); }
+    static QStringList Naming(const QString &text) { return s_lines.filter(text); }
+
+private:
+    static void Catch(QtMsgType type, const QMessageLogContext &context, const QString &line)
+    {
+        s_lines << line;
+        s_before(type, context, line);
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_before = nullptr;
+};
 
 // A copy of the file cut to half its bytes: its header passes, its data fails.
 bool CutShort(const QString &from, const QString &to)
@@ -257,7 +276,7 @@ QStringList PickUserPhoto(CMainWidget &window, const QString &picture, QLabel **
     return messages;
 }
 
-// Every kind, just past the size read at once, in every place: the editor's
+// Every kind, larger than a screen, in every place: the editor's
 // list entry and map (the navigator open, hidden while the map loads), the
 // viewer after the editor's save, the users page's photo. Then the kinds
 // refused just past the most each may be, with their size and depth named,
@@ -353,37 +372,149 @@ TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSiz
     }
 }
 
-// A picture past the size read at once whose header passes and whose data
-// then fails (a file cut short), of each way a PNG is decoded. Maps of the
-// file whose pictures were cut since: the viewer, reading the file again,
-// shows none of them (one picked while it loads goes when its data fails)
-// and names the file whenever one is picked; the editor lists none and names
-// each once; the save keeps them in the file as they were. A cut picture
-// added in the editor and shown at once: no entry, no map, named; its map
-// source kept. So each ends as a picture unreadable from its header does.
+// Pictures of every size, down to one smaller than the view, and of the
+// content that held the window's thread longest when it read them itself
+// (noise and a photograph-like scene, at the largest it then read), in every
+// place: each is read off the window's thread, the place saying it loads
+// meanwhile (the editor's map and the viewer's map laid out at its size, the
+// users page's frame), and shown once read, at its own size or the frame's,
+// in the screen's form.
+TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
+{
+    CEMapEditPage *editor = EditorPage();
+    ASSERT_NE(editor, nullptr);
+    CListWidgetWithDrag *list = editor->form()->mapSourceList;
+    CMapView *editorView = editor->mapView();
+    const struct
+    {
+        const char *kind;
+        wdtest::Content content;
+        int side; // 0 for kSmall
+    } pictures[] = {
+        {"png rgb 8", wdtest::Content::Flat, 0},
+        {"png rgb 8", wdtest::Content::Noise, 2040},
+        {"jpeg baseline 4:4:4", wdtest::Content::Photo, 2040},
+        {"xpm", wdtest::Content::Noise, 820},
+    };
+    QStringList paths;
+    for (const auto &p : pictures) {
+        const PictureKind *kind = wdtest::FindPictureKind(p.kind);
+        ASSERT_NE(kind, nullptr) << p.kind;
+        const QSize size = p.side ? QSize(p.side, p.side) : kSmall;
+        SCOPED_TRACE(std::string("e-map editor, ") + p.kind + " " + std::to_string(size.width()));
+        const QString path = Picture("picture") + QString::number(paths.size()) + QLatin1Char('.')
+            + QLatin1String(kind->suffix);
+        ASSERT_TRUE(kind->write(path, wdtest::ContentPlan(*kind, p.content, size)));
+        paths << path;
+        ASSERT_EQ(AddMap(editor, path, QStringLiteral("Map %1").arg(paths.size())), QStringList());
+        ASSERT_EQ(list->count(), paths.size());
+        // Its entry says it loads: its picture is handed over by the event
+        // loop, which has not run since.
+        const QImage loading = list->item(paths.size() - 1)->icon().pixmap(QSize(130, 90)).toImage();
+        EXPECT_EQ(loading.pixelColor(2, 2), QColor(0x2b, 0x34, 0x40)) << "the list's icon read at once";
+        emit list->itemActivated(list->item(paths.size() - 1));
+        CMapScene *scene = editorView->currentScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->pictureSize(), size);
+        EXPECT_TRUE(scene->isLoading()) << "read at once";
+        EXPECT_TRUE(scene->getMapPicture()->isNull());
+        EXPECT_TRUE(editorView->loadingNotice()->isVisible());
+        SettleReads();
+        EXPECT_FALSE(scene->isLoading());
+        EXPECT_EQ(scene->getMapPicture()->size(), size);
+        EXPECT_EQ(scene->getMapPicture()->toImage().format(), QImage::Format_RGB32);
+        EXPECT_FALSE(editorView->loadingNotice()->isVisible());
+    }
+
+    // The viewer reads the saved maps again, as after a save: every map's
+    // picture is still being read once it has.
+    editor->form()->saveBtn->click();
+    SettleReads();
+    CEMapDlg *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    CMapView *viewerView = viewer->mapView();
+    QTreeWidget *tree = viewer->form()->m_structureTree;
+    viewer->onUpdateMap();
+    ASSERT_EQ(tree->topLevelItemCount(), paths.size());
+    ASSERT_EQ(viewerView->scenes().size(), paths.size());
+    for (CMapScene *scene : viewerView->scenes())
+        EXPECT_TRUE(scene->isLoading()) << "read at once: " << scene->pictureName().toStdString();
+    viewer->onTreeItemClicked(tree->topLevelItem(0));
+    EXPECT_TRUE(viewerView->loadingNotice()->isVisible());
+    SettleReads();
+    for (int i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE("e-map viewer, " + paths[i].toStdString());
+        viewer->onTreeItemClicked(tree->topLevelItem(i));
+        CMapScene *scene = viewerView->currentScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->getMapPicture()->size(), scene->pictureSize());
+        EXPECT_FALSE(viewerView->loadingNotice()->isVisible());
+    }
+    viewer->hide();
+
+    for (const QString &path : paths) {
+        SCOPED_TRACE("user photo, " + path.toStdString());
+        QLabel *frame = nullptr;
+        // Says it loads until it is read.
+        EXPECT_EQ(PickUserPhoto(*m_window, path, &frame), QStringList());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->pixmap().size(), frame->size());
+        EXPECT_EQ(frame->pixmap().toImage().format(), QImage::Format_RGB32);
+        EXPECT_TRUE(frame->text().isEmpty());
+    }
+}
+
+// A picture whose header passes and whose data then ends or fails (a file
+// cut short), of each way a PNG is decoded and of the other kinds whose
+// readers hand back the part they read, large and small. Maps of the file
+// whose pictures were cut since: the viewer, reading the file again, shows
+// none of them (one picked while it loads goes when its data fails) and names
+// the file whenever one is picked; the editor lists none and names each once;
+// the save keeps them in the file as they were. A cut picture added in the
+// editor and shown at once: no entry, no map, named; its map source kept. So
+// each ends as a picture unreadable from its header does. As a user's photo:
+// the frame empty once read, and one line of the diagnostic log naming it.
 TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
 {
     const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps");
     ASSERT_TRUE(QDir().mkpath(maps));
-    const auto cutPicture = [&](const char *kindName, const QString &to) {
-        const PictureKind *kind = wdtest::FindPictureKind(kindName);
-        return kind && WriteKind(*kind, Picture("whole.tmp")) && CutShort(Picture("whole.tmp"), to);
+    const struct Cut
+    {
+        const char *kind;
+        QSize size;
+    } cuts[] = {
+        {"png rgb 8", kPast},     {"png rgba 16", kPast},     {"png palette 8", kPast},
+        {"png rgba 8 interlaced", kPast}, {"png rgb 8", kSmall}, {"jpeg baseline", kPast},
+        {"jpeg progressive", kSmall},     {"bmp 24-bit", kPast}, {"bmp 8-bit palette", kSmall},
+        {"xpm", kSmall},
+    };
+    // The file's name for a cut picture: its kind's ending.
+    const auto cutName = [](const char *prefix, int number, const Cut &cut) {
+        return QStringLiteral("%1%2.%3").arg(QLatin1String(prefix)).arg(number).arg(
+            QLatin1String(wdtest::FindPictureKind(cut.kind)->suffix));
+    };
+    const auto cutPicture = [&](const Cut &cut, const QString &to) {
+        const PictureKind *kind = wdtest::FindPictureKind(cut.kind);
+        if (!kind)
+            return false;
+        const QString whole = Picture("whole.") + QLatin1String(kind->suffix);
+        const wdtest::Content content = cut.size == kSmall ? wdtest::Content::Noise : wdtest::Content::Flat;
+        return kind->write(whole, wdtest::ContentPlan(*kind, content, cut.size)) && CutShort(whole, to);
     };
     const PictureKind *rgb = wdtest::FindPictureKind("png rgb 8");
     ASSERT_TRUE(WriteKind(*rgb, maps + QStringLiteral("/good.png"), QSize(300, 200)));
     constexpr int kGood = 10001;
-    const char *const cuts[] = {"png rgb 8", "png rgba 16", "png palette 8", "png rgba 8 interlaced"};
     QMap<int, QString> cutMaps; // map id: the picture's path
     {
         CMapInfoFile file;
         file.Load(CMapInfoFile::DefaultPath());
         file.AppendImg(kGood, QStringLiteral("Good"), QStringLiteral("good.png"), QString());
         file.AppendScene(kGood);
-        for (const char *name : cuts) {
+        for (const Cut &cut : cuts) {
             const int id = kGood + 1 + cutMaps.size();
-            const QString picture = QStringLiteral("cut%1.png").arg(id);
-            ASSERT_TRUE(cutPicture(name, maps + QLatin1Char('/') + picture)) << name;
-            file.AppendImg(id, QString::fromLatin1(name), picture, QString());
+            const QString picture = cutName("cut", id, cut);
+            ASSERT_TRUE(cutPicture(cut, maps + QLatin1Char('/') + picture)) << cut.kind;
+            file.AppendImg(id, QString::fromLatin1(cut.kind), picture, QString());
             // A link to the good map on it.
             tinyxml2::XMLElement *link = file.Document().NewElement("IIMG");
             link->SetAttribute("id", kGood);
@@ -455,11 +586,11 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
     emit list->itemActivated(list->item(0));
     CMapView *editorView = editor->mapView();
     int added = 0;
-    for (const char *name : cuts) {
-        SCOPED_TRACE(std::string("e-map editor, added, ") + name);
-        const QString file = QStringLiteral("added%1.png").arg(++added);
-        ASSERT_TRUE(cutPicture(name, m_pictures.filePath(file)));
-        ASSERT_EQ(AddMap(editor, m_pictures.filePath(file), QString::fromLatin1(name)), QStringList());
+    for (const Cut &cut : cuts) {
+        SCOPED_TRACE(std::string("e-map editor, added, ") + cut.kind);
+        const QString file = cutName("added", ++added, cut);
+        ASSERT_TRUE(cutPicture(cut, m_pictures.filePath(file)));
+        ASSERT_EQ(AddMap(editor, m_pictures.filePath(file), QString::fromLatin1(cut.kind)), QStringList());
         ASSERT_EQ(list->count(), 2) << "not listed while it loads";
         auto *entry = static_cast<CMyListWidgetItem *>(list->item(1));
         const int id = CMapInfoFile::IntAttribute(entry->m_pMapSource, "id");
@@ -479,6 +610,21 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
         EXPECT_NE(editor->document()->FindImg(id), nullptr);
         EXPECT_EQ(editor->document()->FindScene(id), nullptr);
         emit list->itemActivated(list->item(0));
+    }
+
+    // The photo of a user being added: the frame empty once read, one line
+    // in the diagnostic log naming the file, nothing said to the operator.
+    for (const Cut &cut : cuts) {
+        SCOPED_TRACE(std::string("user photo, ") + cut.kind);
+        const QString file = m_pictures.filePath(cutName("photo", ++added, cut));
+        ASSERT_TRUE(cutPicture(cut, file));
+        const LoggedLines logged;
+        QLabel *frame = nullptr;
+        EXPECT_EQ(PickUserPhoto(*m_window, file, &frame), QStringList());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->pixmap().isNull());
+        EXPECT_TRUE(frame->text().isEmpty());
+        EXPECT_EQ(LoggedLines::Naming(QDir::toNativeSeparators(file)).size(), 1);
     }
 }
 
@@ -514,7 +660,7 @@ TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
     EXPECT_TRUE(photo->text().isEmpty());
 
     // The e-map: a large map opened, then at once a small one; the small
-    // one stays shown, without the loading notice.
+    // one stays shown, without the loading notice once it is read.
     CEMapEditPage *editor = EditorPage();
     ASSERT_NE(editor, nullptr);
     const auto addMap = [&](const char *picture) { AddMap(editor, Picture(picture), QString::fromLatin1(picture)); };
@@ -530,7 +676,6 @@ TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
     emit list->itemActivated(list->item(0));
     CMapScene *smallMap = view->currentScene();
     EXPECT_NE(smallMap, large);
-    EXPECT_FALSE(view->loadingNotice()->isVisible());
     SettleReads();
     EXPECT_EQ(view->currentScene(), smallMap);
     EXPECT_FALSE(view->loadingNotice()->isVisible());
