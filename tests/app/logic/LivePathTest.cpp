@@ -266,10 +266,11 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
 TEST_F(LivePath, SixtyFourPanesTakeEveryLivePortAndAFurtherOpenFails)
 {
     DevSimProcess sim;
-    // CIF streams: the test is about ports, and 64 D1 decodes would starve a
-    // sanitizer build's device answers.
-    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "64", "--stream", wdtest::FixturePath("vcif_mulaw_B.frm"),
-                           "--device", "dvr2", "--channels", "1", "--stream", wdtest::FixturePath("vcif_mulaw_B.frm")}))
+    // The smallest streams: the test is about ports, and 64 larger decodes
+    // starve a sanitizer build's device answers on a loaded machine (the
+    // full sizes are the live-wall benchmark's).
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "64", "--stream", wdtest::FixturePath("v176_B.frm"),
+                           "--device", "dvr2", "--channels", "1", "--stream", wdtest::FixturePath("v176_B.frm")}))
         << sim.LastError();
     Login(1, sim.Port("dvr1"));
     Login(2, sim.Port("dvr2"));
