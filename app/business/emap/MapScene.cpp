@@ -1,6 +1,7 @@
 #include "MapScene.h"
 
 #include "DataCenter.h"
+#include "DeviceNodeDrag.h"
 #include "MapImageItem.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
@@ -232,7 +233,8 @@ void CMapScene::clearXml()
     m_pSceneNode = nullptr;
 }
 
+// Every drag is taken on its way; the view answers the drop.
 void CMapScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
 {
-    event->accept();
+    CDeviceNodeDrag::Answer(*event, true);
 }

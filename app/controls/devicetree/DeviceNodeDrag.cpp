@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QDropEvent>
+#include <QGraphicsSceneDragDropEvent>
 #include <QMap>
 #include <QMimeData>
 #include <QStandardItem>
@@ -38,6 +39,16 @@ void CDeviceNodeDrag::Answer(QDropEvent &event, bool taken)
         return;
     }
     event.setDropAction(Qt::MoveAction);
+    event.accept();
+}
+
+void CDeviceNodeDrag::Answer(QGraphicsSceneDragDropEvent &event, bool taken)
+{
+    // Only the drop tells the sender what became of its data.
+    if (!taken) {
+        event.ignore();
+        return;
+    }
     event.accept();
 }
 

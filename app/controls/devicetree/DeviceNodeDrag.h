@@ -6,6 +6,7 @@
 #include <vector>
 
 class QDropEvent;
+class QGraphicsSceneDragDropEvent;
 class QMimeData;
 class QObject;
 class QStandardItem;
@@ -54,4 +55,7 @@ public:
 
     // Answers a drag or drop of such rows: taken as a move, or refused.
     static void Answer(QDropEvent &event, bool taken);
+    // Answers a drag on its way over a graphics scene, whose view answers
+    // the drop: taken with the action the drag carries, or refused.
+    static void Answer(QGraphicsSceneDragDropEvent &event, bool taken);
 };

@@ -1,6 +1,7 @@
 // How every drop target answers a drag in the order Qt hands it over (a
 // move and the drop only after a taken entry): taken as a move, or refused,
-// whatever the event said before and whatever action the drag offered.
+// whatever the event said before and whatever action the drag offered; a
+// scene answers the events its view makes of them.
 // Offscreen no drag of this process is under way, so the events carry no
 // source: these are drags from outside the program, which no target may
 // answer as a move, since their sender then deletes what it dragged. What a
@@ -10,6 +11,7 @@
 
 #include "DeviceNodeDrag.h"
 #include "DeviceTreeRows.h"
+#include "MapScene.h"
 #include "MapView.h"
 #include "MonitorPlanTable.h"
 #include "MonitorPlanWidget.h"
@@ -25,6 +27,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -37,19 +40,75 @@
 
 namespace drop_answer_test {
 
-// Take: as a move. Pass: taken by the widget's base class, as it takes it.
-enum Answer { Take, Refuse, Pass };
+// Take: as a move. Keep: taken with the action it came with. Pass: taken by
+// the target's base class, as it takes it. Unsent: a scene's drop, which its
+// view answers.
+enum Answer { Take, Refuse, Pass, Keep, Unsent };
 
 // The event, accepted as a copy already (as a move after a taken one comes),
 // sent to the receiver; whether it was answered as expected.
-bool Answered(QWidget *receiver, QDropEvent &event, Answer expected)
+template <class Event>
+bool Answered(QObject *receiver, Event &event, Answer expected)
 {
     event.setDropAction(Qt::CopyAction);
     event.accept();
     QCoreApplication::sendEvent(receiver, &event);
     if (expected == Refuse)
         return !event.isAccepted();
-    return event.isAccepted() && (expected == Pass || event.dropAction() == Qt::MoveAction);
+    const Qt::DropAction action = event.dropAction();
+    return event.isAccepted() &&
+        (expected == Pass || action == (expected == Keep ? Qt::CopyAction : Qt::MoveAction));
+}
+
+const Qt::DropActions kOffered = Qt::CopyAction | Qt::MoveAction;
+
+// Entry, move and drop as a widget gets them; move and drop only after a
+// taken entry.
+void ExpectAnswers(QWidget *target, const QMimeData *data, const Answer (&answers)[3])
+{
+    // Item views take drag events on their viewport.
+    auto *area = qobject_cast<QAbstractScrollArea *>(target);
+    QWidget *receiver = area ? area->viewport() : target;
+    QDragEnterEvent enter(QPoint(5, 5), kOffered, data, Qt::LeftButton, {});
+    EXPECT_TRUE(Answered(receiver, enter, answers[0])) << "entry";
+    if (enter.isAccepted()) {
+        QDragMoveEvent move(QPoint(6, 6), kOffered, data, Qt::LeftButton, {});
+        EXPECT_TRUE(Answered(receiver, move, answers[1])) << "move";
+        QDropEvent drop(QPointF(6, 6), kOffered, data, Qt::LeftButton, {});
+        EXPECT_TRUE(Answered(receiver, drop, answers[2])) << "drop";
+    } else {
+        // Ends the drag wherever it went.
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(receiver, &leave);
+    }
+}
+
+// The same as a view hands them to its scene.
+void ExpectAnswers(QGraphicsScene *scene, const QMimeData *data, const Answer (&answers)[3])
+{
+    const auto offer = [data](QGraphicsSceneDragDropEvent &event) {
+        event.setMimeData(data);
+        event.setPossibleActions(kOffered);
+        event.setProposedAction(Qt::CopyAction);
+        event.setScenePos(QPointF(5, 5));
+    };
+    QGraphicsSceneDragDropEvent enter(QEvent::GraphicsSceneDragEnter);
+    offer(enter);
+    EXPECT_TRUE(Answered(scene, enter, answers[0])) << "entry";
+    if (enter.isAccepted()) {
+        QGraphicsSceneDragDropEvent move(QEvent::GraphicsSceneDragMove);
+        offer(move);
+        EXPECT_TRUE(Answered(scene, move, answers[1])) << "move";
+        if (answers[2] != Unsent) {
+            QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+            offer(drop);
+            EXPECT_TRUE(Answered(scene, drop, answers[2])) << "drop";
+            return;
+        }
+    }
+    QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+    offer(leave);
+    QCoreApplication::sendEvent(scene, &leave);
 }
 
 // The drag data a view gives its rows, all selected, as
@@ -94,12 +153,13 @@ TEST(DropTargets, TakeADragAsAMoveOrRefuseIt)
 
     struct Case {
         const char *target;
-        std::function<QWidget *()> make;
+        // A widget, or a scene.
+        std::function<QObject *()> make;
         // Entry, move and drop, the same for every drag from outside (move
         // and drop only after a taken entry).
         Answer answers[3];
     };
-    const auto planTable = [](bool editable) {
+    const auto planTable = [](bool editable) -> QObject * {
         auto *table = new CMonitorPlanTable;
         table->setEditable(editable);
         return table;
@@ -111,6 +171,7 @@ TEST(DropTargets, TakeADragAsAMoveOrRefuseIt)
         {"live device tree", [] { return new QMyTreeWidget; }, {Refuse}},
         // Its scene takes a drag on its way.
         {"e-map view", [] { return new CMapView(QString()); }, {Pass, Pass, Refuse}},
+        {"e-map scene", [] { return new CMapScene(nullptr, true); }, {Pass, Keep, Unsent}},
         {"video wall channel list",
          [] {
              auto *list = new CMyTreeForChTour;
@@ -122,25 +183,13 @@ TEST(DropTargets, TakeADragAsAMoveOrRefuseIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.target);
-        const std::unique_ptr<QWidget> target(c.make());
-        // Item views take drag events on their viewport.
-        auto *area = qobject_cast<QAbstractScrollArea *>(target.get());
-        QWidget *receiver = area ? area->viewport() : target.get();
+        const std::unique_ptr<QObject> target(c.make());
         for (const auto &drag : drags) {
             SCOPED_TRACE(drag.what);
-            const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-            QDragEnterEvent enter(QPoint(5, 5), offered, drag.data, Qt::LeftButton, {});
-            EXPECT_TRUE(Answered(receiver, enter, c.answers[0])) << "entry";
-            if (enter.isAccepted()) {
-                QDragMoveEvent move(QPoint(6, 6), offered, drag.data, Qt::LeftButton, {});
-                EXPECT_TRUE(Answered(receiver, move, c.answers[1])) << "move";
-                QDropEvent drop(QPointF(6, 6), offered, drag.data, Qt::LeftButton, {});
-                EXPECT_TRUE(Answered(receiver, drop, c.answers[2])) << "drop";
-            } else {
-                // Ends the drag wherever it went.
-                QDragLeaveEvent leave;
-                QCoreApplication::sendEvent(receiver, &leave);
-            }
+            if (auto *scene = qobject_cast<QGraphicsScene *>(target.get()))
+                ExpectAnswers(scene, drag.data, c.answers);
+            else
+                ExpectAnswers(static_cast<QWidget *>(target.get()), drag.data, c.answers);
             // Nothing from outside is told anything either.
             EXPECT_TRUE(ui::Seams().boxes.empty());
             ui::Seams().boxes.clear();

@@ -1,0 +1,12 @@
+#pragma once
+
+// What the files of CPlayBackDlg share.
+
+#include "PlayWndInfo.h"
+
+namespace detail {
+
+constexpr int kPlaybackPanePlaying = 1;
+constexpr int kPlaybackPageDaySeconds = CPlayWndInfo::kSecondsPerDay;
+
+} // namespace detail
