@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <pthread.h>
 #include <cstring>
@@ -625,28 +626,53 @@ CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 
 
 namespace {
 
-// Deletes the rows of table at or before cut, a batch at a time; false when
-// a statement failed or stop (when given) was set.
+// The purge deletes in statements sized by time: each takes about this much
+// work by the pace of the one before. Few commits beside the rows (each
+// seeks the index again), while the log's own writes wait for the lock and a
+// stop waits for an undo no longer than about one statement.
+constexpr std::chrono::milliseconds kPurgeStatementWork{20};
+constexpr qint64 kPurgeFirstRows = 1000;
+constexpr qint64 kPurgeFewestRows = 100;
+constexpr qint64 kPurgeMostRows = 1 << 22;
+
+// The rows of the next statement after one of rows took took: at the same
+// pace, kPurgeStatementWork's worth; at most four times or a quarter as many,
+// so one statement slowed by the disk or the machine does not swing it far.
+qint64 NextPurgeRows(qint64 rows, std::chrono::steady_clock::duration took)
+{
+    const auto work = std::chrono::duration_cast<std::chrono::nanoseconds>(kPurgeStatementWork).count();
+    const auto spent = std::max<qint64>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+    const double paced = static_cast<double>(rows) * static_cast<double>(work) / static_cast<double>(spent);
+    const double bounded = std::clamp(paced, static_cast<double>(rows) / 4, static_cast<double>(rows) * 4);
+    return std::clamp(static_cast<qint64>(bounded), kPurgeFewestRows, kPurgeMostRows);
+}
+
+// Deletes the rows of table at or before cut, a statement at a time; false
+// when a statement failed or stop (when given) was set.
 bool DeleteUpTo(QSqlDatabase &db, const QString &table, const QString &cut, const CSqlStop *stop)
 {
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE receiveTime<=? LIMIT %2)")
-                       .arg(table, QString::number(CLogWriteSearch::kPurgeBatchRows)))) {
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE receiveTime<=? LIMIT ?)")
+                       .arg(table))) {
         qWarning() << kWhat << q.lastError().text();
         return false;
     }
+    qint64 rows = kPurgeFirstRows;
     for (;;) {
         if (stop && stop->Stopped())
             return false;
-        q.addBindValue(cut);
+        q.bindValue(0, cut);
+        q.bindValue(1, rows);
+        const auto began = std::chrono::steady_clock::now();
         if (!q.exec()) {
             // An interrupted statement is the stop's doing, not a fault.
             if (!stop || !stop->Stopped())
                 qWarning() << kWhat << q.lastError().text();
             return false;
         }
-        if (q.numRowsAffected() < CLogWriteSearch::kPurgeBatchRows)
+        if (q.numRowsAffected() < rows)
             return true;
+        rows = NextPurgeRows(rows, std::chrono::steady_clock::now() - began);
     }
 }
 
