@@ -96,7 +96,7 @@ public:
     // have passed since the last successful purge (so the first check
     // purges). Stop returns once the thread has ended: it sees the stop
     // between its waits and statements, the statement it is in is
-    // interrupted and undone, and it deletes in statements of about 20 ms of
+    // interrupted and undone, and it deletes in batches of about 20 ms of
     // work each, so a stop ends it promptly.
     void StartRemoveFileThread();
     void StopRemoveFileThread();

@@ -587,6 +587,34 @@ TEST_F(LogDb, PurgeKeepsTheRetentionDays)
     }
 }
 
+// The purge deletes in batches in time order, while the rows' ids follow
+// the order they were written in, which a clock set back makes another: it
+// leaves exactly the rows after the cut-off, also where a batch is all of
+// one time (the first one here).
+TEST_F(LogDb, PurgeLeavesExactlyTheRowsAfterTheCutInAnyWriteOrder)
+{
+    const qint64 now = LocalSecs(2024, 10, 1, 12);
+    m_log->SetRetentionDays(10, 10);
+    const qint64 cut = QDateTime::fromSecsSinceEpoch(now).addDays(-10).toSecsSinceEpoch();
+    std::vector<qint64> times(2500, cut - 5000);
+    for (int k = 0; k < 2000; ++k)
+        times.push_back(cut - 4000 + k);
+    for (int k = 0; k < 300; ++k)
+        times.push_back(cut - 1000 + k / 3);
+    const int kept = 205;
+    for (int k = 0; k < kept + 5; ++k)
+        times.push_back(k < 5 ? cut : k < 10 ? cut + 1 : cut + k);
+    std::shuffle(times.begin(), times.end(), std::mt19937(11));
+    QByteArray sql = "INSERT INTO adminoperater(receiveTime,description) VALUES";
+    for (size_t i = 0; i < times.size(); ++i)
+        sql += (i ? ",('" : "('") + Text(times[i]).toUtf8() + "','line')";
+    ASSERT_NO_FATAL_FAILURE(SqliteScript(m_tmp.path(), Db(), sql + ";"));
+
+    EXPECT_EQ(m_log->PurgeIfDue(now), CLogWriteSearch::PurgeResult::Purged);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*),min(receiveTime) FROM adminoperater")).toStdString(),
+              QStringLiteral("%1|%2").arg(kept).arg(Text(cut + 1)).toStdString());
+}
+
 TEST_F(LogDb, PurgeRunsOncePerDayAndRetriesFailures)
 {
     const qint64 now = LocalSecs(2024, 10, 1, 8);
