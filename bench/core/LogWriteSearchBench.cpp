@@ -1,8 +1,8 @@
 // Alarm log: inserting alarms one by one as the alarm panel does; the purge
 // of two thirds of a million rows of each table beside one bare DELETE per
-// table of the same rows; and a one-hour search over a million rows, of the
-// alarm and of the operation log, beside the same statements on bare SQLite
-// over the same file.
+// table of the same rows, and a stop of the purge under way; and a one-hour
+// search over a million rows, of the alarm and of the operation log, beside
+// the same statements on bare SQLite over the same file.
 #include "AlarmType.h"
 #include "AppPaths.h"
 #include "LogWriteSearch.h"
@@ -17,6 +17,8 @@
 #include <QVariant>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -191,6 +193,47 @@ void BM_Purge(benchmark::State &state)
     state.counters["rows deleted"] = benchmark::Counter(static_cast<double>(deleted) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Purge)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A stop of the purge thread while it deletes, once its batches have grown
+// (a tenth of the rows gone): from the call to its return (the thread
+// joined), the purge's statement interrupted and undone. The purge runs at
+// the thread's first check, on a copy of the million-row log whose every row
+// is older than the retention (the thread purges at the present time).
+void BM_PurgeStop(benchmark::State &state)
+{
+    const QString &from = MillionFile();
+    qint64 leftAtStop = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<LogFolder>(from);
+        const QByteArray path = folder->log.DatabasePath().toUtf8();
+        sqlite3 *reader = nullptr;
+        sqlite3_open_v2(path.constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+        folder->log.SetPurgeCheckInterval(std::chrono::milliseconds(1));
+        folder->log.StartRemoveFileThread();
+        qint64 left = 0;
+        do
+            left = RowsOf(reader, "adminoperater", nullptr) + RowsOf(reader, "adminalarm", nullptr);
+        while (left > 1800000 && folder->log.LastPurgeTime() == 0);
+        if (folder->log.LastPurgeTime() != 0)
+            state.SkipWithError("the purge ended before the stop");
+        state.ResumeTiming();
+        const auto began = std::chrono::steady_clock::now();
+        folder->log.StopRemoveFileThread();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+        state.PauseTiming();
+        longest = std::max(longest, took.count());
+        leftAtStop += left;
+        sqlite3_close(reader);
+        folder.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest ms"] = longest;
+    state.counters["rows left"] =
+        benchmark::Counter(static_cast<double>(leftAtStop) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PurgeStop)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The million-row log the searches read.
 LogFolder &Million()
