@@ -233,7 +233,7 @@ void BM_PurgeStop(benchmark::State &state)
     state.counters["rows left"] =
         benchmark::Counter(static_cast<double>(leftAtStop) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_PurgeStop)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurgeStop)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The million-row log the searches read.
 LogFolder &Million()
