@@ -10,6 +10,7 @@
 #include "DevSimProcess.h"
 #include "KQSDK.h"
 #include "LeftCenterBase.h"
+#include "ui_DecodeCfgWidget.h"
 
 #include <QComboBox>
 

@@ -125,8 +125,8 @@ void BM_RecordScheduleSaveAllChannels(benchmark::State &state)
         return;
     }
     // Valid sections: the host's pattern is no schedule a save accepts.
-    for (const auto &section : page->Form().m_times)
-        for (auto *edit : section)
+    for (int k = 0; k < wdconf::kRecordShownSections; ++k)
+        for (auto *edit : page->Section(k).times)
             edit->setText(QStringLiteral("0"));
     for (auto _ : state)
         page->slot_SetDevConfig();

@@ -11,6 +11,11 @@
 #include "NetServiceUpnp.h"
 #include "frame/TipsDlg.h"
 #include "UserManager.h"
+#include "ui_NetService.h"
+#include "ui_NetServiceNtp.h"
+#include "ui_NetServiceRtsp.h"
+#include "ui_NetServiceUpnp.h"
+#include "ui_UserManager.h"
 
 #include <KQSDK.h>
 
@@ -52,11 +57,11 @@ struct BenchRunner : wdconf::IConfModalRunner {
         if (qobject_cast<wdconf::TipsDlg *>(&dialog))
             return 1;
         if (auto *rtsp = qobject_cast<wdconf::NetServiceRtsp *>(&dialog))
-            rtsp->ui.m_spinBox_Port->setValue(rtsp->ui.m_spinBox_Port->value() == 8554 ? 8555 : 8554);
+            rtsp->ui->m_spinBox_Port->setValue(rtsp->ui->m_spinBox_Port->value() == 8554 ? 8555 : 8554);
         else if (auto *upnp = qobject_cast<wdconf::NetServiceUpnp *>(&dialog))
-            upnp->ui.m_enable_checkbox->toggle();
+            upnp->ui->m_enable_checkbox->toggle();
         else if (auto *ntp = qobject_cast<wdconf::NetServiceNtp *>(&dialog))
-            ntp->ui.m_interval_le->setText(ntp->m_cfg.updatePeriod == 17 ? QStringLiteral("18") : QStringLiteral("17"));
+            ntp->ui->m_interval_le->setText(ntp->m_cfg.updatePeriod == 17 ? QStringLiteral("18") : QStringLiteral("17"));
         else if (auto *filter = qobject_cast<wdconf::NetServiceIPFilter *>(&dialog))
             filter->InsertIp(0x0A0A0A0Au + static_cast<unsigned long>(++m_added), 0);
         dialog.findChild<QPushButton *>(QStringLiteral("m_save_btn"))->click();

@@ -14,6 +14,7 @@
 #include "StoredDevice.h"
 #include "StoryageManager.h"
 #include "TempAppTree.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <benchmark/benchmark.h>
 

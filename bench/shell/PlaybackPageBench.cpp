@@ -24,6 +24,7 @@
 #include "PlaybackHandle.h"
 #include "QtBenchMain.h"
 #include "TestPattern.h"
+#include "ui_RecordSearchPanel.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <pthread.h>
 #include <cstring>
@@ -625,28 +626,90 @@ CLogWriteSearch::PurgeResult CLogWriteSearch::PurgeIfDue(Shared &shared, qint64 
 
 namespace {
 
+// The purge deletes in batches sized by time: each takes about this much
+// work by the pace of the one before. Few commits beside the rows, while the
+// log's own writes wait for the lock and a stop waits for an undo no longer
+// than about one batch.
+constexpr std::chrono::milliseconds kPurgeBatchWork{20};
+constexpr qint64 kPurgeFirstRows = 1000;
+constexpr qint64 kPurgeFewestRows = 100;
+constexpr qint64 kPurgeMostRows = 1 << 22;
+
+// The rows of the next batch after one of rows took took: at the same pace,
+// kPurgeBatchWork's worth; at most four times or a quarter as many, so one
+// batch slowed by the disk or the machine does not swing it far.
+qint64 NextPurgeRows(qint64 rows, std::chrono::steady_clock::duration took)
+{
+    const auto work = std::chrono::duration_cast<std::chrono::nanoseconds>(kPurgeBatchWork).count();
+    const auto spent = std::max<qint64>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+    const double paced = static_cast<double>(rows) * static_cast<double>(work) / static_cast<double>(spent);
+    const double bounded = std::clamp(paced, static_cast<double>(rows) / 4, static_cast<double>(rows) * 4);
+    return std::clamp(static_cast<qint64>(bounded), kPurgeFewestRows, kPurgeMostRows);
+}
+
 // Deletes the rows of table at or before cut, a batch at a time; false when
 // a statement failed or stop (when given) was set.
+//
+// A batch is the first rows in time order: it finds the row after them on
+// the time index, then deletes the rows of an earlier time, or, where the
+// batch is all of that row's time, the rows of that time before it. Each
+// DELETE walks the index as one DELETE of every row would; choosing the rows
+// by id list costs about half as much again.
 bool DeleteUpTo(QSqlDatabase &db, const QString &table, const QString &cut, const CSqlStop *stop)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE receiveTime<=? LIMIT %2)")
-                       .arg(table, QString::number(CLogWriteSearch::kPurgeBatchRows)))) {
+    QSqlQuery after(db);
+    QSqlQuery before(db);
+    QSqlQuery sameTime(db);
+    QSqlQuery rest(db);
+    const auto prepare = [&table](QSqlQuery &q, const char *sql) {
+        if (q.prepare(QString::fromLatin1(sql).arg(table)))
+            return true;
         qWarning() << kWhat << q.lastError().text();
         return false;
-    }
-    for (;;) {
+    };
+    if (!prepare(after, "SELECT receiveTime,rowid FROM %1 WHERE receiveTime<=? ORDER BY receiveTime,rowid LIMIT 1 OFFSET ?")
+        || !prepare(before, "DELETE FROM %1 WHERE receiveTime<?")
+        || !prepare(sameTime, "DELETE FROM %1 WHERE receiveTime=? AND rowid<?")
+        || !prepare(rest, "DELETE FROM %1 WHERE receiveTime<=?"))
+        return false;
+    // A stop between statements is seen here: an interrupt only ends the
+    // statement running.
+    const auto run = [stop](QSqlQuery &q) {
         if (stop && stop->Stopped())
             return false;
-        q.addBindValue(cut);
-        if (!q.exec()) {
-            // An interrupted statement is the stop's doing, not a fault.
-            if (!stop || !stop->Stopped())
-                qWarning() << kWhat << q.lastError().text();
-            return false;
-        }
-        if (q.numRowsAffected() < CLogWriteSearch::kPurgeBatchRows)
+        if (q.exec())
             return true;
+        // An interrupted statement is the stop's doing, not a fault.
+        if (!stop || !stop->Stopped())
+            qWarning() << kWhat << q.lastError().text();
+        return false;
+    };
+    qint64 rows = kPurgeFirstRows;
+    for (;;) {
+        const auto began = std::chrono::steady_clock::now();
+        after.bindValue(0, cut);
+        after.bindValue(1, rows);
+        if (!run(after))
+            return false;
+        if (!after.next()) {
+            // No more than one batch left.
+            after.finish();
+            rest.bindValue(0, cut);
+            return run(rest);
+        }
+        const QVariant time = after.value(0);
+        const QVariant id = after.value(1);
+        after.finish();
+        before.bindValue(0, time);
+        if (!run(before))
+            return false;
+        if (before.numRowsAffected() == 0) {
+            sameTime.bindValue(0, time);
+            sameTime.bindValue(1, id);
+            if (!run(sameTime))
+                return false;
+        }
+        rows = NextPurgeRows(rows, std::chrono::steady_clock::now() - began);
     }
 }
 

@@ -21,9 +21,6 @@ class QSqlDatabase;
 class CLogWriteSearch
 {
 public:
-    // Rows a purge deletes per statement: a stop waits for one at most.
-    static constexpr int kPurgeBatchRows = 1000;
-
     CLogWriteSearch();
     // Stops the purge thread and closes the database.
     ~CLogWriteSearch();
@@ -99,7 +96,8 @@ public:
     // have passed since the last successful purge (so the first check
     // purges). Stop returns once the thread has ended: it sees the stop
     // between its waits and statements, the statement it is in is
-    // interrupted, and it deletes in batches, so a stop ends it promptly.
+    // interrupted and undone, and it deletes in batches of about 20 ms of
+    // work each, so a stop ends it promptly.
     void StartRemoveFileThread();
     void StopRemoveFileThread();
     // Check period of the purge thread; applies from the next start.

@@ -245,9 +245,10 @@ TEST(DropTargets, ThePlanTableTakesOnlyThisProgramsDeviceRows)
         EXPECT_EQ(table.DropNodes(c.data, c.source), c.taken);
         EXPECT_EQ(table.rowTexts(), c.rows);
         ASSERT_EQ(ui::Seams().boxes.size(), c.told ? 1u : 0u);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(ui::Seams().boxes[0].text,
                       ui::TestText(QStringLiteral("Tip.Please first stop the task!")));
+        }
         ui::Seams().boxAnswers.clear();
     }
 }

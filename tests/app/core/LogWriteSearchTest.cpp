@@ -14,11 +14,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -584,6 +587,34 @@ TEST_F(LogDb, PurgeKeepsTheRetentionDays)
     }
 }
 
+// The purge deletes in batches in time order, while the rows' ids follow
+// the order they were written in, which a clock set back makes another: it
+// leaves exactly the rows after the cut-off, also where a batch is all of
+// one time (the first one here).
+TEST_F(LogDb, PurgeLeavesExactlyTheRowsAfterTheCutInAnyWriteOrder)
+{
+    const qint64 now = LocalSecs(2024, 10, 1, 12);
+    m_log->SetRetentionDays(10, 10);
+    const qint64 cut = QDateTime::fromSecsSinceEpoch(now).addDays(-10).toSecsSinceEpoch();
+    std::vector<qint64> times(2500, cut - 5000);
+    for (int k = 0; k < 2000; ++k)
+        times.push_back(cut - 4000 + k);
+    for (int k = 0; k < 300; ++k)
+        times.push_back(cut - 1000 + k / 3);
+    const int kept = 205;
+    for (int k = 0; k < kept + 5; ++k)
+        times.push_back(k < 5 ? cut : k < 10 ? cut + 1 : cut + k);
+    std::shuffle(times.begin(), times.end(), std::mt19937(11));
+    QByteArray sql = "INSERT INTO adminoperater(receiveTime,description) VALUES";
+    for (size_t i = 0; i < times.size(); ++i)
+        sql += (i ? ",('" : "('") + Text(times[i]).toUtf8() + "','line')";
+    ASSERT_NO_FATAL_FAILURE(SqliteScript(m_tmp.path(), Db(), sql + ";"));
+
+    EXPECT_EQ(m_log->PurgeIfDue(now), CLogWriteSearch::PurgeResult::Purged);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*),min(receiveTime) FROM adminoperater")).toStdString(),
+              QStringLiteral("%1|%2").arg(kept).arg(Text(cut + 1)).toStdString());
+}
+
 TEST_F(LogDb, PurgeRunsOncePerDayAndRetriesFailures)
 {
     const qint64 now = LocalSecs(2024, 10, 1, 8);
@@ -618,10 +649,81 @@ TEST_F(LogDb, PurgeThreadPurgesAtItsFirstCheck)
     EXPECT_EQ(Sql("SELECT count(*) FROM adminalarm"), "1");
 }
 
+// Holds a statement of the purge in the middle of its batch until its
+// connection is interrupted: every SQLite connection opened while it lives
+// gets the function purge_hold(), which a trigger calls on the delete of one
+// row. It holds once.
+class PurgeHold
+{
+public:
+    PurgeHold()
+    {
+        s_current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PurgeHold::Register));
+    }
+    ~PurgeHold()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&PurgeHold::Register));
+        s_current = nullptr;
+    }
+    PurgeHold(const PurgeHold &) = delete;
+    PurgeHold &operator=(const PurgeHold &) = delete;
+
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, std::chrono::seconds(60), [this] { return m_held; });
+    }
+    bool Interrupted() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_interrupted;
+    }
+
+private:
+    static int Register(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        return sqlite3_create_function(db, "purge_hold", 0, SQLITE_UTF8, nullptr, &PurgeHold::Hold, nullptr, nullptr);
+    }
+    static void Hold(sqlite3_context *context, int, sqlite3_value **)
+    {
+        PurgeHold *self = s_current;
+        {
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            if (self->m_held)
+                return;
+            self->m_held = true;
+        }
+        self->m_wake.notify_all();
+        // This SQLite has no sqlite3_is_interrupted(); a statement begun on
+        // a connection interrupted while another of its statements runs
+        // fails as interrupted. The give-up only turns a stop that never
+        // interrupts into a failure rather than a hang.
+        sqlite3 *db = sqlite3_context_db_handle(context);
+        const QDeadlineTimer giveUp(60000);
+        while (sqlite3_exec(db, "SELECT 1", nullptr, nullptr, nullptr) != SQLITE_INTERRUPT) {
+            if (giveUp.hasExpired())
+                return;
+            QThread::msleep(2);
+        }
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_interrupted = true;
+    }
+
+    static std::atomic<PurgeHold *> s_current;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_held = false;
+    bool m_interrupted = false;
+};
+std::atomic<PurgeHold *> PurgeHold::s_current{nullptr};
+
 // A stop ends the purge it finds under way, whether its statement waits for
-// another writer's lock or it has many rows to delete, and returns only once
-// the thread has ended: nothing of the purge (its connection, its
-// statements) is left running after it. The next start purges what is left.
+// another writer's lock or it is in a batch of many rows, and returns only
+// once the thread has ended: nothing of the purge (its connection, its
+// statements) is left running after it. The batches done before the stop
+// stay done, the one under way is undone whole. The next start purges what
+// is left.
 TEST_F(LogDb, AStopEndsThePurgeUnderWayBeforeItReturns)
 {
     const auto waitFor = [](const std::function<bool()> &done) {
@@ -639,7 +741,7 @@ TEST_F(LogDb, AStopEndsThePurgeUnderWayBeforeItReturns)
         bool heldUp;
     } cases[] = {
         {"held up by another writer", 1, true},
-        {"many rows to delete", 200000, false},
+        {"in a batch of many rows", 200000, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -651,37 +753,53 @@ TEST_F(LogDb, AStopEndsThePurgeUnderWayBeforeItReturns)
                            "INSERT INTO adminoperater(receiveTime,description) "
                            "SELECT '2001-01-01 00:00:00','old' FROM n")
                 .arg(c.oldRows));
+        // The batch that reaches the middle row holds there until the stop;
+        // the purge deletes in the order of the rows.
+        PurgeHold hold;
+        if (!c.heldUp) {
+            Sql(QStringLiteral("CREATE TRIGGER hold AFTER DELETE ON adminoperater WHEN old.id=%1 "
+                               "BEGIN SELECT purge_hold(); END")
+                    .arg(c.oldRows / 2));
+        }
         const QString blockerName = QStringLiteral("blocker");
         {
             QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), blockerName);
             blocker.setDatabaseName(Db());
             ASSERT_TRUE(blocker.open());
             QSqlQuery query(blocker);
+            const auto rows = [&query] {
+                const bool read = query.exec(QStringLiteral("SELECT count(*) FROM adminoperater")) && query.next();
+                const int n = read ? query.value(0).toInt() : -1;
+                query.finish();
+                return n;
+            };
             if (c.heldUp) {
                 ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
             }
 
             ASSERT_TRUE(m_log->InitSqlDataBase());
             EXPECT_TRUE(waitFor([&] { return m_log->PurgesBegun() > 0; })) << "the purge never began";
+            int rowsAtStop = -1;
             if (!c.heldUp) {
-                // Under way: some of the rows are gone.
-                EXPECT_TRUE(waitFor([&] {
-                    return m_log->LastPurgeTime() != 0
-                        || (query.exec(QStringLiteral("SELECT count(*) FROM adminoperater")) && query.next()
-                            && query.value(0).toInt() < c.oldRows);
-                }));
-                query.finish();
+                ASSERT_TRUE(hold.WaitHeld()) << "no batch reached the middle row";
+                rowsAtStop = rows();
+                EXPECT_LT(rowsAtStop, c.oldRows) << "no batch was done before the one under way";
             }
             m_log->StopRemoveFileThread();
             EXPECT_EQ(purgeConnections(), QStringList()) << "the purge still runs after its stop";
+            EXPECT_EQ(m_log->LastPurgeTime(), 0) << "a purge ended by a stop counts as done";
             if (c.heldUp) {
-                EXPECT_EQ(m_log->LastPurgeTime(), 0);
                 EXPECT_TRUE(query.exec(QStringLiteral("ROLLBACK")));
+            } else {
+                EXPECT_TRUE(hold.Interrupted()) << "the stop did not interrupt the batch under way";
+                EXPECT_EQ(rows(), rowsAtStop) << "the batch under way was not undone, or another began";
             }
             query.finish();
             blocker.close();
         }
         QSqlDatabase::removeDatabase(blockerName);
+        if (!c.heldUp)
+            Sql(QStringLiteral("DROP TRIGGER hold"));
 
         ASSERT_TRUE(m_log->InitSqlDataBase());
         EXPECT_TRUE(waitFor([this] { return m_log->LastPurgeTime() != 0; }));

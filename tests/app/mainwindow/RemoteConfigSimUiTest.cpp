@@ -418,8 +418,9 @@ TEST_F(RemoteConfigHostSim, EveryCodesRecordStaysWithinTheCallersRecord)
         waiting = false;
         EXPECT_EQ(read, row.refused ? -1 : 0);
         // A refusal may be back before the wait's loop first spins.
-        if (!row.refused)
+        if (!row.refused) {
             EXPECT_TRUE(changedWhileWaiting);
+        }
         EXPECT_TRUE(GuardsAre(record, guard));
         EXPECT_TRUE(GuardsAre(input, kGuard));
         // After a refusal the change and the lift come now.

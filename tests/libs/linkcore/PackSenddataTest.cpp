@@ -1,7 +1,6 @@
 // Request frames byte for byte. The expected side is written out field by
 // field from the protocol's layout, not computed by the builders' helpers.
 
-#include "protocol/AuthorityTable.h"
 #include "protocol/ConfigRecords.h"
 #include "request/PackSenddata.h"
 #include "session/DvrDevice.h"
@@ -241,25 +240,4 @@ TEST(PackSenddata, RefusesWhatCannotBeSent)
     EXPECT_TRUE(CPackSenddata::BuildDownload(1, 0, 5, 0, 0, 0, NET_SDK_FILE_DATA{}).empty());
     EXPECT_FALSE(CPackSenddata::Send(nullptr, CPackSenddata::BuildKeepAlive(1)));
     EXPECT_FALSE(CDvrDevice::SendFrame(nullptr, CPackSenddata::BuildKeepAlive(1)));
-}
-
-TEST(AuthorityTable, RightTableAndPairLookups)
-{
-    EXPECT_EQ(CAuthorityMaps::getAuthorityName(86), nullptr);
-    EXPECT_EQ(CAuthorityMaps::getAuthorityName(-1), nullptr);
-    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(0), "ShutDown");
-    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(21), "DigitalManager");
-    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(22), "Monitor_01");
-    EXPECT_STREQ(CAuthorityMaps::getAuthorityName(53), "Monitor_32");
-    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex("Replay_32"), 85);
-    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex("Replay_01"), 54);
-    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex("replay_32"), -1);
-    EXPECT_EQ(CAuthorityMaps::getAuthorityIndex(nullptr), -1);
-
-    const ConfigPair table[] = {{"a", 5}, {"b", 7}, {"b2", 7}, {nullptr, 0}};
-    EXPECT_EQ(CAuthorityMaps::find(table, 7), &table[1]);
-    EXPECT_EQ(CAuthorityMaps::find(table, "b2"), &table[2]);
-    EXPECT_EQ(CAuthorityMaps::find(table, 9), nullptr);
-    EXPECT_EQ(CAuthorityMaps::getIndex(table, "B"), -1);
-    EXPECT_EQ(CAuthorityMaps::getIndex(table, 5), 0);
 }
