@@ -16,9 +16,9 @@ CDeviceManagePage::CDeviceManagePage(QWidget *parent) :
     m_ui->setupUi(this);
 
     CGlobalAppData *app = CGlobalAppData::Instance();
-    m_ui->option->setStyleSheet(QStringLiteral("QWidget#option{%1}")
-                                    .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"),
-                                                              CAppSkin::kOemStyleFile)));
+    m_ui->option->setStyleSheet(
+        QStringLiteral("QWidget#option{%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), CAppSkin::kOemStyleFile)));
 
     m_toolBox = new CMyToolBox(m_ui->option);
     m_toolBox->setObjectName(QStringLiteral("m_toolBox"));

@@ -8,14 +8,16 @@
 #include <QPixmap>
 #include <QPushButton>
 
-CCameraItem::CCameraItem(QListWidgetItem *item, QListWidget *list)
-    : QWidget(nullptr), m_list(list), m_item(item), m_ui(std::make_unique<Ui_CCameraItem>())
+CCameraItem::CCameraItem(QListWidgetItem *item, QListWidget *list) :
+    QWidget(nullptr), m_list(list), m_item(item), m_ui(std::make_unique<Ui_CCameraItem>())
 {
     // The close button reaches on_closeBtn_clicked by its name.
     m_ui->setupUi(this);
     const CGlobalAppData *app = CGlobalAppData::Instance();
-    m_ui->label->setPixmap(QPixmap(app->GetIconPath(QStringLiteral("camera_gray"), QStringLiteral("MainWnd"))));
-    m_ui->closeBtn->setIcon(QIcon(app->GetIconPath(QStringLiteral("close_white"), QStringLiteral("MainWnd"))));
+    m_ui->label->setPixmap(
+        QPixmap(app->GetIconPath(QStringLiteral("camera_gray"), QStringLiteral("MainWnd"))));
+    m_ui->closeBtn->setIcon(
+        QIcon(app->GetIconPath(QStringLiteral("close_white"), QStringLiteral("MainWnd"))));
 }
 
 CCameraItem::~CCameraItem() = default;
