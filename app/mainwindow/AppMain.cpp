@@ -8,6 +8,7 @@
 #include "MainWidget.h"
 #include "MyApplication.h"
 #include "Seams.h"
+#include "TreeLock.h"
 #include "UiFont.h"
 
 #include <QFileInfo>
@@ -45,7 +46,7 @@ int RunApplication(QApplication &app, CTreeLock *treeLock)
     CLanguageManage::Instance()->LoadQtTranslations();
     app.addLibraryPath(CAppPaths::PluginsDir());
 
-    auto login = std::make_unique<LoginDialog>();
+    auto login = std::make_unique<LoginDialog>(nullptr, treeLock && treeLock->MadeUserFolder());
     login->setStyleSheet(LoginDialogStyleSheet());
     if (login->exec() != QDialog::Accepted) {
         login.reset();

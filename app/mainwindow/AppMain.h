@@ -14,7 +14,8 @@ class QApplication;
 // app is the guarded application object in the program. With treeLock
 // (the program's), the run takes the tree first (CMyApplication::TakeTree):
 // a tree another program holds ends the run with its code before the login;
-// then the guard listens. The lock is given back by its owner, after the
+// then the guard listens. A User/ the lock made is, to the login, a folder
+// missing at the start. The lock is given back by its owner, after the
 // application object has stopped listening.
 int RunApplication(QApplication &app, CTreeLock *treeLock = nullptr);
 

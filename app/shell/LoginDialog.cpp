@@ -45,7 +45,7 @@ QWidget *Named(QWidget *widget, const char *name)
 
 } // namespace
 
-LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
+LoginDialog::LoginDialog(QWidget *parent, bool newUserFolder) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LoginDialog"));
     setWindowFlags(Qt::FramelessWindowHint);
@@ -122,7 +122,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     setTabOrder(m_CancelBtn, m_portEdit);
 
     const QString users = CAppPaths::UserDir();
-    if (!QDir(users).exists()) {
+    if (newUserFolder || !QDir(users).exists()) {
         m_OKBtn->setEnabled(false);
         QDir().mkpath(users);
     }

@@ -20,7 +20,9 @@ class LoginDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LoginDialog(QWidget *parent = nullptr);
+    // newUserFolder: User/ was made by this run (the tree's lock made it),
+    // which the dialog takes as a folder missing at the start.
+    explicit LoginDialog(QWidget *parent = nullptr, bool newUserFolder = false);
     ~LoginDialog() override;
 
     // Automatic login when it is chosen, else (or when it fails) the modal

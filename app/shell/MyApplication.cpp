@@ -66,12 +66,17 @@ QString CMyApplication::GuardName(const QString &appDir)
         runtime = PrivateGuardFolder();
     if (runtime.isEmpty())
         return QString();
+    return GuardName(appDir, runtime, ::getuid());
+}
+
+QString CMyApplication::GuardName(const QString &appDir, const QString &folder, uint uid)
+{
     QString root = QFileInfo(appDir + QStringLiteral("/..")).canonicalFilePath();
     if (root.isEmpty())
         root = QDir::cleanPath(appDir + QStringLiteral("/.."));
     // A digest keeps the name within a socket path's length.
     const QByteArray digest = QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("%1/watchdesk-%2-%3").arg(runtime).arg(::getuid()).arg(QString::fromLatin1(digest));
+    return QStringLiteral("%1/watchdesk-%2-%3").arg(folder).arg(uid).arg(QString::fromLatin1(digest));
 }
 
 CMyApplication::CMyApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -181,17 +186,26 @@ int CMyApplication::TakeTree(CTreeLock &lock, const QStringList &arguments, int 
                                                "the lock, so another program may use the tree meanwhile")
                                     .arg(tree, lock.Problem());
         return 0;
+    case CTreeLock::State::Blocked:
+        TellOnStandardError(QStringLiteral("The lock file %1 of the run-time tree %2 cannot be used (%3); this start "
+                                           "ends and changes nothing. Remove it once no program uses the tree.")
+                                .arg(CTreeLock::LockFile(), tree, lock.Found().English()));
+        TipsDlg::Warn(nullptr, Tr("Tip.The lock file %1 of the run-time tree cannot be used: %2. Remove it once no "
+                                  "program uses the tree, then start again.")
+                                   .arg(CTreeLock::LockFile(), Tr(lock.Found())));
+        return 1;
     case CTreeLock::State::Busy:
         break;
     }
-    TellOnStandardError(
-        QStringLiteral("The run-time tree %1 is in use by %2; this start ends and changes nothing").arg(tree, HolderWords(lock)));
+    TellOnStandardError(QStringLiteral("The run-time tree %1 is in use by %2; this start ends and changes nothing. "
+                                       "End that program first.")
+                            .arg(tree, HolderWords(lock)));
     const QString text = lock.HolderProgram().isEmpty()
         ? Tr("Tip.The run-time tree %1 is in use by another program. One program at a time may use a tree, so "
-             "this start ends and changes nothing.")
+             "this start ends and changes nothing. End that program first, then start again.")
               .arg(tree)
         : Tr("Tip.The run-time tree %1 is in use by %2 (process %3). One program at a time may use a tree, so "
-             "this start ends and changes nothing.")
+             "this start ends and changes nothing. End that program first, then start again.")
               .arg(tree, lock.HolderProgram())
               .arg(lock.HolderPid());
     TipsDlg::Warn(nullptr, text);

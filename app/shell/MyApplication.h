@@ -31,11 +31,16 @@ public:
     // ending to give the tree back. Returns 0 to go on, also on a tree where
     // no lock can be made (told in the diagnostic log); 1 when another
     // program holds the tree, once the operator was told which (a box, and
-    // the standard error), having written nothing.
+    // the standard error), having written nothing; 1 as well when the lock
+    // file's place holds what takes no lock and cannot be moved aside, once
+    // the operator was told the file, what stands there and what to do.
     static int TakeTree(CTreeLock &lock, const QStringList &arguments, int restartWaitMs = kRestartWaitMs);
     // The guard's socket path for the tree whose program folder is appDir;
     // empty when no folder fit for it can be found or made.
     static QString GuardName(const QString &appDir);
+    // The name under which a program of the account uid listens, its guard's
+    // folder being folder.
+    static QString GuardName(const QString &appDir, const QString &folder, uint uid);
 
     static constexpr int kHandedOverExitCode = 123;
     static constexpr int kRestartExitCode = 773;

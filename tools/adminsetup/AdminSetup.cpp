@@ -17,10 +17,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AdminSetup {
 
@@ -130,6 +136,114 @@ bool MakeAdministratorRecord(XMLUserInfo &info, const QString &password)
     info.UserPower = kAllRights;
     return CDataCenter::SetUserPassword(info, password) == USER_PASSWORD_OK;
 }
+
+// What a run changes in the tree, put back when it ends unless it succeeded
+// (Keep): a run that fails, whatever failed (a full disk included), leaves
+// the tree as it found it. Not shared between threads.
+class TreeUndo
+{
+public:
+    TreeUndo() = default;
+    ~TreeUndo()
+    {
+        for (const KeptFile &file : m_files) {
+            const QByteArray path = QFile::encodeName(file.path);
+            if (m_kept) {
+                if (!file.keptAs.isEmpty())
+                    ::unlink(QFile::encodeName(file.keptAs).constData());
+            } else if (!file.keptAs.isEmpty()) {
+                ::rename(QFile::encodeName(file.keptAs).constData(), path.constData());
+            } else if (file.missing) {
+                ::unlink(path.constData());
+            } else {
+                AtomicFile::Write(file.path, file.bytes, file.privateFile);
+            }
+        }
+        if (m_kept)
+            return;
+        // The last folder noted is the innermost.
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+            const QByteArray path = QFile::encodeName(folder->path);
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                continue;
+            if (folder->missing)
+                QDir(folder->path).removeRecursively();
+            else if ((st.st_mode & 07777) != folder->mode)
+                ::chmod(path.constData(), folder->mode);
+        }
+    }
+    TreeUndo(const TreeUndo &) = delete;
+    TreeUndo &operator=(const TreeUndo &) = delete;
+
+    // A folder as found, noted before anything in it changes: one the run
+    // makes goes again with what it holds, one whose mode the run changes
+    // gets its mode back.
+    void NoteFolder(const QString &folder)
+    {
+        struct stat st {};
+        const bool found = ::lstat(QFile::encodeName(folder).constData(), &st) == 0;
+        m_folders.push_back({folder, !found, static_cast<mode_t>(st.st_mode & 07777)});
+    }
+
+    // A file the run makes when it is missing: removed again.
+    void NoteNewFile(const QString &file)
+    {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(file).constData(), &st) != 0 && errno == ENOENT)
+            m_files.push_back({file, QString(), QByteArray(), true, false});
+    }
+
+    // A file the run may make or replace, noted before it does. One it
+    // replaces is kept as found under a second name in keepIn (a folder the
+    // run made, on the same disk): a rename puts it back, which a full disk
+    // does not stop. Where no second name can be made, its bytes are kept.
+    // False when it cannot be kept.
+    bool NoteReplacedFile(const QString &file, const QString &keepIn)
+    {
+        const QByteArray path = QFile::encodeName(file);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) {
+            NoteNewFile(file);
+            return errno == ENOENT;
+        }
+        const QString keptAs =
+            QDir(keepIn).filePath(QLatin1Char('.') + QFileInfo(file).fileName() + QStringLiteral(".as-found"));
+        const QByteArray kept = QFile::encodeName(keptAs);
+        ::unlink(kept.constData());
+        if (::link(path.constData(), kept.constData()) == 0) {
+            m_files.push_back({file, keptAs, QByteArray(), false, false});
+            return true;
+        }
+        QFile found(file);
+        if (!S_ISREG(st.st_mode) || !found.open(QIODevice::ReadOnly))
+            return false;
+        m_files.push_back({file, QString(), found.readAll(), false, (st.st_mode & 077) == 0});
+        return true;
+    }
+
+    // The run succeeded: what it changed stays.
+    void Keep() { m_kept = true; }
+
+private:
+    struct NotedFolder
+    {
+        QString path;
+        bool missing;
+        mode_t mode;
+    };
+    struct KeptFile
+    {
+        QString path;
+        QString keptAs; // its second name while the run lasts
+        QByteArray bytes;
+        bool missing;
+        bool privateFile;
+    };
+    std::vector<NotedFolder> m_folders;
+    std::vector<KeptFile> m_files;
+    bool m_kept = false;
+};
 
 } // namespace
 
@@ -249,8 +363,12 @@ QStringList DamagedFilesSince(std::uint64_t since)
 
 bool HasUserFolders()
 {
+    // A folder found in a file's place and set aside is no operator's.
+    static const QRegularExpression setAside(QStringLiteral("\\.broken-\\d{8}-\\d{6}(-\\d+)?$"));
     const QDir users(CAppPaths::UserDir());
-    return !users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+    const QStringList folders = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    return std::any_of(folders.begin(), folders.end(),
+                       [](const QString &folder) { return !setAside.match(folder).hasMatch(); });
 }
 
 Result InstallAdministrator(const QString &password)
@@ -259,8 +377,11 @@ Result InstallAdministrator(const QString &password)
         return SETUP_BAD_PASSWORD;
     if (HasUserFolders())
         return SETUP_USERS_EXIST;
+    TreeUndo undo;
+    undo.NoteFolder(CAppPaths::UserDir());
+    undo.NoteFolder(AdminFolderPath());
     const QString folder = CAppPaths::UserFolder(QString::fromLatin1(kAdminName), true);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !undo.NoteReplacedFile(CAppPaths::GlobalConfigFile(), folder))
         return SETUP_NOT_WRITTEN;
 
     XMLUserInfo info;
@@ -286,6 +407,7 @@ Result InstallAdministrator(const QString &password)
     if (devices.saveFile() != 0 || list.saveFile(InFolder(folder, "userlist.xml")) != 0 || !WriteLanguage()
         || info.saveFile(InFolder(folder, "userinfo.xml")) != 0)
         return SETUP_NOT_WRITTEN;
+    undo.Keep();
     return SETUP_OK;
 }
 
@@ -323,10 +445,16 @@ Result AddAdministratorDevice(const Device &device)
     if (id == 0)
         return SETUP_DEVICE_EXISTS;
     // The checks passed: the administrator's folders become his alone, as
-    // at his login.
+    // at his login, and the key for the device's password is made when
+    // missing.
+    TreeUndo undo;
+    undo.NoteFolder(CAppPaths::UserDir());
+    undo.NoteFolder(CAppPaths::UserFolder(admin));
+    undo.NoteNewFile(PasswordKeyFile());
     CAppPaths::MakePrivateUserFolder(CAppPaths::UserFolder(admin));
     if (id < 0 || store->SoonSaveDevInfo() != 0)
         return SETUP_NOT_WRITTEN;
+    undo.Keep();
     return SETUP_OK;
 }
 

@@ -24,7 +24,8 @@ enum Result {
     SETUP_FILES_UNREADABLE = 8,     // a file of the administrator could not be read: nothing added
 };
 
-// Folders under User/ (operator folders).
+// Folders under User/ (operator folders; a folder set aside as a damaged
+// file's copy is none).
 bool HasUserFolders();
 
 // Creates the administrator with that password.

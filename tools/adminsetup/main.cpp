@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -103,11 +104,17 @@ void ExplainRefusedTree()
 }
 
 // Takes the tree for this run; false, told on the standard error, when
-// another program holds it or no lock can be made.
+// another program holds it, no lock can be made, or the lock file's place
+// holds what takes no lock. What was found in its place and moved aside is
+// told as well.
 bool TakeTree(CTreeLock &lock)
 {
     const std::string tree = CTreeLock::TreeRoot().toStdString();
-    switch (lock.Take()) {
+    const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
+    const CTreeLock::State state = lock.Take();
+    for (const QString &line : AdminSetup::DamagedFilesSince(reportedBefore))
+        std::cerr << "adminsetup: " << line.toStdString() << '\n';
+    switch (state) {
     case CTreeLock::State::Held:
     case CTreeLock::State::NotTaken:
         return true;
@@ -117,49 +124,24 @@ bool TakeTree(CTreeLock &lock)
             std::cerr << "another program";
         else
             std::cerr << lock.HolderProgram().toStdString() << " (process " << lock.HolderPid() << ')';
-        std::cerr << "; nothing was changed\n";
+        std::cerr << "; nothing was changed: end that program first\n";
         return false;
     case CTreeLock::State::Unavailable:
         std::cerr << "adminsetup: the run-time tree " << tree << " cannot be locked ("
                   << lock.Problem().toStdString() << "); nothing was changed\n";
         return false;
+    case CTreeLock::State::Blocked:
+        std::cerr << "adminsetup: the lock file " << CTreeLock::LockFile().toStdString() << " of the run-time tree "
+                  << tree << " cannot be used (" << lock.Found().English().toStdString()
+                  << "); nothing was changed: remove it once no program uses the tree\n";
+        return false;
     }
     return false;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The run once the tree is held: 0 when it succeeded, else 1, told.
+int Run(bool install, bool restore, AdminSetup::Device device)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() >= 2 && args[0] == QLatin1String("--tree")) {
-        CAppPaths::SetAppDir(QDir(args[1]).absoluteFilePath(QStringLiteral("bin")));
-        args = args.mid(2);
-    }
-
-    const bool install = args.isEmpty();
-    const bool restore = args.size() == 1 && args[0] == QLatin1String("--restore-admin");
-    const bool addDevice = args.size() == 5 && args[0] == QLatin1String("--device");
-    AdminSetup::Device device;
-    if (addDevice) {
-        bool portOk = false;
-        device.name = args[1];
-        device.address = args[2];
-        device.port = args[3].toInt(&portOk);
-        device.user = args[4];
-        if (!portOk || device.port <= 0 || device.port > 65535)
-            return Usage();
-    }
-    if (!install && !restore && !addDevice)
-        return Usage();
-
-    // One program at a time on a tree: the program would write its own
-    // files over this run's when it ends.
-    CTreeLock treeLock(QStringLiteral("adminsetup"));
-    if (!TakeTree(treeLock))
-        return 1;
-
     const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     AdminSetup::Result result;
     QStringList keptAs;
@@ -200,4 +182,47 @@ int main(int argc, char **argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() >= 2 && args[0] == QLatin1String("--tree")) {
+        CAppPaths::SetAppDir(QDir(args[1]).absoluteFilePath(QStringLiteral("bin")));
+        args = args.mid(2);
+    }
+
+    const bool install = args.isEmpty();
+    const bool restore = args.size() == 1 && args[0] == QLatin1String("--restore-admin");
+    const bool addDevice = args.size() == 5 && args[0] == QLatin1String("--device");
+    AdminSetup::Device device;
+    if (addDevice) {
+        bool portOk = false;
+        device.name = args[1];
+        device.address = args[2];
+        device.port = args[3].toInt(&portOk);
+        device.user = args[4];
+        if (!portOk || device.port <= 0 || device.port > 65535)
+            return Usage();
+    }
+    if (!install && !restore && !addDevice)
+        return Usage();
+
+    // One program at a time on a tree: the program would write its own
+    // files over this run's when it ends.
+    CTreeLock treeLock(QStringLiteral("adminsetup"));
+    if (!TakeTree(treeLock))
+        return 1;
+    const int code = Run(install, restore, device);
+    if (code != 0) {
+        // A run that fails leaves the tree as it found it: without a User/
+        // folder, when it had none.
+        treeLock.Release();
+        if (treeLock.MadeUserFolder())
+            ::rmdir(QFile::encodeName(CAppPaths::UserDir()).constData());
+    }
+    return code;
 }

@@ -18,6 +18,8 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -251,14 +253,25 @@ bool SaveXml(const tinyxml2::XMLDocument &doc, const QString &path, bool private
 
 QString SetAside(const QString &path)
 {
-    if (FilesAreKeptAsFound() || !QFileInfo::exists(path))
+    // Looked at and moved without following a link: a link to nothing is
+    // moved as well, and nothing is ever moved over what stands at the target.
+    const auto standsAt = [](const QString &place) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(place).constData(), &st) == 0;
+    };
+    if (FilesAreKeptAsFound() || !standsAt(path))
         return QString();
     const QString base = path + QStringLiteral(".broken-")
         + CAppClock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = base;
-    for (int n = 1; QFileInfo::exists(target); ++n)
+    for (int n = 1; standsAt(target); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
-    return QFile::rename(path, target) ? target : QString();
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(target);
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && !standsAt(target))
+        moved = ::rename(from.constData(), to.constData());
+    return moved == 0 ? target : QString();
 }
 
 void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs)
@@ -282,8 +295,7 @@ QString SetAsideDamaged(const QString &path, const CReason &reason)
     }
     const QString keptAs = SetAside(path);
     ReportDamaged(path,
-                  keptAs.isEmpty() ? reason.Then(CReason(QT_TR_NOOP("Reason.it could not be moved aside")))
-                                   : reason,
+                  keptAs.isEmpty() ? reason.Then(CReason(kNotMovedAside)) : reason,
                   keptAs);
     return keptAs;
 }

@@ -46,7 +46,8 @@ bool FilesAreKeptAsFound();
 
 // Moves a file that could not be parsed aside to "<path>.broken-<yyyyMMdd-hhmmss>"
 // (with a number added when that exists) so that no later save writes over it.
-// Returns the new path, or an empty text when the file could not be moved.
+// Whatever stands at path is moved as it is: a folder, or a link (never what
+// it names). Returns the new path, or an empty text when nothing was moved.
 QString SetAside(const QString &path);
 
 // A file the program could not read as what it should hold.
@@ -62,7 +63,9 @@ struct DamagedFile
 void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs);
 
 // Moves a damaged file aside (SetAside) and reports it; returns where it went.
+// A file that could not be moved is reported with kNotMovedAside added.
 QString SetAsideDamaged(const QString &path, const CReason &reason);
+inline constexpr char kNotMovedAside[] = QT_TR_NOOP("Reason.it could not be moved aside");
 
 // Sequence number of the last report (0: none yet), and the reports after
 // the one numbered since, oldest first. Only the latest kKeptDamageReports

@@ -86,16 +86,23 @@ bool CLogicMdl::StopAll(int timeout_ms)
 {
     // Every flag first, so that the threads end side by side and one that
     // hangs does not hold back the others' stop; then the device waits of
-    // what the modules started end, so that their threads can.
+    // what the modules started end, so that their threads can. A plug-in
+    // call may not return: none is made here but on the close's own thread,
+    // which the budget covers like the others.
     const ThreadsLeftBehind::Budget none(0);
     StopThread(0);
     for (int32_t id : kModuleOrder) {
         m_modules[static_cast<size_t>(id)]->StopThread(0);
         m_modules[static_cast<size_t>(id)]->StopHelperThreads(none);
     }
-    if (!m_deviceWaitsClosed.exchange(true)) {
+    if (!m_closeCallsTaken.exchange(true)) {
         for (int32_t id : kModuleOrder)
-            m_modules[static_cast<size_t>(id)]->CloseDeviceWaits();
+            if (std::function<void()> calls = m_modules[static_cast<size_t>(id)]->TakeClosePluginCalls())
+                m_closeCalls.push_back(std::move(calls));
+        if (!m_closeCalls.empty()) {
+            m_closeThread.SetThreadProcess(MakeClosePluginCalls, this);
+            m_closeThread.start();
+        }
     }
     const ThreadsLeftBehind::Budget budget(timeout_ms);
     const char *stuck = nullptr;
@@ -108,10 +115,19 @@ bool CLogicMdl::StopAll(int timeout_ms)
         if (!module->StopHelperThreads(budget) && !stuck)
             stuck = "a logic module's helper thread";
     }
+    if (!budget.Wait(m_closeThread) && !stuck)
+        stuck = "the thread of the close's plug-in calls";
     if (!stuck)
         return true;
     qCWarning(lcLogic).noquote() << "close:" << stuck << "is still running after" << budget.Total() << "ms";
     return false;
+}
+
+unsigned long CLogicMdl::MakeClosePluginCalls(void *user)
+{
+    for (const std::function<void()> &calls : static_cast<CLogicMdl *>(user)->m_closeCalls)
+        calls();
+    return 0;
 }
 
 void CLogicMdl::Dispose(CLogicMdl *hub, int timeout_ms)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // The application's callback for messages addressed to it (module 6): the
 // message's first 600 bytes and the registered user pointer. The result is
@@ -39,10 +40,11 @@ public:
     ~CLogicMdl() override;
 
     // Sets the stop flags of the hub's thread, the modules' threads and their
-    // helper threads, ends the device waits of what the modules started
-    // (CloseDeviceWaits, at the first call), then waits for them all within
-    // one budget of timeout_ms (-1: without limit). True when every one has ended; the hub
-    // no longer calls the application callback either way.
+    // helper threads, has the modules' close plug-in calls made on a thread
+    // of the close's own (TakeClosePluginCalls, at the first call), then
+    // waits for them all within one budget of timeout_ms (-1: without
+    // limit); this thread makes no plug-in call. True when every one has
+    // ended; the hub no longer calls the application callback either way.
     bool StopAll(int timeout_ms);
     // Deletes hub when StopAll(timeout_ms) ends all its threads. Otherwise
     // the hub and its modules are kept (never deleted under a running
@@ -85,8 +87,12 @@ private:
 
     // Indexed by module id; null where an id names no module.
     std::array<CProcessBase *, 8> m_modules{};
-    // Set by the first StopAll, which ends the modules' device waits once.
-    std::atomic<bool> m_deviceWaitsClosed{false};
+    // Set by the first StopAll, which takes the modules' close plug-in calls.
+    std::atomic<bool> m_closeCallsTaken{false};
+    // Makes them on the thread below, which runs nothing else.
+    static unsigned long MakeClosePluginCalls(void *user);
+    std::vector<std::function<void()>> m_closeCalls;
+    CMyThread m_closeThread;
     std::mutex m_callbackMutex;
     LogicCallback m_callback = nullptr;
     void *m_callbackUser = nullptr;

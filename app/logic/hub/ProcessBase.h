@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -58,11 +59,16 @@ public:
     // waits for them until the budget runs out; true when all have ended.
     // May be called again to see whether they have ended since.
     virtual bool StopHelperThreads(const ThreadsLeftBehind::Budget &) { return true; }
-    // Ends the device waits of the work the module started that hold its
-    // threads (a login under way and its reads of the device), so that the
-    // close's wait for them ends within its bound; from the closing thread,
-    // before that wait.
-    virtual void CloseDeviceWaits() {}
+    // The close's plug-in calls of the module: those that end the device
+    // waits of the work it started that hold its threads (a login under way
+    // and its reads of the device), so that the close's wait for them ends
+    // within its bound, and its callbacks' unregistration. Called once, on the
+    // closing thread before that wait: takes there what the calls need and
+    // returns them (empty: none), for the close to make on a thread of its
+    // own within the same bound. They may still run after the close has
+    // returned: they reach the plug-ins through the modules taken here, never
+    // through the plug-in manager, which the close lets go.
+    virtual std::function<void()> TakeClosePluginCalls() { return {}; }
 
     // Sends to target, or to the parent when target is null: -1 and nothing
     // sent when both are null, else 0. A request first takes this object's

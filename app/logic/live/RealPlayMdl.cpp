@@ -78,7 +78,7 @@ CRealPlayMdl::CRealPlayMdl(CProcessBase *hub, const Options &options) : CProcess
 CRealPlayMdl::~CRealPlayMdl()
 {
     StopThread(-1);
-    if (CSDKManager::Exists()) {
+    if (!m_closeTaken && CSDKManager::Exists()) {
         CSDKManager *manager = CSDKManager::Instance();
         SDKCursor cursor;
         for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module;
@@ -92,6 +92,15 @@ CRealPlayMdl::~CRealPlayMdl()
         delete entry.second;
     m_sessions.clear();
     m_exceptions.clear();
+}
+
+std::function<void()> CRealPlayMdl::TakeClosePluginCalls()
+{
+    m_closeTaken = true;
+    return [plugins = CSDKManager::LoadedNetSDKs()] {
+        for (CNetSDKMoudle *module : plugins)
+            module->KQRv_SetMessageCallback(CALLBACK_VIDEO_EXCEPTION, nullptr, 0);
+    };
 }
 
 bool CRealPlayMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)

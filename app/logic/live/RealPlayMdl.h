@@ -45,6 +45,8 @@ public:
     ~CRealPlayMdl() override;
     // The record check and the video exception threads.
     bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
+    // The video exception callback's unregistration.
+    std::function<void()> TakeClosePluginCalls() override;
 
     // "devId:channel" in decimal.
     static std::string ChannelKey(int64_t devId, int channel);
@@ -108,6 +110,8 @@ private:
 
     const Options m_options;
     unsigned long m_callbackToken = 0;
+    // The close took the plug-in calls that unregister the callback.
+    bool m_closeTaken = false;
 
     std::mutex m_sessionMutex;
     std::map<std::string, CRealPlaySession *> m_sessions;

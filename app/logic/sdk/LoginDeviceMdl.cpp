@@ -78,8 +78,9 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *hub, const Options &options)
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
     // A hub deleted after its close left a thread running outlives the
-    // manager; the gate below ends its callbacks all the same.
-    if (CSDKManager::Exists()) {
+    // manager; the gate below ends its callbacks all the same. After a close
+    // the callbacks went with its plug-in calls.
+    if (!m_closeTaken && CSDKManager::Exists()) {
         CSDKManager *manager = CSDKManager::Instance();
         SDKCursor cursor;
         for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module;
@@ -122,7 +123,7 @@ bool CLoginDeviceMdl::StopHelperThreads(const ThreadsLeftBehind::Budget &budget)
     return budget.Wait(m_alarmDealThread) && relogin && parse;
 }
 
-void CLoginDeviceMdl::CloseDeviceWaits()
+std::function<void()> CLoginDeviceMdl::TakeClosePluginCalls()
 {
     std::vector<std::pair<CNetSDKMoudle *, long>> reading;
     {
@@ -133,16 +134,17 @@ void CLoginDeviceMdl::CloseDeviceWaits()
             if (entry.second.claimed && entry.second.module)
                 reading.emplace_back(entry.second.module, static_cast<long>(entry.first));
     }
-    if (CSDKManager::Exists()) {
-        CSDKManager *manager = CSDKManager::Instance();
-        SDKCursor cursor;
-        for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module;
-             module = manager->GetNextNetSDK(cursor))
+    m_closeTaken = true;
+    return [plugins = CSDKManager::LoadedNetSDKs(), reading] {
+        for (CNetSDKMoudle *module : plugins) {
             module->KQRv_RefuseLogins(true);
-    }
-    // Their reads of the devices end with the connections.
-    for (const auto &login : reading)
-        login.first->KQRv_Logout(login.second);
+            module->KQRv_SetMessageCallback(CALLBACK_DISCONNECT, nullptr, 0);
+            module->KQRv_SetMessageCallback(CALLBACK_DEVICE_MESSAGE, nullptr, 0);
+        }
+        // Their reads of the devices end with the connections.
+        for (const auto &login : reading)
+            login.first->KQRv_Logout(login.second);
+    };
 }
 
 int CLoginDeviceMdl::GetLoginType(int loginModel)

@@ -91,11 +91,11 @@ public:
     ~CLoginDeviceMdl() override;
     // The relogin, alarm parse and alarm deal threads.
     bool StopHelperThreads(const ThreadsLeftBehind::Budget &budget) override;
-    // Every login under way fails at once: the plug-ins end those still in
-    // them and refuse new ones, and a login reading its device (its handle
-    // known) is logged out, which ends that read; a login that returns from
-    // now on logs itself out.
-    void CloseDeviceWaits() override;
+    // Every login under way fails: a login that returns from now on logs
+    // itself out, and the calls returned have the plug-ins end those still
+    // in them and refuse new ones, unregister the callbacks and log out a
+    // login reading its device (its handle known), which ends that read.
+    std::function<void()> TakeClosePluginCalls() override;
 
 protected:
     // The devices are logged out on the module's thread as it ends.
@@ -219,6 +219,8 @@ private:
     const Options m_options;
     // Set once the module's thread has logged every device out.
     std::atomic<bool> m_loggedOutAll{false};
+    // The close took the plug-in calls that unregister the callbacks.
+    bool m_closeTaken = false;
     unsigned long m_callbackToken = 0;
 
     mutable std::mutex m_reloginMutex;

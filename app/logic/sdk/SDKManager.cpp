@@ -73,6 +73,18 @@ bool CSDKManager::Exists()
     return g_sdkManager.Get([]() -> CSDKManager * { return nullptr; }) != nullptr;
 }
 
+std::vector<CNetSDKMoudle *> CSDKManager::LoadedNetSDKs()
+{
+    std::vector<CNetSDKMoudle *> modules;
+    if (const CSDKManager *manager = g_sdkManager.Peek()) {
+        SDKCursor cursor;
+        for (CNetSDKMoudle *module = manager->GetFirstNetSDK(cursor); module;
+             module = manager->GetNextNetSDK(cursor))
+            modules.push_back(module);
+    }
+    return modules;
+}
+
 CSDKManager::CSDKManager() : m_loader(g_tips.load()), m_sdkDir(QDir(CAppPaths::SdkDir()).absolutePath())
 {
     m_loader.LoadFile(m_sdkDir + QStringLiteral("/SDKInfo.xml"));

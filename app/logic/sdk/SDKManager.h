@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <vector>
 
 class ILogicTips;
 
@@ -44,6 +45,10 @@ public:
     static void EndKept();
     // Whether the manager exists, without creating it.
     static bool Exists();
+    // The NetSDK modules loaded now, in ascending family order; none when the
+    // manager does not exist (it is not created). Each stays valid after the
+    // manager goes for as long as a thread the close left running remains.
+    static std::vector<CNetSDKMoudle *> LoadedNetSDKs();
 
     CSDKManager(const CSDKManager &) = delete;
     CSDKManager &operator=(const CSDKManager &) = delete;

@@ -53,8 +53,10 @@ void CAnswerWatch::SettleForgottenLocked()
 void CAnswerWatch::LateAnswer(uint64_t token)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    // One still waited for was given up on in the same moment: answered all the same.
-    m_owed.erase(token);
+    // One still waited for was given up on in the same moment: answered all
+    // the same. One settled since by another answer settles nothing more.
+    if (m_owed.erase(token) == 0 && token != 0)
+        return;
     SettleForgottenLocked();
     if (m_anyAnswerEndsCheck)
         m_check = 0;
@@ -77,7 +79,9 @@ void CAnswerWatch::Forget(uint64_t token, uint64_t id, int64_t now)
     const auto owed = m_owed.find(token);
     if (owed == m_owed.end()) {
         // A check given up on: owed as the check, known by its id from now.
-        HoldForgottenLocked(id, now, now);
+        // Any other request is settled already.
+        if (token == 0)
+            HoldForgottenLocked(id, now, now);
         return;
     }
     owed->second.id = id;

@@ -32,7 +32,9 @@ public:
     // and whose give-up is remembered (0: the check's). It settles that
     // request and every forgotten one: a device slower than the bound on
     // every request stays silent on each it was given up on and still
-    // remembered for the bound, however many late answers it sends.
+    // remembered for the bound, however many late answers it sends. The
+    // late answer of a request settled since (by another answer) settles
+    // nothing.
     void LateAnswer(uint64_t token);
     // The device's memory of give-ups is full and forgets the one of that
     // token, whose request is known by id (its kind and request id). It

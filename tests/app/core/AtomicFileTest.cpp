@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace xmltest;
 
@@ -67,6 +69,54 @@ TEST(AtomicFile, SaveXmlPrintsTheDocument)
     ASSERT_EQ(back.LoadFile(path.toUtf8().constData()), tinyxml2::XML_SUCCESS);
     EXPECT_EQ(back.RootElement()->IntAttribute("n"), 3);
     EXPECT_FALSE(ReadAll(path).contains('\0'));
+}
+
+// What stands in a file's place is moved aside as it stands, never through
+// a link: a link (to nothing, or to a file left as it is), a folder with
+// what it holds. A copy set aside before is never written over.
+TEST(AtomicFile, SetAsideMovesWhatStandsThereAsItIs)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("tree.lock");
+    const QString target = tmp.filePath("target");
+    ASSERT_TRUE(AtomicFile::Write(target, "left alone"));
+    const QByteArray link = QFile::encodeName(path);
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+    } rows[] = {
+        {"a link to nothing", [&] { return ::symlink("gone", link.constData()) == 0; }},
+        {"a link to a file", [&] { return ::symlink(QFile::encodeName(target).constData(), link.constData()) == 0; }},
+        {"a folder", [&] { return QDir().mkpath(path + "/inside"); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList copies;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(row.make());
+            const bool link = QFileInfo(path).isSymLink();
+            const QString linkTarget = QFileInfo(path).symLinkTarget();
+            const QString aside = AtomicFile::SetAside(path);
+            ASSERT_FALSE(aside.isEmpty());
+            EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+            EXPECT_FALSE(copies.contains(aside));
+            copies << aside;
+            for (const QString &copy : copies) {
+                const QFileInfo kept(copy);
+                EXPECT_EQ(kept.isSymLink(), link) << copy.toStdString();
+                EXPECT_EQ(kept.symLinkTarget(), linkTarget) << copy.toStdString();
+                EXPECT_EQ(QFileInfo(copy + "/inside").isDir(), !link) << copy.toStdString();
+            }
+        }
+        EXPECT_EQ(ReadAll(target), "left alone");
+        for (const QString &copy : copies) {
+            if (QFileInfo(copy).isSymLink()) {
+                ASSERT_TRUE(QFile::remove(copy));
+            } else {
+                ASSERT_TRUE(QDir(copy).removeRecursively());
+            }
+        }
+    }
 }
 
 TEST(AtomicFile, SetAsideKeepsEveryBrokenCopy)

@@ -7,6 +7,7 @@
 #include "LoginDialog.h"
 #include "PictureButton.h"
 #include "ReadsByMode.h"
+#include "SpoiltPlace.h"
 #include "TVWallFile.h"
 #include "TreeState.h"
 #include "UserPassword.h"
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <QSemaphore>
 #include <sys/stat.h>
 
@@ -488,7 +490,8 @@ void RemoveKeyFiles()
 // A run of the set-up program that fails writes nothing: no database, log,
 // folder or key is made, no damaged file is moved aside, no file changes and
 // no folder's mode either (folders open to others, or closed to writing, stay
-// so), whatever made it fail. The program then finds the tree as it was.
+// so), whatever made it fail, a full disk included. The program then finds
+// the tree as it was.
 TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
 {
     ASSERT_TRUE(InstallAdmin());
@@ -510,6 +513,11 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
         std::function<bool()> spoil;
         const char *told; // what the standard error says
         bool install = false; // the run installs the administrator instead of adding a device
+        // A file whose folder is put on a small disk, full at first; the
+        // run is made again with one page more room each time until it fits,
+        // so that each of its saves in turn meets the full disk.
+        QString smallDisk = {};
+        const char *port = "34567"; // the device's
     } cases[] = {
         {"the device is registered already", [] { return true; }, "already registered"},
         {"no administrator", [&] { return QDir(admin).removeRecursively(); }, "no administrator"},
@@ -535,40 +543,70 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
          "PasswordKey"},
         {"no User folder at all", [&] { return QDir(users).removeRecursively(); }, "no administrator"},
         {"an install on a tree with operators", [] { return true; }, "already has operator accounts", true},
+        {"a device added on a small disk", [] { return true; }, "a file could not be written", false,
+         admin + QStringLiteral("/data.xml"), "34568"},
+        {"an install on a small disk", [&] { return QDir(admin).removeRecursively(); },
+         "a file could not be written", true, users + QStringLiteral("/Config.ini")},
     };
+    constexpr int kMostPagesOfRoom = 32;
+    std::string notMade;
     for (const mode_t mode : {0755, 0555}) {
         for (const auto &c : cases) {
-            SCOPED_TRACE(c.what);
-            SCOPED_TRACE("folders of mode " + QString::number(mode, 8).toStdString());
-            CDataCenter::UnInstance();
-            for (const QString &folder : {users, admin})
-                ::chmod(QFile::encodeName(folder).constData(), 0700);
-            ASSERT_TRUE(QDir(ui::TreePath() + QStringLiteral("/log")).removeRecursively());
-            PutBack(installed, {users});
-            ASSERT_TRUE(c.spoil());
-            for (const QString &folder : {users, admin}) {
-                if (QFileInfo(folder).isDir()) {
-                    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+            bool fitted = false;
+            for (int room = 0; room <= (c.smallDisk.isEmpty() ? 0 : kMostPagesOfRoom) && !fitted; ++room) {
+                SCOPED_TRACE(c.what);
+                SCOPED_TRACE("folders of mode " + QString::number(mode, 8).toStdString());
+                SCOPED_TRACE("pages of room on the small disk: " + std::to_string(room));
+                CDataCenter::UnInstance();
+                for (const QString &folder : {users, admin})
+                    ::chmod(QFile::encodeName(folder).constData(), 0700);
+                ASSERT_TRUE(QDir(ui::TreePath() + QStringLiteral("/log")).removeRecursively());
+                PutBack(installed, {users});
+                ASSERT_TRUE(c.spoil());
+                for (const QString &folder : {users, admin}) {
+                    if (QFileInfo(folder).isDir()) {
+                        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+                    }
                 }
-            }
-            const auto before = TreeState(ui::TreePath());
+                // The small disk in a mount namespace of this thread's own, which
+                // the set-up program it starts shares.
+                std::optional<wdtest::SpoiltPlace> disk;
+                if (!c.smallDisk.isEmpty()) {
+                    disk.emplace(wdtest::SaveCause::NoSpaceLeft, c.smallDisk);
+                    if (!disk->Problem().empty()) {
+                        wdtest::NoteNotMade(notMade, c.what, disk->Problem());
+                        break;
+                    }
+                    QFile filler(QFileInfo(c.smallDisk).absolutePath() + QStringLiteral("/.filler"));
+                    ASSERT_TRUE(filler.resize(filler.size() - room * 4096));
+                }
+                const auto before = TreeState(ui::TreePath());
 
-            QProcess process;
-            StartAdminSetup(process,
-                            c.install ? QStringList()
-                                      : QStringList{QStringLiteral("--device"), QStringLiteral("dvr1"),
-                                                    QStringLiteral("127.0.0.1"), QStringLiteral("34567"),
-                                                    QStringLiteral("admin")},
-                            QStringLiteral("654321"));
-            ASSERT_TRUE(process.waitForFinished(120000));
-            const QString err = QString::fromUtf8(process.readAllStandardError());
-            EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-            EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
-            EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+                QProcess process;
+                StartAdminSetup(process,
+                                c.install ? QStringList()
+                                          : QStringList{QStringLiteral("--device"), QStringLiteral("dvr1"),
+                                                        QStringLiteral("127.0.0.1"),
+                                                        QString::fromLatin1(c.port), QStringLiteral("admin")},
+                                QStringLiteral("654321"));
+                ASSERT_TRUE(process.waitForFinished(120000));
+                const QString err = QString::fromUtf8(process.readAllStandardError());
+                fitted = room > 0 && process.exitCode() == 0;
+                if (fitted)
+                    break;
+                EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+                EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
+                EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+            }
+            if (!c.smallDisk.isEmpty() && notMade.empty()) {
+                EXPECT_TRUE(fitted) << c.what << ": the run never fitted the small disk";
+            }
         }
     }
     for (const QString &folder : {users, admin})
         ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
 
 // The installation's password key as it may be found. The set-up program

@@ -4,25 +4,31 @@
 // takes the tree over.
 #include "AppMain.h"
 #include "AppTree.h"
+#include "LoginDialog.h"
 #include "MainWidget.h"
 #include "MyApplication.h"
+#include "PictureButton.h"
+#include "ReadsByMode.h"
 #include "Seams.h"
 #include "TreeLock.h"
 #include "TreeState.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace apptest;
@@ -49,19 +55,33 @@ QByteArray Holder(const char *program, qint64 pid)
     return QByteArray(program) + ' ' + QByteArray::number(pid) + '\n';
 }
 
+// An account the programs run as: the test's own unless told.
+struct RunAsAccount
+{
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    bool Own() const { return uid == ::geteuid(); }
+};
+
 // The programs as an operator starts them on a tree: a copy of the program
 // in the tree's bin/, the set-up program with --tree; a runtime folder of
 // their own for the guard. Every process still running at the end is killed.
+// Run as another account, they have folders of that account's own for the
+// guard, the cache and the home.
 class Programs
 {
 public:
-    Programs()
+    explicit Programs(RunAsAccount account = {}) : m_account(account)
     {
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         m_savedCache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
-        m_ok = m_runtime.isValid() && m_cache.isValid() && StageProgram(ui::TreePath());
+        m_ok = m_runtime.isValid() && m_cache.isValid() && m_home.isValid() && StageProgram(ui::TreePath());
+        for (const QTemporaryDir *folder : {&m_runtime, &m_cache, &m_home}) {
+            if (!m_account.Own())
+                m_ok = m_ok && ::chown(QFile::encodeName(folder->path()).constData(), account.uid, account.gid) == 0;
+        }
     }
     ~Programs()
     {
@@ -98,6 +118,17 @@ public:
         env.remove(QString::fromLatin1(CMyApplication::kParentRestartsVariable));
         if (!askPassword)
             env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("123456"));
+        if (!m_account.Own()) {
+            env.insert(QStringLiteral("HOME"), m_home.path());
+            // The system calls themselves: the C library's would act on
+            // every thread of the process it believes it is.
+            const RunAsAccount account = m_account;
+            process.setChildProcessModifier([account] {
+                if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setgid, account.gid) != 0
+                    || ::syscall(SYS_setuid, account.uid) != 0)
+                    ::_exit(126);
+            });
+        }
         process.setProcessEnvironment(env);
         QString path = program == Program::WatchDesk ? tree + QStringLiteral("/bin/watchdesk")
                                                      : QStringLiteral(WD_ADMINSETUP);
@@ -122,7 +153,16 @@ public:
     // is running: it holds the tree then, or found no lock to take.
     static bool GuardAnswers(QProcess &owner, const QString &tree = ui::TreePath())
     {
-        const QString name = CMyApplication::GuardName(tree + QStringLiteral("/bin"));
+        return GuardAnswersAt(CMyApplication::GuardName(tree + QStringLiteral("/bin")), owner);
+    }
+    // The same for a program started here, of this object's account.
+    bool Listens(QProcess &owner, const QString &tree = ui::TreePath()) const
+    {
+        return GuardAnswersAt(CMyApplication::GuardName(tree + QStringLiteral("/bin"), m_runtime.path(), m_account.uid),
+                              owner);
+    }
+    static bool GuardAnswersAt(const QString &name, QProcess &owner)
+    {
         QDeadlineTimer deadline(kDeadlineMs);
         while (!deadline.hasExpired() && owner.state() == QProcess::Running) {
             if (GuardAnswersNow(name))
@@ -166,8 +206,10 @@ public:
     }
 
 private:
+    RunAsAccount m_account;
     QTemporaryDir m_runtime;
     QTemporaryDir m_cache;
+    QTemporaryDir m_home;
     QByteArray m_savedRuntime;
     QByteArray m_savedCache;
     std::vector<std::unique_ptr<QProcess>> m_processes;
@@ -381,10 +423,336 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
         GTEST_SKIP() << "the read-only rows: this machine mounts no read-only tree for a test run as root";
 }
 
+namespace {
+
+// Makes root and everything below it the account's, links themselves
+// included.
+bool GiveTreeTo(const QString &root, const RunAsAccount &account)
+{
+    bool ok = ::lchown(QFile::encodeName(root).constData(), account.uid, account.gid) == 0;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), account.uid, account.gid) == 0 && ok;
+    return ok;
+}
+
+// The copies of the lock file set aside in the tree.
+QStringList LockCopiesSetAside(const QString &tree)
+{
+    QStringList copies;
+    const QDir users(tree + QStringLiteral("/User"));
+    for (const QString &name : users.entryList({QStringLiteral("tree.lock.broken-*")},
+                                               QDir::AllEntries | QDir::Hidden | QDir::System))
+        copies << users.filePath(name);
+    return copies;
+}
+
+// The entries of a tree state at from and below it, as they would be at to.
+std::map<QString, QByteArray> EntriesUnder(const std::map<QString, QByteArray> &state, const QString &from,
+                                           const QString &to)
+{
+    std::map<QString, QByteArray> entries;
+    for (const auto &entry : state)
+        if (entry.first == from || entry.first.startsWith(from + QLatin1Char('/')))
+            entries[to + entry.first.mid(from.size())] = entry.second;
+    return entries;
+}
+
+} // namespace
+
+// What stands at User/tree.lock when a program starts on the tree, met by the
+// set-up program and by the program of an operator's account without root
+// rights. Never do two programs use the tree at once, and none is locked out
+// for good. A folder, a link (whatever it names) or another account's file
+// that no program holds is moved aside whole as a damaged file, told naming
+// the file and where it went, and a new lock is taken; this account's file of
+// mode 000 gets its mode back and is locked. A FIFO, or a file of any
+// content, locks as it did. Another account's file that may be held but
+// cannot be tried for its lock refuses the start, naming the file, what was
+// found there and what to do, and changes nothing; once removed, the tree
+// serves again. Another account's program holding the lock refuses the start.
+TEST(TreeLock, WhatStandsInTheLockFilesPlaceNeverLetsTwoProgramsIn)
+{
+    ASSERT_TRUE(InstallAdmin());
+    CDataCenter::UnInstance();
+    const bool root = ::geteuid() == 0;
+    // As root, the operator is an account without root rights, and what the
+    // test makes as itself is another account's.
+    const RunAsAccount operatorAccount = root ? RunAsAccount{65534, 65534} : RunAsAccount{};
+    const QString tree = ui::TreePath();
+    const QString lock = LockFile(tree);
+    const QByteArray lockPath = QFile::encodeName(lock);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString theirs = elsewhere.filePath(QStringLiteral("theirs"));
+    const auto writeFile = [](const QString &path, const QByteArray &bytes, mode_t mode) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+            && file.flush() && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    ASSERT_TRUE(writeFile(theirs, "their own\n", 0644));
+    const auto theirsBefore = TreeState(elsewhere.path());
+
+    enum class Place {
+        Folder, TheirFolder, LinkToNothing, LinkToTheZeroDevice, LinkToTheirFile, OwnFileOfMode000,
+        TheirFileItMayRead, TheirFileItMayNotRead, TheirFileHeldByTheirProgram, TheirProgramOnTheTree, Fifo,
+        FileOfAnyContent,
+    };
+    enum class Outcome { MovedAside, ModeGivenBack, LockedAsBefore, Refused, InUse };
+    const struct {
+        const char *what;
+        Place place;
+        bool theirs; // another account's: made only as root
+        Outcome outcome;
+        const char *found; // what the report or the refusal says stood there
+    } rows[] = {
+        {"a folder", Place::Folder, false, Outcome::MovedAside, "a folder stands in its place"},
+        {"another account's folder", Place::TheirFolder, true, Outcome::MovedAside, "a folder stands in its place"},
+        {"a link to nothing", Place::LinkToNothing, false, Outcome::MovedAside,
+         "a symbolic link stands in its place"},
+        {"a link to the zero device", Place::LinkToTheZeroDevice, false, Outcome::MovedAside,
+         "a symbolic link stands in its place"},
+        {"a link to another account's file", Place::LinkToTheirFile, true, Outcome::MovedAside,
+         "a symbolic link stands in its place"},
+        {"a file of the account, of mode 000", Place::OwnFileOfMode000, false, Outcome::ModeGivenBack, ""},
+        {"another account's file it may read", Place::TheirFileItMayRead, true, Outcome::MovedAside,
+         "a file of another account stands in its place"},
+        {"another account's file it may not read", Place::TheirFileItMayNotRead, true, Outcome::Refused,
+         "a file of another account stands in its place; a program may hold it, and this account may not open it "
+         "to try its lock"},
+        {"another account's file it may read, held by that account's program", Place::TheirFileHeldByTheirProgram,
+         true, Outcome::InUse, "is in use by "},
+        {"another account's program holding the tree", Place::TheirProgramOnTheTree, true, Outcome::Refused,
+         "a file of another account stands in its place; a program may hold it, and this account may not open it "
+         "to try its lock"},
+        {"a FIFO", Place::Fifo, false, Outcome::LockedAsBefore, ""},
+        {"a file of any content", Place::FileOfAnyContent, false, Outcome::LockedAsBefore, ""},
+    };
+    int port = 41000;
+    QStringList notMade;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.theirs && !root) {
+            notMade << QString::fromLatin1(row.what);
+            continue;
+        }
+        // Their program, or the test holding their file as their program does.
+        Programs theirPrograms;
+        ASSERT_TRUE(theirPrograms.ok());
+        QProcess *theirProgram = nullptr;
+        int held = -1;
+        const auto cleared = [&] {
+            for (const QString &copy : LockCopiesSetAside(tree) + QStringList{lock}) {
+                const QFileInfo info(copy);
+                if (info.isDir() && !info.isSymLink() && !QDir(copy).removeRecursively())
+                    return false;
+                if (::unlink(QFile::encodeName(copy).constData()) != 0 && errno != ENOENT && errno != EISDIR)
+                    return false;
+            }
+            return true;
+        };
+        const auto makePlace = [&] {
+            switch (row.place) {
+            case Place::Folder:
+            case Place::TheirFolder:
+                return QDir().mkpath(lock + QStringLiteral("/inside"))
+                    && writeFile(lock + QStringLiteral("/inside/kept"), "kept\n", 0644);
+            case Place::LinkToNothing:
+                return ::symlink("tree.lock.gone", lockPath.constData()) == 0;
+            case Place::LinkToTheZeroDevice:
+                return ::symlink("/dev/zero", lockPath.constData()) == 0;
+            case Place::LinkToTheirFile:
+                return ::symlink(QFile::encodeName(theirs).constData(), lockPath.constData()) == 0;
+            case Place::OwnFileOfMode000:
+                return writeFile(lock, "watchdesk 1\n", 0);
+            case Place::TheirFileItMayRead:
+                return writeFile(lock, "watchdesk 1\n", 0644);
+            case Place::TheirFileItMayNotRead:
+                return writeFile(lock, "watchdesk 1\n", 0600);
+            case Place::TheirFileHeldByTheirProgram:
+                held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                return held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0
+                    && ::write(held, "theirs 4242\n", 12) == 12 && ::fchmod(held, 0644) == 0;
+            case Place::TheirProgramOnTheTree:
+                theirProgram = &theirPrograms.Start(Program::WatchDesk, {});
+                return theirPrograms.Listens(*theirProgram);
+            case Place::Fifo:
+                return ::mkfifo(lockPath.constData(), 0600) == 0;
+            case Place::FileOfAnyContent:
+                return writeFile(lock, QByteArray("\x00\xff\x01 not a holder\n", 17), 0600);
+            }
+            return false;
+        };
+        const auto isOwn = [&] {
+            return !row.theirs || row.place == Place::LinkToTheirFile;
+        };
+        const auto setUpRuns = [&](Programs &programs, const char *why) {
+            QProcess &setUp = programs.Start(Program::AdminSetup, AddDevice(++port));
+            EXPECT_TRUE(setUp.waitForFinished(kDeadlineMs));
+            EXPECT_EQ(setUp.exitCode(), 0) << why << ": " << setUp.readAllStandardError().constData();
+        };
+
+        // The set-up program, then the program, each meeting the place as made.
+        for (const Program first : {Program::AdminSetup, Program::WatchDesk}) {
+            SCOPED_TRACE(first == Program::AdminSetup ? "the set-up program" : "the program");
+            if (held < 0 && !theirProgram) {
+                ASSERT_TRUE(cleared());
+                ASSERT_TRUE(GiveTreeTo(tree, operatorAccount));
+                ASSERT_TRUE(makePlace());
+                if (isOwn()) {
+                    ASSERT_EQ(::lchown(lockPath.constData(), operatorAccount.uid, operatorAccount.gid), 0);
+                    if (row.place == Place::Folder)
+                        ASSERT_TRUE(GiveTreeTo(lock, operatorAccount));
+                }
+            }
+            const auto before = TreeState(tree);
+            struct stat placeBefore {};
+            ASSERT_EQ(::lstat(lockPath.constData(), &placeBefore), 0);
+            Programs programs(operatorAccount);
+            ASSERT_TRUE(programs.ok());
+            QByteArray said;
+            QProcess *holder = nullptr;
+            const bool taken = row.outcome == Outcome::MovedAside || row.outcome == Outcome::ModeGivenBack
+                || row.outcome == Outcome::LockedAsBefore;
+            if (first == Program::AdminSetup) {
+                QProcess &setUp = programs.Start(Program::AdminSetup, AddDevice(++port));
+                ASSERT_TRUE(setUp.waitForFinished(kDeadlineMs));
+                said = setUp.readAllStandardError();
+                EXPECT_EQ(setUp.exitCode(), taken ? 0 : 1) << said.constData();
+                if (taken) {
+                    struct stat st {};
+                    EXPECT_NE(::lstat(lockPath.constData(), &st), 0) << "given back";
+                }
+            } else {
+                QProcess &program = programs.Start(Program::WatchDesk, {});
+                if (taken) {
+                    EXPECT_TRUE(programs.Listens(program)) << Programs::ErrorOnceItSays(program, said, "").constData();
+                    holder = &program;
+                    struct stat st {};
+                    ASSERT_EQ(::lstat(lockPath.constData(), &st), 0);
+                    EXPECT_EQ(st.st_uid, operatorAccount.uid);
+                    if (row.place != Place::Fifo) {
+                        EXPECT_TRUE(S_ISREG(st.st_mode));
+                        EXPECT_EQ(st.st_mode & 07777, 0600u);
+                        EXPECT_EQ(LockText(tree), Holder("watchdesk", program.processId()));
+                    }
+                    if (row.outcome != Outcome::MovedAside) {
+                        EXPECT_EQ(st.st_ino, placeBefore.st_ino) << "the same file";
+                    }
+                    Programs::ErrorOnceItSays(program, said, row.outcome == Outcome::MovedAside ? "kept as " : "");
+                } else {
+                    // Refused: the box waits for the operator.
+                    Programs::ErrorOnceItSays(program, said, "this start ends and changes nothing");
+                    EXPECT_EQ(program.state(), QProcess::Running) << said.constData();
+                    program.kill();
+                    program.waitForFinished(kDeadlineMs);
+                }
+            }
+
+            switch (row.outcome) {
+            case Outcome::MovedAside: {
+                const QStringList copies = LockCopiesSetAside(tree);
+                ASSERT_EQ(copies.size(), 1);
+                EXPECT_EQ(EntriesUnder(TreeState(tree), copies[0], copies[0]), EntriesUnder(before, lock, copies[0]))
+                    << "moved aside whole";
+                EXPECT_TRUE(said.contains(lockPath + (first == Program::AdminSetup ? " cannot be read (" : " cannot be read: ")
+                                          + row.found))
+                    << said.constData();
+                EXPECT_TRUE(said.contains("kept as " + QFile::encodeName(copies[0]))) << said.constData();
+                break;
+            }
+            case Outcome::ModeGivenBack:
+            case Outcome::LockedAsBefore:
+                EXPECT_EQ(LockCopiesSetAside(tree), QStringList());
+                break;
+            case Outcome::Refused:
+                EXPECT_TRUE(said.contains(lockPath)) << said.constData();
+                EXPECT_TRUE(said.contains(row.found)) << said.constData();
+                EXPECT_TRUE(said.toLower().contains("remove it once no program uses the tree")) << said.constData();
+                EXPECT_EQ(TreeChanges(before, TreeState(tree)), "") << said.constData();
+                break;
+            case Outcome::InUse:
+                EXPECT_TRUE(said.contains("is in use by theirs (process 4242)")) << said.constData();
+                EXPECT_TRUE(said.toLower().contains("end that program first")) << said.constData();
+                EXPECT_EQ(TreeChanges(before, TreeState(tree)), "") << said.constData();
+                break;
+            }
+            EXPECT_EQ(TreeState(elsewhere.path()), theirsBefore) << "what a link names is left alone";
+
+            if (holder) {
+                // Never a second program beside the holder: a start with an
+                // argument and the set-up program are refused.
+                QProcess &second = programs.Start(Program::WatchDesk, {QStringLiteral("--an-argument")});
+                QByteArray secondSaid;
+                Programs::ErrorOnceItSays(second, secondSaid, "this start ends and changes nothing");
+                const QByteArray holderWords = row.place == Place::Fifo
+                    ? QByteArray("in use by another program")
+                    : "in use by watchdesk (process " + QByteArray::number(holder->processId()) + ')';
+                EXPECT_TRUE(secondSaid.contains(holderWords)) << secondSaid.constData();
+                second.kill();
+                second.waitForFinished(kDeadlineMs);
+                QProcess &setUp = programs.Start(Program::AdminSetup, AddDevice(++port));
+                ASSERT_TRUE(setUp.waitForFinished(kDeadlineMs));
+                const QByteArray setUpSaid = setUp.readAllStandardError();
+                EXPECT_EQ(setUp.exitCode(), 1);
+                EXPECT_TRUE(setUpSaid.contains(holderWords)) << setUpSaid.constData();
+                EXPECT_EQ(LockCopiesSetAside(tree).size(), row.outcome == Outcome::MovedAside ? 1 : 0);
+                // Ended however it ends, it locks no one out.
+                holder->kill();
+                holder->waitForFinished(kDeadlineMs);
+                setUpRuns(programs, "once the holder ended");
+            } else if (first == Program::AdminSetup && taken) {
+                setUpRuns(programs, "once more");
+            }
+        }
+
+        // Not locked out for good: once their program ends, or the file is
+        // removed as the refusal says, the tree serves again.
+        Programs programs(operatorAccount);
+        ASSERT_TRUE(programs.ok());
+        if (held >= 0) {
+            ::close(held);
+            setUpRuns(programs, "once their program let go");
+        } else if (row.outcome == Outcome::Refused) {
+            if (theirProgram) {
+                theirProgram->kill();
+                theirProgram->waitForFinished(kDeadlineMs);
+            }
+            ASSERT_TRUE(cleared());
+            setUpRuns(programs, "once the file was removed");
+        }
+    }
+    if (!notMade.isEmpty())
+        GTEST_SKIP() << "made by root only: " << notMade.join(QStringLiteral(", ")).toStdString();
+}
+
+// A new tree whose lock file's place holds a folder: the set-up program moves
+// it aside and installs the administrator; the copy is no operator's folder.
+TEST(TreeLock, ANewTreesSetUpMovesAFolderInTheLockFilesPlaceAsideAndInstalls)
+{
+    const QString tree = ui::TreePath();
+    const QString lock = LockFile(tree);
+    ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/inside")));
+    Programs programs;
+    ASSERT_TRUE(programs.ok());
+    QProcess &setUp = programs.Start(Program::AdminSetup, {});
+    setUp.write("N3w-admin\n");
+    setUp.closeWriteChannel();
+    ASSERT_TRUE(setUp.waitForFinished(kDeadlineMs));
+    const QByteArray said = setUp.readAllStandardError();
+    EXPECT_EQ(setUp.exitCode(), 0) << said.constData();
+    const QStringList copies = LockCopiesSetAside(tree);
+    ASSERT_EQ(copies.size(), 1) << said.constData();
+    EXPECT_TRUE(QFileInfo(copies[0] + QStringLiteral("/inside")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(tree + QStringLiteral("/User/admin/userinfo.xml"))) << said.constData();
+}
+
 // The start-up step as the program runs it after the guard: a tree another
 // program holds is told in a box in the operator's language, naming the tree
-// and the holder (or another program, when its file does not tell), also to a
-// restart that waited in vain; the start ends with 1 having written nothing.
+// and the holder (or another program, when its file does not tell) and saying
+// to end that program first, also to a restart that waited in vain; the start
+// ends with 1 having written nothing.
 TEST(TreeLock, ARefusedStartTellsTheOperatorWhichProgramHoldsTheTree)
 {
     ASSERT_TRUE(InstallAdmin());
@@ -401,15 +769,15 @@ TEST(TreeLock, ARefusedStartTellsTheOperatorWhichProgramHoldsTheTree)
     } rows[] = {
         {"English", {QStringLiteral("watchdesk")},
          QStringLiteral("The run-time tree %1 is in use by adminsetup (process %2). One program at a time may use a "
-                        "tree, so this start ends and changes nothing.")
+                        "tree, so this start ends and changes nothing. End that program first, then start again.")
              .arg(tree, pid)},
         {"Chinese", {QStringLiteral("watchdesk")},
          QStringLiteral("运行目录 %1 正由 adminsetup（进程 %2）使用。一个运行目录同时只能由一个程序使用，本次启动不做任何"
-                        "更改即结束。")
+                        "更改即结束。请先结束该程序，然后重新启动。")
              .arg(tree, pid)},
         {"English", {QStringLiteral("watchdesk"), QStringLiteral("-Auto")},
          QStringLiteral("The run-time tree %1 is in use by adminsetup (process %2). One program at a time may use a "
-                        "tree, so this start ends and changes nothing.")
+                        "tree, so this start ends and changes nothing. End that program first, then start again.")
              .arg(tree, pid)},
     };
     for (const auto &row : rows) {
@@ -446,10 +814,101 @@ TEST(TreeLock, ARefusedStartTellsTheOperatorWhichProgramHoldsTheTree)
     ASSERT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_EQ(ui::Seams().boxes[0].text, QStringLiteral("The run-time tree %1 is in use by another program. One "
                                                         "program at a time may use a tree, so this start ends and "
-                                                        "changes nothing.")
+                                                        "changes nothing. End that program first, then start again.")
                                              .arg(tree));
     ::close(held);
     EXPECT_EQ(CMyApplication::TakeTree(lock, {QStringLiteral("watchdesk")}), 0) << "given back, the tree is free";
+}
+
+// A lock file that takes no lock and stays where it is (another account's
+// file this account may not open, which a program may hold) is told in a box
+// in the operator's language: the file, what stands there and what to do. The
+// start ends with 1 having written nothing.
+TEST(TreeLock, ALockFileThatCannotBeUsedIsToldWithWhatToDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's file is made as root";
+    const QString lock = CTreeLock::LockFile();
+    const QByteArray lockPath = QFile::encodeName(lock);
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("watchdesk 1\n") == 12);
+    }
+    ASSERT_EQ(::chmod(lockPath.constData(), 0600), 0);
+    ASSERT_EQ(::chown(lockPath.constData(), 65534, 65534), 0);
+    const struct {
+        const char *language;
+        QString text;
+    } rows[] = {
+        {"English",
+         QStringLiteral("The lock file %1 of the run-time tree cannot be used: a file of another account stands in its "
+                        "place; a program may hold it, and this account may not open it to try its lock. Remove it "
+                        "once no program uses the tree, then start again.")
+             .arg(lock)},
+        {"Chinese",
+         QStringLiteral("运行目录的锁文件 %1 无法使用：该位置是另一个账户的文件；可能有程序正持有它，而本账户无法打开它来"
+                        "尝试加锁。请在确认没有程序使用该运行目录后将其删除，然后重新启动。")
+             .arg(lock)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.language);
+        ui::UseLanguage(QString::fromLatin1(row.language));
+        const auto before = TreeState(ui::TreePath());
+        ui::ShownBoxes boxes;
+        boxes.look = [&row](QDialog &box) {
+            ui::Screenshot(box, QStringLiteral("shell"),
+                           QStringLiteral("tree_lock_unusable_%1").arg(QString::fromLatin1(row.language).toLower()));
+        };
+        CSeams::SetMessageBox(&boxes);
+        int code = -1;
+        {
+            // Opened as an operator opens files: by their modes.
+            wdtest::ThreadReadsByMode byMode;
+            ASSERT_TRUE(byMode.ok());
+            CTreeLock treeLock(QStringLiteral("watchdesk"));
+            code = CMyApplication::TakeTree(treeLock, {QStringLiteral("watchdesk")}, 200);
+        }
+        CSeams::SetMessageBox(&ui::Seams());
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(boxes.texts, QStringList{row.text});
+        EXPECT_EQ(boxes.faults, QStringList());
+        EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "");
+    }
+}
+
+// A tree without User/: the lock makes the folder, and the login takes it as
+// a folder missing at the start, so OK stays disabled for the run. The folder
+// stays once the tree is given back.
+TEST(TreeLock, ATreeWithoutItsUserFolderLogsNoOneIn)
+{
+    const QString users = ui::TreePath() + QStringLiteral("/User");
+    ASSERT_TRUE(QDir(users).removeRecursively());
+    bool looked = false;
+    bool okEnabled = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *login = qobject_cast<LoginDialog *>(window);
+            if (!login || !login->isVisible())
+                continue;
+            okEnabled = ui::Find<CPictureButton>(login, QStringLiteral("m_OKBtn"))->isEnabled();
+            looked = true;
+            poll.stop();
+            login->reject();
+        }
+    });
+    poll.start(10);
+    int code = -1;
+    {
+        CTreeLock lock(QStringLiteral("watchdesk"));
+        code = RunApplication(*qApp, &lock);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_TRUE(QFileInfo(users).isDir());
+    EXPECT_FALSE(QFileInfo::exists(users + QStringLiteral("/tree.lock"))) << "given back";
 }
 
 namespace {

@@ -14,8 +14,8 @@
 
 namespace apptest {
 
-// Every entry below a folder: a folder's mode, a file's mode and bytes, a
-// link's target.
+// Every entry below a folder: a folder's mode, a file's mode and bytes (of a
+// regular file), a link's target.
 inline std::map<QString, QByteArray> TreeState(const QString &root)
 {
     std::map<QString, QByteArray> out;
@@ -31,6 +31,9 @@ inline std::map<QString, QByteArray> TreeState(const QString &root)
             out[path] = "link to " + QFile::encodeName(info.symLinkTarget());
         } else if (info.isDir()) {
             out[path] = "folder " + mode;
+        } else if (!S_ISREG(st.st_mode)) {
+            // A pipe is never opened: a read would wait for its writer.
+            out[path] = "other " + mode;
         } else {
             QFile file(path);
             out[path] = "file " + mode + ' ' + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());

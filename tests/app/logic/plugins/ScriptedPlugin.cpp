@@ -1,8 +1,10 @@
 // A NetSDK plug-in for the login module's tests, without a network: the test
 // says which devices accept a login (by address and port) and what they
 // report, and fires disconnects, alarm states and broken live streams at
-// will; it can hold the start of a live stream until the test lets it answer. Its controls are
-// the WdTest_* exports; the KQRv_* exports follow the plug-in API.
+// will; it can hold the start of a live stream until the test lets it answer,
+// a login's read until its logout, and a logout, a refusal of logins or an
+// unregistration until released. Its controls are the WdTest_* exports; the
+// KQRv_* exports follow the plug-in API.
 #include <NetSDKApi.h>
 
 #include <cstdio>
@@ -81,6 +83,61 @@ void LoginStepReached(int step, long handle)
 
 } // namespace
 
+namespace {
+
+// Calls that block until released, as a device or plug-in that never
+// answers them.
+enum HangKind { kHangLogout = 1, kHangRefusal = 2, kHangUnregistration = 4 };
+
+struct HangGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int hang = 0;           // the kinds that hang
+    int waiting = 0;        // calls hanging now
+    // Reads of a login's channel names held until its logout is called, as a
+    // device that answers nothing until its connection ends.
+    bool holdNames = false;
+    long heldNames = 0;     // the login whose read is held, 0 none
+    std::set<long> logoutCalled;
+};
+
+HangGate &Hangs()
+{
+    static HangGate gate;
+    return gate;
+}
+
+void WaitWhileHung(int kind)
+{
+    HangGate &gate = Hangs();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    ++gate.waiting;
+    gate.changed.wait(lock, [&] { return (gate.hang & kind) == 0; });
+    --gate.waiting;
+}
+
+} // namespace
+
+// The kinds of call that hang from now on (HangKind bits); 0 lets go of
+// every call hanging.
+EXPORT void WdTest_HangCalls(int kinds)
+{
+    HangGate &gate = Hangs();
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.hang = kinds;
+    }
+    gate.changed.notify_all();
+}
+
+EXPORT int WdTest_CallsHanging()
+{
+    HangGate &gate = Hangs();
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    return gate.waiting;
+}
+
 EXPORT bool KQRv_InitSDK(int family)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
@@ -94,6 +151,8 @@ EXPORT void KQRv_SetMessageCallback(CALLBACK_TYPE type, void *callback, unsigned
 {
     if (type < 0 || type >= 16)
         return;
+    if (!callback)
+        WaitWhileHung(kHangUnregistration);
     std::lock_guard<std::mutex> lock(S().mutex);
     S().callbacks[type] = callback;
     S().users[type] = user;
@@ -133,50 +192,56 @@ EXPORT int64_t KQRv_LoginDevice(const char *address, int32_t port, const char *u
     return handle;
 }
 
-// Logouts that block until released, as a device that never answers one.
-struct LogoutGate
+EXPORT void WdTest_HoldNamesReads(int hold)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool hang = false;
-    int waiting = 0;
-};
-
-LogoutGate &HangingLogouts()
-{
-    static LogoutGate gate;
-    return gate;
-}
-
-EXPORT void WdTest_HangLogouts(int hang)
-{
-    LogoutGate &gate = HangingLogouts();
+    HangGate &gate = Hangs();
     {
         std::lock_guard<std::mutex> lock(gate.mutex);
-        gate.hang = hang != 0;
+        gate.holdNames = hold != 0;
     }
     gate.changed.notify_all();
 }
 
-EXPORT int WdTest_LogoutsWaiting()
+EXPORT long WdTest_HeldNamesRead()
 {
-    LogoutGate &gate = HangingLogouts();
+    HangGate &gate = Hangs();
     std::lock_guard<std::mutex> lock(gate.mutex);
-    return gate.waiting;
+    return gate.heldNames;
 }
+
+namespace {
+
+void HoldNamesRead(long login)
+{
+    HangGate &gate = Hangs();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    if (!gate.holdNames)
+        return;
+    gate.heldNames = login;
+    gate.changed.wait(lock, [&] { return !gate.holdNames || gate.logoutCalled.count(login) != 0; });
+    gate.heldNames = 0;
+}
+
+} // namespace
 
 EXPORT bool KQRv_Logout(int64_t handle)
 {
     {
-        LogoutGate &gate = HangingLogouts();
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        ++gate.waiting;
-        gate.changed.wait(lock, [&] { return !gate.hang; });
-        --gate.waiting;
+        HangGate &gate = Hangs();
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.logoutCalled.insert(static_cast<long>(handle));
     }
+    Hangs().changed.notify_all();
+    WaitWhileHung(kHangLogout);
     std::lock_guard<std::mutex> lock(S().mutex);
     S().loggedOut.insert(handle);
     return S().loggedIn.erase(handle) != 0;
+}
+
+// No login here waits on a network, so there is nothing to end.
+EXPORT void KQRv_RefuseLogins(bool)
+{
+    WaitWhileHung(kHangRefusal);
 }
 
 EXPORT bool KQRv_GetDevConfig(long login, long code, int channel, void *in, void *out, int wait, unsigned long size,
@@ -189,6 +254,8 @@ EXPORT bool KQRv_GetDevConfig(long login, long code, int channel, void *in, void
     (void)passThrough;
     if (code == 1 || code == 2)
         LoginStepReached(code == 1 ? kNamesRead : kFormatsRead, login);
+    if (code == 1)
+        HoldNamesRead(login);
     std::lock_guard<std::mutex> lock(S().mutex);
     ++S().configCalls;
     if (S().configFails || !S().loggedIn.count(login))
