@@ -4,11 +4,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class CDeviceAddPage;
 class CGroupManagerWidget;
 class CMyToolBox;
-class QHBoxLayout;
-class QVBoxLayout;
+class Ui_CDeviceManagePage;
 
 // The Device tab: the device group tree in a side panel, whose choice
 // filters the managed devices, and the device work area (managed devices, LAN search) beside it. The main window routes
@@ -39,11 +40,7 @@ public slots:
     void OEMInterFaceTweaks();
 
 private:
-    QHBoxLayout *horizontalLayout = nullptr;
-    QWidget *option = nullptr;
-    QVBoxLayout *optionLayout = nullptr;
-    QWidget *widget_2 = nullptr;
-    QVBoxLayout *pageLayout = nullptr;
+    std::unique_ptr<Ui_CDeviceManagePage> m_ui;
     CMyToolBox *m_toolBox = nullptr;
     CGroupManagerWidget *m_groupPage = nullptr;
     CDeviceAddPage *m_addPage = nullptr;

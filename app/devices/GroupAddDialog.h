@@ -4,9 +4,9 @@
 
 #include <QString>
 
-class CPictureButton;
-class QLabel;
-class QLineEdit;
+#include <memory>
+
+class Ui_CGroupAddDialog;
 
 // Asks the name of a new device group. The name is kept exactly as typed; the
 // edit takes at most what the group record's name field holds.
@@ -18,6 +18,7 @@ public:
     static constexpr int kMaxNameBytes = 63;
 
     explicit CGroupAddDialog(QWidget *parent = nullptr);
+    ~CGroupAddDialog() override;
 
     QString GroupName() const { return m_groupName; }
 
@@ -27,8 +28,5 @@ public slots:
 
 private:
     QString m_groupName;
-    QLabel *m_lbGroupName = nullptr;
-    QLineEdit *m_edGroupName = nullptr;
-    CPictureButton *m_btnOK = nullptr;
-    CPictureButton *m_btnCancel = nullptr;
+    std::unique_ptr<Ui_CGroupAddDialog> m_ui;
 };

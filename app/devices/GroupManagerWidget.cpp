@@ -10,68 +10,43 @@
 #include "PictureButton.h"
 #include "controls/TipsDlg.h"
 #include "TreeNodeInfo.h"
+#include "ui_GroupManagerWidget.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <vector>
 
-CGroupManagerWidget::CGroupManagerWidget(QWidget *parent) : QWidget(parent)
+CGroupManagerWidget::CGroupManagerWidget(QWidget *parent) :
+    QWidget(parent), m_ui(std::make_unique<Ui_CGroupManagerWidget>())
 {
-    setObjectName(QStringLiteral("CGroupManagerWidget"));
-    setWindowTitle(QStringLiteral("CGroupManagerWidget"));
-    resize(213, 590);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setSpacing(6);
-    outer->setContentsMargins(1, 1, 1, 1);
-    m_backWidget = new QWidget(this);
-    m_backWidget->setObjectName(QStringLiteral("m_backWidget"));
-    outer->addWidget(m_backWidget);
-
-    auto *layout = new QVBoxLayout(m_backWidget);
-    layout->setSpacing(6);
-    layout->setContentsMargins(1, 1, 1, 1);
-    m_groupTree = new QTreeWidget(m_backWidget);
-    m_groupTree->setObjectName(QStringLiteral("m_groupTree"));
-    m_groupTree->setColumnCount(1);
-    m_groupTree->header()->setVisible(false);
-    layout->addWidget(m_groupTree);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    m_btnAdd = new CPictureButton(m_backWidget);
-    m_btnAdd->setObjectName(QStringLiteral("m_btnAdd"));
-    m_btnDel = new CPictureButton(m_backWidget);
-    m_btnDel->setObjectName(QStringLiteral("m_btnDel"));
-    buttons->addWidget(m_btnAdd);
-    buttons->addWidget(m_btnDel);
-    layout->addLayout(buttons);
-
-    m_btnAdd->setText(Tr("Dev.Add Group"));
-    m_btnDel->setText(Tr("Dev.Del Group"));
+    m_ui->setupUi(this);
+    m_ui->m_btnAdd->setText(Tr("Dev.Add Group"));
+    m_ui->m_btnDel->setText(Tr("Dev.Del Group"));
     CGlobalAppData *app = CGlobalAppData::Instance();
-    for (CPictureButton *button : {m_btnAdd, m_btnDel}) {
+    for (CPictureButton *button : {m_ui->m_btnAdd, m_ui->m_btnDel}) {
         app->SetBtnPicState(button, QStringLiteral("UIInside_Operate_Chk"),
                             CAppSkin::kPictureFile);
         button->setFixedSize(100, 24);
     }
     setStyleSheet(QStringLiteral("QWidget#m_backWidget{%1}").arg(app->GetBorderStyle(1)));
 
-    connect(m_btnAdd, &QAbstractButton::clicked, this, &CGroupManagerWidget::slot_AddGroup);
-    connect(m_btnDel, &QAbstractButton::clicked, this, &CGroupManagerWidget::slot_DelGroup);
-    connect(m_groupTree, &QTreeWidget::itemPressed, this, &CGroupManagerWidget::slot_TreeItemChanged);
+    connect(m_ui->m_btnAdd, &QAbstractButton::clicked, this, &CGroupManagerWidget::slot_AddGroup);
+    connect(m_ui->m_btnDel, &QAbstractButton::clicked, this, &CGroupManagerWidget::slot_DelGroup);
+    connect(m_ui->m_groupTree, &QTreeWidget::itemPressed, this, &CGroupManagerWidget::slot_TreeItemChanged);
 
     BuildTree();
 }
 
 CGroupManagerWidget::~CGroupManagerWidget()
 {
-    for (int i = 0; i < m_groupTree->topLevelItemCount(); ++i)
-        FreeRecords(m_groupTree->topLevelItem(i));
-    m_groupTree->clear();
+    for (int i = 0; i < m_ui->m_groupTree->topLevelItemCount(); ++i)
+        FreeRecords(m_ui->m_groupTree->topLevelItem(i));
+    m_ui->m_groupTree->clear();
+}
+
+QTreeWidget *CGroupManagerWidget::GroupTree() const
+{
+    return m_ui->m_groupTree;
 }
 
 int64_t CGroupManagerWidget::GroupIdOf(const QTreeWidgetItem *item)
@@ -115,7 +90,7 @@ void CGroupManagerWidget::BuildTree()
     if (store->ReadFirstOrgInfo(top) != 0)
         return;
     QTreeWidgetItem *item = NewItem(top.id, QString::fromUtf8(FixedText::Get(top.name)));
-    m_groupTree->addTopLevelItem(item);
+    m_ui->m_groupTree->addTopLevelItem(item);
     AddChildren(item, top.children);
 }
 
@@ -158,7 +133,7 @@ void CGroupManagerWidget::slot_AddGroup()
 {
     if (!CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE))
         return;
-    QTreeWidgetItem *current = m_groupTree->currentItem();
+    QTreeWidgetItem *current = m_ui->m_groupTree->currentItem();
     if (!current) {
         ShowTip(QT_TR_NOOP("Tip.Please select the father group!"), QT_TR_NOOP("Prompt"));
         return;
@@ -171,7 +146,7 @@ void CGroupManagerWidget::slot_AddGroup()
         name = dialog.GroupName();
     }
     // The dialog's loop may have let the tree change; look again.
-    current = m_groupTree->currentItem();
+    current = m_ui->m_groupTree->currentItem();
     const TREENODEINFO *node = NodeOf(current);
     if (!node)
         return;
@@ -200,7 +175,7 @@ void CGroupManagerWidget::slot_DelGroup()
 {
     if (!CDataCenter::Instance()->GetPower(RIGHT_DEVICE_MANAGE))
         return;
-    if (!m_groupTree->currentItem()) {
+    if (!m_ui->m_groupTree->currentItem()) {
         ShowTip(QT_TR_NOOP("Tip.Please select the group to delete!"), QT_TR_NOOP("Prompt"));
         return;
     }
@@ -209,7 +184,7 @@ void CGroupManagerWidget::slot_DelGroup()
                              "want't to delete!"),
                           Tr("Prompt"), false, wdkit::TIPS_WARNING) != QDialog::Accepted)
         return;
-    QTreeWidgetItem *current = m_groupTree->currentItem();
+    QTreeWidgetItem *current = m_ui->m_groupTree->currentItem();
     const TREENODEINFO *node = NodeOf(current);
     if (!node)
         return;

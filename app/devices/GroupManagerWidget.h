@@ -3,11 +3,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
-class CPictureButton;
 class IDeviceGroupHost;
 class QTreeWidget;
 class QTreeWidgetItem;
+class Ui_CGroupManagerWidget;
 struct TREENODEINFO;
 
 // The device group tree of the device page's side panel: shows the groups
@@ -21,7 +22,7 @@ public:
     explicit CGroupManagerWidget(QWidget *parent = nullptr);
     ~CGroupManagerWidget() override;
 
-    QTreeWidget *GroupTree() const { return m_groupTree; }
+    QTreeWidget *GroupTree() const;
     // The group id an item stands for, or -1 for an item without a record.
     static int64_t GroupIdOf(const QTreeWidgetItem *item);
 
@@ -44,8 +45,5 @@ private:
     IDeviceGroupHost *Host() const;
     void ShowTip(const char *textKey, const char *titleKey) const;
 
-    QWidget *m_backWidget = nullptr;
-    QTreeWidget *m_groupTree = nullptr;
-    CPictureButton *m_btnAdd = nullptr;
-    CPictureButton *m_btnDel = nullptr;
+    std::unique_ptr<Ui_CGroupManagerWidget> m_ui;
 };

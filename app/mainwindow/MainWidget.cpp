@@ -30,10 +30,10 @@
 #include "UserDeviceModel.h"
 #include "VersionDlg.h"
 #include "WindowBar.h"
+#include "ui_MainWidget.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,7 +41,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
-#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,8 +48,6 @@ CMainWidget *g_mainDlg = nullptr;
 
 namespace {
 
-const char *const kTabNames[] = {"tabpage_Monitor",        "tabpage_PlayBack",       "tabpage_PersonnelManage",
-                                 "tabpage_DevManage",      "tabpage_BusinessManage", "tabpage_SystemManage"};
 const char *const kTabKeys[] = {QT_TR_NOOP("Tab.Monitor"),      QT_TR_NOOP("Tab.Playback"),
                                 QT_TR_NOOP("Tab.UserManage"),   QT_TR_NOOP("Tab.DeviceManage"),
                                 QT_TR_NOOP("Tab.Business"),     QT_TR_NOOP("Tab.SystemManage")};
@@ -60,7 +57,8 @@ constexpr int kEdgePixels = 2;
 
 } // namespace
 
-CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
+CMainWidget::CMainWidget(CLanguageManage *manager) :
+    CTranslationBase(manager), m_ui(std::make_unique<Ui_CMainWidget>())
 {
     g_mainDlg = this;
     // Before the pages, which follow these through the objects handed out:
@@ -81,14 +79,24 @@ CMainWidget::CMainWidget(CLanguageManage *manager) : CTranslationBase(manager)
     // style every one of them again.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
-    SetupUi();
+    m_ui->setupUi(this);
+    m_ui->windowBar->AddMenuButton();
+    // A restore before any maximise gives back this empty rectangle.
+    m_ui->windowBar->SetNormalGeometry(QRect(0, 0, -1, -1));
+    m_tabs[PAGE_MONITOR] = m_ui->tabpage_Monitor;
+    m_tabs[PAGE_PLAYBACK] = m_ui->tabpage_PlayBack;
+    m_tabs[PAGE_USERS] = m_ui->tabpage_PersonnelManage;
+    m_tabs[PAGE_DEVICES] = m_ui->tabpage_DevManage;
+    m_tabs[PAGE_BUSINESS] = m_ui->tabpage_BusinessManage;
+    m_tabs[PAGE_SYSTEM] = m_ui->tabpage_SystemManage;
+    m_pAlarmNoticeBar = m_ui->m_alarmNoticeBar;
     initUI();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(qMax((area.width() - width()) / 2, area.left()), qMax((area.height() - height()) / 2, area.top()));
     }
-    m_windowBar->FilterLogoEvents(this);
-    statusBar->installEventFilter(this);
+    m_ui->windowBar->FilterLogoEvents(this);
+    m_ui->statusBar->installEventFilter(this);
 
     // The monitor handle takes the live answers from the first message on.
     CMonitorHandle *monitor = CMonitorHandle::Instance();
@@ -136,97 +144,6 @@ void CMainWidget::InsertLoginRow()
         CAppClock::Seconds()));
 }
 
-void CMainWidget::SetupUi()
-{
-    setObjectName(QStringLiteral("CMainWidget"));
-    resize(1010, 700);
-    setMinimumHeight(700);
-    setMouseTracking(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(0);
-    outer->addLayout(column);
-
-    topWiget = new QWidget(this);
-    topWiget->setObjectName(QStringLiteral("topWiget"));
-    topWiget->setMaximumHeight(64);
-    auto *grid = new QGridLayout(topWiget);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    m_windowBar = new CWindowBar(topWiget);
-    m_windowBar->setObjectName(QStringLiteral("windowBar"));
-    m_windowBar->AddMenuButton();
-    // A restore before any maximise gives back this empty rectangle.
-    m_windowBar->SetNormalGeometry(QRect(0, 0, -1, -1));
-    grid->addWidget(m_windowBar, 0, 0);
-
-    tabWidget = new QWidget(topWiget);
-    tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    tabWidget->setMinimumHeight(22);
-    horizontalLayout_3 = new QHBoxLayout(tabWidget);
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout_3->setSpacing(0);
-    for (int i = 0; i < PAGE_COUNT; ++i) {
-        auto *tab = new QToolButton(tabWidget);
-        tab->setObjectName(QString::fromLatin1(kTabNames[i]));
-        tab->setMinimumWidth(80);
-        tab->setFocusPolicy(Qt::NoFocus);
-        tab->setCheckable(i != PAGE_PLAYBACK);
-        horizontalLayout_3->addWidget(tab);
-        m_tabs[i] = tab;
-    }
-    m_tabs[PAGE_MONITOR]->setChecked(true);
-    horizontalLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnFullScreen = new QToolButton(tabWidget);
-    m_btnFullScreen->setObjectName(QStringLiteral("m_btnFullScreen"));
-    m_btnFullScreen->setCheckable(true);
-    m_btnFullScreen->setFocusPolicy(Qt::NoFocus);
-    horizontalLayout_3->addWidget(m_btnFullScreen);
-    grid->addWidget(tabWidget, 1, 0);
-    column->addWidget(topWiget);
-
-    horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(1);
-    OptionWidget = new QWidget(this);
-    OptionWidget->setObjectName(QStringLiteral("OptionWidget"));
-    OptionWidget->setFixedWidth(220);
-    vLayout_option = new QVBoxLayout(OptionWidget);
-    vLayout_option->setObjectName(QStringLiteral("vLayout_option"));
-    vLayout_option->setContentsMargins(0, 0, 0, 0);
-    vLayout_option->setSpacing(0);
-    CenterWidget = new QWidget(this);
-    CenterWidget->setObjectName(QStringLiteral("CenterWidget"));
-    CenterLayout = new QVBoxLayout(CenterWidget);
-    CenterLayout->setObjectName(QStringLiteral("CenterLayout"));
-    CenterLayout->setContentsMargins(0, 0, 0, 0);
-    CenterLayout->setSpacing(0);
-    horizontalLayout->addWidget(OptionWidget);
-    horizontalLayout->addWidget(CenterWidget, 1);
-    column->addLayout(horizontalLayout, 1);
-
-    statusBar = new QWidget(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setFixedHeight(25);
-    auto *statusLayout = new QHBoxLayout(statusBar);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    m_pAlarmNoticeBar = new CAlarmNoticeBar(statusBar);
-    m_pAlarmNoticeBar->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
-    statusLayout->addWidget(m_pAlarmNoticeBar, 1);
-    m_statusLine = new QLabel(statusBar);
-    m_statusLine->setObjectName(QStringLiteral("m_statusLine"));
-    m_statusLine->setStyleSheet(QStringLiteral("QLabel{color:white; padding-right:6px;}"));
-    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLayout->addWidget(m_statusLine);
-    column->addWidget(statusBar);
-}
-
 void CMainWidget::initUI()
 {
     translation();
@@ -234,7 +151,7 @@ void CMainWidget::initUI()
 
     // The window is frameless: its title is told at the start of the drag bar,
     // beside the logo (the system buttons sit on the bar by position).
-    m_titleText = m_windowBar->ShowTitle(Tr("Login.Video Surveillance System"));
+    m_titleText = m_ui->windowBar->ShowTitle(Tr("Login.Video Surveillance System"));
 
     if (!QDir(CAppPaths::UserDir()).exists()) {
         Warn(Tr("Tip.Can't find the user!"));
@@ -250,12 +167,16 @@ void CMainWidget::initUI()
         m_titleText->setText(windowTitle());
     setWindowIcon(QIcon(app->GetIconPath(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
     const QString oem = CAppSkin::kOemStyleFile;
-    tabWidget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
-    topWiget->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));
-    statusBar->setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
-    OptionWidget->setStyleSheet(QStringLiteral("QWidget#OptionWidget{%1}")
-                                    .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
-    m_windowBar->DressButtons();
+    m_ui->tabWidget->setStyleSheet(
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_tabWidget"), oem));
+    m_ui->topWiget->setStyleSheet(
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_topWiget"), oem));
+    m_ui->statusBar->setStyleSheet(
+        app->GetUIStyleSheet(QStringLiteral("/MultiView/mainwidget_statusBar"), oem));
+    m_ui->OptionWidget->setStyleSheet(
+        QStringLiteral("QWidget#OptionWidget{%1}")
+            .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), oem)));
+    m_ui->windowBar->DressButtons();
 
     m_pCurTabBtn = m_tabs[PAGE_MONITOR];
     intPageMonitor(true);
@@ -280,11 +201,11 @@ void CMainWidget::initUI()
     connect(m_tabs[PAGE_DEVICES], &QToolButton::clicked, this, &CMainWidget::intPageDevManage);
     connect(m_tabs[PAGE_BUSINESS], &QToolButton::clicked, this, &CMainWidget::intPageBusManage);
     connect(m_tabs[PAGE_SYSTEM], &QToolButton::clicked, this, &CMainWidget::intPageSysManage);
-    connect(m_btnFullScreen, &QToolButton::clicked, this, &CMainWidget::on_m_btnFullScreen_clicked);
-    connect(m_windowBar, &CWindowBar::sig_minimise, this, &CMainWidget::on_Minibtn_clicked);
-    connect(m_windowBar, &CWindowBar::sig_maximise, this, &CMainWidget::on_maxBtn_clicked);
-    connect(m_windowBar, &CWindowBar::sig_close, this, [this] { on_closeBtn_clicked(false, true); });
-    connect(m_windowBar->MenuButton(), &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
+    connect(m_ui->m_btnFullScreen, &QToolButton::clicked, this, &CMainWidget::on_m_btnFullScreen_clicked);
+    connect(m_ui->windowBar, &CWindowBar::sig_minimise, this, &CMainWidget::on_Minibtn_clicked);
+    connect(m_ui->windowBar, &CWindowBar::sig_maximise, this, &CMainWidget::on_maxBtn_clicked);
+    connect(m_ui->windowBar, &CWindowBar::sig_close, this, [this] { on_closeBtn_clicked(false, true); });
+    connect(m_ui->windowBar->MenuButton(), &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
 
     connect(this, &CMainWidget::sig_AddDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_addDevice);
     connect(this, &CMainWidget::sig_DelDevice, m_pAlarmNoticeWidget, &CAlarmNoticeWidget::slot_delDevice);
@@ -318,26 +239,26 @@ void CMainWidget::OEMInterFaceTweaks()
 {
     CGlobalAppData *app = CGlobalAppData::Instance();
     const CSkinValues &skin = app->Skin();
-    CenterWidget->setStyleSheet(
+    m_ui->CenterWidget->setStyleSheet(
         QStringLiteral("QWidget#CenterWidget{%1}")
             .arg(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_CTGround"), CAppSkin::kOemStyleFile)));
     if (skin.mainSideWidth > 0)
-        OptionWidget->setFixedWidth(skin.mainSideWidth);
-    vLayout_option->setContentsMargins(skin.mainSideMargins);
+        m_ui->OptionWidget->setFixedWidth(skin.mainSideWidth);
+    m_ui->vLayout_option->setContentsMargins(skin.mainSideMargins);
     if (skin.leftRight != 0) {
-        horizontalLayout->removeWidget(OptionWidget);
-        horizontalLayout->removeWidget(CenterWidget);
-        horizontalLayout->addWidget(CenterWidget, 1);
-        horizontalLayout->addWidget(OptionWidget);
+        m_ui->horizontalLayout->removeWidget(m_ui->OptionWidget);
+        m_ui->horizontalLayout->removeWidget(m_ui->CenterWidget);
+        m_ui->horizontalLayout->addWidget(m_ui->CenterWidget, 1);
+        m_ui->horizontalLayout->addWidget(m_ui->OptionWidget);
         if (app->GetOEMType() == 1) {
-            horizontalLayout_3->removeWidget(m_btnFullScreen);
-            horizontalLayout_3->insertWidget(PAGE_COUNT, m_btnFullScreen);
+            m_ui->horizontalLayout_3->removeWidget(m_ui->m_btnFullScreen);
+            m_ui->horizontalLayout_3->insertWidget(PAGE_COUNT, m_ui->m_btnFullScreen);
         }
     } else if (app->GetOEMType() == 2) {
-        m_windowBar->SetLogoMinimumSize(QSize(465, 40));
+        m_ui->windowBar->SetLogoMinimumSize(QSize(465, 40));
     }
-    horizontalLayout->setContentsMargins(skin.mainMargins);
-    horizontalLayout->setSpacing(skin.mainSpace);
+    m_ui->horizontalLayout->setContentsMargins(skin.mainMargins);
+    m_ui->horizontalLayout->setSpacing(skin.mainSpace);
     setStyleSheet(QStringLiteral("QFrame#CMainWidget{border: 1px solid %1}").arg(skin.borderColorText));
 }
 
@@ -345,7 +266,8 @@ void CMainWidget::translation()
 {
     for (int i = 0; i < PAGE_COUNT; ++i)
         m_tabs[i]->setText(Tr(kTabKeys[i]));
-    m_btnFullScreen->setText(Tr(m_bFullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
+    m_ui->m_btnFullScreen->setText(
+        Tr(m_bFullScreen ? QT_TR_NOOP("Tab.ExitFullScreen") : QT_TR_NOOP("Tab.FullScreen")));
 }
 
 void CMainWidget::translation(LanguageType)
@@ -385,11 +307,11 @@ void CMainWidget::SelectTab(QToolButton *tab)
 void CMainWidget::ShowCentrePage(QWidget *page)
 {
     if (m_pCurPage && m_pCurPage != page) {
-        CenterLayout->removeWidget(m_pCurPage);
+        m_ui->CenterLayout->removeWidget(m_pCurPage);
         m_pCurPage->hide();
     }
     m_pCurPage = nullptr;
-    CenterLayout->addWidget(page);
+    m_ui->CenterLayout->addWidget(page);
     if (page == m_pBusManagePage)
         emit sig_ShowbusPage();
     else
@@ -400,22 +322,22 @@ void CMainWidget::ShowCentrePage(QWidget *page)
 void CMainWidget::intPageMonitor(bool)
 {
     if (m_pOptionPage) {
-        vLayout_option->removeWidget(m_pOptionPage);
+        m_ui->vLayout_option->removeWidget(m_pOptionPage);
         m_pOptionPage->hide();
     }
     if (!m_pRTMonitorOption) {
-        m_pRTMonitorOption = new CRTMonitorOption(this, OptionWidget);
+        m_pRTMonitorOption = new CRTMonitorOption(this, m_ui->OptionWidget);
         m_dispatch.SetPtzPanel(m_pRTMonitorOption);
     }
-    vLayout_option->addWidget(m_pRTMonitorOption);
+    m_ui->vLayout_option->addWidget(m_pRTMonitorOption);
     m_pRTMonitorOption->show();
     m_pOptionPage = m_pRTMonitorOption;
     if (!m_pDisplayWidget)
-        m_pDisplayWidget = new CDisplayWidget(this, CenterWidget);
+        m_pDisplayWidget = new CDisplayWidget(this, m_ui->CenterWidget);
     ShowCentrePage(m_pDisplayWidget);
     SelectTab(m_tabs[PAGE_MONITOR]);
     // Also in full screen, where it hides again once the pointer leaves it.
-    OptionWidget->show();
+    m_ui->OptionWidget->show();
 }
 
 void CMainWidget::intPlayback(bool)
@@ -426,14 +348,14 @@ void CMainWidget::intPlayback(bool)
         m_pPlayBackDlg = new CPlayBackDlg(this);
     m_dispatch.SetPlaybackPage(m_pPlayBackDlg);
     m_pPlayBackDlg->ShowNormalPlayback(geometry(), m_bFullScreen);
-    m_pPlayBackDlg->SetmaxBtnchecked(m_windowBar->IsButtonChecked(CWindowBar::Button::Maximise));
+    m_pPlayBackDlg->SetmaxBtnchecked(m_ui->windowBar->IsButtonChecked(CWindowBar::Button::Maximise));
 }
 
 void CMainWidget::intPagePersManage(bool)
 {
     if (!MayOpen(PAGE_USERS))
         return;
-    OptionWidget->hide();
+    m_ui->OptionWidget->hide();
     if (!m_pPersonnelManagePage)
         m_pPersonnelManagePage = new CPersonnelManagePage(this);
     ShowCentrePage(m_pPersonnelManagePage);
@@ -444,7 +366,7 @@ void CMainWidget::intPageDevManage(bool)
 {
     if (!MayOpen(PAGE_DEVICES))
         return;
-    OptionWidget->hide();
+    m_ui->OptionWidget->hide();
     if (!m_pDeviceManagePage) {
         m_pDeviceManagePage = new CDeviceManagePage(this);
         m_dispatch.SetDeviceManagePage(m_pDeviceManagePage);
@@ -457,7 +379,7 @@ void CMainWidget::intPageBusManage(bool)
 {
     if (!MayOpen(PAGE_BUSINESS))
         return;
-    OptionWidget->hide();
+    m_ui->OptionWidget->hide();
     if (!m_pBusManagePage) {
         m_pBusManagePage = new CBusManagePage(this);
         connect(this, &CMainWidget::sig_ShowbusPage, m_pBusManagePage, &CBusManagePage::slot_showBusImage);
@@ -468,7 +390,7 @@ void CMainWidget::intPageBusManage(bool)
 
 void CMainWidget::intPageSysManage(bool)
 {
-    OptionWidget->hide();
+    m_ui->OptionWidget->hide();
     if (!m_pSystemManagePage)
         m_pSystemManagePage = new CSystemManagePage(this);
     ShowCentrePage(m_pSystemManagePage);
@@ -480,7 +402,7 @@ void CMainWidget::intPageRemoteCfg(unsigned long devId)
     // Configuring a device needs the device right, as the devices tab does.
     if (!MayOpen(PAGE_DEVICES))
         return;
-    OptionWidget->hide();
+    m_ui->OptionWidget->hide();
     if (!m_pSubRemoteCfg) {
         m_pSubRemoteCfg = new CSubRemoteCfg(this);
         m_dispatch.SetRemoteConfig(m_pSubRemoteCfg);
@@ -521,30 +443,30 @@ void CMainWidget::slot_ChangePage(int page)
     default:
         break;
     }
-    topWiget->setVisible(true);
+    m_ui->topWiget->setVisible(true);
 }
 
 void CMainWidget::SetFullScreen(bool full)
 {
     setMouseTracking(full);
-    topWiget->setVisible(!full);
-    m_windowBar->SetButtonEnabled(CWindowBar::Button::Maximise, !full);
-    m_btnFullScreen->setChecked(full);
+    m_ui->topWiget->setVisible(!full);
+    m_ui->windowBar->SetButtonEnabled(CWindowBar::Button::Maximise, !full);
+    m_ui->m_btnFullScreen->setChecked(full);
     if (full) {
-        topWiget->installEventFilter(this);
-        OptionWidget->installEventFilter(this);
+        m_ui->topWiget->installEventFilter(this);
+        m_ui->OptionWidget->installEventFilter(this);
         showFullScreen();
         m_bFullScreen = true;
-        m_btnFullScreen->setText(Tr("Tab.ExitFullScreen"));
-        OptionWidget->hide();
+        m_ui->m_btnFullScreen->setText(Tr("Tab.ExitFullScreen"));
+        m_ui->OptionWidget->hide();
     } else {
-        topWiget->removeEventFilter(this);
-        OptionWidget->removeEventFilter(this);
+        m_ui->topWiget->removeEventFilter(this);
+        m_ui->OptionWidget->removeEventFilter(this);
         showNormal();
         m_bFullScreen = false;
-        m_btnFullScreen->setText(Tr("Tab.FullScreen"));
+        m_ui->m_btnFullScreen->setText(Tr("Tab.FullScreen"));
         if (m_pCurPage && m_pCurPage == m_pDisplayWidget)
-            OptionWidget->show();
+            m_ui->OptionWidget->show();
     }
 }
 
@@ -555,12 +477,12 @@ void CMainWidget::on_m_btnFullScreen_clicked(bool full)
 
 void CMainWidget::on_maxBtn_clicked(bool checked)
 {
-    m_windowBar->Maximise(checked);
+    m_ui->windowBar->Maximise(checked);
 }
 
 void CMainWidget::on_Minibtn_clicked()
 {
-    m_windowBar->Minimise();
+    m_ui->windowBar->Minimise();
 }
 
 void CMainWidget::TitleClick()
@@ -574,10 +496,10 @@ void CMainWidget::mouseMoveEvent(QMouseEvent *event)
     if (m_bFullScreen) {
         const QPoint at = event->position().toPoint();
         if (at.y() <= kEdgePixels)
-            topWiget->show();
+            m_ui->topWiget->show();
         const bool sideOnRight = CGlobalAppData::Instance()->Skin().leftRight != 0;
         if ((!sideOnRight && at.x() <= kEdgePixels) || (sideOnRight && at.x() > width() - 3))
-            OptionWidget->show();
+            m_ui->OptionWidget->show();
     }
     CTranslationBase::mouseMoveEvent(event);
 }
@@ -597,12 +519,12 @@ bool CMainWidget::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Leave:
-        if (watched == topWiget || watched == OptionWidget)
+        if (watched == m_ui->topWiget || watched == m_ui->OptionWidget)
             static_cast<QWidget *>(watched)->hide();
         break;
     case QEvent::MouseButtonPress:
-        if (m_windowBar->IsLogo(watched) && CGlobalAppData::Instance()->GetOEMType() == 0
-            && static_cast<QMouseEvent *>(event)->position().x() < kLogoClickWidth)
+        if (m_ui->windowBar->IsLogo(watched) && CGlobalAppData::Instance()->GetOEMType() == 0 &&
+            static_cast<QMouseEvent *>(event)->position().x() < kLogoClickWidth)
             TitleClick();
         break;
     default:

@@ -40,13 +40,10 @@ class CPlayBackDlg;
 class CRTMonitorOption;
 class CSubRemoteCfg;
 class CSystemManagePage;
-class CWindowBar;
 class QAction;
-class QBoxLayout;
-class QHBoxLayout;
 class QLabel;
 class QToolButton;
-class QVBoxLayout;
+class Ui_CMainWidget;
 
 // The one top-level window after login: a frameless frame with its top bar
 // (logo, key menu, minimise, maximise, close and the tabs), a side area and a
@@ -264,7 +261,6 @@ protected:
 private:
     enum Page { PAGE_MONITOR, PAGE_PLAYBACK, PAGE_USERS, PAGE_DEVICES, PAGE_BUSINESS, PAGE_SYSTEM, PAGE_COUNT };
 
-    void SetupUi();
     void initUI();
     void OEMInterFaceTweaks();
     void ConnectServices();
@@ -289,21 +285,10 @@ private:
     void CloseAllWork();
     void Warn(const QString &text);
 
-    // The form.
-    QWidget *topWiget = nullptr;
-    CWindowBar *m_windowBar = nullptr;
+    // The form; its status line tells the last snapshot or recording outcome.
+    std::unique_ptr<Ui_CMainWidget> m_ui;
     QLabel *m_titleText = nullptr;
-    QWidget *tabWidget = nullptr;
-    QHBoxLayout *horizontalLayout_3 = nullptr;
-    QToolButton *m_tabs[PAGE_COUNT] = {};
-    QToolButton *m_btnFullScreen = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QWidget *OptionWidget = nullptr;
-    QVBoxLayout *vLayout_option = nullptr;
-    QWidget *CenterWidget = nullptr;
-    QVBoxLayout *CenterLayout = nullptr;
-    QWidget *statusBar = nullptr;
-    QLabel *m_statusLine = nullptr; // the last snapshot or recording outcome
+    QToolButton *m_tabs[PAGE_COUNT] = {}; // the form's tab buttons, by page
 
     QToolButton *m_pCurTabBtn = nullptr;
     QWidget *m_pOptionPage = nullptr;

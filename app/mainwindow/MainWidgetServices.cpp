@@ -16,6 +16,7 @@
 #include "RTMonitorOption.h"
 #include "TipMessageWidget.h"
 #include "UserDeviceModel.h"
+#include "ui_MainWidget.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -241,8 +242,7 @@ void CMainWidget::slot_ViewPaneMessage(int wndNo, Btn_type_EX type)
 
 void CMainWidget::slot_showStatusLine(QString text)
 {
-    if (m_statusLine)
-        m_statusLine->setText(CAppClock::Now().toString(QStringLiteral("hh:mm:ss ")) + text);
+    m_ui->m_statusLine->setText(CAppClock::Now().toString(QStringLiteral("hh:mm:ss ")) + text);
 }
 
 void CMainWidget::slot_showTipMessage(QString text)

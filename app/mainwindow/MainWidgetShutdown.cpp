@@ -16,6 +16,7 @@
 #include "StoryageManager.h"
 #include "controls/TipsDlg.h"
 #include "UserDeviceModel.h"
+#include "ui_MainWidget.h"
 
 #include <QApplication>
 #include <QCloseEvent>

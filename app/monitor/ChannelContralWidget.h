@@ -4,12 +4,9 @@
 
 #include <QWidget>
 
-class CPictureButton;
-class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QSlider;
-class QToolButton;
+#include <memory>
+
+class Ui_CChannelContralWidget;
 
 // The channel tool page (local recording, stop, snapshot, listening and
 // volume of the active live pane). Nothing creates it yet; it is wired
@@ -20,25 +17,13 @@ class CChannelContralWidget : public QWidget
 public:
     // mainWindow: receives the button actions and the volume (ILivePageHost).
     explicit CChannelContralWidget(QWidget *parent = nullptr, QWidget *mainWindow = nullptr);
+    ~CChannelContralWidget() override;
 
     void RefreshChannelPage(int pane);
     void EnableWindow(bool enable);
     void translation();
     int RememberedPane() const { return m_pane; }
-
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbRecord = nullptr;
-    CPictureButton *m_btnRecord = nullptr;
-    QLabel *m_lbScreenshot = nullptr;
-    QToolButton *m_btnScreenshot = nullptr;
-    QLabel *m_lbStop = nullptr;
-    QToolButton *m_btnStop = nullptr;
-    QLabel *m_lbListenning = nullptr;
-    CPictureButton *m_btnListenning = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QLabel *m_lbVolume = nullptr;
-    QSlider *m_SlidermVolume = nullptr;
-    QLabel *m_lbVolumeValue = nullptr;
+    const Ui_CChannelContralWidget &Form() const { return *m_ui; }
 
 signals:
     void sig_viewpanemessage(int pane, Btn_type_EX action);
@@ -53,5 +38,6 @@ public slots:
     void slot_SetPose(int value);
 
 private:
+    std::unique_ptr<Ui_CChannelContralWidget> m_ui;
     int m_pane = -1;
 };

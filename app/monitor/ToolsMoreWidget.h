@@ -2,10 +2,9 @@
 
 #include <QWidget>
 
-class CPictureButton;
-class QGridLayout;
-class QLabel;
-class QToolButton;
+#include <memory>
+
+class Ui_CToolsMoreWidget;
 
 // The more page of the tools section: the e-map and alarm-video buttons, and
 // two hidden rows that keep their state all the same (the timed-recording
@@ -19,20 +18,11 @@ public:
     // main window's interfaces (HostOf), given since the page may be made
     // before it is placed.
     explicit CToolsMoreWidget(QWidget *parent = nullptr, QWidget *mainWindow = nullptr);
+    ~CToolsMoreWidget() override;
 
     void RefreshChannelPage(int pane);
     void translations();
-
-    QWidget *layoutWidget = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QLabel *m_lbEMap = nullptr;
-    QToolButton *m_btnEmap = nullptr;
-    QLabel *m_lbAlarmLink = nullptr;
-    QToolButton *m_btnAlarm = nullptr;
-    QLabel *m_lbRdPlan = nullptr;
-    CPictureButton *m_btnStoragePlan = nullptr;
-    QLabel *m_lbSVAC = nullptr;
-    QToolButton *m_btnShowType = nullptr;
+    const Ui_CToolsMoreWidget &Form() const { return *m_ui; }
 
 signals:
     void sig_showAlarmViewPane();
@@ -46,5 +36,6 @@ public slots:
 private:
     QWidget *MainWindow() const;
 
+    std::unique_ptr<Ui_CToolsMoreWidget> m_ui;
     QWidget *m_main = nullptr;
 };

@@ -2,8 +2,9 @@
 
 #include "controls/TitleDialog.h"
 
-class QLabel;
-class QLineEdit;
+#include <memory>
+
+class Ui_ChangePW;
 
 // Changes the logged-in user's own password: the old one, the new one twice.
 // The new password is stored by the device store as a hash in the user's
@@ -14,6 +15,7 @@ class ChangePW : public CTitleDialog
     Q_OBJECT
 public:
     explicit ChangePW(QWidget *parent = nullptr);
+    ~ChangePW() override;
 
     void translation();
 
@@ -24,10 +26,5 @@ public slots:
 private:
     void Warn(const char *key);
 
-    QLabel *m_labels[3];
-    QLineEdit *m_originPW;
-    QLineEdit *m_newPW;
-    QLineEdit *m_newPW2;
-    QToolButton *m_OKBtn;
-    QToolButton *m_CancelBtn;
+    std::unique_ptr<Ui_ChangePW> m_ui;
 };

@@ -2,8 +2,9 @@
 
 #include "controls/TitleDialog.h"
 
-class QLabel;
-class QLineEdit;
+#include <memory>
+
+class Ui_LockDlg;
 
 // Locks the operator's screen: a modal title-bar dialog that ends only when
 // the logged-in user's password is typed. Escape, closing and the hidden
@@ -13,6 +14,7 @@ class LockDlg : public CTitleDialog
     Q_OBJECT
 public:
     explicit LockDlg(QWidget *parent = nullptr);
+    ~LockDlg() override;
 
     void translation();
 
@@ -27,8 +29,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QLabel *m_tips;
-    QLineEdit *m_input;
-    QToolButton *m_OKBtn;
-    QToolButton *m_CancelBtn;
+    std::unique_ptr<Ui_LockDlg> m_ui;
 };

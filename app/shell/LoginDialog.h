@@ -5,11 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-class CPictureButton;
-class QComboBox;
-class QLabel;
-class QLineEdit;
+class Ui_LoginDialog;
 
 // The first window: user name and password, checked by the device store
 // against the user's own account; remembers the user, a remembered-login
@@ -62,20 +60,7 @@ private:
     // and shows that it is checking; input waits until the check is done.
     int CheckPasswordAway(const QString &name, const QString &password);
 
-    QLabel *m_lbTitle;
-    QWidget *m_body;
-    QComboBox *m_usrCombo;
-    QLineEdit *m_PswEdit;
-    QLineEdit *m_portEdit;
-    QLabel *m_lbUserName;
-    QLabel *m_lbPassword;
-    QLabel *m_lbPort;
-    QLabel *m_lbSavePW;
-    QLabel *m_lbAuto;
-    CPictureButton *m_SaveBtn;
-    CPictureButton *m_Autobtn;
-    CPictureButton *m_OKBtn;
-    CPictureButton *m_CancelBtn;
+    std::unique_ptr<Ui_LoginDialog> m_ui;
     // The password field shows a placeholder for a remembered login until
     // the operator edits it.
     bool m_bRemembered = false;

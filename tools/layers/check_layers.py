@@ -31,7 +31,10 @@ window outside its own functions that take or build one
 (MAIN_WINDOW_RECORDS); and on one of those functions handing a record whole
 to a function not declared with it (a template, a generic lambda). And it
 fails on an include, by its bare file name, of a header whose name exists in
-two folders. Usage:
+two folders. And it fails on a fixed form built in code under app/: a
+function (a constructor, a method it calls such as SetupUi, a helper, a
+lambda) that gives three objects or more literal object names outside a loop
+over data, unless its class is one of FORMS_LEFT_IN_CODE. Usage:
 check_layers.py
 <source root>
 """
@@ -235,16 +238,18 @@ def code_only(text):
     return ''.join(out)
 
 
-def code_files(top):
-    """Each source file below top, in order: its path, its text, and its
-    text with comments and literals blanked (code_only)."""
+def code_files(top, holding=None):
+    """Each source file below top, in order (only those whose text holds the
+    word holding, when given): its path, its text, and its text with
+    comments and literals blanked (code_only)."""
     for dirpath, dirnames, files in os.walk(top):
         dirnames.sort()
         for f in sorted(files):
             if f.endswith(('.h', '.cpp')):
                 path = os.path.join(dirpath, f)
                 source = open(path, encoding='utf-8', errors='replace').read()
-                yield path, source, code_only(source)
+                if holding is None or holding in source:
+                    yield path, source, code_only(source)
 
 
 def arguments(text, start):
@@ -757,6 +762,224 @@ def literal_lookups(folders):
 
 
 problems.extend(literal_lookups(['app', 'libs']))
+
+
+# The widgets that stay built in code, by class, each with its reason; every
+# other fixed form of the program is a Designer form (.ui).
+FORMS_LEFT_IN_CODE = {
+    'CAlarmNoticeBar': 'the status bar\'s ticker: an icon, a caption and the rolling text it drives itself',
+    'CGridPanelItem': 'a TV-wall monitor, made for each monitor of the stored wall, with a screen per division',
+    'CPlayBackDlg': 'the tool box, result frame, download row and panes the playback page adds to its form',
+    'CTVWall': 'the scroll area and the resize frame the TV-wall page puts around its grid',
+    'CDeviceTreeWidget': 'the tree view the live page\'s device list adds to the section that holds it',
+    'CMyTableItem': 'the frame of a row the tables add for each entry, with a header cell per column',
+    'CPersonnelManagePage': 'the tool box, the edit card and the scrolling list of user cards the users page '
+                            'adds to its form',
+}
+
+# How many objects one function may name with literals before it is taken
+# for a fixed form built in code.
+FORM_IN_CODE_NAMES = 3
+
+NAMING = re.compile(r'\bsetObjectName\s*\(')
+LOOP = re.compile(r'\b(?:for|while)\s*\(|\bdo\s*\{')
+LAMBDA_HEAD = re.compile(r'\[[^\[\];{}]*\]\s*(\([^{};]*\))?\s*(?:mutable\b\s*)?(?:->[^{};]*)?$')
+HELD_BY = re.compile(r'\b([A-Za-z_]\w*)\s*=\s*$')
+NOT_FUNCTIONS = {'if', 'for', 'while', 'switch', 'catch', 'return', 'sizeof', 'decltype', 'foreach', 'Q_FOREACH'}
+LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+ONLY_LITERAL = re.compile(r'\s*(?:QT_TR_NOOP\s*\(\s*)?"[^"]*"\s*\)?\s*')
+EACH = re.compile(r'\(\s*(?:const\s+)?[\w:<>\s*&]*?([A-Za-z_]\w*)\s*:(?!:)(.*)\)\s*$', re.S)
+
+
+def parameter_names(params):
+    """The names in a parameter list, its brackets included."""
+    names = set()
+    for a, b in arguments(params, 0) if params.startswith('(') else ():
+        m = re.search(r'([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?(?:=.*)?$', params[a:b].strip(), re.S)
+        if m:
+            names.add(m.group(1))
+    return names
+
+
+def bodies_of(text):
+    """Every function and lambda body of a file, as (opening, closing, name,
+    class, parameter names, where its name stands); name None for a lambda
+    that no variable holds."""
+    found = []
+    for i, c in enumerate(text):
+        if c != '{':
+            continue
+        start = statement_start(text, i)
+        head = text[start:i]
+        lam = LAMBDA_HEAD.search(head)
+        if lam:
+            held = HELD_BY.search(head, 0, lam.start())
+            name, params = (held.group(1) if held else None), parameter_names(lam.group(1) or '')
+            at = start + (held or lam).start()
+        else:
+            name = body_name(head)
+            if not name or split_name(None, name)[1] in NOT_FUNCTIONS:
+                continue
+            at = start + head.index(name)
+            o = head.index('(', at - start + len(name))
+            params = parameter_names(head[o:closing(head, o) + 1])
+        cls = code_owner(text, i + 1)[0]
+        if name and not lam:
+            cls, name = split_name(cls, name)
+        found.append((i, closing(text, i), name, cls, params, at))
+    return found
+
+
+def loops_of(text):
+    """Each loop as (first, last of its body, its header or '')."""
+    found = []
+    for m in LOOP.finditer(text):
+        if text[m.end() - 1] == '(':
+            end = closing(text, m.end() - 1)
+            header = text[m.end() - 1:end + 1]
+        else:
+            end, header = m.end() - 2, ''
+        j = end + 1
+        while j < len(text) and text[j].isspace():
+            j += 1
+        if j < len(text) and text[j] == '{':
+            found.append((j, closing(text, j), header, m.end() - 1))
+            continue
+        depth, e = 0, j
+        while e < len(text) and not (text[e] == ';' and depth <= 0):
+            depth += text[e] in '([{'
+            depth -= text[e] in ')]}'
+            e += 1
+        found.append((j, e, header, m.end() - 1))
+    return found
+
+
+def fixed_forms_in_code(root):
+    """The functions under app/ (a constructor, a method it calls such as
+    SetupUi, a helper, a lambda) that build a fixed form in code: that give
+    FORM_IN_CODE_NAMES objects or more literal object names outside a loop
+    over data, themselves or through the functions of their file they call.
+    A name counts where a literal reaches setObjectName, or a helper or a
+    lambda that names what it makes after its parameter; a loop over a fixed
+    list of literal names counts each name. Only the classes of
+    FORMS_LEFT_IN_CODE may; the function that reaches the count first is
+    named, not those that call it."""
+    found = []
+    for path, source, text in code_files(os.path.join(root, 'app'), 'setObjectName'):
+        bodies = bodies_of(text)
+        loops = loops_of(text)
+
+        def innermost(pos):
+            inside = [b for b in bodies if b[0] < pos < b[1]]
+            return max(inside, key=lambda b: b[0]) if inside else None
+
+        def literals(a, b):
+            return [m.group(1) for m in LITERAL.finditer(source, a, b)]
+
+        def in_loop(pos, body):
+            return any(first <= pos <= last and first > body[0] for first, last, _, _ in loops)
+
+        def made_from_data(a, b):
+            """Whether a name is made from a value as well as a literal
+            ("planTable%1", a number or a text joined on)."""
+            return bool(re.search(r'%\d', ''.join(literals(a, b)))) or re.search(r'\.arg\s*\(|\+', text[a:b])
+
+        # Arrays that hold only literals.
+        lists = {}
+        for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\[[^\]]*\]\s*=\s*\{', text):
+            items = [text[a:b] for a, b in arguments(text, m.end() - 1) if text[a:b].strip()]
+            if items and all(ONLY_LITERAL.fullmatch(item) for item in items):
+                lists[m.group(1)] = literals(m.end() - 1, closing(text, m.end() - 1))
+
+        def fixed_list(a, b, body):
+            """The names a naming takes from a fixed list of literals: by an
+            index into one, or as the variable of a loop over one."""
+            indexed = re.search(r'\b([A-Za-z_]\w*)\s*\[', text[a:b])
+            if indexed and indexed.group(1) in lists:
+                return lists[indexed.group(1)]
+            for first, last, header, at in loops:
+                each = EACH.match(header) if first <= a <= last and first > body[0] else None
+                if not each or not re.search(r'\b%s\b' % re.escape(each.group(1)), text[a:b]):
+                    continue
+                over = each.group(2).strip()
+                if over in lists:
+                    return lists[over]
+                if over.startswith('{'):
+                    names = literals(at + each.start(2), at + each.end(2))
+                    if names:
+                        return names
+            return None
+
+        namers = set()  # what names the objects it makes after a parameter
+        namings = []  # (body, where, names)
+        for m in NAMING.finditer(text):
+            spans = arguments(text, m.end() - 1)
+            body = innermost(m.start())
+            if not spans or body is None:
+                continue
+            a, b = spans[0]
+            listed = fixed_list(a, b, body)
+            if listed:
+                namings.append((body, m.start(), listed))
+            elif '"' in text[a:b]:
+                if not in_loop(m.start(), body) and not made_from_data(a, b):
+                    namings.append((body, m.start(), literals(a, b)[:1]))
+            elif body[2] and any(re.search(r'\b%s\b' % re.escape(p), text[a:b]) for p in body[4]):
+                namers.add(body[2])
+        if namers:
+            call = re.compile(r'(?<![\w.>:])(%s)\s*(?:<[^<>;()]*>\s*)?\(' % '|'.join(sorted(map(re.escape, namers))))
+            for m in call.finditer(text):
+                body = innermost(m.start())
+                if body is None or in_loop(m.start(), body):
+                    continue
+                given = [s for s in arguments(text, m.end() - 1) if '"' in text[s[0]:s[1]]]
+                if given and not made_from_data(*given[0]):
+                    namings.append((body, m.start(), literals(*given[0])[:1]))
+
+        own = {}
+        for body, _, names in sorted(namings, key=lambda n: n[1]):
+            own.setdefault(body[0], []).extend(names)
+        by_name = {}
+        for body in bodies:
+            if body[2] and body[2] not in namers:
+                by_name.setdefault(body[2], []).append(body)
+        call = re.compile(r'(?<![\w.>:])(?:this\s*->\s*)?(%s)\s*\(' % '|'.join(sorted(map(re.escape, by_name)))) \
+            if by_name else None
+
+        def callees(body):
+            """The functions and lambdas of the file that body calls itself,
+            outside loops."""
+            if call is None:
+                return []
+            return [c for m in call.finditer(text, body[0], body[1])
+                    if innermost(m.start()) is body and not in_loop(m.start(), body)
+                    for c in by_name[m.group(1)] if c is not body]
+
+        totals = {}
+
+        def total(body, seen=()):
+            if body[0] not in totals:
+                names = list(own.get(body[0], []))
+                for callee in callees(body):
+                    if callee[0] not in seen:
+                        names.extend(total(callee, seen + (body[0],)))
+                totals[body[0]] = names
+            return totals[body[0]]
+
+        for body in bodies:
+            names = total(body)
+            if len(names) < FORM_IN_CODE_NAMES or body[3] in FORMS_LEFT_IN_CODE \
+                    or any(len(total(c)) >= FORM_IN_CODE_NAMES for c in callees(body)):
+                continue
+            what = '::'.join(n for n in (body[3], body[2]) if n) if body[2] else 'a lambda'
+            found.append('%s:%d: %s builds a fixed form in code (%d objects named %s); make it a Designer '
+                         'form (.ui), or list its class in FORMS_LEFT_IN_CODE with the reason'
+                         % (os.path.relpath(path, root), source.count('\n', 0, body[5]) + 1, what, len(names),
+                            ', '.join(names)))
+    return found
+
+
+problems.extend(fixed_forms_in_code(root))
 
 
 # The folders of app/core from the bottom up. A folder includes only headers

@@ -473,6 +473,66 @@ CASES.extend([
 ])
 
 
+# A fixed form is a Designer form: a function naming three objects or more
+# with literals, itself, through a make-and-name helper or lambda, through
+# the helpers it calls or from a fixed list of names, fails; rows made per
+# entry, names made from data and the classes listed with their reasons pass.
+FORM = ' builds a fixed form in code (3 objects named %s)'
+CASES.extend([
+    ('a form built in a constructor',
+     append('app/monitor/Live.cpp',
+            'CLiveForm::CLiveForm(QWidget *parent) : QWidget(parent)\n{\n'
+            '    auto *grid = new QGridLayout(this);\n    grid->setObjectName(QStringLiteral("gridLayout"));\n'
+            '    m_lbRecord = new QLabel(this);\n    m_lbRecord->setObjectName(QStringLiteral("m_lbRecord"));\n'
+            '    m_btnRecord = new QToolButton(this);\n'
+            '    m_btnRecord->setObjectName(QLatin1String("m_btnRecord"));\n'
+            '    grid->addWidget(m_lbRecord, 0, 0);\n}\n'),
+     line_after('app/monitor/Live.cpp', 1) + ': CLiveForm::CLiveForm'
+     + FORM % 'gridLayout, m_lbRecord, m_btnRecord'),
+    ('a form built by a helper the constructor calls, through a make-and-name lambda',
+     append('app/monitor/Live.cpp',
+            'CLiveForm::CLiveForm(QWidget *parent) : QWidget(parent)\n{\n    SetupUi();\n}\n'
+            'void CLiveForm::SetupUi()\n{\n    const auto label = [this](const char *name) {\n'
+            '        auto *made = new QLabel(this);\n        made->setObjectName(QLatin1String(name));\n'
+            '        return made;\n    };\n'
+            '    m_lbRecord = label("m_lbRecord");\n    m_lbStop = label("m_lbStop");\n'
+            '    m_lbVolume = label("m_lbVolume");\n}\n'),
+     line_after('app/monitor/Live.cpp', 5) + ': CLiveForm::SetupUi' + FORM % 'm_lbRecord, m_lbStop, m_lbVolume'),
+    ('a form shared out between a constructor and its helper, named by a helper of the file',
+     append('app/playback/Panel.cpp',
+            'namespace {\nQWidget *Named(QWidget *widget, const char *name)\n{\n'
+            '    widget->setObjectName(QString::fromLatin1(name));\n    return widget;\n}\n}\n'
+            'CLogin::CLogin(QWidget *parent) : QDialog(parent)\n{\n'
+            '    Named(new QLabel(this), "m_lbTitle");\n    AddButtons();\n}\n'
+            'void CLogin::AddButtons()\n{\n    m_ok = Named(new QToolButton(this), "m_OKBtn");\n'
+            '    m_cancel = Named(new QToolButton(this), "m_CancelBtn");\n}\n'),
+     line_after('app/playback/Panel.cpp', 8) + ': CLogin::CLogin' + FORM % 'm_lbTitle, m_OKBtn, m_CancelBtn'),
+    ('a form whose names a loop takes from a fixed list',
+     append('app/controls/Tips.cpp',
+            'const char *const kTabNames[] = {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_DevManage"};\n'
+            'void CTabs::AddTabs()\n{\n    for (int i = 0; i < 3; ++i) {\n'
+            '        auto *tab = new QToolButton(this);\n'
+            '        tab->setObjectName(QString::fromLatin1(kTabNames[i]));\n    }\n}\n'),
+     line_after('app/controls/Tips.cpp', 2) + ': CTabs::AddTabs'
+     + FORM % 'tabpage_Monitor, tabpage_PlayBack, tabpage_DevManage'),
+    ('a row per entry, names made from data and a class left in code',
+     append('app/monitor/Live.cpp',
+            'void CLiveList::Fill(const QStringList &entries)\n{\n'
+            '    m_list->setObjectName(QStringLiteral("list"));\n'
+            '    for (const QString &entry : entries) {\n        auto *row = new QWidget(m_list);\n'
+            '        row->setObjectName(QStringLiteral("row"));\n        auto *name = new QLabel(entry, row);\n'
+            '        name->setObjectName(QStringLiteral("name"));\n        auto *close = new QToolButton(row);\n'
+            '        close->setObjectName(QStringLiteral("closeBtn"));\n    }\n'
+            '    m_screen->setObjectName(QStringLiteral("screen%1").arg(m_count));\n'
+            '    m_title->setObjectName(QStringLiteral("title_") + m_name);\n}\n'
+            'CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent) : QWidget(parent)\n{\n'
+            '    setObjectName(QStringLiteral("m_alarmNoticeBar"));\n'
+            '    m_lbIcon->setObjectName(QStringLiteral("m_lbIcon"));\n'
+            '    m_lbNotice->setObjectName(QStringLiteral("m_lbNotice"));\n}\n'),
+     None),
+])
+
+
 class CheckLayers(unittest.TestCase):
     def test_each_planted_fault_fails_the_check(self):
         for name, plant, expected in CASES:

@@ -3,11 +3,9 @@
 #include "controls/TitleDialog.h"
 
 #include <cstdint>
+#include <memory>
 
-class CPictureButton;
-class QComboBox;
-class QFrame;
-class QLabel;
+class Ui_CAddAlarmSourceDlg;
 
 // Picks one alarm source: a device, then one of its video channels or alarm
 // inputs. OK is refused inside the dialog when nothing is chosen or when the
@@ -18,6 +16,7 @@ class CAddAlarmSourceDlg : public CTitleDialog
     Q_OBJECT
 public:
     explicit CAddAlarmSourceDlg(QWidget *parent = nullptr);
+    ~CAddAlarmSourceDlg() override;
 
     int64_t DeviceId() const { return m_deviceId; }
     // From 0 within its kind.
@@ -37,14 +36,7 @@ public slots:
 private:
     void ShowMessage(const char *key);
 
-    QFrame *m_frame = nullptr;
-    QLabel *m_lbDevice = nullptr;
-    QLabel *m_lbChannel = nullptr;
-    QComboBox *m_cmbDevice = nullptr;
-    QComboBox *m_cmbChannel = nullptr;
-    QLabel *m_lbMessages = nullptr;
-    CPictureButton *m_btnOk = nullptr;
-    CPictureButton *m_btnCancel = nullptr;
+    std::unique_ptr<Ui_CAddAlarmSourceDlg> m_ui;
 
     int64_t m_deviceId = 0;
     int m_channel = 0;

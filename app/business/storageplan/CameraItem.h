@@ -2,10 +2,11 @@
 
 #include <QWidget>
 
-class QLabel;
+#include <memory>
+
 class QListWidget;
 class QListWidgetItem;
-class QPushButton;
+class Ui_CCameraItem;
 
 // A camera row of the storage plan page's camera list: icon, name, and a
 // close button that takes the camera out of the plan. The row belongs to its
@@ -15,6 +16,7 @@ class CCameraItem : public QWidget
     Q_OBJECT
 public:
     CCameraItem(QListWidgetItem *item, QListWidget *list);
+    ~CCameraItem() override;
 
     // Shows the name; the whole name is also the tool tip.
     void setCameraName(const QString &name);
@@ -29,5 +31,5 @@ public slots:
 private:
     QListWidget *m_list;
     QListWidgetItem *m_item;
-    QLabel *m_name;
+    std::unique_ptr<Ui_CCameraItem> m_ui;
 };

@@ -22,6 +22,8 @@
 #include "TourPlanList.h"
 #include "TourPlanListItem.h"
 #include "UiHarness.h"
+#include "ui_ChannelContralWidget.h"
+#include "ui_ToolsMoreWidget.h"
 
 #include <QSignalSpy>
 #include <QSlider>
@@ -198,8 +200,8 @@ TEST_F(ToolsWithoutRights, AnOperatorWithoutTheRightsGetsNoPlansAndDisabledTools
     OpenTab(Tools()->MoreButton());
     CToolsMoreWidget *more = Tools()->MorePage();
     ASSERT_NE(more, nullptr);
-    EXPECT_FALSE(more->m_btnEmap->isEnabled());
-    EXPECT_FALSE(more->m_btnAlarm->isEnabled());
+    EXPECT_FALSE(more->Form().m_btnEmap->isEnabled());
+    EXPECT_FALSE(more->Form().m_btnAlarm->isEnabled());
     // Called anyway, the actions check the rights themselves.
     more->slot_ShowEmap();
     more->slot_ShowAlarmViewPane();
@@ -223,16 +225,16 @@ TEST_F(ToolsWindow, MorePageShowsTheWindowsAndFollowsBackupAndSvac)
     CToolsMoreWidget *more = tools->MorePage();
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(tools->ShownPage(), more);
-    EXPECT_TRUE(more->m_btnEmap->isVisible());
-    EXPECT_FALSE(more->m_btnStoragePlan->isVisible());
-    EXPECT_FALSE(more->m_btnShowType->isVisible());
+    EXPECT_TRUE(more->Form().m_btnEmap->isVisible());
+    EXPECT_FALSE(more->Form().m_btnStoragePlan->isVisible());
+    EXPECT_FALSE(more->Form().m_btnShowType->isVisible());
 
     window->resize(1100, 700);
-    QTest::mouseClick(more->m_btnEmap, Qt::LeftButton);
+    QTest::mouseClick(more->Form().m_btnEmap, Qt::LeftButton);
     EXPECT_TRUE(window->EMapDlg()->isVisible());
     EXPECT_EQ(window->EMapDlg()->size(), window->size());
     window->EMapDlg()->hide();
-    QTest::mouseClick(more->m_btnAlarm, Qt::LeftButton);
+    QTest::mouseClick(more->Form().m_btnAlarm, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return window->AlarmVideoDlg()->isVisible(); }));
     window->AlarmVideoDlg()->hide();
 
@@ -249,12 +251,12 @@ TEST_F(ToolsWindow, MorePageShowsTheWindowsAndFollowsBackupAndSvac)
     for (const auto &b : backups) {
         SCOPED_TRACE(b.state);
         runtime.backupState = b.state;
-        more->m_btnStoragePlan->setChecked(!b.checked);
+        more->Form().m_btnStoragePlan->setChecked(!b.checked);
         more->slot_ChangeBackUpBtn();
-        EXPECT_EQ(more->m_btnStoragePlan->isChecked(), b.checked);
-        more->m_btnStoragePlan->setChecked(!b.checked);
+        EXPECT_EQ(more->Form().m_btnStoragePlan->isChecked(), b.checked);
+        more->Form().m_btnStoragePlan->setChecked(!b.checked);
         more->RefreshChannelPage(0);
-        EXPECT_EQ(more->m_btnStoragePlan->isChecked(), b.checked);
+        EXPECT_EQ(more->Form().m_btnStoragePlan->isChecked(), b.checked);
     }
     runtime.backupState = Sys_Runtime_Info::BACKUP_STOPPED;
 
@@ -284,7 +286,7 @@ TEST_F(ToolsWindow, MorePageShowsTheWindowsAndFollowsBackupAndSvac)
             store->AddChannelSVACDecodeTye(devId, 0, set);
         }
         more->RefreshChannelPage(c.pane);
-        EXPECT_EQ(more->m_btnShowType->isEnabled(), c.enabled);
+        EXPECT_EQ(more->Form().m_btnShowType->isEnabled(), c.enabled);
     }
 }
 
@@ -295,12 +297,12 @@ TEST_F(ToolsWindow, ChannelAndColourPagesFollowTheActivePane)
     QSignalSpy actions(&channel, &CChannelContralWidget::sig_viewpanemessage);
     // Idle pane: every control off.
     channel.RefreshChannelPage(0);
-    for (QWidget *w : std::initializer_list<QWidget *>{channel.m_btnRecord, channel.m_btnListenning,
-                                                      channel.m_btnScreenshot, channel.m_btnStop,
-                                                      channel.m_SlidermVolume})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             channel.Form().m_btnRecord, channel.Form().m_btnListenning, channel.Form().m_btnScreenshot,
+             channel.Form().m_btnStop, channel.Form().m_SlidermVolume})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(channel.m_btnRecord->isChecked());
-    EXPECT_FALSE(channel.m_btnListenning->isChecked());
+    EXPECT_FALSE(channel.Form().m_btnRecord->isChecked());
+    EXPECT_FALSE(channel.Form().m_btnListenning->isChecked());
     // A volume before any live pane goes out for pane -1.
     channel.slot_SetPose(4);
     ASSERT_EQ(voice.count(), 1);
@@ -309,12 +311,12 @@ TEST_F(ToolsWindow, ChannelAndColourPagesFollowTheActivePane)
     ASSERT_NO_FATAL_FAILURE(OpenLivePane());
     channel.RefreshChannelPage(0);
     EXPECT_EQ(channel.RememberedPane(), 0);
-    EXPECT_TRUE(channel.m_btnRecord->isEnabled());
-    EXPECT_FALSE(channel.m_SlidermVolume->isEnabled()) << "the slider waits for the sound";
-    channel.m_SlidermVolume->setValue(7);
+    EXPECT_TRUE(channel.Form().m_btnRecord->isEnabled());
+    EXPECT_FALSE(channel.Form().m_SlidermVolume->isEnabled()) << "the slider waits for the sound";
+    channel.Form().m_SlidermVolume->setValue(7);
     ASSERT_EQ(voice.count(), 1);
     EXPECT_EQ(voice.takeFirst(), (QVariantList{0, 7}));
-    QTest::mouseClick(channel.m_btnScreenshot, Qt::LeftButton);
+    QTest::mouseClick(channel.Form().m_btnScreenshot, Qt::LeftButton);
     ASSERT_EQ(actions.count(), 1);
     EXPECT_EQ(actions.takeFirst().at(1).value<Btn_type_EX>(), BTN_CAPTURE);
 
@@ -398,18 +400,18 @@ TEST(ToolsMorePage, StorageToggleActsByTheBackupState)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.state);
         runtime.backupState = r.state;
-        more.m_btnStoragePlan->setChecked(r.checkedBefore);
-        more.m_btnStoragePlan->click();
+        more.Form().m_btnStoragePlan->setChecked(r.checkedBefore);
+        more.Form().m_btnStoragePlan->click();
         EXPECT_TRUE(program.WaitFor(r.sent)) << program.All().constData();
     }
     // Stopped: the program is started again.
     runtime.backupState = Sys_Runtime_Info::BACKUP_STOPPED;
-    more.m_btnStoragePlan->click();
+    more.Form().m_btnStoragePlan->click();
     EXPECT_EQ(runtime.backupState.load(), Sys_Runtime_Info::BACKUP_STARTING);
     // The main window's state signal reaches the toggle.
     runtime.backupState = Sys_Runtime_Info::BACKUP_RUNNING;
     emit window->sig_BackStatusChange();
-    EXPECT_TRUE(more.m_btnStoragePlan->isChecked());
+    EXPECT_TRUE(more.Form().m_btnStoragePlan->isChecked());
     runtime.backupState = Sys_Runtime_Info::BACKUP_STOPPED;
     window.reset();
 }
