@@ -602,8 +602,9 @@ TEST(TreeLock, WhatStandsInTheLockFilesPlaceNeverLetsTwoProgramsIn)
                 ASSERT_TRUE(makePlace());
                 if (isOwn()) {
                     ASSERT_EQ(::lchown(lockPath.constData(), operatorAccount.uid, operatorAccount.gid), 0);
-                    if (row.place == Place::Folder)
+                    if (row.place == Place::Folder) {
                         ASSERT_TRUE(GiveTreeTo(lock, operatorAccount));
+                    }
                 }
             }
             const auto before = TreeState(tree);
