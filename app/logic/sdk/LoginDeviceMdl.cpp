@@ -609,11 +609,13 @@ int CLoginDeviceMdl::LogoutDevice(int64_t devId, int64_t loginHandle, int family
         store->UpdateDevFields(devId, clearHandle);
         store->SetDevStatus(devId, DEV_STATUS_DISCONNECTED);
         store->SetDevChanStatus(devId, __CHANEL_STATUS{0, 0, 0, 1});
+        // Before the device can be logged in again: a reset after that would
+        // wipe what the new login reported, and lose the end of its alarms.
+        ResetAlarmState(devId);
         if (!IsQueued(devId))
             m_relogin.push_back(ReLoginDev{devId, 0, 0});
         lock.unlock();
         m_reloginWake.notify_all();
-        ResetAlarmState(devId);
         return 0;
     }
 
@@ -624,12 +626,12 @@ int CLoginDeviceMdl::LogoutDevice(int64_t devId, int64_t loginHandle, int family
         OutsideLock(lock, devId, [&] { module->KQRv_Logout(handle); });
     store->UpdateDevFields(devId, clearHandle);
     store->SetDevStatus(devId, DEV_STATUS_LOGGED_OUT);
+    ResetAlarmState(devId);
     m_relogin.erase(std::remove_if(m_relogin.begin(), m_relogin.end(),
                                    [devId](const ReLoginDev &e) { return e.devId == devId; }),
                     m_relogin.end());
     lock.unlock();
     SendToApp(MSG_DEV_STATUS, devId, 0);
-    ResetAlarmState(devId);
     return 0;
 }
 
