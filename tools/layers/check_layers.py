@@ -198,28 +198,48 @@ for cml, target in sorted(inside_links):
                     % (cml, target))
 
 
+_CODE_MARK = re.compile(r'//|/\*|(?<!\w)R"|["\']')
+_NOT_NEWLINE = re.compile(r'[^\n]')
+_RAW_OPEN = re.compile(r'R"([^(\s]*)\(')
+_LITERAL_REST = {q: re.compile(r'(?:[^%s\\\n]|\\[\s\S])*' % q) for q in '"\''}
+_code_only_seen = {}
+
+
 def code_only(text):
     """The text with comments and the insides of literals blanked, each
-    character kept in its place."""
-    out, i, n = list(text), 0, len(text)
+    character kept in its place. Each text is blanked once: several checks
+    read the same files."""
+    seen = _code_only_seen.get(text)
+    if seen is None:
+        seen = _code_only_seen[text] = _blank_comments_and_literals(text)
+    return seen
+
+
+def _blank_comments_and_literals(text):
+    pieces, kept, i, n = [], 0, 0, len(text)
     def blank(a, b):
-        for k in range(a, b):
-            if out[k] != '\n':
-                out[k] = ' '
-    while i < n:
-        c = text[i]
-        if text.startswith('//', i):
+        nonlocal kept
+        pieces.append(text[kept:a])
+        pieces.append(_NOT_NEWLINE.sub(' ', text[a:b]))
+        kept = b
+    while True:
+        mark = _CODE_MARK.search(text, i)
+        if not mark:
+            break
+        i = mark.start()
+        token = mark.group()
+        if token == '//':
             j = text.find('\n', i)
             j = n if j < 0 else j
             blank(i, j)
             i = j
-        elif text.startswith('/*', i):
+        elif token == '/*':
             j = text.find('*/', i + 2)
             j = n if j < 0 else j + 2
             blank(i, j)
             i = j
-        elif c == 'R' and text.startswith('"', i + 1) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
+        elif token == 'R"':
+            m = _RAW_OPEN.match(text, i)
             end = text.find(')' + m.group(1) + '"', i) if m else -1
             if end < 0:
                 i += 1
@@ -227,15 +247,14 @@ def code_only(text):
             j = end + len(m.group(1)) + 2
             blank(i + 2, j - 1)
             i = j
-        elif c in '"\'':
-            j = i + 1
-            while j < n and text[j] != c and text[j] != '\n':
-                j += 2 if text[j] == '\\' else 1
+        else:
+            j = _LITERAL_REST[token].match(text, i + 1).end()
+            if j < n and text[j] == '\\':
+                j = n + 1  # a backslash ends the file
             blank(i + 1, min(j, n))
             i = j + 1
-        else:
-            i += 1
-    return ''.join(out)
+    pieces.append(text[kept:])
+    return ''.join(pieces)
 
 
 def code_files(top, holding=None):
