@@ -160,6 +160,11 @@ function(wd_add_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
   target_include_directories(${name} PRIVATE ${WD_CMAKE_DIR}/../bench/support)
+  # Most of a widget benchmark's compile is parsing Qt's headers: parsed once
+  # (bench/CMakeLists.txt).
+  if("Qt6::Widgets" IN_LIST A_LIBS)
+    target_precompile_headers(${name} REUSE_FROM wdbenchpch_qt)
+  endif()
 endfunction()
 
 # wd_fuzz_target(<name> SOURCES ... [LIBS ...] [RUNS n] [SEEDS file-or-dir ...] [DICT file])
