@@ -3,6 +3,7 @@
 // Waiting on the GUI thread for what its events bring about.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -13,10 +14,15 @@ namespace wdtest {
 inline bool RunEventsUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    // The thread sleeps between events rather than spinning, which would take
+    // a core from the work it waits on; the tick wakes it for what another
+    // thread brings about without an event.
+    QTimer tick;
+    tick.start(2);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
