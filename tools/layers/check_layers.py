@@ -1068,7 +1068,9 @@ def fixed_forms_in_code(root):
     that holds one, reaches setObjectName, or a helper, a template or a
     lambda that names what it makes after its parameter; a loop over a fixed
     list of literal names counts each name, and a loop that runs once is no
-    loop. Only the functions FORMS_LEFT_IN_CODE lists may; the function that
+    loop. What a class makes without naming is no form when the tree makes
+    its objects in a loop over data: it is a row made for each entry. Only
+    the functions FORMS_LEFT_IN_CODE lists may; the function that
     reaches the count first is named, not those that call it. And an entry of
     the list that no such function needs."""
     found = []
@@ -1210,25 +1212,41 @@ def fixed_forms_in_code(root):
         names, made = total(body)
         return len(names) >= FORM_IN_CODE_NAMES or len(made) >= FORM_IN_CODE_NAMES
 
+    first_to_reach = [body for f in sorted(files.values(), key=lambda f: f.path) for body in f.bodies
+                      if reaches(body) and not any(reaches(c) for c in callees(body))]
+    # A class whose objects the tree makes in a loop over data is a row made
+    # for each entry: what it makes without naming is no fixed form.
+    unnamed = {b.cls for b in first_to_reach if b.cls and len(total(b)[0]) < FORM_IN_CODE_NAMES}
+    rows = set()
+    if unnamed:
+        making = re.compile(r'\bnew\s+(%s)\s*[({]' % '|'.join(sorted(map(re.escape, unnamed))))
+        for path, source, text in everything:
+            f = None
+            for m in making.finditer(text):
+                f = f or files.get(path) or FormFile(path, source, text)
+                body = f.innermost(m.start())
+                if body is not None and f.in_loop(m.start(), body):
+                    rows.add(m.group(1))
+
     used = set()
-    for f in sorted(files.values(), key=lambda f: f.path):
-        for body in f.bodies:
-            if not reaches(body) or any(reaches(c) for c in callees(body)):
-                continue
-            key = '::'.join(n for n in (body.cls, body.listed_as) if n) if body.listed_as else None
-            if key in allowed:
-                used.add(key)
-                continue
-            names, made = total(body)
-            if len(names) >= FORM_IN_CODE_NAMES:
-                what = '%d objects named %s' % (len(names), ', '.join(names))
-            else:
-                what = '%d objects made: %s' % (len(made), ', '.join(made))
-            where = '::'.join(n for n in (body.cls, body.name) if n) if body.name else 'a lambda'
-            found.append('%s:%d: %s builds a fixed form in code (%s); make it a Designer form (.ui), or list '
-                         'it in %s with the reason'
-                         % (os.path.relpath(f.path, root), f.source.count('\n', 0, body.at) + 1, where, what,
-                            FORMS_LEFT_IN_CODE))
+    for body in first_to_reach:
+        f = body.file
+        if body.cls in rows and len(total(body)[0]) < FORM_IN_CODE_NAMES:
+            continue
+        key = '::'.join(n for n in (body.cls, body.listed_as) if n) if body.listed_as else None
+        if key in allowed:
+            used.add(key)
+            continue
+        names, made = total(body)
+        if len(names) >= FORM_IN_CODE_NAMES:
+            what = '%d objects named %s' % (len(names), ', '.join(names))
+        else:
+            what = '%d objects made: %s' % (len(made), ', '.join(made))
+        where = '::'.join(n for n in (body.cls, body.name) if n) if body.name else 'a lambda'
+        found.append('%s:%d: %s builds a fixed form in code (%s); make it a Designer form (.ui), or list '
+                     'it in %s with the reason'
+                     % (os.path.relpath(f.path, root), f.source.count('\n', 0, body.at) + 1, where, what,
+                        FORMS_LEFT_IN_CODE))
     for key in sorted(set(allowed) - used, key=allowed.get):
         found.append('%s:%d: %s builds no fixed form in code; take it off the list'
                      % (FORMS_LEFT_IN_CODE, allowed[key], key))

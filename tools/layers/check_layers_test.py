@@ -581,19 +581,21 @@ CASES.extend([
     ('an entry of the forms left in code without its reason',
      append(FORMS_LEFT, 'CTVWall::CTVWall\n'),
      FORMS_LEFT + ':3: an entry is a class\'s function and its reason'),
-    ('rows per entry, names made from data, windows of their own and a form left in code',
+    ('rows per entry, a row class made in a loop, names made from data, windows of their own',
      append('app/monitor/Live.cpp',
             'void CLiveList::Fill(const QStringList &entries)\n{\n'
             '    m_list->setObjectName(QStringLiteral("list"));\n'
             '    for (const QString &entry : entries) {\n        auto *row = new QWidget(m_list);\n'
             '        row->setObjectName(QStringLiteral("row"));\n        auto *name = new QLabel(entry, row);\n'
             '        name->setObjectName(QStringLiteral("name"));\n        auto *close = new QToolButton(row);\n'
-            '        close->setObjectName(QStringLiteral("closeBtn"));\n    }\n'
+            '        close->setObjectName(QStringLiteral("closeBtn"));\n        new CRowCell(row);\n    }\n'
             '    for (int i = 0; i < m_count; ++i)\n        new QLabel(m_list);\n'
             '    m_screen->setObjectName(QStringLiteral("screen%1").arg(m_count));\n'
             '    m_title->setObjectName(QStringLiteral("title_") + m_name);\n'
             '    auto *menu = new QMenu(this);\n    auto *ask = new QMessageBox(this);\n'
-            '    auto *more = new QDialog(this);\n    new QVBoxLayout(more);\n}\n'),
+            '    auto *more = new QDialog(this);\n    new QVBoxLayout(more);\n}\n'
+            'CRowCell::CRowCell(QWidget *parent) : QWidget(parent)\n{\n    auto *layout = new QHBoxLayout(this);\n'
+            '    layout->addWidget(new QToolButton(this));\n    layout->addWidget(new QToolButton(this));\n}\n'),
      None),
 ])
 
