@@ -13,6 +13,7 @@
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 #include "TraceLog.h"
+#include "ui_DeviceTreeWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
@@ -65,44 +65,31 @@ QString DeviceText(const _DEVICE_INFO &device)
 
 } // namespace
 
-CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent)
+CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) :
+    QWidget(parent), m_ui(std::make_unique<Ui_CDeviceTreeWidget>())
 {
-    setObjectName(QStringLiteral("CDeviceTreeWidget"));
-    resize(200, 507);
-    setMaximumWidth(200);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setObjectName(QStringLiteral("verticalLayout"));
-    m_layout->setSpacing(0);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new CMyFilterTreeView(this);
-    m_view->setObjectName(QStringLiteral("m_devTreeView"));
-    m_view->setMaximumWidth(241);
-    m_view->setProperty("showDropIndicator", true);
-    m_view->header()->setDefaultSectionSize(0);
-    m_layout->addWidget(m_view);
+    m_ui->setupUi(this);
 
     m_items = new QMyTreeWidget(this);
     m_items->setColumnCount(1);
     m_items->hide();
-    m_view->setModel(m_items->model());
+    m_ui->m_devTreeView->setModel(m_items->model());
 
     CGlobalAppData *app = CGlobalAppData::Instance();
     if (app->GetOEMType() == 2)
         setStyleSheet(QStringLiteral("background:rgb(0,0,0);color:rgb(255,255,255);"));
     else
         setStyleSheet(app->GetUIStyleSheet(QStringLiteral("/MultiView/MAIN_BKGround"), CAppSkin::kOemStyleFile));
-    m_view->setFocusPolicy(Qt::NoFocus);
-    m_view->m_bDefaultDoubleClick = false;
-    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_view->header()->setStretchLastSection(false);
+    m_ui->m_devTreeView->m_bDefaultDoubleClick = false;
+    m_ui->m_devTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_ui->m_devTreeView->header()->setStretchLastSection(false);
     const CSkinValues &skin = app->Skin();
     setFixedWidth(skin.mainSideWidth - skin.mainSideMargins.left() - skin.mainSideMargins.right());
-    m_layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    m_layout->setSizeConstraint(QLayout::SetMaximumSize);
+    m_ui->verticalLayout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    connect(m_view, &QAbstractItemView::doubleClicked, this, &CDeviceTreeWidget::OnNMDblclkTree1);
-    connect(m_view, &CMyFilterTreeView::rightClicked, this, &CDeviceTreeWidget::OnClickTreeItem);
-    connect(m_view, &CMyFilterTreeView::leftClicked, this, &CDeviceTreeWidget::OnLeftClickTreeItem);
+    connect(m_ui->m_devTreeView, &QAbstractItemView::doubleClicked, this, &CDeviceTreeWidget::OnNMDblclkTree1);
+    connect(m_ui->m_devTreeView, &CMyFilterTreeView::rightClicked, this, &CDeviceTreeWidget::OnClickTreeItem);
+    connect(m_ui->m_devTreeView, &CMyFilterTreeView::leftClicked, this, &CDeviceTreeWidget::OnLeftClickTreeItem);
     // Emitted on the message thread: the tree changes on the GUI thread only.
     connect(this, &CDeviceTreeWidget::OnCreateDevChannelItem, this, &CDeviceTreeWidget::slot_CreateDevChannelItem,
             Qt::QueuedConnection);
@@ -115,7 +102,7 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent)
 
     ReadXmlNodeToTree();
     if (QTreeWidgetItem *top = m_items->topLevelItem(0))
-        m_view->expand(ViewIndex(top));
+        m_ui->m_devTreeView->expand(ViewIndex(top));
 }
 
 CDeviceTreeWidget::~CDeviceTreeWidget()
@@ -124,10 +111,15 @@ CDeviceTreeWidget::~CDeviceTreeWidget()
         DeleteDevTreeItem(m_items->topLevelItem(0), true);
 }
 
+CMyFilterTreeView *CDeviceTreeWidget::View() const
+{
+    return m_ui->m_devTreeView;
+}
+
 QModelIndex CDeviceTreeWidget::ViewIndex(QTreeWidgetItem *item) const
 {
     const QModelIndex source = m_items->indexFromItem(item);
-    auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_view->model());
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_ui->m_devTreeView->model());
     return proxy ? proxy->mapFromSource(source) : source;
 }
 
@@ -135,7 +127,7 @@ QTreeWidgetItem *CDeviceTreeWidget::ItemAt(const QModelIndex &viewIndex) const
 {
     if (!viewIndex.isValid())
         return nullptr;
-    auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_view->model());
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(m_ui->m_devTreeView->model());
     return m_items->itemFromIndex(proxy ? proxy->mapToSource(viewIndex) : viewIndex);
 }
 
@@ -301,7 +293,7 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devItem, long devId, int
         item->addChild(NewItem(node, text, Icon(kIconAlarm, kStateDisconnected)));
     }
     if (!ipCamera)
-        m_view->expand(ViewIndex(item));
+        m_ui->m_devTreeView->expand(ViewIndex(item));
 }
 
 void CDeviceTreeWidget::slot_SetDevImage(void *devItem, int state, bool ipCamera)
@@ -414,8 +406,8 @@ void CDeviceTreeWidget::OnLeftClickTreeItem(const QModelIndex &index, QMouseEven
     if (!node || node->kind != kGroup)
         return;
     qCDebug(lcTrace) << "-------------" << event->position().x();
-    if (event->position().x() >= m_view->visualRect(index).left())
-        m_view->setExpanded(index, !m_view->isExpanded(index));
+    if (event->position().x() >= m_ui->m_devTreeView->visualRect(index).left())
+        m_ui->m_devTreeView->setExpanded(index, !m_ui->m_devTreeView->isExpanded(index));
 }
 
 bool CDeviceTreeWidget::AskRecording()
@@ -466,7 +458,7 @@ void CDeviceTreeWidget::OpenChannel(long devId, int channel, int streamType, boo
 
 void CDeviceTreeWidget::OnNMDblclkTree1(const QModelIndex &)
 {
-    QTreeWidgetItem *item = ItemAt(m_view->currentIndex());
+    QTreeWidgetItem *item = ItemAt(m_ui->m_devTreeView->currentIndex());
     const TreeNode_Info *node = Node(item);
     if (!node)
         return;
@@ -499,7 +491,7 @@ void CDeviceTreeWidget::OnNMDblclkTree1(const QModelIndex &)
 
 void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
 {
-    QTreeWidgetItem *item = ItemAt(m_view->currentIndex());
+    QTreeWidgetItem *item = ItemAt(m_ui->m_devTreeView->currentIndex());
     const TreeNode_Info *node = Node(item);
     if (!node || node->kind == kGroup)
         return;
@@ -623,7 +615,7 @@ void CDeviceTreeWidget::OpenAllChannels(long devId, int streamType)
 
 void CDeviceTreeWidget::Onmenutriggered(QAction *action)
 {
-    QTreeWidgetItem *item = ItemAt(m_view->currentIndex());
+    QTreeWidgetItem *item = ItemAt(m_ui->m_devTreeView->currentIndex());
     const TreeNode_Info *node = Node(item);
     if (!node || !action)
         return;

@@ -16,7 +16,7 @@ class QAction;
 class QMouseEvent;
 class QMyTreeWidget;
 class QTreeWidgetItem;
-class QVBoxLayout;
+class Ui_CDeviceTreeWidget;
 
 // What an item of the device tree stands for.
 struct TreeNode_Info
@@ -58,7 +58,7 @@ public:
     // The node of an item the tree holds, or null.
     const TreeNode_Info *Node(const QTreeWidgetItem *item) const;
     QMyTreeWidget *ItemTree() const { return m_items; }
-    CMyFilterTreeView *View() const { return m_view; }
+    CMyFilterTreeView *View() const;
     // The view's index of an item.
     QModelIndex ViewIndex(QTreeWidgetItem *item) const;
 
@@ -105,8 +105,7 @@ private:
     static bool AskPolling();
     static bool ActivePaneRecords(int pane, bool *tour);
 
-    QVBoxLayout *m_layout = nullptr;
-    CMyFilterTreeView *m_view = nullptr;
+    std::unique_ptr<Ui_CDeviceTreeWidget> m_ui;
     QMyTreeWidget *m_items = nullptr;
     std::map<const QTreeWidgetItem *, std::unique_ptr<TreeNode_Info>> m_nodes;
 };

@@ -32,12 +32,15 @@ window outside its own functions that take or build one
 to a function not declared with it (a template, a generic lambda). And it
 fails on an include, by its bare file name, of a header whose name exists in
 two folders. And it fails on a fixed form built in code under app/: a
-function (a constructor, a method it calls such as SetupUi, a helper, a
-lambda) that gives three objects or more literal object names outside a loop
-over data, unless its class is one of FORMS_LEFT_IN_CODE. Usage:
+function (a constructor, a method it calls such as SetupUi, a helper of its
+file or of another, a template, a lambda) that gives three objects or more
+object names held in literals or constants, or makes three of Qt's widgets
+or layouts, outside a loop over data, unless FORMS_LEFT_IN_CODE lists its
+class and function; and on an entry of that list that no form needs. Usage:
 check_layers.py
 <source root>
 """
+import bisect
 import os
 import re
 import sys
@@ -257,6 +260,17 @@ def _blank_comments_and_literals(text):
     return ''.join(pieces)
 
 
+_sources = {}
+
+
+def source_of(path):
+    """A file's text, read once: several checks read the same files."""
+    text = _sources.get(path)
+    if text is None:
+        text = _sources[path] = open(path, encoding='utf-8', errors='replace').read()
+    return text
+
+
 def code_files(top, holding=None):
     """Each source file below top, in order (only those whose text holds the
     word holding, when given): its path, its text, and its text with
@@ -266,7 +280,7 @@ def code_files(top, holding=None):
         for f in sorted(files):
             if f.endswith(('.h', '.cpp')):
                 path = os.path.join(dirpath, f)
-                source = open(path, encoding='utf-8', errors='replace').read()
+                source = source_of(path)
                 if holding is None or holding in source:
                     yield path, source, code_only(source)
 
@@ -382,7 +396,7 @@ def bare_twice_named(root):
                     hits = [m for m in form_header.finditer(source) if m.group(1).strip() in twice]
                     names = [m.group(1).strip() for m in hits]
                 elif f.endswith(('.h', '.cpp')):
-                    source = open(path, encoding='utf-8', errors='replace').read()
+                    source = source_of(path)
                     code = code_only(source)
                     # An include inside a comment is blanked in code.
                     hits = [m for m in written.finditer(source)
@@ -783,22 +797,21 @@ def literal_lookups(folders):
 problems.extend(literal_lookups(['app', 'libs']))
 
 
-# The widgets that stay built in code, by class, each with its reason; every
-# other fixed form of the program is a Designer form (.ui).
-FORMS_LEFT_IN_CODE = {
-    'CAlarmNoticeBar': 'the status bar\'s ticker: an icon, a caption and the rolling text it drives itself',
-    'CGridPanelItem': 'a TV-wall monitor, made for each monitor of the stored wall, with a screen per division',
-    'CPlayBackDlg': 'the tool box, result frame, download row and panes the playback page adds to its form',
-    'CTVWall': 'the scroll area and the resize frame the TV-wall page puts around its grid',
-    'CDeviceTreeWidget': 'the tree view the live page\'s device list adds to the section that holds it',
-    'CMyTableItem': 'the frame of a row the tables add for each entry, with a header cell per column',
-    'CPersonnelManagePage': 'the tool box, the edit card and the scrolling list of user cards the users page '
-                            'adds to its form',
-}
+# The fixed forms that stay built in code, by class and function, each with
+# its reason: a file of the tree, one 'Class::Function reason' a line ('#'
+# starts a comment). Every other fixed form of the program is a Designer form
+# (.ui), and an entry that no form built in code needs fails.
+FORMS_LEFT_IN_CODE = 'tools/layers/forms_left_in_code.txt'
 
-# How many objects one function may name with literals before it is taken
-# for a fixed form built in code.
+# How many objects one function may name with literals, or make, before it is
+# taken for a fixed form built in code.
 FORM_IN_CODE_NAMES = 3
+
+# Qt's widgets and layouts that a form is made of; a window of its own (a
+# dialog, a menu, a message box) is no part of one.
+QT_FORM_CLASS = re.compile(r'Q\w*(?:Widget|Frame|Label|Button|Edit|Box|Area|Splitter|View|Bar|Slider|Layout|Dial'
+                           r'|Number)|QSpacerItem')
+QT_WINDOW_CLASS = re.compile(r'Q\w*Dialog|QMainWindow|QMenu|QMessageBox|QWizard')
 
 NAMING = re.compile(r'\bsetObjectName\s*\(')
 LOOP = re.compile(r'\b(?:for|while)\s*\(|\bdo\s*\{')
@@ -808,6 +821,42 @@ NOT_FUNCTIONS = {'if', 'for', 'while', 'switch', 'catch', 'return', 'sizeof', 'd
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 ONLY_LITERAL = re.compile(r'\s*(?:QT_TR_NOOP\s*\(\s*)?"[^"]*"\s*\)?\s*')
 EACH = re.compile(r'\(\s*(?:const\s+)?[\w:<>\s*&]*?([A-Za-z_]\w*)\s*:(?!:)(.*)\)\s*$', re.S)
+MADE = re.compile(r'\bnew\s+(?:[A-Za-z_]\w*\s*::\s*)*([A-Za-z_]\w*)\s*[({]')
+MADE_QT = re.compile(r'\bnew\s+(Q\w*)\s*[({]')
+# A call by a bare name (or through this), its template arguments passed over.
+CALL = re.compile(r'(?<![\w.>:~])(?:this\s*->\s*)?([A-Za-z_]\w*)\s*(?:<[^<>;(){}]*>\s*)?\(')
+IDENTIFIER = re.compile(r'\b[A-Za-z_]\w*\b')
+# A constant that holds one literal: "const char kName[] = "...";",
+# "constexpr auto kName = QLatin1String("...");" and the like.
+CONSTANT = re.compile(r'\b(?:const|constexpr)\b[^;={}()]*?\b([A-Za-z_]\w*)\s*(?:\[\s*\]\s*)?(?:=\s*|(?=\{))'
+                      r'(?:[A-Za-z_][\w:]*\s*)?[({]?\s*("[^"\n]*")\s*[)}]?\s*;')
+BRACKET = re.compile(r'[][(){}]')
+
+
+class Shape:
+    """The brackets of a code text: where each opening one closes (the end of
+    the text when it does not) and the one around it (-1 at the top)."""
+
+    def __init__(self, text):
+        self.close, self.parent, self.opens = {}, {}, []
+        stack = []
+        for m in BRACKET.finditer(text):
+            i = m.start()
+            if text[i] in '([{':
+                self.parent[i] = stack[-1] if stack else -1
+                stack.append(i)
+                self.opens.append(i)
+            elif stack:
+                self.close[stack.pop()] = i
+        for o in stack:
+            self.close[o] = len(text)
+
+    def around(self, pos):
+        """The innermost bracket that holds pos; -1 at the top."""
+        o = self.opens[bisect.bisect_left(self.opens, pos) - 1] if self.opens and self.opens[0] < pos else -1
+        while o >= 0 and self.close[o] < pos:
+            o = self.parent[o]
+        return o
 
 
 def parameter_names(params):
@@ -820,181 +869,387 @@ def parameter_names(params):
     return names
 
 
-def bodies_of(text):
-    """Every function and lambda body of a file, as (opening, closing, name,
-    class, parameter names, where its name stands); name None for a lambda
-    that no variable holds."""
-    found = []
-    for i, c in enumerate(text):
-        if c != '{':
+class Body:
+    """A function's or a lambda's body in a file: its brackets, its name
+    (None for a lambda that no variable holds), its class, its parameter
+    names, where its name stands, and the function it is listed by (a
+    lambda's is the function it is written in)."""
+
+    def __init__(self, form_file, first, last, name, cls, params, at, listed_as, is_lambda):
+        self.file, self.first, self.last, self.name, self.cls = form_file, first, last, name, cls
+        self.params, self.at, self.listed_as, self.is_lambda = params, at, listed_as, is_lambda
+        self.names, self.made = [], []  # its own, outside loops over data
+
+
+def owner_of(text, shape, o, kinds):
+    """code_owner for the bracket at o, walking its shape: (class, function)
+    of the outermost function around it and the bracket itself. kinds caches
+    what each bracket opens."""
+    chain = []
+    while o >= 0:
+        chain.append(o)
+        o = shape.parent[o]
+    cls = None
+    for o in reversed(chain):
+        if o not in kinds:
+            head = text[statement_start(text, o):o]
+            kind = None
+            if text[o] == '{':
+                if re.search(r'\b(?:enum|namespace)\b[^;]*$|\bextern\s*"[^"]*"\s*$', head):
+                    kind = ('skip',)
+                else:
+                    m = re.search(r'\b(?:class|struct|union)\s+(?:\w+\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?'
+                                  r'(?::[^;]*)?$', head)
+                    kind = ('class', m.group(1)) if m else ('function', body_name(head))
+            else:
+                m = NAME_AT_END.search(head) if text[o] == '(' else None
+                kind = ('function', m.group(1) if m else None)
+            kinds[o] = kind
+        kind = kinds[o]
+        if kind[0] == 'skip':
             continue
-        start = statement_start(text, i)
-        head = text[start:i]
-        lam = LAMBDA_HEAD.search(head)
-        if lam:
-            held = HELD_BY.search(head, 0, lam.start())
-            name, params = (held.group(1) if held else None), parameter_names(lam.group(1) or '')
-            at = start + (held or lam).start()
-        else:
-            name = body_name(head)
-            if not name or split_name(None, name)[1] in NOT_FUNCTIONS:
+        if kind[0] == 'class':
+            cls = kind[1]
+            continue
+        return split_name(cls, kind[1]) if kind[1] else (cls, None)
+    return cls, None
+
+
+class FormFile:
+    """What the form check reads of one source file: its functions' and
+    lambdas' bodies, its loops, and its arrays and constants of literals."""
+
+    def __init__(self, path, source, text):
+        self.path, self.source, self.text = path, source, text
+        self.shape = shape = Shape(text)
+        kinds = {}
+        self.bodies = []
+        for i in shape.opens:
+            if text[i] != '{':
                 continue
-            at = start + head.index(name)
-            o = head.index('(', at - start + len(name))
-            params = parameter_names(head[o:closing(head, o) + 1])
-        cls = code_owner(text, i + 1)[0]
-        if name and not lam:
-            cls, name = split_name(cls, name)
-        found.append((i, closing(text, i), name, cls, params, at))
-    return found
+            start = statement_start(text, i)
+            head = text[start:i]
+            lam = LAMBDA_HEAD.search(head)
+            if lam:
+                held = HELD_BY.search(head, 0, lam.start())
+                name, params = (held.group(1) if held else None), parameter_names(lam.group(1) or '')
+                at = start + (held or lam).start()
+            else:
+                name = body_name(head)
+                if not name or split_name(None, name)[1] in NOT_FUNCTIONS:
+                    continue
+                at = start + head.index(name)
+                o = head.index('(', at - start + len(name))
+                params = parameter_names(head[o:closing(head, o) + 1])
+            cls, function = owner_of(text, shape, shape.parent[i], kinds)
+            if lam:
+                listed_as = function
+            else:
+                cls, name = split_name(cls, name)
+                listed_as = function or name
+            self.bodies.append(Body(self, i, shape.close[i], name, cls, params, at, listed_as, bool(lam)))
+        self.body_at = {b.first: b for b in self.bodies}
+        self.lists = {}  # arrays that hold only literals
+        for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\[[^\]]*\]\s*=\s*\{', text):
+            items = [text[a:b] for a, b in arguments(text, m.end() - 1) if text[a:b].strip()]
+            if items and all(ONLY_LITERAL.fullmatch(item) for item in items):
+                self.lists[m.group(1)] = self.literals(m.end() - 1, shape.close[m.end() - 1])
+        self.constants = {m.group(1): source[m.start(2) + 1:m.end(2) - 1] for m in CONSTANT.finditer(text)}
+        self.loops = []  # (first, last of its body, its header or '', where it opens); loops that run once left out
+        for m in LOOP.finditer(text):
+            if text[m.end() - 1] == '(':
+                end = shape.close[m.end() - 1]
+                header = text[m.end() - 1:end + 1]
+            else:
+                end, header = m.end() - 2, ''
+            j = end + 1
+            while j < len(text) and text[j].isspace():
+                j += 1
+            if j < len(text) and text[j] == '{':
+                loop = (j, shape.close[j], header, m.end() - 1)
+            else:
+                depth, e = 0, j
+                while e < len(text) and not (text[e] == ';' and depth <= 0):
+                    depth += text[e] in '([{'
+                    depth -= text[e] in ')]}'
+                    e += 1
+                loop = (j, e, header, m.end() - 1)
+            if not self.runs_once(loop, m.group().startswith('do')):
+                self.loops.append(loop)
+
+    def literals(self, a, b):
+        return [m.group(1) for m in LITERAL.finditer(self.source, a, b)]
+
+    def runs_once(self, loop, do):
+        """Whether a loop makes one pass whatever the data: do { } while
+        (false), a count from n to n + 1, a range of one item."""
+        first, last, header, at = loop
+        if do:
+            return bool(re.match(r'\s*while\s*\(\s*(?:false|0)\s*\)', self.text[last + 1:last + 40]))
+        each = EACH.match(header)
+        if each:
+            over = each.group(2).strip()
+            if over in self.lists:
+                return len(self.lists[over]) == 1
+            return over.startswith('{') and len([s for s in arguments(over, 0) if over[slice(*s)].strip()]) == 1
+        parts = header[1:-1].split(';')
+        start = re.search(r'([A-Za-z_]\w*)\s*(?:=\s*|\{\s*)(\d+)\s*\}?\s*$', parts[0]) if len(parts) == 3 else None
+        if not start:
+            return False
+        bound = re.fullmatch(r'\s*%s\s*(<=?|!=)\s*(\d+)\s*' % start.group(1), parts[1])
+        return bool(bound) and int(bound.group(2)) - int(start.group(2)) + (bound.group(1) == '<=') == 1
+
+    def innermost(self, pos):
+        """The innermost body around pos, or None."""
+        o = self.shape.around(pos)
+        while o >= 0 and o not in self.body_at:
+            o = self.shape.parent[o]
+        return self.body_at.get(o)
+
+    def in_loop(self, pos, body):
+        return any(first <= pos <= last and first > body.first for first, last, _, _ in self.loops)
+
+    def made_from_data(self, a, b):
+        """Whether a name is made from a value as well as a literal
+        ("planTable%1", a number or a text joined on)."""
+        return bool(re.search(r'%\d', ''.join(self.literals(a, b)))) or re.search(r'\.arg\s*\(|\+', self.text[a:b])
+
+    def fixed_list(self, a, b, body):
+        """The names a naming takes from a fixed list of literals: by an
+        index into one, or as the variable of a loop over one."""
+        text = self.text
+        indexed = re.search(r'\b([A-Za-z_]\w*)\s*\[', text[a:b])
+        if indexed and indexed.group(1) in self.lists:
+            return self.lists[indexed.group(1)]
+        for first, last, header, at in self.loops:
+            each = EACH.match(header) if first <= a <= last and first > body.first else None
+            if not each or not re.search(r'\b%s\b' % re.escape(each.group(1)), text[a:b]):
+                continue
+            over = each.group(2).strip()
+            if over in self.lists:
+                return self.lists[over]
+            if over.startswith('{'):
+                names = self.literals(at + each.start(2), at + each.end(2))
+                if names:
+                    return names
+        return None
+
+    def fixed_name(self, a, b, body, constants):
+        """The name a naming's argument text[a:b] gives: a literal, or a
+        constant that holds one (the file's own first, then a header's), not
+        made from data; None for any other."""
+        if self.made_from_data(a, b):
+            return None
+        if '"' in self.text[a:b]:
+            return self.literals(a, b)[0]
+        for m in IDENTIFIER.finditer(self.text, a, b):
+            word = m.group()
+            if word in body.params:
+                return None
+            held = self.constants.get(word, constants.get(word))
+            if held is not None:
+                return held
+        return None
 
 
-def loops_of(text):
-    """Each loop as (first, last of its body, its header or '')."""
-    found = []
-    for m in LOOP.finditer(text):
-        if text[m.end() - 1] == '(':
-            end = closing(text, m.end() - 1)
-            header = text[m.end() - 1:end + 1]
-        else:
-            end, header = m.end() - 2, ''
-        j = end + 1
-        while j < len(text) and text[j].isspace():
-            j += 1
-        if j < len(text) and text[j] == '{':
-            found.append((j, closing(text, j), header, m.end() - 1))
-            continue
-        depth, e = 0, j
-        while e < len(text) and not (text[e] == ';' and depth <= 0):
-            depth += text[e] in '([{'
-            depth -= text[e] in ')]}'
-            e += 1
-        found.append((j, e, header, m.end() - 1))
-    return found
+def is_widget(cls):
+    """Whether a class made with new is one of Qt's widgets or layouts of a
+    form (a class of the tree is a section or a row of its own)."""
+    return bool(QT_FORM_CLASS.fullmatch(cls)) and not QT_WINDOW_CLASS.fullmatch(cls)
 
 
 def fixed_forms_in_code(root):
     """The functions under app/ (a constructor, a method it calls such as
     SetupUi, a helper, a lambda) that build a fixed form in code: that give
-    FORM_IN_CODE_NAMES objects or more literal object names outside a loop
-    over data, themselves or through the functions of their file they call.
-    A name counts where a literal reaches setObjectName, or a helper or a
+    FORM_IN_CODE_NAMES objects or more literal object names, or make that
+    many widgets and layouts, outside a loop over data, themselves or
+    through the functions they call, of their file or of another (a helper
+    of no class, or of theirs). A name counts where a literal, or a constant
+    that holds one, reaches setObjectName, or a helper, a template or a
     lambda that names what it makes after its parameter; a loop over a fixed
-    list of literal names counts each name. Only the classes of
-    FORMS_LEFT_IN_CODE may; the function that reaches the count first is
-    named, not those that call it."""
+    list of literal names counts each name, and a loop that runs once is no
+    loop. What a class makes without naming is no form when the tree makes
+    its objects in a loop over data: it is a row made for each entry. Only
+    the functions FORMS_LEFT_IN_CODE lists may; the function that
+    reaches the count first is named, not those that call it. And an entry of
+    the list that no such function needs."""
     found = []
-    for path, source, text in code_files(os.path.join(root, 'app'), 'setObjectName'):
-        bodies = bodies_of(text)
-        loops = loops_of(text)
+    listed = os.path.join(root, FORMS_LEFT_IN_CODE)
+    allowed = {}  # Class::Function -> its line
+    if not os.path.isfile(listed):
+        found.append('the forms left in code are not where this script looks: ' + FORMS_LEFT_IN_CODE)
+    else:
+        for n, line in enumerate(open(listed, encoding='utf-8'), 1):
+            line = line.strip()
+            if not line or line.startswith('#'):
+                continue
+            m = re.fullmatch(r'((?:[A-Za-z_]\w*::)?~?[A-Za-z_]\w*)\s+(\S.*)', line)
+            if m:
+                allowed[m.group(1)] = n
+            else:
+                found.append('%s:%d: an entry is a class\'s function and its reason' % (FORMS_LEFT_IN_CODE, n))
 
-        def innermost(pos):
-            inside = [b for b in bodies if b[0] < pos < b[1]]
-            return max(inside, key=lambda b: b[0]) if inside else None
+    everything = list(code_files(os.path.join(root, 'app')))
 
-        def literals(a, b):
-            return [m.group(1) for m in LITERAL.finditer(source, a, b)]
+    def makes_widgets(text):
+        return 'new' in text and any(is_widget(m.group(1)) for m in MADE_QT.finditer(text))
 
-        def in_loop(pos, body):
-            return any(first <= pos <= last and first > body[0] for first, last, _, _ in loops)
+    files = {path: FormFile(path, source, text) for path, source, text in everything
+             if 'setObjectName' in source or makes_widgets(text)}
+    constants = {}  # those of the headers, which any file may use
+    for path, source, text in everything:
+        if path.endswith('.h') and '"' in text:
+            for m in CONSTANT.finditer(text):
+                constants.setdefault(m.group(1), source[m.start(2) + 1:m.end(2) - 1])
 
-        def made_from_data(a, b):
-            """Whether a name is made from a value as well as a literal
-            ("planTable%1", a number or a text joined on)."""
-            return bool(re.search(r'%\d', ''.join(literals(a, b)))) or re.search(r'\.arg\s*\(|\+', text[a:b])
-
-        # Arrays that hold only literals.
-        lists = {}
-        for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\[[^\]]*\]\s*=\s*\{', text):
-            items = [text[a:b] for a, b in arguments(text, m.end() - 1) if text[a:b].strip()]
-            if items and all(ONLY_LITERAL.fullmatch(item) for item in items):
-                lists[m.group(1)] = literals(m.end() - 1, closing(text, m.end() - 1))
-
-        def fixed_list(a, b, body):
-            """The names a naming takes from a fixed list of literals: by an
-            index into one, or as the variable of a loop over one."""
-            indexed = re.search(r'\b([A-Za-z_]\w*)\s*\[', text[a:b])
-            if indexed and indexed.group(1) in lists:
-                return lists[indexed.group(1)]
-            for first, last, header, at in loops:
-                each = EACH.match(header) if first <= a <= last and first > body[0] else None
-                if not each or not re.search(r'\b%s\b' % re.escape(each.group(1)), text[a:b]):
-                    continue
-                over = each.group(2).strip()
-                if over in lists:
-                    return lists[over]
-                if over.startswith('{'):
-                    names = literals(at + each.start(2), at + each.end(2))
-                    if names:
-                        return names
-            return None
-
-        namers = set()  # what names the objects it makes after a parameter
-        namings = []  # (body, where, names)
-        for m in NAMING.finditer(text):
-            spans = arguments(text, m.end() - 1)
-            body = innermost(m.start())
+    def own_namings(f):
+        namers = []
+        for m in NAMING.finditer(f.text):
+            spans = arguments(f.text, m.end() - 1)
+            body = f.innermost(m.start())
             if not spans or body is None:
                 continue
             a, b = spans[0]
-            listed = fixed_list(a, b, body)
-            if listed:
-                namings.append((body, m.start(), listed))
-            elif '"' in text[a:b]:
-                if not in_loop(m.start(), body) and not made_from_data(a, b):
-                    namings.append((body, m.start(), literals(a, b)[:1]))
-            elif body[2] and any(re.search(r'\b%s\b' % re.escape(p), text[a:b]) for p in body[4]):
-                namers.add(body[2])
-        if namers:
-            call = re.compile(r'(?<![\w.>:])(%s)\s*(?:<[^<>;()]*>\s*)?\(' % '|'.join(sorted(map(re.escape, namers))))
-            for m in call.finditer(text):
-                body = innermost(m.start())
-                if body is None or in_loop(m.start(), body):
-                    continue
-                given = [s for s in arguments(text, m.end() - 1) if '"' in text[s[0]:s[1]]]
-                if given and not made_from_data(*given[0]):
-                    namings.append((body, m.start(), literals(*given[0])[:1]))
-
-        own = {}
-        for body, _, names in sorted(namings, key=lambda n: n[1]):
-            own.setdefault(body[0], []).extend(names)
-        by_name = {}
-        for body in bodies:
-            if body[2] and body[2] not in namers:
-                by_name.setdefault(body[2], []).append(body)
-        call = re.compile(r'(?<![\w.>:])(?:this\s*->\s*)?(%s)\s*\(' % '|'.join(sorted(map(re.escape, by_name)))) \
-            if by_name else None
-
-        def callees(body):
-            """The functions and lambdas of the file that body calls itself,
-            outside loops."""
-            if call is None:
-                return []
-            return [c for m in call.finditer(text, body[0], body[1])
-                    if innermost(m.start()) is body and not in_loop(m.start(), body)
-                    for c in by_name[m.group(1)] if c is not body]
-
-        totals = {}
-
-        def total(body, seen=()):
-            if body[0] not in totals:
-                names = list(own.get(body[0], []))
-                for callee in callees(body):
-                    if callee[0] not in seen:
-                        names.extend(total(callee, seen + (body[0],)))
-                totals[body[0]] = names
-            return totals[body[0]]
-
-        for body in bodies:
-            names = total(body)
-            if len(names) < FORM_IN_CODE_NAMES or body[3] in FORMS_LEFT_IN_CODE \
-                    or any(len(total(c)) >= FORM_IN_CODE_NAMES for c in callees(body)):
+            listed_names = f.fixed_list(a, b, body)
+            if listed_names:
+                body.names.extend(listed_names)
                 continue
-            what = '::'.join(n for n in (body[3], body[2]) if n) if body[2] else 'a lambda'
-            found.append('%s:%d: %s builds a fixed form in code (%d objects named %s); make it a Designer '
-                         'form (.ui), or list its class in FORMS_LEFT_IN_CODE with the reason'
-                         % (os.path.relpath(path, root), source.count('\n', 0, body[5]) + 1, what, len(names),
-                            ', '.join(names)))
+            name = f.fixed_name(a, b, body, constants)
+            if name is not None:
+                if not f.in_loop(m.start(), body):
+                    body.names.append(name)
+            elif body.name and any(re.search(r'\b%s\b' % re.escape(p), f.text[a:b]) for p in body.params):
+                namers.append(body)
+        for m in MADE.finditer(f.text):
+            body = f.innermost(m.start())
+            if body is not None and is_widget(m.group(1)) and not f.in_loop(m.start(), body):
+                body.made.append(m.group(1))
+        return namers
+
+    # What a helper offers callers in other files: a maker that names after
+    # its parameter, or a function that names or makes objects itself.
+    namers = {}  # (file, name) -> body; (None, name) for one other files may call
+    for f in files.values():
+        for body in own_namings(f):
+            namers[(f.path, body.name)] = body
+            if not body.is_lambda:
+                namers.setdefault((None, body.name), body)
+    offered = {}  # name -> the classes of the functions so named (None: of none)
+    for f in files.values():
+        for body in f.bodies:
+            if not body.is_lambda and body.name and (body.names or body.made):
+                offered.setdefault(body.name, set()).add(body.cls)
+    for (p, name), body in namers.items():
+        if p is None:
+            offered.setdefault(name, set()).add(body.cls)
+    if offered:
+        callers = re.compile(r'\b(%s)\s*[(<]' % '|'.join(sorted(map(re.escape, offered))))
+        for path, source, text in everything:
+            if path in files:
+                continue
+            for m in callers.finditer(text):
+                if any(c is None or c + '::' in text for c in offered[m.group(1)]):
+                    files[path] = f = FormFile(path, source, text)
+                    for body in own_namings(f):
+                        namers[(f.path, body.name)] = body
+                    break
+
+    by_name = {}  # (file, name) -> bodies; (None, name) for those of every file but lambdas
+    for f in files.values():
+        for body in f.bodies:
+            if body.name and (f.path, body.name) not in namers:
+                by_name.setdefault((f.path, body.name), []).append(body)
+                if not body.is_lambda:
+                    by_name.setdefault((None, body.name), []).append(body)
+
+    calls = {}  # body -> the bodies it calls outside loops, once for each call
+
+    def callees(body):
+        if body not in calls:
+            f, found_calls = body.file, []
+            for m in CALL.finditer(f.text, body.first, body.last):
+                if f.innermost(m.start()) is not body or f.in_loop(m.start(), body):
+                    continue
+                name = m.group(1)
+                if (f.path, name) in by_name:
+                    found_calls.extend(c for c in by_name[(f.path, name)] if c is not body)
+                elif (None, name) in by_name and (f.path, name) not in namers:
+                    found_calls.extend(c for c in by_name[(None, name)]
+                                       if c.file is not f and c.cls in (None, body.cls))
+            calls[body] = found_calls
+        return calls[body]
+
+    # The names a call of a maker gives: its literal or constant argument.
+    for f in files.values():
+        own = {b.name for b in f.bodies}
+        for m in CALL.finditer(f.text):
+            maker = namers.get((f.path, m.group(1))) or namers.get((None, m.group(1)))
+            body = f.innermost(m.start()) if maker else None
+            if body is None or body is maker or f.in_loop(m.start(), body):
+                continue
+            if maker.file is not f and (m.group(1) in own or maker.cls not in (None, body.cls)):
+                continue  # a function of the file's own, or another class's
+            for a, b in arguments(f.text, m.end() - 1):
+                name = f.fixed_name(a, b, body, constants) if a < b else None
+                if name is not None:
+                    body.names.append(name)
+                    break
+
+    totals = {}
+
+    def total(body, seen=()):
+        if body not in totals:
+            names, made = list(body.names), list(body.made)
+            for callee in callees(body):
+                if callee not in seen:
+                    n, k = total(callee, seen + (body,))
+                    names.extend(n)
+                    made.extend(k)
+            totals[body] = names, made
+        return totals[body]
+
+    def reaches(body):
+        names, made = total(body)
+        return len(names) >= FORM_IN_CODE_NAMES or len(made) >= FORM_IN_CODE_NAMES
+
+    first_to_reach = [body for f in sorted(files.values(), key=lambda f: f.path) for body in f.bodies
+                      if reaches(body) and not any(reaches(c) for c in callees(body))]
+    # A class whose objects the tree makes in a loop over data is a row made
+    # for each entry: what it makes without naming is no fixed form.
+    unnamed = {b.cls for b in first_to_reach if b.cls and len(total(b)[0]) < FORM_IN_CODE_NAMES}
+    rows = set()
+    if unnamed:
+        making = re.compile(r'\bnew\s+(%s)\s*[({]' % '|'.join(sorted(map(re.escape, unnamed))))
+        for path, source, text in everything:
+            f = None
+            for m in making.finditer(text):
+                f = f or files.get(path) or FormFile(path, source, text)
+                body = f.innermost(m.start())
+                if body is not None and f.in_loop(m.start(), body):
+                    rows.add(m.group(1))
+
+    used = set()
+    for body in first_to_reach:
+        f = body.file
+        if body.cls in rows and len(total(body)[0]) < FORM_IN_CODE_NAMES:
+            continue
+        key = '::'.join(n for n in (body.cls, body.listed_as) if n) if body.listed_as else None
+        if key in allowed:
+            used.add(key)
+            continue
+        names, made = total(body)
+        if len(names) >= FORM_IN_CODE_NAMES:
+            what = '%d objects named %s' % (len(names), ', '.join(names))
+        else:
+            what = '%d objects made: %s' % (len(made), ', '.join(made))
+        where = '::'.join(n for n in (body.cls, body.name) if n) if body.name else 'a lambda'
+        found.append('%s:%d: %s builds a fixed form in code (%s); make it a Designer form (.ui), or list '
+                     'it in %s with the reason'
+                     % (os.path.relpath(f.path, root), f.source.count('\n', 0, body.at) + 1, where, what,
+                        FORMS_LEFT_IN_CODE))
+    for key in sorted(set(allowed) - used, key=allowed.get):
+        found.append('%s:%d: %s builds no fixed form in code; take it off the list'
+                     % (FORMS_LEFT_IN_CODE, allowed[key], key))
     return found
 
 

@@ -475,9 +475,26 @@ CASES.extend([
 
 # A fixed form is a Designer form: a function naming three objects or more
 # with literals, itself, through a make-and-name helper or lambda, through
-# the helpers it calls or from a fixed list of names, fails; rows made per
-# entry, names made from data and the classes listed with their reasons pass.
+# the helpers it calls (of its file or another) or from a fixed list of
+# names, or making three widgets or layouts, fails; rows made per entry,
+# names made from data and the functions listed with their reasons pass.
+FORMS_LEFT = 'tools/layers/forms_left_in_code.txt'
+TREE.update({
+    FORMS_LEFT: ('# The forms left in code.\n'
+                 'CAlarmNoticeBar::CAlarmNoticeBar the status bar\'s ticker, which drives its own rolling text\n'),
+    'app/monitor/Ticker.cpp': ('CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent) : QWidget(parent)\n{\n'
+                               '    setObjectName(QStringLiteral("m_alarmNoticeBar"));\n'
+                               '    const auto label = [this](const char *name) {\n'
+                               '        auto *made = new QLabel(this);\n'
+                               '        made->setObjectName(QLatin1String(name));\n        return made;\n    };\n'
+                               '    m_lbIcon = label("m_lbIcon");\n    m_lbNotice = label("m_lbNotice");\n}\n'),
+    'app/controls/ButtonRow.h': 'void AddButtonRow(QWidget *body, QToolButton *&ok, QToolButton *&cancel);\n',
+    'app/controls/Make.h': ('template <class W> W *Made(QWidget *parent, const char *name)\n{\n'
+                            '    auto *made = new W(parent);\n    made->setObjectName(QLatin1String(name));\n'
+                            '    return made;\n}\n'),
+})
 FORM = ' builds a fixed form in code (3 objects named %s)'
+MADE = ' builds a fixed form in code (3 objects made: %s)'
 CASES.extend([
     ('a form built in a constructor',
      append('app/monitor/Live.cpp',
@@ -507,6 +524,32 @@ CASES.extend([
             'void CLogin::AddButtons()\n{\n    m_ok = Named(new QToolButton(this), "m_OKBtn");\n'
             '    m_cancel = Named(new QToolButton(this), "m_CancelBtn");\n}\n'),
      line_after('app/playback/Panel.cpp', 8) + ': CLogin::CLogin' + FORM % 'm_lbTitle, m_OKBtn, m_CancelBtn'),
+    ('a form split over files: a helper in another file names objects for its caller',
+     both(create('app/controls/ButtonRow.cpp',
+                 '#include "ButtonRow.h"\n'
+                 'void AddButtonRow(QWidget *body, QToolButton *&ok, QToolButton *&cancel)\n{\n'
+                 '    ok = new QToolButton(body);\n    ok->setObjectName(QStringLiteral("m_OKBtn"));\n'
+                 '    cancel = new QToolButton(body);\n    cancel->setObjectName(QStringLiteral("m_CancelBtn"));\n}\n'),
+          append('app/monitor/Live.cpp',
+                 '#include "ButtonRow.h"\nCLockDlg::CLockDlg(QWidget *parent) : QDialog(parent)\n{\n'
+                 '    m_tips = new QLabel(this);\n    m_tips->setObjectName(QStringLiteral("Text_Tips"));\n'
+                 '    AddButtonRow(this, m_ok, m_cancel);\n}\n')),
+     line_after('app/monitor/Live.cpp', 2) + ': CLockDlg::CLockDlg' + FORM % 'Text_Tips, m_OKBtn, m_CancelBtn'),
+    ('a form named through a make-and-name template of a header',
+     create('app/playback/Bar.cpp',
+            '#include "Make.h"\nCBar::CBar(QWidget *parent) : QWidget(parent)\n{\n'
+            '    m_play = Made<QToolButton>(this, "m_btnPlay");\n    m_stop = Made<QToolButton>(this, "m_btnStop");\n'
+            '    m_time = Made<QLabel>(this, "m_lbTime");\n}\n'),
+     'app/playback/Bar.cpp:2: CBar::CBar' + FORM % 'm_btnPlay, m_btnStop, m_lbTime'),
+    ('a form whose names constants hold, of its file and of a header',
+     both(append('app/monitor/LiveHost.h', 'constexpr const char *kAskName = "CAsk";\n'),
+          append('app/monitor/Live.cpp',
+                 'namespace {\nconstexpr char kOk[] = "m_OKBtn";\n'
+                 'const QString kCancel = QStringLiteral("m_CancelBtn");\n}\n'
+                 'CAsk::CAsk(QWidget *parent) : QDialog(parent)\n{\n'
+                 '    setObjectName(QLatin1String(kAskName));\n    m_ok->setObjectName(QLatin1String(kOk));\n'
+                 '    m_cancel->setObjectName(kCancel);\n}\n')),
+     line_after('app/monitor/Live.cpp', 5) + ': CAsk::CAsk' + FORM % 'CAsk, m_OKBtn, m_CancelBtn'),
     ('a form whose names a loop takes from a fixed list',
      append('app/controls/Tips.cpp',
             'const char *const kTabNames[] = {"tabpage_Monitor", "tabpage_PlayBack", "tabpage_DevManage"};\n'
@@ -515,20 +558,44 @@ CASES.extend([
             '        tab->setObjectName(QString::fromLatin1(kTabNames[i]));\n    }\n}\n'),
      line_after('app/controls/Tips.cpp', 2) + ': CTabs::AddTabs'
      + FORM % 'tabpage_Monitor, tabpage_PlayBack, tabpage_DevManage'),
-    ('a row per entry, names made from data and a class left in code',
+    ('a form named in loops that run once',
+     append('app/controls/Tips.cpp',
+            'void CPane::SetupUi()\n{\n    do {\n        m_a->setObjectName(QStringLiteral("m_a"));\n'
+            '    } while (false);\n    for (int i = 0; i < 1; ++i)\n'
+            '        m_b->setObjectName(QStringLiteral("m_b"));\n'
+            '    for (QWidget *w : {m_c})\n        w->setObjectName(QStringLiteral("m_c"));\n}\n'),
+     line_after('app/controls/Tips.cpp', 1) + ': CPane::SetupUi' + FORM % 'm_a, m_b, m_c'),
+    ('a form with no object names',
+     append('app/playback/Panel.cpp',
+            'CPanel::CPanel(QWidget *parent) : QWidget(parent)\n{\n    auto *grid = new QGridLayout(this);\n'
+            '    grid->addWidget(new QLabel(this), 0, 0);\n    grid->addWidget(new QToolButton(this), 0, 1);\n}\n'),
+     line_after('app/playback/Panel.cpp', 1) + ': CPanel::CPanel' + MADE % 'QGridLayout, QLabel, QToolButton'),
+    ('a form built by a listed class in a function the list does not name',
+     append('app/monitor/Ticker.cpp',
+            'void CAlarmNoticeBar::AddMore()\n{\n    m_a->setObjectName(QStringLiteral("m_a"));\n'
+            '    m_b->setObjectName(QStringLiteral("m_b"));\n    m_c->setObjectName(QStringLiteral("m_c"));\n}\n'),
+     line_after('app/monitor/Ticker.cpp', 1) + ': CAlarmNoticeBar::AddMore' + FORM % 'm_a, m_b, m_c'),
+    ('an entry of the forms left in code that nothing needs',
+     append(FORMS_LEFT, 'CMyTableItem::CMyTableItem the frame of a row the tables add for each entry\n'),
+     FORMS_LEFT + ':3: CMyTableItem::CMyTableItem builds no fixed form in code; take it off the list'),
+    ('an entry of the forms left in code without its reason',
+     append(FORMS_LEFT, 'CTVWall::CTVWall\n'),
+     FORMS_LEFT + ':3: an entry is a class\'s function and its reason'),
+    ('rows per entry, a row class made in a loop, names made from data, windows of their own',
      append('app/monitor/Live.cpp',
             'void CLiveList::Fill(const QStringList &entries)\n{\n'
             '    m_list->setObjectName(QStringLiteral("list"));\n'
             '    for (const QString &entry : entries) {\n        auto *row = new QWidget(m_list);\n'
             '        row->setObjectName(QStringLiteral("row"));\n        auto *name = new QLabel(entry, row);\n'
             '        name->setObjectName(QStringLiteral("name"));\n        auto *close = new QToolButton(row);\n'
-            '        close->setObjectName(QStringLiteral("closeBtn"));\n    }\n'
+            '        close->setObjectName(QStringLiteral("closeBtn"));\n        new CRowCell(row);\n    }\n'
+            '    for (int i = 0; i < m_count; ++i)\n        new QLabel(m_list);\n'
             '    m_screen->setObjectName(QStringLiteral("screen%1").arg(m_count));\n'
-            '    m_title->setObjectName(QStringLiteral("title_") + m_name);\n}\n'
-            'CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent) : QWidget(parent)\n{\n'
-            '    setObjectName(QStringLiteral("m_alarmNoticeBar"));\n'
-            '    m_lbIcon->setObjectName(QStringLiteral("m_lbIcon"));\n'
-            '    m_lbNotice->setObjectName(QStringLiteral("m_lbNotice"));\n}\n'),
+            '    m_title->setObjectName(QStringLiteral("title_") + m_name);\n'
+            '    auto *menu = new QMenu(this);\n    auto *ask = new QMessageBox(this);\n'
+            '    auto *more = new QDialog(this);\n    new QVBoxLayout(more);\n}\n'
+            'CRowCell::CRowCell(QWidget *parent) : QWidget(parent)\n{\n    auto *layout = new QHBoxLayout(this);\n'
+            '    layout->addWidget(new QToolButton(this));\n    layout->addWidget(new QToolButton(this));\n}\n'),
      None),
 ])
 
