@@ -174,7 +174,7 @@ QIcon LoadingIcon(const QFont &font)
 
 } // namespace
 
-bool CEMapEditPage::addListEntry(XMLElement *mapSource)
+bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
 {
     const QString image = CMapInfoFile::TextAttribute(mapSource, "image");
     const QString path = CMapInfoFile::PicturePath(image);
@@ -191,6 +191,10 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource)
     const int ticket = ++m_entryTickets;
     entry->setData(kEntryTicketRole, ticket);
     ui->mapSourceList->addItem(entry);
+    // An added one is a change once it shows: one that cannot be read
+    // leaves the mark as it was.
+    if (added)
+        m_addedUnread.insert(ticket);
     // The picture is read off the GUI thread, whatever its size; the entry,
     // if it is still listed, takes it when it comes. One whose data cannot
     // be read ends as one unreadable from its header: not listed, its map
@@ -203,8 +207,11 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource)
             QListWidgetItem *listed = list->item(i);
             if (listed->data(kEntryTicketRole).toInt() != ticket)
                 continue;
+            const bool addedUnsaved = m_addedUnread.remove(ticket);
             if (picture.outcome == OperatorPicture::Outcome::Read) {
                 listed->setIcon(QIcon(OperatorPicture::ToPixmap(picture.image)));
+                if (addedUnsaved)
+                    m_bChanged = true;
             } else {
                 delete listed;
                 tellUnreadable(image);
@@ -272,8 +279,8 @@ void CEMapEditPage::on_newMapSource_clicked()
     if (id == 0)
         return;
     XMLElement *img = m_pDoc->AppendImg(id, dialog.name(), dialog.image(), dialog.description());
-    if (img && addListEntry(img))
-        m_bChanged = true;
+    if (img)
+        addListEntry(img, true);
 }
 
 bool CEMapEditPage::save()
@@ -291,6 +298,7 @@ void CEMapEditPage::on_saveBtn_clicked()
     if (!m_pDoc || !CDataCenter::Instance()->GetPower(RIGHT_EMAP))
         return;
     if (save()) {
+        m_addedUnread.clear();
         emit sig_updateMap();
         m_bChanged = false;
     }
@@ -320,6 +328,7 @@ void CEMapEditPage::on_backBtn_clicked()
         showMapName(m_pMapView->findMapSource(scene->m_nMapId), QT_TR_NOOP("get map's name failed!"));
     else
         ui->m_leMapName->clear();
+    m_addedUnread.clear();
     m_bChanged = false;
 }
 

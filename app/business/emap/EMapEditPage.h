@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -75,8 +76,10 @@ private:
     void applySkin();
     // Lists a map source whose picture's header passes; false when it does
     // not. Its icon comes once the picture is read; when its data then
-    // cannot be read, the entry goes and the operator is told.
-    bool addListEntry(tinyxml2::XMLElement *mapSource);
+    // cannot be read, the entry goes and the operator is told. One the
+    // operator added marks the map changed once its picture is read, unless
+    // a save or Recover came first.
+    bool addListEntry(tinyxml2::XMLElement *mapSource, bool added = false);
     // The map source of an entry of this page's list, or null.
     tinyxml2::XMLElement *listedSource(void *entry) const;
     // Tells the operator of a map picture that could not be read.
@@ -93,6 +96,9 @@ private:
     bool m_bChanged = false;
     bool m_listConnected = false;
     int m_entryTickets = 0;
+    // Entries the operator added whose pictures are still being read, by
+    // ticket; a save or Recover forgets them.
+    QSet<int> m_addedUnread;
     // Unreadable pictures still to tell while a message is open.
     QStringList m_toTell;
     bool m_telling = false;

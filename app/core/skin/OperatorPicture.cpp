@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -476,19 +477,41 @@ bool BmpEndsWhole(QFile &file)
     }
 }
 
-// A picture written as C source ends with its array's closing brace.
-bool SourceEndsWhole(QFile &file)
+// An XBM holds a value for each byte of every row: its reader hands back one
+// cut short at its full size, with no error. Its values are the "0x" and two
+// hex digits past the line naming its height, as the reader takes them;
+// whatever follows the last is not the picture's.
+bool XbmHoldsEveryRow(QFile &file, QSize size)
 {
-    const qint64 tail = std::min<qint64>(file.size(), 4096);
-    if (!file.seek(file.size() - tail))
+    const qint64 wanted = qint64((size.width() + 7) / 8) * size.height();
+    const QByteArray head = file.read(4096);
+    const qsizetype named = head.indexOf("_height");
+    const qsizetype body = named < 0 ? -1 : head.indexOf('\n', named);
+    if (body < 0 || !file.seek(body + 1))
         return false;
-    const QByteArray end = file.read(tail).trimmed();
-    return end.endsWith('}') || end.endsWith("};") || end.endsWith("} ;");
+    qint64 found = 0;
+    int matched = 0; // of "0x" and its two digits
+    for (QByteArray block = file.read(1 << 16); !block.isEmpty(); block = file.read(1 << 16)) {
+        for (const char c : block) {
+            if (matched < 2 ? c == "0x"[matched] : std::isxdigit(static_cast<uchar>(c)) != 0) {
+                if (++matched < 4)
+                    continue;
+                matched = 0;
+                if (++found == wanted)
+                    return true;
+            } else {
+                matched = c == '0' ? 1 : 0;
+            }
+        }
+    }
+    return false;
 }
 
 // Whether the file holds the picture of that kind to its end: one cut short
-// is not read, whatever its reader would make of the part it has.
-bool EndsWhole(const QString &path, const QByteArray &kind)
+// is not read, whatever its reader would make of the part it has. An XPM's
+// reader refuses one whose rows end early and stops after its last row, so
+// its own read is the check.
+bool EndsWhole(const QString &path, const QByteArray &kind, QSize size)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -499,8 +522,8 @@ bool EndsWhole(const QString &path, const QByteArray &kind)
         return JpegEndsWhole(file);
     if (kind == "bmp")
         return BmpEndsWhole(file);
-    if (kind == "xpm" || kind == "xbm")
-        return SourceEndsWhole(file);
+    if (kind == "xbm")
+        return XbmHoldsEveryRow(file, size);
     return true;
 }
 
@@ -604,7 +627,7 @@ Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, deta
     if (picture.outcome != Outcome::Read)
         return picture;
     picture.outcome = Outcome::Unreadable;
-    if (!EndsWhole(path, assessed.kind))
+    if (!EndsWhole(path, assessed.kind, picture.size))
         return picture;
     if (!target.isValid())
         target = KeptSize(picture.size);

@@ -178,6 +178,8 @@ TEST_F(EMapEdit, FirstUseToASavedFile)
               QDialog::Accepted);
     EXPECT_EQ(AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("二楼")), QDialog::Accepted);
     ASSERT_EQ(List()->count(), 2);
+    // A change once their pictures are read.
+    ASSERT_TRUE(emaptest::PicturesRead());
     EXPECT_TRUE(m_page->isMapChanged());
     EXPECT_EQ(List()->item(0)->text(), QStringLiteral("Floor 1"));
     EXPECT_EQ(List()->item(0)->toolTip(), QStringLiteral("Ground floor"));
@@ -346,6 +348,64 @@ TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)
     EXPECT_EQ(ui::Seams().boxes.size(), boxes);
 }
 
+// An added map is a change once its picture is read: one that does not load
+// leaves the mark as it was, and a save or Recover before the read ends
+// leaves nothing to save.
+TEST_F(EMapEdit, AnAddedMapIsAChangeOnceItsPictureIsRead)
+{
+    const QString cut = m_pictures.filePath(QStringLiteral("cut.png"));
+    {
+        QFile file(cut);
+        const QByteArray whole = ReadFile(m_pictures.filePath(QStringLiteral("plan1.png")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(whole.left(whole.size() / 2)), whole.size() / 2);
+    }
+    enum class Between { Nothing, Save, Recover };
+    const struct
+    {
+        const char *what;
+        bool cutShort;
+        bool markedBefore;
+        Between between;
+        bool markedAfter;
+        int listed;
+    } cases[] = {
+        {"a whole picture added", false, false, Between::Nothing, true, 1},
+        {"a cut picture added", true, false, Between::Nothing, false, 0},
+        {"a cut picture added to a changed map", true, true, Between::Nothing, true, 0},
+        {"a save before its read ends", false, false, Between::Save, false, 1},
+        {"Recover before its read ends", false, false, Between::Recover, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_page.reset();
+        ASSERT_TRUE(QDir(Maps()).removeRecursively());
+        MakePage();
+        ASSERT_TRUE(emaptest::PicturesRead());
+        m_page->setMapChanged(c.markedBefore);
+        ui::Seams().boxes.clear();
+        // The cut picture is named once its read fails.
+        ui::Seams().boxAnswers.clear();
+        if (c.cutShort)
+            ui::Seams().boxAnswers = {1};
+        // Nothing runs the page's events until the reads are waited for.
+        ASSERT_EQ(AddMap(c.cutShort ? cut : m_pictures.filePath(QStringLiteral("plan1.png")),
+                         QStringLiteral("Floor 1")),
+                  QDialog::Accepted);
+        ASSERT_EQ(List()->count(), 1);
+        if (c.between == Between::Save) {
+            m_page->form()->saveBtn->click();
+        } else if (c.between == Between::Recover) {
+            ShowEntry(0);
+            m_page->form()->backBtn->click();
+        }
+        ASSERT_TRUE(emaptest::PicturesRead());
+        EXPECT_EQ(m_page->isMapChanged(), c.markedAfter);
+        EXPECT_EQ(List()->count(), c.listed);
+        EXPECT_EQ(ui::Seams().boxes.size(), c.cutShort ? 1u : 0u);
+    }
+}
+
 // After Recover the name field names the map then shown, or is empty when
 // the file on disk has no map to show.
 TEST_F(EMapEdit, RecoverNamesTheMapItShows)
@@ -398,6 +458,7 @@ TEST_F(EMapEdit, AFailedSaveIsToldAndKeepsTheMark)
             m_page->form()->saveBtn->click();
             ASSERT_FALSE(m_page->isMapChanged());
             AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+            ASSERT_TRUE(emaptest::PicturesRead());
             ASSERT_TRUE(m_page->isMapChanged());
 
             wdtest::SpoiltPlace place(cause.cause, mapInfo);

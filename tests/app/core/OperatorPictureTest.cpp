@@ -300,7 +300,10 @@ bool WriteJpegWithThumbnail(const QString &path, const wdtest::PicturePlan &plan
 // either way, whatever part of it the kind's reader would hand back; a whole
 // one is read. Beside the kinds the dialogs offer, the others the readers
 // take, a run-length BMP, and a JPEG carrying a thumbnail and one followed
-// by bytes after its end.
+// by bytes after its end. Every kind whole with bytes after its end (text,
+// NUL bytes) is read; so is a picture written as C source whose array ends
+// otherwise (its brace and semicolon on two lines, or neither), and not one
+// that lost its last rows but kept its end.
 TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
 {
     QTemporaryDir dir;
@@ -325,6 +328,20 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
                              return wdtest::FindPictureKind("jpeg baseline")->write(path, plan)
                                  && file.open(QIODevice::Append) && file.write(QByteArray(300, '\x55')) == 300;
                          }));
+    // Read whole or not at all, at its own size and at a frame's, either way.
+    const auto expectRead = [](const QString &path, bool whole) {
+        const OperatorPicture::Outcome wanted =
+            whole ? OperatorPicture::Outcome::Read : OperatorPicture::Outcome::Unreadable;
+        // Its header still passes.
+        ASSERT_EQ(OperatorPicture::Check(path).outcome, OperatorPicture::Outcome::Read);
+        EXPECT_EQ(OperatorPicture::Read(path).outcome, wanted);
+        using OperatorPicture::detail::Way;
+        for (const Way way : {Way::Scaled, Way::WholeThenScaled}) {
+            const OperatorPicture::Picture framed = OperatorPicture::detail::ReadBy(path, QSize(67, 67), way);
+            EXPECT_EQ(framed.outcome, wanted) << (way == Way::Scaled ? "decoded scaled" : "decoded whole");
+            EXPECT_EQ(framed.image.isNull(), !whole);
+        }
+    };
     const QSize size(320, 240);
     for (const PictureKind &kind : kinds) {
         const QString whole = dir.filePath(QStringLiteral("whole.") + QLatin1String(kind.suffix));
@@ -340,17 +357,38 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
             ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_TRUE(cut.write(bytes.left(int(qint64(bytes.size()) * percent / 100))) > 0);
             cut.close();
-            const OperatorPicture::Outcome wanted =
-                percent == 100 ? OperatorPicture::Outcome::Read : OperatorPicture::Outcome::Unreadable;
-            // Its header still passes.
-            ASSERT_EQ(OperatorPicture::Check(path).outcome, OperatorPicture::Outcome::Read);
-            EXPECT_EQ(OperatorPicture::Read(path).outcome, wanted);
-            using OperatorPicture::detail::Way;
-            for (const Way way : {Way::Scaled, Way::WholeThenScaled}) {
-                const OperatorPicture::Picture framed = OperatorPicture::detail::ReadBy(path, QSize(67, 67), way);
-                EXPECT_EQ(framed.outcome, wanted) << (way == Way::Scaled ? "decoded scaled" : "decoded whole");
-                EXPECT_EQ(framed.image.isNull(), percent != 100);
-            }
+            expectRead(path, percent == 100);
+        }
+        // Whatever follows its end, of every kind; for C source, its end in
+        // other shapes, and its rows cut with the end kept.
+        const bool source = std::string(kind.suffix) == "xpm" || std::string(kind.suffix) == "xbm";
+        const qsizetype closing = bytes.lastIndexOf('}');
+        ASSERT_TRUE(!source || closing > 0);
+        const struct
+        {
+            const char *what;
+            bool sourceOnly;
+            QByteArray written;
+            bool read;
+        } endings[] = {
+            {"text after its end", false, bytes + "\n/* kept aside 2026-12-16 */\n", true},
+            {"NUL bytes after its end", false, bytes + QByteArray(64, '\0'), true},
+            {"its brace and semicolon on two lines", true,
+             bytes.left(closing) + "}\n" + bytes.mid(closing + 1), true},
+            {"neither brace nor semicolon", true, bytes.left(closing), true},
+            {"its last rows gone, its end kept", true, bytes.left(bytes.size() / 20 * 19) + bytes.right(32),
+             false},
+        };
+        for (const auto &ending : endings) {
+            if (ending.sourceOnly && !source)
+                continue;
+            SCOPED_TRACE(std::string(kind.name) + ", " + ending.what);
+            const QString path = dir.filePath(QStringLiteral("ending.") + QLatin1String(kind.suffix));
+            QFile ended(path);
+            ASSERT_TRUE(ended.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(ended.write(ending.written), ending.written.size());
+            ended.close();
+            expectRead(path, ending.read);
         }
     }
 }
