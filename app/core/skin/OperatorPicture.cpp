@@ -640,8 +640,9 @@ struct Assessed
 // depth, at any smaller size, with photograph-like and noise content
 // (bench/business/PictureReadBench.cpp, BM_ReadWay; bench/RESULTS.md): a
 // JPEG decodes at a fraction of its size or keeps only its rows; an 8-bit
-// PNG read row by row is as fast whole or faster, at a third of the peak.
-// A deeper, grey, palette or interlaced PNG reads faster whole.
+// PNG its reader decodes row by row reads a photograph as fast as whole, at
+// a third of the peak. A deeper, grey, palette or interlaced PNG, which its
+// reader decodes whole anyway, reads faster whole.
 detail::Way FasterWay(const Assessed &assessed, QSize)
 {
     if (assessed.kind == "jpeg" || assessed.rowByRow)

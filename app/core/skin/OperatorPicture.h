@@ -67,10 +67,10 @@ Picture Check(const QString &path);
 
 // Reads the picture at path. With a valid scaledTo it is read at exactly that
 // size (proportions not kept), as a list icon or a photo frame shows it. A
-// picture read smaller is read the way measured faster for its kind and that
-// size (by its reader at that size, or decoded whole and scaled after) where
-// that stays within the bound, else the other way. Unreadable for a file cut
-// short.
+// picture read smaller is read the way measured faster for its kind and
+// depth (by its reader at that size, or decoded whole and scaled after)
+// where that stays within the bound, else the other way. Unreadable for a
+// file cut short.
 Picture Read(const QString &path, QSize scaledTo = QSize());
 
 // The pixmap of an image that Read handed back, on the GUI thread: it wraps
