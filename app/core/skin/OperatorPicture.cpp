@@ -378,9 +378,10 @@ void Promote(const std::shared_ptr<QueuedRead> &read)
     std::lock_guard<std::mutex> lock(queue->mutex);
     if (read->wanted)
         return;
+    // One under way goes on; if it was given up already, its decoder may
+    // have failed for it: it is made again first.
     if (queue->current == read) {
         read->wanted = true;
-        read->giveUp = false;
         return;
     }
     const auto queued = std::find(queue->reads.begin(), queue->reads.end(), read);
