@@ -61,7 +61,7 @@ void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &pictu
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setText(Tr("Tip.Loading the picture..."));
-    loader->Load(path, frame, [label, path](const OperatorPicture::Picture &picture) {
+    const auto show = [label, path](const OperatorPicture::Picture &picture) {
         label->clear();
         if (picture.outcome == OperatorPicture::Outcome::Read)
             label->setPixmap(OperatorPicture::ToPixmap(picture.image));
@@ -69,7 +69,9 @@ void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &pictu
             qWarning().noquote() << QStringLiteral("Picture %1 not shown: it could not be read, its data damaged "
                                                    "or cut short")
                                         .arg(QDir::toNativeSeparators(path));
-    });
+    };
+    // Someone waits to see it: read before the maps' pictures still to come.
+    loader->Load(path, frame, show, CPictureLoader::Need::Now);
 }
 
 void CUserDeviceFile::Load(const QString &file)

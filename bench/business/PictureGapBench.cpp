@@ -331,4 +331,74 @@ BENCHMARK(BM_PictureGap)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The viewer built as at login with four large maps (photograph-like PNG of
+// 6000 x 6000, one file) listed before a small one (400 x 300), and the small
+// one picked in its tree at once: the time until it is painted, against the
+// small one listed alone. Pending 0: alone; 1: behind the four large ones.
+void BM_WantedMapBehindLargeOnes(benchmark::State &state)
+{
+    GapStage &stage = Stage();
+    if (!stage.ok) {
+        state.SkipWithError("no stage");
+        return;
+    }
+    const bool behind = state.range(0) == 1;
+    const wdtest::PictureKind &kind = *wdtest::FindPictureKind("png rgb 8");
+    const QString large = stage.MapsFolder() + QStringLiteral("/large.png");
+    const QString small = stage.MapsFolder() + QStringLiteral("/small.png");
+    if ((!QFile::exists(large)
+         && !kind.write(large, wdtest::ContentPlan(kind, wdtest::Content::Photo, QSize(6000, 6000))))
+        || (!QFile::exists(small)
+            && !kind.write(small, wdtest::ContentPlan(kind, wdtest::Content::Photo, QSize(400, 300))))) {
+        state.SkipWithError("the maps could not be written");
+        return;
+    }
+    constexpr int kSmallId = kGapMapId + 4;
+    QFile::remove(CMapInfoFile::DefaultPath());
+    {
+        CMapInfoFile file;
+        file.Load(CMapInfoFile::DefaultPath());
+        if (behind) {
+            for (int i = 0; i < 4; ++i) {
+                file.AppendImg(kGapMapId + i, QStringLiteral("Large %1").arg(i + 1), QStringLiteral("large.png"),
+                               QString());
+                file.AppendScene(kGapMapId + i);
+            }
+        }
+        file.AppendImg(kSmallId, QStringLiteral("Small"), QStringLiteral("small.png"), QString());
+        file.AppendScene(kSmallId);
+        file.Save();
+    }
+    qint64 total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto viewer = std::make_unique<CEMapDlg>();
+        viewer->resize(1600, 900);
+        QTreeWidget *tree = viewer->form()->m_structureTree;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, CEMapDlg::RowIdRole).toInt() == kSmallId)
+                viewer->onTreeItemClicked(tree->topLevelItem(i));
+        viewer->show();
+        CMapView *view = viewer->mapView();
+        GapMeter meter(view->viewport(), [view] {
+            CMapScene *scene = view->currentScene();
+            return scene && !scene->isLoading() && !scene->getMapPicture()->isNull();
+        });
+        meter.Start();
+        if (!meter.WaitPainted(300000)) {
+            state.SkipWithError("the small map was not shown");
+            return;
+        }
+        total = std::max(total, clock.elapsed());
+        // The large reads left go with the viewer before the next round.
+        viewer.reset();
+        while (OperatorPicture::ReadsPending() > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    state.SetLabel(behind ? "small map picked, four large ones listed before it" : "small map alone");
+    state.counters["to_painted_ms"] = double(total);
+}
+BENCHMARK(BM_WantedMapBehindLargeOnes)->DenseRange(0, 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

@@ -292,13 +292,14 @@ BENCHMARK(BM_ReadPictureKind)
 // the kind the window's thread once read itself, read at a list icon's size
 // (130 x 90), at a quarter and at half its side; size 3: the kind at the
 // largest it may be, up to 8192 x 8192, read at the size a map keeps (the
-// scene tiled; XPM a flat plan, as Qt's writer takes minutes over millions of
-// colours).
+// scene repeated, with grain of its own past its first tile; XPM a flat plan,
+// as Qt's writer takes minutes over millions of colours); size 4: as size 3,
+// noise.
 void BM_ReadWay(benchmark::State &state)
 {
     const wdtest::PictureKind &kind = wdtest::PictureKinds()[state.range(0)];
     const int size = static_cast<int>(state.range(1));
-    const bool map = size == 3;
+    const bool map = size >= 3;
     const auto way = state.range(2) == 0 ? OperatorPicture::detail::Way::Scaled
                                          : OperatorPicture::detail::Way::WholeThenScaled;
     int side = kind.onceReadAtOnceSide;
@@ -311,17 +312,20 @@ void BM_ReadWay(benchmark::State &state)
         side = std::min(8192, int(std::sqrt(double(OperatorPicture::Check(probe).mostPixels))));
         QFile::remove(probe);
     }
-    const wdtest::Content content =
-        map && std::string(kind.suffix) == "xpm" ? wdtest::Content::Flat : wdtest::Content::Photo;
-    const QString path = Plans().Folder() + QStringLiteral("/way%1_%2.%3")
+    const wdtest::Content content = map && std::string(kind.suffix) == "xpm" ? wdtest::Content::Flat
+        : size == 4                                                         ? wdtest::Content::Noise
+                                                                            : wdtest::Content::Photo;
+    const QString path = Plans().Folder() + QStringLiteral("/way%1_%2_%3.%4")
                                                 .arg(state.range(0))
                                                 .arg(side)
+                                                .arg(int(content))
                                                 .arg(QLatin1String(kind.suffix));
     if (!QFile::exists(path) && !kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side)))) {
         state.SkipWithError("the picture could not be written");
         return;
     }
     const QSize targets[] = {QSize(130, 90), QSize(side / 4, side / 4), QSize(side / 2, side / 2),
+                             OperatorPicture::KeptSize(QSize(side, side)),
                              OperatorPicture::KeptSize(QSize(side, side))};
     const QSize target = targets[size];
     double peak = 0;
@@ -338,12 +342,13 @@ void BM_ReadWay(benchmark::State &state)
             return;
         }
     }
-    state.SetLabel(QStringLiteral("%1 %2x%2 -> %3x%4, %5")
+    state.SetLabel(QStringLiteral("%1%6 %2x%2 -> %3x%4, %5")
                        .arg(QLatin1String(kind.name))
                        .arg(side)
                        .arg(target.width())
                        .arg(target.height())
                        .arg(QLatin1String(state.range(2) == 0 ? "its reader scaled" : "whole, then scaled"))
+                       .arg(QLatin1String(content == wdtest::Content::Noise ? " noise" : ""))
                        .toStdString());
     state.counters["Mpixels"] = double(side) * side / 1e6;
     state.counters["peak_MiB"] = peak;
@@ -354,7 +359,7 @@ void BM_ReadWay(benchmark::State &state)
         QFile::remove(path);
 }
 BENCHMARK(BM_ReadWay)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, int(wdtest::PictureKinds().size()) - 1, 1), {0, 1, 2, 3}, {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(wdtest::PictureKinds().size()) - 1, 1), {0, 1, 2, 3, 4}, {0, 1}})
     ->ArgNames({"kind", "size", "way"})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)

@@ -144,10 +144,26 @@ inline const QImage &ContentPicture(Content content, bool seeThrough)
     return picture;
 }
 
-// The pixel of a picture at (x, y), the content tiled over it.
+// The pixel of a picture at (x, y), the content tiled over it. Past the
+// first tile each pixel takes grain of its own, as a photograph would: a
+// tile repeated exactly along a row is one a compressor finds again within
+// its window, which makes a large picture decode as no photograph does.
 inline QRgba64 ContentAt(const QImage &content, int x, int y)
 {
-    return reinterpret_cast<const QRgba64 *>(content.constScanLine(y % content.height()))[x % content.width()];
+    QRgba64 pixel = reinterpret_cast<const QRgba64 *>(content.constScanLine(y % content.height()))[x % content.width()];
+    if (x < content.width() && y < content.height())
+        return pixel;
+    std::uint32_t h = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    const auto grain = [&h](quint16 channel) {
+        // About two levels of eight bits either way.
+        const int shifted = int(channel) + (int(h & 0x3FF) - 0x200);
+        h >>= 10;
+        return quint16(std::clamp(shifted, 0, 0xFFFF));
+    };
+    return QRgba64::fromRgba64(grain(pixel.red()), grain(pixel.green()), grain(pixel.blue()), pixel.alpha());
 }
 
 // A picture of that content and size, tiled, as 8-bit ARGB (premultiplied

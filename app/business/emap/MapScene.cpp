@@ -77,6 +77,12 @@ bool CMapScene::isLoading() const
     return m_pLoader && m_pLoader->IsLoading();
 }
 
+void CMapScene::want()
+{
+    if (m_pLoader)
+        m_pLoader->Want();
+}
+
 void CMapScene::layOut(QSize pictureSize)
 {
     m_pictureSize = pictureSize;

@@ -38,6 +38,8 @@ public:
     QPixmap *getMapPicture() { return &m_mapPicture; }
     // The picture is being read.
     bool isLoading() const;
+    // The map is shown: its picture, if still to be read, is read next.
+    void want();
     // The picture's own size, in scene pixels (the picture held may be
     // smaller); empty until a picture loads.
     QSize pictureSize() const { return m_pictureSize; }

@@ -285,6 +285,9 @@ void CMapView::showScene(CMapScene *scene)
     const QScopedValueRollback<bool> placing(m_bPlacing, true);
     setScene(scene);
     m_pCurScene = scene;
+    // The other maps' pictures are read after the one shown.
+    if (scene)
+        scene->want();
     holdPicture(scene);
     fitScrollRange();
     showLoading();

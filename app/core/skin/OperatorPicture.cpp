@@ -237,44 +237,160 @@ bool ToScreenForm(QImage *image)
 }
 
 // One read at a time, program-wide, on a thread of Qt's pool (which the
-// application waits for as it ends).
+// application waits for as it ends), so that reads never add up in memory.
+// A read someone waits to see goes before every read not yet started, and a
+// started read no one waits for is given up for it and read again after.
+struct QueuedRead
+{
+    // Reads the picture; false when it was given up, to be read again.
+    std::function<bool(const std::atomic<bool> &giveUp)> run;
+    QString path;
+    quint64 number = 0;
+    // Guarded by the queue's mutex.
+    bool wanted = false;
+    std::atomic<bool> giveUp{false};
+};
+
 struct ReadQueue
 {
     std::mutex mutex;
-    std::deque<std::function<void()>> jobs;
+    // Wanted reads first, the latest asked for at the front.
+    std::deque<std::shared_ptr<QueuedRead>> reads;
+    std::shared_ptr<QueuedRead> current;
     bool draining = false;
+    quint64 asked = 0;
+    std::function<void()> hold;
+    std::function<void(const detail::ReadEvent &)> watch;
 };
 
 CLazyInstance<ReadQueue> g_readQueue;
 std::atomic<int> g_readsPending{0};
 
-void Enqueue(std::function<void()> job)
+ReadQueue *Queue()
 {
-    ReadQueue *queue = g_readQueue.Get([] { return new ReadQueue; });
+    return g_readQueue.Get([] { return new ReadQueue; });
+}
+
+// Under the queue's mutex: a read asked for or moved takes its place in the
+// order watched as it takes it in the queue.
+void TellLocked(ReadQueue *queue, detail::ReadEvent::Kind kind, const QueuedRead &read)
+{
+    if (queue->watch)
+        queue->watch({kind, read.number, read.path});
+}
+
+void Tell(ReadQueue *queue, detail::ReadEvent::Kind kind, const QueuedRead &read)
+{
+    std::function<void(const detail::ReadEvent &)> watch;
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        watch = queue->watch;
+    }
+    if (watch)
+        watch({kind, read.number, read.path});
+}
+
+// Under the queue's mutex: the read goes before every read not yet started,
+// and a read under way that no one waits for gives way to it.
+void PutFirst(ReadQueue *queue, const std::shared_ptr<QueuedRead> &read)
+{
+    read->wanted = true;
+    queue->reads.push_front(read);
+    if (queue->current && !queue->current->wanted)
+        queue->current->giveUp = true;
+}
+
+void Drain(ReadQueue *queue)
+{
+    for (;;) {
+        std::function<void()> hold;
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            hold = queue->hold;
+        }
+        if (hold)
+            hold();
+        std::shared_ptr<QueuedRead> next;
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            if (queue->reads.empty()) {
+                queue->draining = false;
+                return;
+            }
+            next = std::move(queue->reads.front());
+            queue->reads.pop_front();
+            next->giveUp = false;
+            queue->current = next;
+        }
+        Tell(queue, detail::ReadEvent::Started, *next);
+        const bool done = next->run(next->giveUp);
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            queue->current.reset();
+            if (!done) {
+                if (next->wanted)
+                    queue->reads.push_front(next);
+                else
+                    queue->reads.push_back(next);
+            }
+        }
+        Tell(queue, done ? detail::ReadEvent::Ended : detail::ReadEvent::GivenUp, *next);
+    }
+}
+
+std::shared_ptr<QueuedRead> Enqueue(const QString &path, std::function<bool(const std::atomic<bool> &)> run,
+                                    bool wanted)
+{
+    ReadQueue *queue = Queue();
+    auto read = std::make_shared<QueuedRead>();
+    read->run = std::move(run);
+    read->path = path;
     bool start = false;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
-        queue->jobs.push_back(std::move(job));
+        read->number = ++queue->asked;
+        if (wanted)
+            PutFirst(queue, read);
+        else
+            queue->reads.push_back(read);
+        TellLocked(queue, wanted ? detail::ReadEvent::AskedWanted : detail::ReadEvent::Asked, *read);
         start = !queue->draining;
         queue->draining = true;
     }
-    if (!start)
+    if (start)
+        QThreadPool::globalInstance()->start([queue] { Drain(queue); });
+    return read;
+}
+
+// No one wants the read any more: given up if it is under way.
+void Drop(const std::shared_ptr<QueuedRead> &read)
+{
+    ReadQueue *queue = Queue();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    if (queue->current == read)
+        read->giveUp = true;
+}
+
+// Someone now waits for a read asked for before: it goes first, unless it is
+// under way or done.
+void Promote(const std::shared_ptr<QueuedRead> &read)
+{
+    ReadQueue *queue = Queue();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    if (read->wanted)
         return;
-    QThreadPool::globalInstance()->start([queue] {
-        for (;;) {
-            std::function<void()> next;
-            {
-                std::lock_guard<std::mutex> lock(queue->mutex);
-                if (queue->jobs.empty()) {
-                    queue->draining = false;
-                    return;
-                }
-                next = std::move(queue->jobs.front());
-                queue->jobs.pop_front();
-            }
-            next();
-        }
-    });
+    // One under way goes on; if it was given up already, its decoder may
+    // have failed for it: it is made again first.
+    if (queue->current == read) {
+        read->wanted = true;
+        return;
+    }
+    const auto queued = std::find(queue->reads.begin(), queue->reads.end(), read);
+    if (queued == queue->reads.end())
+        return;
+    queue->reads.erase(queued);
+    PutFirst(queue, read);
+    TellLocked(queue, detail::ReadEvent::Wanted, *read);
 }
 
 } // namespace
@@ -537,18 +653,23 @@ struct Assessed
     // readers decode whole and scale too, a palette or 1-bit picture without
     // smoothing: those are always read whole and scaled here.
     bool readerScales = false;
+    // Its reader decodes it scaled row by row, never holding it whole: a
+    // PNG of 8-bit channels, not interlaced, that Qt decodes into 32 bits.
+    bool rowByRow = false;
     ReadCost scaled;
     ReadCost whole;
 };
 
-// Of the two ways, the one measured faster for a picture of this kind read
-// at target (bench/business/PictureReadBench.cpp, BM_ReadWay): a JPEG read
-// at half its size or less decodes at a fraction of it; anything else,
-// PNG's row-by-row scaled read included, reads faster whole.
-detail::Way FasterWay(const Assessed &assessed, QSize target)
+// Of the two ways, the one measured faster for a picture of this kind and
+// depth, at any smaller size, with photograph-like and noise content
+// (bench/business/PictureReadBench.cpp, BM_ReadWay; bench/RESULTS.md): a
+// JPEG decodes at a fraction of its size or keeps only its rows; an 8-bit
+// PNG its reader decodes row by row reads a photograph as fast as whole, at
+// a third of the peak. A deeper, grey, palette or interlaced PNG, which its
+// reader decodes whole anyway, reads faster whole.
+detail::Way FasterWay(const Assessed &assessed, QSize)
 {
-    const QSize size = assessed.checked.size;
-    if (assessed.kind == "jpeg" && target.width() * 2 <= size.width() && target.height() * 2 <= size.height())
+    if (assessed.kind == "jpeg" || assessed.rowByRow)
         return detail::Way::Scaled;
     return detail::Way::WholeThenScaled;
 }
@@ -594,6 +715,7 @@ Assessed Assess(const QString &path)
             // Qt decodes a PNG scaled, row by row, only into 32-bit pixels and
             // not interlaced; any other it decodes whole and scales.
             assessed.readerScales = bits >= 8 && format != QImage::Format_Indexed8;
+            assessed.rowByRow = !png.interlaced && bits == 32 && png.depth == 8;
             if (!png.interlaced && bits == 32)
                 assessed.scaled = {0, 4};
             else if (assessed.readerScales)
@@ -619,9 +741,30 @@ Assessed Assess(const QString &path)
     return assessed;
 }
 
+// A picture file whose reads fail once its read is given up: the decoders
+// stop at their next read of it (a JPEG's decoder ends the picture there).
+class GivingUpFile : public QFile
+{
+public:
+    GivingUpFile(const QString &path, const std::atomic<bool> *giveUp) : QFile(path), m_giveUp(giveUp) {}
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        if (m_giveUp && m_giveUp->load(std::memory_order_relaxed))
+            return -1;
+        return QFile::readData(data, most);
+    }
+
+private:
+    const std::atomic<bool> *m_giveUp;
+};
+
 // The picture read at target (its kept size when not valid), by that way;
-// outcome Read once it is in the screen's form.
-Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, detail::Way way)
+// outcome Read once it is in the screen's form. Unreadable, no image, when
+// giveUp is set while it is read.
+Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, detail::Way way,
+               const std::atomic<bool> *giveUp = nullptr)
 {
     Picture picture = assessed.checked;
     if (picture.outcome != Outcome::Read)
@@ -631,12 +774,17 @@ Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, deta
         return picture;
     if (!target.isValid())
         target = KeptSize(picture.size);
-    QImageReader reader(path);
+    GivingUpFile file(path, giveUp);
+    if (!file.open(QIODevice::ReadOnly))
+        return picture;
+    QImageReader reader(&file, assessed.kind);
     if (target != picture.size && way == detail::Way::Scaled)
         reader.setScaledSize(target);
     // A header that misleads gets no more than the bound.
     reader.setAllocationLimit(int(kMostReadBytes >> 20));
     picture.image = reader.read();
+    if (giveUp && giveUp->load())
+        picture.image = QImage();
     if (picture.image.isNull() || !ToScreenForm(&picture.image)) {
         picture.image = QImage();
         return picture;
@@ -655,6 +803,20 @@ Picture Check(const QString &path)
     return Assess(path).checked;
 }
 
+namespace {
+
+// As Read; false, when giveUp was set while it was read, for a read to be
+// made again.
+bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bool> &giveUp, Picture *picture)
+{
+    const Assessed assessed = Assess(path);
+    const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(assessed.checked.size);
+    *picture = ReadAs(path, assessed, target, ChosenWay(assessed, target), &giveUp);
+    return !(giveUp.load() && picture->outcome == Outcome::Unreadable);
+}
+
+} // namespace
+
 Picture Read(const QString &path, QSize scaledTo)
 {
     const Assessed assessed = Assess(path);
@@ -667,6 +829,20 @@ namespace detail {
 Picture ReadBy(const QString &path, QSize scaledTo, Way way)
 {
     return ReadAs(path, Assess(path), scaledTo, way);
+}
+
+void HoldReads(std::function<void()> hold)
+{
+    ReadQueue *queue = Queue();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->hold = std::move(hold);
+}
+
+void WatchReads(std::function<void(const ReadEvent &)> watch)
+{
+    ReadQueue *queue = Queue();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->watch = std::move(watch);
 }
 
 } // namespace detail
@@ -702,6 +878,8 @@ struct CPictureLoader::Job
     QString path;
     QSize scaledTo;
     Done done;
+    // Its place in the reader's queue; set once, on the owner's thread.
+    std::shared_ptr<OperatorPicture::QueuedRead> read;
 };
 
 CPictureLoader::CPictureLoader(QObject *parent) : QObject(parent)
@@ -713,7 +891,7 @@ CPictureLoader::~CPictureLoader()
     Cancel();
 }
 
-void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done)
+void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done, Need need)
 {
     Cancel();
     auto job = std::make_shared<Job>();
@@ -723,14 +901,16 @@ void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done)
     job->done = std::move(done);
     m_job = job;
     ++OperatorPicture::g_readsPending;
-    OperatorPicture::Enqueue([job] {
+    const auto run = [job](const std::atomic<bool> &giveUp) {
         bool wanted = false;
         {
             std::lock_guard<std::mutex> lock(job->mutex);
             wanted = job->loader != nullptr;
         }
         if (wanted) {
-            const OperatorPicture::Picture picture = OperatorPicture::Read(job->path, job->scaledTo);
+            OperatorPicture::Picture picture;
+            if (!OperatorPicture::ReadUnlessGivenUp(job->path, job->scaledTo, giveUp, &picture))
+                return false;
             // Posted under the lock: a loader that drops the job waits until
             // the post is made, and what is posted to a loader that ends is
             // dropped with it.
@@ -740,19 +920,31 @@ void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done)
                     loader, [loader, job, picture] { loader->Deliver(job, picture); }, Qt::QueuedConnection);
         }
         --OperatorPicture::g_readsPending;
-    });
+        return true;
+    };
+    job->read = OperatorPicture::Enqueue(path, run, need == Need::Now);
+}
+
+void CPictureLoader::Want()
+{
+    if (m_job)
+        OperatorPicture::Promote(m_job->read);
 }
 
 void CPictureLoader::Cancel()
 {
     if (!m_job)
         return;
+    // The callback leaves the job here, and is destroyed (with what it
+    // holds) once the job's lock is released: the reader's thread never
+    // waits on what its captures do as they go.
     Done done;
     {
         std::lock_guard<std::mutex> lock(m_job->mutex);
         m_job->loader = nullptr;
         done = std::move(m_job->done);
     }
+    OperatorPicture::Drop(m_job->read);
     m_job.reset();
 }
 

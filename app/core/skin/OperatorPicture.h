@@ -67,10 +67,10 @@ Picture Check(const QString &path);
 
 // Reads the picture at path. With a valid scaledTo it is read at exactly that
 // size (proportions not kept), as a list icon or a photo frame shows it. A
-// picture read smaller is read the way measured faster for its kind and that
-// size (by its reader at that size, or decoded whole and scaled after) where
-// that stays within the bound, else the other way. Unreadable for a file cut
-// short.
+// picture read smaller is read the way measured faster for its kind and
+// depth (by its reader at that size, or decoded whole and scaled after)
+// where that stays within the bound, else the other way. Unreadable for a
+// file cut short.
 Picture Read(const QString &path, QSize scaledTo = QSize());
 
 // The pixmap of an image that Read handed back, on the GUI thread: it wraps
@@ -97,24 +97,59 @@ enum class Way
 // that measures both.
 Picture ReadBy(const QString &path, QSize scaledTo, Way way);
 
+// What the reader of the loaders does, for the tests that follow its order.
+struct ReadEvent
+{
+    enum Kind
+    {
+        Asked,       // queued after every read asked for before
+        AskedWanted, // someone waits for it: queued first
+        Wanted,      // asked for before, now waited for: moved first
+        Started,
+        Ended,       // read (or failed), handed to its loader
+        GivenUp,     // for a wanted one; queued again
+    };
+    Kind kind;
+    quint64 read; // the read's own number, from 1 in the order asked
+    QString path;
+};
+
+// Called on the reader's thread before it takes each next read: a hold that
+// blocks holds the reader. Empty to end.
+void HoldReads(std::function<void()> hold);
+// Called with every event of the reader's queue, on the thread it happens
+// on; an ask or a move under the queue's lock (the watch must not call into
+// a loader). Empty to end.
+void WatchReads(std::function<void(const ReadEvent &)> watch);
+
 } // namespace detail
 
 } // namespace OperatorPicture
 
 // Reads one picture at a time off the thread that owns it, on one thread of
 // the program's pool shared by every loader (so that reads never add up in
-// memory), and hands it to the callback on the owner's thread. A new Load, a
-// Cancel or the loader's end drops what was asked before: once they return,
-// no callback of an earlier load runs.
+// memory), and hands it to the callback on the owner's thread. Reads are
+// made in the order asked, except that one someone waits to see (Need::Now,
+// or Want) goes before every read not yet started, and a read under way
+// that no one waits for is given up for it and made again after. A new
+// Load, a Cancel or the loader's end drops what was asked before: once they
+// return, no callback of an earlier load runs.
 class CPictureLoader : public QObject
 {
 public:
     using Done = std::function<void(const OperatorPicture::Picture &)>;
+    enum class Need
+    {
+        Later, // read in its turn
+        Now,   // someone waits to see it
+    };
 
     explicit CPictureLoader(QObject *parent = nullptr);
     ~CPictureLoader() override;
 
-    void Load(const QString &path, QSize scaledTo, Done done);
+    void Load(const QString &path, QSize scaledTo, Done done, Need need = Need::Later);
+    // Someone now waits to see the picture being loaded: it is read next.
+    void Want();
     void Cancel();
     bool IsLoading() const { return m_job != nullptr; }
 

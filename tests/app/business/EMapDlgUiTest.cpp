@@ -4,14 +4,18 @@
 
 #include "DataCenter.h"
 #include "EMapDlg.h"
+#include "EMapEditPage.h"
 #include "EMapTestStore.h"
 #include "FixedText.h"
 #include "MapInfoFile.h"
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
+#include "ListWidgetWithDrag.h"
 #include "PictureButton.h"
+#include "PictureReadOrder.h"
 #include "ui_EMapDlg.h"
+#include "ui_EMapEditPage.h"
 #include "UiHarness.h"
 
 #include <QDir>
@@ -23,6 +27,7 @@
 #include <QtMath>
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace emap_dlg_test {
@@ -341,6 +346,141 @@ TEST_F(EMapDlg, AnUnreadableFileGivesAnEmptyWindowAndIsLeftAlone)
     EXPECT_EQ(ShownMap(), 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("<EMAPDATA><IMGINFO>"));
+}
+
+// Four large maps listed before a small one, the small one with a camera
+// of the yard on it.
+class EMapWantedPicture : public ::testing::Test
+{
+protected:
+    static constexpr int kSmallMap = 10005;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CDataCenter::Instance()->m_userDir = m_dir.path();
+        ASSERT_TRUE(emaptest::StoreMapDevices({kYard}));
+        const QString maps = m_dir.path() + QStringLiteral("/maps/");
+        ASSERT_TRUE(QDir().mkpath(maps));
+        QImage large(1200, 900, QImage::Format_RGB32);
+        large.fill(QColor(60, 90, 120));
+        QByteArray listed = "<EMAPDATA><GlobalID id=\"10006\"/><IMGINFO>";
+        QByteArray scenes;
+        for (int i = 1; i <= 4; ++i) {
+            const QByteArray name = "large" + QByteArray::number(i) + ".png";
+            ASSERT_TRUE(large.save(maps + QString::fromLatin1(name)));
+            const QByteArray id = QByteArray::number(10000 + i);
+            listed += "<IMG id=\"" + id + "\" name=\"Large " + QByteArray::number(i) + "\" image=\"" + name
+                      + "\" desc=\"\" parentid=\"0\"/>";
+            scenes += "<SCENE id=\"" + id + "\"/>";
+        }
+        QImage small(400, 300, QImage::Format_RGB32);
+        small.fill(QColor(200, 30, 40));
+        ASSERT_TRUE(small.save(maps + QStringLiteral("small.png")));
+        listed += "<IMG id=\"10005\" name=\"Small\" image=\"small.png\" desc=\"\" parentid=\"0\"/></IMGINFO>";
+        scenes += "<SCENE id=\"10005\"><IDEV id=\"9\" channel=\"0\" channelType=\"1\" posx=\"200\" posy=\"150\"/>"
+                  "</SCENE>";
+        QFile file(maps + QStringLiteral("map.info"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(listed + "<MAPINFO>" + scenes + "</MAPINFO></EMAPDATA>");
+    }
+
+    void MakeViewer()
+    {
+        // As at login: built hidden.
+        m_viewer = std::make_unique<CEMapDlg>();
+        m_viewer->resize(1000, 700);
+    }
+
+    void MakeEditor()
+    {
+        m_editor = std::make_unique<CEMapEditPage>();
+        m_editor->resize(900, 700);
+    }
+
+    void PickInViewer(int id)
+    {
+        QTreeWidget *tree = m_viewer->form()->m_structureTree;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, CEMapDlg::RowIdRole).toInt() == id)
+                m_viewer->onTreeItemClicked(tree->topLevelItem(i));
+    }
+
+    void ShowInEditor(int row)
+    {
+        CListWidgetWithDrag *list = m_editor->form()->mapSourceList;
+        ASSERT_LT(row, list->count());
+        emit list->itemActivated(list->item(row));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CEMapDlg> m_viewer;
+    std::unique_ptr<CEMapEditPage> m_editor;
+};
+
+TEST_F(EMapWantedPicture, TheShownMapIsReadBeforeEveryReadNotYetStarted)
+{
+    struct Row
+    {
+        const char *name;
+        // Made and read before the reader is held.
+        std::function<void()> before;
+        // Made while it is held, before the small map is asked for.
+        std::function<void()> pending;
+        std::function<void()> show;
+        std::function<CMapView *()> view;
+    };
+    const auto viewer = [this] { return m_viewer->mapView(); };
+    const auto editor = [this] { return m_editor->mapView(); };
+    const auto pickSmall = [this] { PickInViewer(kSmallMap); };
+    const Row rows[] = {
+        {"picked in the viewer right after login", nullptr, [this] { MakeViewer(); }, pickSmall, viewer},
+        {"picked in the viewer with the editor open", nullptr,
+         [this] {
+             MakeViewer();
+             MakeEditor();
+         },
+         pickSmall, viewer},
+        {"switched to by an alarm right after login", nullptr, [this] { MakeViewer(); },
+         [this] { m_viewer->DealEmapAlarm(kYard, 0, 1, 1); }, viewer},
+        {"shown in the editor", nullptr,
+         [this] {
+             MakeViewer();
+             MakeEditor();
+         },
+         [this] { ShowInEditor(4); }, editor},
+        {"shown in the viewer right after a save",
+         [this] {
+             MakeViewer();
+             PickInViewer(kSmallMap);
+         },
+         nullptr, [this] { m_viewer->onUpdateMap(); }, viewer},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_editor.reset();
+        m_viewer.reset();
+        if (row.before) {
+            row.before();
+            ASSERT_TRUE(emaptest::PicturesRead());
+        }
+        wdtest::PictureReadOrder order;
+        if (row.pending)
+            row.pending();
+        row.show();
+        const wdtest::PictureReadOrder::Wanted asked = order.Of(QStringLiteral("small.png"));
+        ASSERT_TRUE(asked.found);
+        ASSERT_GE(asked.notStarted, 3) << "too few reads pending for the row to tell";
+        order.Release();
+        ASSERT_TRUE(emaptest::PicturesRead());
+        const wdtest::PictureReadOrder::Wanted read = order.Of(QStringLiteral("small.png"));
+        EXPECT_TRUE(read.ended);
+        EXPECT_EQ(read.endedBefore, QStringList());
+        CMapScene *shown = row.view()->currentScene();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->m_nMapId, kSmallMap);
+        EXPECT_EQ(shown->getMapPicture()->size(), QSize(400, 300));
+    }
 }
 
 } // namespace emap_dlg_test

@@ -5,13 +5,17 @@
 // without converting or copying it; noise and a photograph-like scene of
 // every kind come as Qt decodes them, whichever way a smaller read takes; a
 // file cut short is not read, whatever its kind; a JPEG decoded from several
-// scans is priced as one that holds all its coefficients.
+// scans is priced as one that holds all its coefficients; a read someone
+// waits for goes before the reads not yet started, and a started read no one
+// waits for gives way to it and is made again after.
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
 #include "PictureKinds.h"
+#include "PictureReadOrder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -21,7 +25,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -389,6 +396,135 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
             ASSERT_EQ(ended.write(ending.written), ending.written.size());
             ended.close();
             expectRead(path, ending.read);
+        }
+    }
+}
+
+// What loaders were handed, by the file's name.
+struct Handed
+{
+    std::map<QString, OperatorPicture::Picture> pictures;
+    CPictureLoader::Done For(const QString &name)
+    {
+        return [this, name](const OperatorPicture::Picture &picture) { pictures[name] = picture; };
+    }
+};
+
+// Held, three reads asked in turn: the last, now waited for (Want), is read
+// first, the others in their order; one asked as waited for (Need::Now) goes
+// before them all.
+TEST(OperatorPictureOrder, AWantedReadGoesBeforeEveryReadNotYetStarted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList names{"a.png", "b.png", "c.png", "d.png"};
+    QImage plan(640, 480, QImage::Format_RGB32);
+    plan.fill(kGround);
+    for (const QString &name : names)
+        ASSERT_TRUE(plan.save(dir.filePath(name)));
+    Handed handed;
+    CPictureLoader a, b, c, d;
+    {
+        wdtest::PictureReadOrder order;
+        a.Load(dir.filePath("a.png"), QSize(), handed.For("a.png"));
+        b.Load(dir.filePath("b.png"), QSize(), handed.For("b.png"));
+        c.Load(dir.filePath("c.png"), QSize(), handed.For("c.png"));
+        c.Want();
+        EXPECT_EQ(order.Of("c.png").notStarted, 2);
+        d.Load(dir.filePath("d.png"), QSize(130, 90), handed.For("d.png"), CPictureLoader::Need::Now);
+        EXPECT_EQ(order.Of("d.png").notStarted, 3);
+        order.Release();
+        ASSERT_TRUE(wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 4; }, 120000));
+        EXPECT_EQ(order.Of("d.png").endedBefore, QStringList());
+        EXPECT_EQ(order.Of("c.png").endedBefore, QStringList());
+    }
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(handed.pictures[name].outcome, OperatorPicture::Outcome::Read);
+        EXPECT_EQ(handed.pictures[name].image.size(), name == "d.png" ? QSize(130, 90) : QSize(640, 480));
+    }
+}
+
+// A read under way that no one waits for is given up when one someone waits
+// for is asked, made again after it, and handed over whole; one someone waits
+// for is not given up. Every kind the dialogs offer.
+TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage small(200, 100, QImage::Format_RGB32);
+    small.fill(kMark);
+    ASSERT_TRUE(small.save(dir.filePath("small.png")));
+    using Event = OperatorPicture::detail::ReadEvent;
+    for (const char *kindName : {"png rgb 8", "jpeg baseline", "jpeg progressive"}) {
+        const PictureKind *kind = wdtest::FindPictureKind(kindName);
+        ASSERT_NE(kind, nullptr) << kindName;
+        for (const bool waitedFor : {false, true}) {
+            SCOPED_TRACE(std::string(kindName) + (waitedFor ? ", waited for" : ", no one waits"));
+            const QString large = dir.filePath(QStringLiteral("large.") + QLatin1String(kind->suffix));
+            const wdtest::PicturePlan plan{kPast, kGround, wdtest::MarkColour(*kind, kMark), kMarkRect};
+            ASSERT_TRUE(kind->write(large, plan));
+            // The reader stops as the large read starts, until the small one
+            // has been asked for.
+            struct Gate
+            {
+                std::mutex mutex;
+                std::condition_variable changed;
+                bool started = false;
+                bool open = false;
+                std::vector<std::pair<Event::Kind, std::string>> events;
+            };
+            auto gate = std::make_shared<Gate>();
+            OperatorPicture::detail::WatchReads([gate](const Event &event) {
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                gate->events.emplace_back(event.kind, event.path.section('/', -1).toStdString());
+                if (event.kind == Event::Started && !gate->started) {
+                    gate->started = true;
+                    gate->changed.notify_all();
+                    gate->changed.wait(lock, [&gate] { return gate->open; });
+                }
+            });
+            Handed handed;
+            CPictureLoader first, second;
+            first.Load(large, QSize(), handed.For("large"),
+                       waitedFor ? CPictureLoader::Need::Now : CPictureLoader::Need::Later);
+            {
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                gate->changed.wait(lock, [&gate] { return gate->started; });
+            }
+            second.Load(dir.filePath("small.png"), QSize(), handed.For("small"), CPictureLoader::Need::Now);
+            {
+                std::lock_guard<std::mutex> lock(gate->mutex);
+                gate->open = true;
+            }
+            gate->changed.notify_all();
+            // Both handed over, and the reader's last word on each heard.
+            const bool both = wdtest::RunEventsUntil(
+                [&handed, &gate] {
+                    std::lock_guard<std::mutex> lock(gate->mutex);
+                    return handed.pictures.size() == 2
+                        && std::count_if(gate->events.begin(), gate->events.end(),
+                                         [](const auto &event) { return event.first == Event::Ended; })
+                        == 2;
+                },
+                120000);
+            OperatorPicture::detail::WatchReads({});
+            ASSERT_TRUE(both);
+            std::vector<std::pair<Event::Kind, std::string>> ends;
+            for (const auto &event : gate->events)
+                if (event.first == Event::Ended || event.first == Event::GivenUp)
+                    ends.push_back(event);
+            const std::string largeName = QFileInfo(large).fileName().toStdString();
+            using Ends = std::vector<std::pair<Event::Kind, std::string>>;
+            const Ends expected = waitedFor
+                ? Ends{{Event::Ended, largeName}, {Event::Ended, "small.png"}}
+                : Ends{{Event::GivenUp, largeName}, {Event::Ended, "small.png"}, {Event::Ended, largeName}};
+            EXPECT_EQ(ends, expected);
+            const OperatorPicture::Picture &read = handed.pictures["large"];
+            ASSERT_EQ(read.outcome, OperatorPicture::Outcome::Read);
+            EXPECT_EQ(read.image.size(), kPast);
+            EXPECT_EQ(wdtest::GroundAndMarkMissed(read.image, *kind, plan, QPoint(200, 300)), "");
+            EXPECT_EQ(handed.pictures["small"].image.size(), QSize(200, 100));
         }
     }
 }

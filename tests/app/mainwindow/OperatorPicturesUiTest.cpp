@@ -9,7 +9,8 @@
 // passed, whatever its kind, is left out as one unreadable from its header,
 // its map kept in the file, and the file is named (on the users page, the
 // frame left empty and one line in the diagnostic log). A picture read late
-// for a place that has moved on or gone is dropped.
+// for a place that has moved on or gone is dropped. The users page's photo
+// is read before the maps' pictures still to come.
 
 #include "AppTree.h"
 #include "BusManagePage.h"
@@ -28,6 +29,7 @@
 #include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "PictureKinds.h"
+#include "PictureReadOrder.h"
 #include "Thumbnail.h"
 #include "ui_EMapDlg.h"
 #include "ui_EMapEditPage.h"
@@ -48,6 +50,7 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace apptest;
 using wdtest::PictureKind;
@@ -695,6 +698,74 @@ TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
     m_window->close();
     m_window.reset();
     SettleReads();
+}
+
+// The photo picked on the users page while the maps' pictures are still to
+// be read (the viewer reloaded, with the editor's list too): it is read
+// before every one of them not yet started.
+TEST_F(OperatorPictures, TheUsersPhotoIsReadBeforeMapsStillToCome)
+{
+    const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps/");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    QImage large(1200, 900, QImage::Format_RGB32);
+    large.fill(kGround);
+    QByteArray listed = "<EMAPDATA><GlobalID id=\"10005\"/><IMGINFO>";
+    QByteArray scenes;
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray name = "large" + QByteArray::number(i) + ".png";
+        ASSERT_TRUE(large.save(maps + QString::fromLatin1(name)));
+        const QByteArray id = QByteArray::number(10000 + i);
+        listed += "<IMG id=\"" + id + "\" name=\"Large\" image=\"" + name + "\" desc=\"\" parentid=\"0\"/>";
+        scenes += "<SCENE id=\"" + id + "\"/>";
+    }
+    QFile info(maps + QStringLiteral("map.info"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(listed + "</IMGINFO><MAPINFO>" + scenes + "</MAPINFO></EMAPDATA>");
+    info.close();
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(kMark);
+    ASSERT_TRUE(photo.save(Picture("photo.png")));
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> pending;
+    };
+    const Row rows[] = {
+        {"the viewer reloaded", [] { Viewer()->onUpdateMap(); }},
+        {"the viewer reloaded and the editor's list made",
+         [this] {
+             Viewer()->onUpdateMap();
+             ASSERT_NE(EditorPage(), nullptr);
+         }},
+    };
+    m_window->intPagePersManage();
+    auto *frame = ui::FindAnywhere<QLabel>(QStringLiteral("m_lbPic"));
+    auto *add = ui::FindAnywhere<QAbstractButton>(QStringLiteral("m_btnAdd"));
+    auto *edit = ui::FindAnywhere<QAbstractButton>(QStringLiteral("m_btnEdit_2"));
+    ASSERT_TRUE(frame && add && edit);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SettleReads();
+        wdtest::PictureReadOrder order;
+        row.pending();
+        m_window->intPagePersManage();
+        add->click();
+        frame->setPixmap(QPixmap());
+        ui::Seams().fileAnswers.push_back(Picture("photo.png"));
+        edit->click();
+        const wdtest::PictureReadOrder::Wanted asked = order.Of(QStringLiteral("photo.png"));
+        ASSERT_TRUE(asked.found);
+        ASSERT_GE(asked.notStarted, 3) << "too few reads pending for the row to tell";
+        order.Release();
+        SettleReads();
+        const wdtest::PictureReadOrder::Wanted read = order.Of(QStringLiteral("photo.png"));
+        EXPECT_TRUE(read.ended);
+        EXPECT_EQ(read.endedBefore, QStringList());
+        ASSERT_FALSE(frame->pixmap().isNull());
+        const QImage shown = frame->pixmap().toImage();
+        EXPECT_TRUE(wdtest::NearColour(shown.pixelColor(shown.width() / 2, shown.height() / 2), kMark));
+    }
 }
 
 } // namespace
