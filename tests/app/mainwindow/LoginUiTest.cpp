@@ -234,7 +234,7 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
     run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_TRUE(err.contains(admin + QStringLiteral("/alarmlink.xml cannot be read"))) << err.toStdString();
+    EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1) << "told once: " << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
     EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
 }
