@@ -242,8 +242,8 @@ private:
     {
         const QByteArray moved = QFile::encodeName(movedTo);
         struct stat st {}, now {};
-        if (::lstat(moved.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::lstat(path.constData(), &now) == 0
-            && !S_ISDIR(now.st_mode))
+        if (::lstat(moved.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && ::lstat(path.constData(), &now) == 0 && !S_ISDIR(now.st_mode))
             ::unlink(path.constData());
         ::rename(moved.constData(), path.constData());
     }

@@ -281,10 +281,10 @@ QString SetAside(const QString &path)
 
 void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs)
 {
-    qCWarning(lcDamagedFiles).noquote() << QStringLiteral("File %1 cannot be read: %2; %3")
-                                .arg(path, reason.English(),
-                                     keptAs.isEmpty() ? QStringLiteral("left in place")
-                                                      : QStringLiteral("kept as ") + keptAs);
+    qCWarning(lcDamagedFiles).noquote()
+        << QStringLiteral("File %1 cannot be read: %2; %3")
+               .arg(path, reason.English(),
+                    keptAs.isEmpty() ? QStringLiteral("left in place") : QStringLiteral("kept as ") + keptAs);
     DamagedFile report;
     report.path = path;
     report.reason = reason;

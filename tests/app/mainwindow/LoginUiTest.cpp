@@ -234,7 +234,8 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
     run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1) << "told once: " << err.toStdString();
+    EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1)
+        << "told once: " << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
     EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
 }
@@ -543,7 +544,8 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
         {"the password key missing", [&] { return QFile::remove(users + QStringLiteral("/PasswordKey")); },
          "PasswordKey"},
         {"no User folder at all", [&] { return QDir(users).removeRecursively(); }, "no administrator"},
-        {"an install on a tree with operators", [] { return true; }, "already has operator accounts", Mode::Install},
+        {"an install on a tree with operators", [] { return true; }, "already has operator accounts",
+         Mode::Install},
         {"a device added on a small disk", [] { return true; }, "a file could not be written", Mode::Device,
          admin + QStringLiteral("/data.xml"), "34568"},
         {"an install on a small disk", [&] { return QDir(admin).removeRecursively(); },
@@ -553,8 +555,8 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
         {"the administrator restored on a small disk", [] { return true; }, "a file could not be written",
          Mode::Restore, admin + QStringLiteral("/userinfo.xml")},
         {"a damaged administrator restored on a small disk",
-         write(admin + QStringLiteral("/userinfo.xml"), "garbage"), "a file could not be written", Mode::Restore,
-         admin + QStringLiteral("/userinfo.xml")},
+         write(admin + QStringLiteral("/userinfo.xml"), "garbage"), "a file could not be written",
+         Mode::Restore, admin + QStringLiteral("/userinfo.xml")},
         // The user list rebuilt and the device file made first, each in turn
         // meeting the full disk; a folder in the account file's place.
         {"a tree with a damaged user list and no device file restored on a small disk",

@@ -456,7 +456,8 @@ public:
                 ui::Click(button, button->rect().center());
             }
             if (dialog.isVisible()) {
-                ADD_FAILURE() << "the box stayed after " << (answer.isEmpty() ? "no answer" : answer.toStdString());
+                ADD_FAILURE() << "the box stayed after "
+                              << (answer.isEmpty() ? "no answer" : answer.toStdString());
                 dialog.reject();
             }
         });
@@ -502,8 +503,8 @@ TEST_F(MainWindow, QuittingAsksFirstWhateverTheOperatorDidBefore)
             ASSERT_EQ(window->AddDevice(SimulatedDvr(sim)), 0);
             ASSERT_EQ(added.count(), 1);
             const int64_t id = added.at(0).at(0).toLongLong();
-            ASSERT_TRUE(WaitFor([&] { return CDataCenter::Instance()->GetDevStatus(id) == DEV_STATUS_ONLINE; },
-                                120000))
+            ASSERT_TRUE(WaitFor(
+                [&] { return CDataCenter::Instance()->GetDevStatus(id) == DEV_STATUS_ONLINE; }, 120000))
                 << "the simulated device did not log in";
             auto *tab = ui::Find<QToolButton>(window, QStringLiteral("tabpage_DevManage"));
             ui::Click(tab, tab->rect().center());
