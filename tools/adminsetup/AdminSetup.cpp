@@ -148,7 +148,10 @@ public:
     {
         for (const KeptFile &file : m_files) {
             const QByteArray path = QFile::encodeName(file.path);
-            if (m_kept) {
+            if (!file.movedTo.isEmpty()) {
+                if (!m_kept)
+                    PutBackMoved(file.movedTo, path);
+            } else if (m_kept) {
                 if (!file.keptAs.isEmpty())
                     ::unlink(QFile::encodeName(file.keptAs).constData());
             } else if (!file.keptAs.isEmpty()) {
@@ -222,10 +225,29 @@ public:
         return true;
     }
 
+    // What stood at file, moved to movedTo (AtomicFile::SetAside): moved
+    // back over what the run put there, and the copy stays when it succeeds.
+    void NoteMovedAside(const QString &file, const QString &movedTo)
+    {
+        m_files.push_back({file, QString(), QByteArray(), false, false, movedTo});
+    }
+
     // The run succeeded: what it changed stays.
     void Keep() { m_kept = true; }
 
 private:
+    // A rename, which a full disk does not stop; a folder moved aside goes
+    // back over the file the run wrote in its place.
+    static void PutBackMoved(const QString &movedTo, const QByteArray &path)
+    {
+        const QByteArray moved = QFile::encodeName(movedTo);
+        struct stat st {}, now {};
+        if (::lstat(moved.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && ::lstat(path.constData(), &now) == 0 && !S_ISDIR(now.st_mode))
+            ::unlink(path.constData());
+        ::rename(moved.constData(), path.constData());
+    }
+
     struct NotedFolder
     {
         QString path;
@@ -239,6 +261,7 @@ private:
         QByteArray bytes;
         bool missing;
         bool privateFile;
+        QString movedTo = {}; // where SetAside moved what stood there
     };
     std::vector<NotedFolder> m_folders;
     std::vector<KeptFile> m_files;
@@ -273,9 +296,14 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
         return SETUP_BAD_PASSWORD;
     if (!HasUserFolders())
         return InstallAdministrator(password);
+    TreeUndo undo;
+    undo.NoteFolder(CAppPaths::UserDir());
+    undo.NoteFolder(AdminFolderPath());
     const QString folder = CAppPaths::UserFolder(QString::fromLatin1(kAdminName), true);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return SETUP_NOT_WRITTEN;
+    // Told only when the run succeeds: a run that fails puts them back.
+    QStringList movedAside;
     const QString infoPath = QDir(folder).filePath(QStringLiteral("userinfo.xml"));
     const QString listPath = QDir(folder).filePath(QStringLiteral("userlist.xml"));
 
@@ -289,11 +317,15 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
     // The user list: kept as it reads, else rebuilt from the folders.
     std::map<int64_t, QByteArray> users;
     int64_t globalId = 1;
+    // Read without the loader, which would move a damaged list aside where
+    // the run could not put it back.
     XMLUserList list;
     bool missingList = false;
+    tinyxml2::XMLDocument listDoc;
     const bool listReadable =
-        AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).IsEmpty() &&
-        !missingList && list.loadFile(QFile::encodeName(listPath).constData()) == 0;
+        AtomicFile::WholeFileProblem(listPath, kMaxOperatorXmlBytes, &missingList).IsEmpty() && !missingList
+        && listDoc.LoadFile(QFile::encodeName(listPath).constData()) == tinyxml2::XML_SUCCESS
+        && list.parseXmlInside(listDoc) == 0;
     if (listReadable) {
         XMLUser user;
         for (int r = list.FirstUser(user); r == 0; r = list.NextUser(user))
@@ -304,14 +336,16 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
             const QString aside = AtomicFile::SetAside(listPath);
             if (aside.isEmpty())
                 return SETUP_NOT_WRITTEN;
-            if (keptAs)
-                *keptAs << aside;
+            undo.NoteMovedAside(listPath, aside);
+            movedAside << aside;
         }
         users = OperatorsFromFolders();
     }
     if (!listReadable || std::none_of(users.begin(), users.end(), [](const auto &user) {
             return QString::fromUtf8(user.second).compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0;
         })) {
+        if (movedAside.isEmpty() && !undo.NoteReplacedFile(listPath, folder))
+            return SETUP_NOT_WRITTEN;
         const int64_t adminId = WriteUserList(listPath, users, globalId);
         if (adminId < 0)
             return SETUP_NOT_WRITTEN;
@@ -324,6 +358,7 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
 
     const QString dataPath = QDir(folder).filePath(QStringLiteral("data.xml"));
     if (!QFileInfo::exists(dataPath) && !QFileInfo(dataPath).isSymLink()) {
+        undo.NoteNewFile(dataPath);
         XMLDeviceInfo devices;
         devices.SetFullRecordMode(true);
         devices.loadFile(dataPath);
@@ -342,11 +377,14 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
         const QString aside = AtomicFile::SetAside(infoPath);
         if (aside.isEmpty())
             return SETUP_NOT_WRITTEN;
-        if (keptAs)
-            *keptAs << aside;
+        undo.NoteMovedAside(infoPath, aside);
+        movedAside << aside;
     }
     if (info.saveFile(QFile::encodeName(infoPath).constData()) != 0)
         return SETUP_NOT_WRITTEN;
+    undo.Keep();
+    if (keptAs)
+        *keptAs << movedAside;
     return SETUP_OK;
 }
 

@@ -44,8 +44,10 @@ Result AdministratorState(QString *why = nullptr, QStringList *asideCopies = nul
 // when it reads, else moved aside and rebuilt from the operators' folders;
 // data.xml with a root group only when it is missing. Only files in
 // User/admin are written; other operators' folders are read, never changed.
-// On a tree without operators it installs the administrator. keptAs
-// receives where the former userinfo.xml and userlist.xml went.
+// On a tree without operators it installs the administrator. A run that
+// fails, a full disk included, leaves the tree as it found it: what it moved
+// aside goes back. keptAs receives where the former userinfo.xml and
+// userlist.xml went, when it succeeds.
 Result RestoreAdministrator(const QString &password, QStringList *keptAs = nullptr);
 
 // A device of the administrator, added through the device store into the

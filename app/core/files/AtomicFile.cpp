@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <tinyxml2.h>
 
@@ -23,6 +24,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The log lines of damaged files: a tool that tells each report in its own
+// words turns "wd.files.damaged.warning" off.
+Q_LOGGING_CATEGORY(lcDamagedFiles, "wd.files.damaged")
 
 std::atomic<int> g_keptAsFound{0};
 
@@ -276,10 +281,10 @@ QString SetAside(const QString &path)
 
 void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs)
 {
-    qWarning().noquote() << QStringLiteral("File %1 cannot be read: %2; %3")
-                                .arg(path, reason.English(),
-                                     keptAs.isEmpty() ? QStringLiteral("left in place")
-                                                      : QStringLiteral("kept as ") + keptAs);
+    qCWarning(lcDamagedFiles).noquote()
+        << QStringLiteral("File %1 cannot be read: %2; %3")
+               .arg(path, reason.English(),
+                    keptAs.isEmpty() ? QStringLiteral("left in place") : QStringLiteral("kept as ") + keptAs);
     DamagedFile report;
     report.path = path;
     report.reason = reason;

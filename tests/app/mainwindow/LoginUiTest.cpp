@@ -234,7 +234,8 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
     run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_TRUE(err.contains(admin + QStringLiteral("/alarmlink.xml cannot be read"))) << err.toStdString();
+    EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1)
+        << "told once: " << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
     EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
 }
@@ -508,11 +509,12 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
     const auto write = [](const QString &path, const QByteArray &bytes) {
         return [path, bytes] { return WriteBytes(path, bytes); };
     };
+    enum class Mode { Device, Install, Restore };
     const struct {
         const char *what;
         std::function<bool()> spoil;
         const char *told; // what the standard error says
-        bool install = false; // the run installs the administrator instead of adding a device
+        Mode mode = Mode::Device;
         // A file whose folder is put on a small disk, full at first; the
         // run is made again with one page more room each time until it fits,
         // so that each of its saves in turn meets the full disk.
@@ -542,11 +544,29 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
         {"the password key missing", [&] { return QFile::remove(users + QStringLiteral("/PasswordKey")); },
          "PasswordKey"},
         {"no User folder at all", [&] { return QDir(users).removeRecursively(); }, "no administrator"},
-        {"an install on a tree with operators", [] { return true; }, "already has operator accounts", true},
-        {"a device added on a small disk", [] { return true; }, "a file could not be written", false,
+        {"an install on a tree with operators", [] { return true; }, "already has operator accounts",
+         Mode::Install},
+        {"a device added on a small disk", [] { return true; }, "a file could not be written", Mode::Device,
          admin + QStringLiteral("/data.xml"), "34568"},
         {"an install on a small disk", [&] { return QDir(admin).removeRecursively(); },
-         "a file could not be written", true, users + QStringLiteral("/Config.ini")},
+         "a file could not be written", Mode::Install, users + QStringLiteral("/Config.ini")},
+        // The account file that still logs in, or a damaged one, is not left
+        // moved aside with no new one in its place.
+        {"the administrator restored on a small disk", [] { return true; }, "a file could not be written",
+         Mode::Restore, admin + QStringLiteral("/userinfo.xml")},
+        {"a damaged administrator restored on a small disk",
+         write(admin + QStringLiteral("/userinfo.xml"), "garbage"), "a file could not be written",
+         Mode::Restore, admin + QStringLiteral("/userinfo.xml")},
+        // The user list rebuilt and the device file made first, each in turn
+        // meeting the full disk; a folder in the account file's place.
+        {"a tree with a damaged user list and no device file restored on a small disk",
+         [&] {
+             return WriteBytes(admin + QStringLiteral("/userlist.xml"), "garbage")
+                 && QFile::remove(admin + QStringLiteral("/data.xml"))
+                 && QFile::remove(admin + QStringLiteral("/userinfo.xml"))
+                 && QDir().mkpath(admin + QStringLiteral("/userinfo.xml/in"));
+         },
+         "a file could not be written", Mode::Restore, admin + QStringLiteral("/userinfo.xml")},
     };
     constexpr int kMostPagesOfRoom = 32;
     std::string notMade;
@@ -584,10 +604,13 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
 
                 QProcess process;
                 StartAdminSetup(process,
-                                c.install ? QStringList()
-                                          : QStringList{QStringLiteral("--device"), QStringLiteral("dvr1"),
-                                                        QStringLiteral("127.0.0.1"),
-                                                        QString::fromLatin1(c.port), QStringLiteral("admin")},
+                                c.mode == Mode::Install   ? QStringList()
+                                    : c.mode == Mode::Restore ? QStringList{QStringLiteral("--restore-admin")}
+                                                              : QStringList{QStringLiteral("--device"),
+                                                                            QStringLiteral("dvr1"),
+                                                                            QStringLiteral("127.0.0.1"),
+                                                                            QString::fromLatin1(c.port),
+                                                                            QStringLiteral("admin")},
                                 QStringLiteral("654321"));
                 ASSERT_TRUE(process.waitForFinished(120000));
                 const QString err = QString::fromUtf8(process.readAllStandardError());

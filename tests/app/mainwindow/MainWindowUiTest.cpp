@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -426,6 +428,117 @@ TEST_F(MainWindow, QuittingOrDeletingTheWindowEndsTheRecordingWaitAtOnce)
     never->show();
     delete never;
     CMainWidget::SetRecordingStopPasses(10, 1000);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+namespace {
+
+// Shows each message box as the program does, modal on its own event loop,
+// and answers it as an operator would, clicking the button named. A box no
+// answer closes fails the test and is cancelled.
+class OperatorAnswers : public IModalRunner
+{
+public:
+    std::deque<QString> answers;
+    QStringList texts;
+
+    int Exec(QDialog &dialog) override
+    {
+        if (const auto *text = dialog.findChild<QLabel *>(QStringLiteral("m_Tips")))
+            texts << text->text();
+        const QString answer = answers.empty() ? QString() : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        QTimer::singleShot(0, &dialog, [&dialog, answer] {
+            if (!QTest::qWaitForWindowExposed(&dialog)) {
+                ADD_FAILURE() << "the box is not shown";
+            } else if (auto *button = ui::Find<QWidget>(&dialog, answer)) {
+                ui::Click(button, button->rect().center());
+            }
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "the box stayed after "
+                              << (answer.isEmpty() ? "no answer" : answer.toStdString());
+                dialog.reject();
+            }
+        });
+        return dialog.exec();
+    }
+};
+
+// Puts the test's message box seam back when it goes.
+struct MessageBoxesAnsweredBy
+{
+    explicit MessageBoxesAnsweredBy(IModalRunner &runner) { CSeams::SetMessageBox(&runner); }
+    ~MessageBoxesAnsweredBy() { CSeams::SetMessageBox(&ui::Seams()); }
+    MessageBoxesAnsweredBy(const MessageBoxesAnsweredBy &) = delete;
+    MessageBoxesAnsweredBy &operator=(const MessageBoxesAnsweredBy &) = delete;
+};
+
+} // namespace
+
+// Quitting through the window's close button asks first, whatever the
+// operator did before; Cancel keeps the window, OK closes it. Among what
+// comes before: a logged-in device deleted through the device page.
+TEST_F(MainWindow, QuittingAsksFirstWhateverTheOperatorDidBefore)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "4"})) << sim.LastError();
+    const QString quitQuestion = ui::TestText(QStringLiteral("Tip.Are you sure to Shutdown?"));
+    const QString deleteQuestion = ui::TestText(QStringLiteral("Tip.Are you sure to delete the device?"));
+    const struct {
+        const char *what;
+        bool deleteLoggedInDevice;
+    } cases[] = {
+        {"nothing before", false},
+        {"a logged-in device deleted", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainWidget *window = ShownAsAdmin();
+        ASSERT_NE(window, nullptr);
+        OperatorAnswers boxes;
+        MessageBoxesAnsweredBy answeredBy(boxes);
+        if (c.deleteLoggedInDevice) {
+            QSignalSpy added(window, &CMainWidget::sig_AddDevice);
+            ASSERT_EQ(window->AddDevice(SimulatedDvr(sim)), 0);
+            ASSERT_EQ(added.count(), 1);
+            const int64_t id = added.at(0).at(0).toLongLong();
+            ASSERT_TRUE(WaitFor(
+                [&] { return CDataCenter::Instance()->GetDevStatus(id) == DEV_STATUS_ONLINE; }, 120000))
+                << "the simulated device did not log in";
+            auto *tab = ui::Find<QToolButton>(window, QStringLiteral("tabpage_DevManage"));
+            ui::Click(tab, tab->rect().center());
+            auto *page = window->findChild<CDeviceAddPage *>();
+            ASSERT_NE(page, nullptr);
+            page->updateLocalTableWidgetinfo();
+            auto *table = ui::Find<QTableWidget>(page, QStringLiteral("m_tableWidget"));
+            ASSERT_NE(table, nullptr);
+            const QList<QTableWidgetItem *> rows = table->findItems(QStringLiteral("dvr1"), Qt::MatchExactly);
+            ASSERT_EQ(rows.size(), 1);
+            ASSERT_TRUE(WaitFor([&] { return table->isVisible(); }));
+            ui::Click(table->viewport(), table->visualItemRect(rows[0]).center());
+            ASSERT_EQ(table->currentRow(), rows[0]->row());
+            boxes.answers = {QStringLiteral("m_OKBtn")};
+            auto *remove = ui::Find<QWidget>(page, QStringLiteral("m_btnDel"));
+            ui::Click(remove, remove->rect().center());
+            ASSERT_EQ(boxes.texts, QStringList{deleteQuestion});
+            EXPECT_FALSE(CDeviceRef(CDataCenter::Instance()->GetDevcInfo(id))) << "not deleted";
+            boxes.texts.clear();
+        }
+
+        auto *closeBtn = ui::Find<CPictureButton>(window, QStringLiteral("closeBtn"));
+        boxes.answers = {QStringLiteral("m_CancelBtn")};
+        ui::Click(closeBtn, closeBtn->rect().center());
+        EXPECT_EQ(boxes.texts, QStringList{quitQuestion});
+        EXPECT_TRUE(window->isVisible()) << "closed on Cancel";
+
+        boxes.texts.clear();
+        boxes.answers = {QStringLiteral("m_OKBtn")};
+        ui::Click(closeBtn, closeBtn->rect().center());
+        EXPECT_EQ(boxes.texts, QStringList{quitQuestion});
+        EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); })) << "not closed on OK";
+        m_shown.reset();
+    }
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 

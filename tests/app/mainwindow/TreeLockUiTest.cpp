@@ -660,7 +660,8 @@ TEST(TreeLock, WhatStandsInTheLockFilesPlaceNeverLetsTwoProgramsIn)
                 EXPECT_TRUE(said.contains(lockPath + (first == Program::AdminSetup ? " cannot be read (" : " cannot be read: ")
                                           + row.found))
                     << said.constData();
-                EXPECT_TRUE(said.contains("kept as " + QFile::encodeName(copies[0]))) << said.constData();
+                EXPECT_EQ(said.count("kept as " + QFile::encodeName(copies[0])), 1)
+                    << "told once: " << said.constData();
                 break;
             }
             case Outcome::ModeGivenBack:
