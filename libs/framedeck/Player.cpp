@@ -17,6 +17,10 @@ namespace {
 
 constexpr auto kReadFailedWait = std::chrono::milliseconds(10);
 constexpr auto kNothingReadWait = std::chrono::milliseconds(5);
+// A stream's reader is woken by the host's input and by a reset; this only
+// bounds the sleep. Polling instead cost every open live port about 200
+// wake-ups a second, whatever the stream's rate.
+constexpr auto kStreamIdleWait = std::chrono::milliseconds(100);
 constexpr auto kFileEndIdleWait = std::chrono::seconds(1);
 
 bool Sleep(CLoopControl &control, std::uint64_t run, std::chrono::milliseconds wait)
@@ -383,7 +387,10 @@ int CPlayer::InputData(const unsigned char *data, unsigned long length)
 {
     if (m_state != kPlaying)
         return 0;
-    return m_source->InputData(data, length);
+    const int taken = m_source->InputData(data, length);
+    if (taken)
+        m_readThread.Poke();
+    return taken;
 }
 
 int CPlayer::InputVideoData(const unsigned char *data, unsigned long length)
@@ -406,6 +413,7 @@ int CPlayer::ResetBufferRemain()
     m_graph->reset(2);
     m_pendingReset = 3;
     m_lastRead = 0;
+    m_readThread.Poke();
     return 1;
 }
 
@@ -417,6 +425,7 @@ int CPlayer::ResetBuffer(int kind)
         if (stream) {
             m_graph->reset(2);
             m_pendingReset = 0;
+            m_readThread.Poke();
         }
         return 1;
     case 2:
@@ -591,6 +600,8 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
 {
     const int state = m_state;
     if (state == kPlaying) {
+        // Counted before the read: input that comes after it ends the sleep below.
+        std::uint64_t pokes = control.Pokes();
         const int n = m_source->Read(m_readBuffer.data(), kReadBlock);
         if (n > 0) {
             std::lock_guard<std::mutex> lock(m_recordMutex);
@@ -600,6 +611,10 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
         }
         if (n < 0) {
             Sleep(control, run, kReadFailedWait);
+            return 0;
+        }
+        if (m_source->Kind() == CDataManager::kStream) {
+            control.WaitUntil(run, std::chrono::steady_clock::now() + kStreamIdleWait, &pokes);
             return 0;
         }
         Sleep(control, run, kNothingReadWait);

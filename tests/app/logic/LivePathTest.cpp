@@ -69,6 +69,15 @@ void *Pane(uintptr_t n)
 
 constexpr char kSystemPlugin[] = "libKQSDK.so";
 
+// An open's result when the device's answer did not come within the
+// plug-in's wait (ExChangeErrorCode of its network time-out).
+constexpr int kOpenTimedOut = -5;
+// The plug-in's waits for a device's answers are fixed at a few seconds, as
+// for a real device; a machine loaded with sanitizer builds beside these
+// tests can starve the thread the answer comes in on for longer. Such an open
+// took no port and is sent again, a few times.
+constexpr int kOpenAttempts = 5;
+
 class LivePath : public ::testing::Test
 {
 protected:
@@ -124,11 +133,22 @@ protected:
             CDataCenter::Instance()->UpdateDevFields(devId, [&](DeviceInfoFields &f) { FixedText::Copy(f.name, name); });
         Inner_Msg add = Message(MSG_ADD_DEVICE, LOGIC_MSG_NOTIFY, devId);
         m_hub->PushAppMsg(add);
-        ASSERT_TRUE(WaitUntil([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; }));
+        // A login the plug-in timed out is tried again by the relogin thread.
+        ASSERT_TRUE(WaitUntil([&] { return CDataCenter::Instance()->GetDevStatus(devId) == DEV_STATUS_ONLINE; },
+                              std::chrono::minutes(2)));
     }
 
-    // Sends 160 for a pane and returns the result of its notify 3.
+    // Sends 160 for a pane and returns the result of its notify 3, sent again
+    // while it is a time-out.
     int Open(int64_t devId, int channel, void *pane, int wndNo, int videoType = 1, int streamType = 1)
+    {
+        int result = kOpenTimedOut;
+        for (int attempt = 0; attempt < kOpenAttempts && result == kOpenTimedOut; ++attempt)
+            result = OpenOnce(devId, channel, pane, wndNo, videoType, streamType);
+        return result;
+    }
+
+    int OpenOnce(int64_t devId, int channel, void *pane, int wndNo, int videoType, int streamType)
     {
         Inner_Msg open = Message(MSG_OPEN_VIDEO, LOGIC_MSG_NOTIFY, devId);
         open.channel = channel;
