@@ -217,21 +217,48 @@ if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
 
+# The program's own fonts, those scripts/setup installs for it (the faces of
+# fonts-dejavu-core and WenQuanYi Micro Hei of fonts-wqy-microhei), listed by
+# file in a fontconfig file of their own with no user folder. A test run with
+# FONTCONFIG_FILE=${WD_OWN_FONTS_CONF} meets only these, whatever else the
+# machine has; fontconfig takes folders, so the files are linked into one.
+set(WD_OWN_FONT_FILES
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf
+  /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
+set(WD_OWN_FONTS_CONF ${CMAKE_BINARY_DIR}/fonts/own-fonts.conf)
+file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/fonts/own)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts/own)
+foreach(font IN LISTS WD_OWN_FONT_FILES)
+  get_filename_component(name ${font} NAME)
+  file(CREATE_LINK ${font} ${CMAKE_BINARY_DIR}/fonts/own/${name} SYMBOLIC)
+endforeach()
+file(WRITE ${WD_OWN_FONTS_CONF} "<?xml version=\"1.0\"?>
+<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
+<fontconfig>
+  <dir>${CMAKE_BINARY_DIR}/fonts/own</dir>
+  <cachedir>${CMAKE_BINARY_DIR}/fonts/cache</cachedir>
+</fontconfig>
+")
+
 # wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [LABEL <area>]
-#                   [TIMEOUT <s>] [DEPENDS ...])
+#                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS])
 # A make target that runs a picture tool on Qt's offscreen platform with a
 # screen of 1920x1080 logical pixels, at 100 % writing into <dir> and at
 # 150 % (a 2880x1620 screen) into <dir>/150,
 # and the same two runs as ctest entries <name> and <name>_150 (labelled ui
 # unless LABEL names another area). Each run fails when a picture is blank or
 # the page audit (tests/support/PageAudit.h) finds a control cut or a text or
-# control that does not stand out from what is drawn behind it.
+# control that does not stand out from what is drawn behind it. OWN_FONTS adds
+# both runs again with only the program's own fonts (WD_OWN_FONTS_CONF), as
+# <name>_own_fonts and <name>_150_own_fonts writing into <dir>/own-fonts.
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
 # cannot see, as the widget tests say for themselves.
 set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
 set(WD_SHOT_PLATFORM_150 "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen150.json")
 function(wd_add_screenshot target)
-  cmake_parse_arguments(arg "" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "OWN_FONTS" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS" ${ARGN})
   if(NOT arg_LABEL)
     set(arg_LABEL ui)
   endif()
@@ -250,5 +277,15 @@ function(wd_add_screenshot target)
     set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
       ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
     wd_fail_on_sanitizer_report(${arg_TEST} ${arg_TEST}_150)
+    if(arg_OWN_FONTS)
+      set(own FONTCONFIG_FILE=${WD_OWN_FONTS_CONF})
+      add_test(NAME ${arg_TEST}_own_fonts COMMAND ${CMAKE_COMMAND} -E env ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
+        QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/own-fonts)
+      add_test(NAME ${arg_TEST}_150_own_fonts COMMAND ${CMAKE_COMMAND} -E env ${own}
+        QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/own-fonts/150)
+      set_tests_properties(${arg_TEST}_own_fonts ${arg_TEST}_150_own_fonts PROPERTIES LABELS ${arg_LABEL}
+        TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
+      wd_fail_on_sanitizer_report(${arg_TEST}_own_fonts ${arg_TEST}_150_own_fonts)
+    endif()
   endif()
 endfunction()

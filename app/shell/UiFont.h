@@ -11,14 +11,18 @@ namespace UiFont {
 inline constexpr char kLatinFamily[] = "arial";
 inline constexpr char kChineseFamily[] = "Microsoft YaHei";
 
-// An installed family that draws Simplified Chinese by itself, a
-// proportional one before a fixed-pitch one; empty when none is installed.
+// An installed family that draws Simplified Chinese by itself: the style
+// sheet's family, else WenQuanYi Micro Hei, else of the others one whose line
+// is no taller than the application font's, a proportional one before a
+// fixed-pitch one, then by name. Empty when none is installed.
 QString ChineseFamily();
 
 // Puts ChineseFamily() behind the application font's family and the style
-// sheets' families, each still drawing Latin text with the font it resolves
-// to. Returns the family put behind them, or an empty string when there is
-// none (Chinese text then shows as boxes). Calling it again changes nothing.
+// sheets' families, each still drawing Latin text with the face it resolves
+// to (a family drawn under another name gets that name first, only once the
+// name is found to draw the same face). Returns the family put behind them,
+// or an empty string when there is none (Chinese text then shows as boxes).
+// Calling it again changes nothing.
 QString InstallChineseFallback();
 
 } // namespace UiFont

@@ -17,10 +17,12 @@
 #include <QDirIterator>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -63,11 +65,17 @@ struct RunAsAccount
     bool Own() const { return uid == ::geteuid(); }
 };
 
+// The sanitizers' options that name a file the program reads.
+constexpr const char *kSanitizerOptions[] = {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"};
+
 // The programs as an operator starts them on a tree: a copy of the program
 // in the tree's bin/, the set-up program with --tree; a runtime folder of
 // their own for the guard. Every process still running at the end is killed.
 // Run as another account, they have folders of that account's own for the
-// guard, the cache and the home.
+// guard, the cache and the home, and the set-up program, the shared
+// libraries the program loads from the build folder and the sanitizers'
+// suppressions are copied to a folder of that account's: the build folder
+// may lie where that account cannot enter.
 class Programs
 {
 public:
@@ -77,11 +85,11 @@ public:
         m_savedCache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
-        m_ok = m_runtime.isValid() && m_cache.isValid() && m_home.isValid() && StageProgram(ui::TreePath());
-        for (const QTemporaryDir *folder : {&m_runtime, &m_cache, &m_home}) {
-            if (!m_account.Own())
-                m_ok = m_ok && ::chown(QFile::encodeName(folder->path()).constData(), account.uid, account.gid) == 0;
-        }
+        m_ok = m_runtime.isValid() && m_cache.isValid() && m_home.isValid() && m_staged.isValid()
+            && StageProgram(ui::TreePath());
+        m_env = QProcessEnvironment::systemEnvironment();
+        if (!m_account.Own() && m_ok)
+            m_ok = StageForAccount();
     }
     ~Programs()
     {
@@ -93,6 +101,28 @@ public:
         qputenv("XDG_CACHE_HOME", m_savedCache);
     }
     bool ok() const { return m_ok; }
+
+    // Why the account cannot run the programs on tree from where they are
+    // staged (a folder above them it may not enter), or empty when it can.
+    QString WhyNotReached(const QString &tree = ui::TreePath())
+    {
+        if (m_account.Own())
+            return {};
+        QProcess probe;
+        probe.setProcessEnvironment(m_env);
+        probe.setChildProcessModifier(SwitchTo(m_account));
+        probe.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("test -x \"$1\" && test -x \"$2\" && test -w \"$3\""),
+                     QStringLiteral("sh"), m_adminSetup, tree + QStringLiteral("/bin/watchdesk"),
+                     tree + QStringLiteral("/User")});
+        if (probe.waitForFinished(kDeadlineMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return {};
+        return QStringLiteral("uid %1 cannot run the programs staged in %2 on the tree %3 (a folder above them is "
+                              "closed to it; the probe ended with %4)")
+            .arg(m_account.uid)
+            .arg(m_staged.path(), tree)
+            .arg(probe.exitCode());
+    }
 
     static bool StageProgram(const QString &tree)
     {
@@ -111,7 +141,7 @@ public:
     {
         m_processes.push_back(std::make_unique<QProcess>());
         QProcess &process = *m_processes.back();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = m_env;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache.path());
@@ -120,18 +150,11 @@ public:
             env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), QStringLiteral("123456"));
         if (!m_account.Own()) {
             env.insert(QStringLiteral("HOME"), m_home.path());
-            // The system calls themselves: the C library's would act on
-            // every thread of the process it believes it is.
-            const RunAsAccount account = m_account;
-            process.setChildProcessModifier([account] {
-                if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setgid, account.gid) != 0
-                    || ::syscall(SYS_setuid, account.uid) != 0)
-                    ::_exit(126);
-            });
+            process.setChildProcessModifier(SwitchTo(m_account));
         }
         process.setProcessEnvironment(env);
         QString path = program == Program::WatchDesk ? tree + QStringLiteral("/bin/watchdesk")
-                                                     : QStringLiteral(WD_ADMINSETUP);
+                                                     : m_adminSetup;
         QStringList arguments =
             program == Program::WatchDesk ? args : QStringList{QStringLiteral("--tree"), tree} + args;
         if (readOnly && ::geteuid() == 0) {
@@ -206,10 +229,61 @@ public:
     }
 
 private:
+    // Run in the child before it starts the program: the system calls
+    // themselves, as the C library's would act on every thread of the
+    // process it believes it is.
+    static std::function<void()> SwitchTo(RunAsAccount account)
+    {
+        return [account] {
+            if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setgid, account.gid) != 0
+                || ::syscall(SYS_setuid, account.uid) != 0)
+                ::_exit(126);
+        };
+    }
+
+    // The account's folders, the set-up program and the suppressions each
+    // sanitizer option names, copied into a folder the account owns.
+    bool StageForAccount()
+    {
+        const auto give = [this](const QString &path, mode_t mode) {
+            const QByteArray native = QFile::encodeName(path);
+            return ::chown(native.constData(), m_account.uid, m_account.gid) == 0 && ::chmod(native.constData(), mode) == 0;
+        };
+        bool ok = give(m_runtime.path(), 0700) && give(m_cache.path(), 0700) && give(m_home.path(), 0700)
+            && give(m_staged.path(), 0755);
+        m_adminSetup = m_staged.filePath(QStringLiteral("adminsetup"));
+        ok = ok && QFile::copy(QStringLiteral(WD_ADMINSETUP), m_adminSetup) && give(m_adminSetup, 0755);
+        // The shared libraries the program finds beside it in the build
+        // folder, found here before that.
+        const QDir built = QFileInfo(QStringLiteral(WD_WATCHDESK)).dir();
+        for (const QString &library : built.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+            const QString copy = m_staged.filePath(library);
+            ok = ok && QFile::copy(built.filePath(library), copy) && give(copy, 0755);
+        }
+        const QString libraryPath = m_env.value(QStringLiteral("LD_LIBRARY_PATH"));
+        m_env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                     libraryPath.isEmpty() ? m_staged.path() : m_staged.path() + QLatin1Char(':') + libraryPath);
+        for (const char *name : kSanitizerOptions) {
+            QString options = m_env.value(QString::fromLatin1(name));
+            static const QRegularExpression suppressions(QStringLiteral("(^|:)suppressions=([^:]+)"));
+            const QRegularExpressionMatch match = suppressions.match(options);
+            if (!match.hasMatch())
+                continue;
+            const QString copy = m_staged.filePath(QString::fromLatin1(name).toLower() + QStringLiteral(".supp"));
+            ok = ok && QFile::copy(match.captured(2), copy) && give(copy, 0644);
+            options.replace(match.capturedStart(2), match.capturedLength(2), copy);
+            m_env.insert(QString::fromLatin1(name), options);
+        }
+        return ok;
+    }
+
     RunAsAccount m_account;
     QTemporaryDir m_runtime;
     QTemporaryDir m_cache;
     QTemporaryDir m_home;
+    QTemporaryDir m_staged;
+    QString m_adminSetup = QStringLiteral(WD_ADMINSETUP);
+    QProcessEnvironment m_env;
     QByteArray m_savedRuntime;
     QByteArray m_savedCache;
     std::vector<std::unique_ptr<QProcess>> m_processes;
@@ -481,6 +555,14 @@ TEST(TreeLock, WhatStandsInTheLockFilesPlaceNeverLetsTwoProgramsIn)
     // test makes as itself is another account's.
     const RunAsAccount operatorAccount = root ? RunAsAccount{65534, 65534} : RunAsAccount{};
     const QString tree = ui::TreePath();
+    if (root) {
+        ASSERT_TRUE(GiveTreeTo(tree, operatorAccount));
+        Programs staged(operatorAccount);
+        ASSERT_TRUE(staged.ok());
+        const QString why = staged.WhyNotReached();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
     const QString lock = LockFile(tree);
     const QByteArray lockPath = QFile::encodeName(lock);
     QTemporaryDir elsewhere;
