@@ -31,11 +31,6 @@ CLazyInstance<CMonitorHandle> g_monitorHandle;
 
 namespace detail {
 
-bool IsIpCamera(const _DEVICE_INFO &device)
-{
-    return device.devType == 2 || device.devType == 3;
-}
-
 QString StatusLineChannel(int64_t devId, int channel)
 {
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
