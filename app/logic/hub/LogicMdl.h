@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogicBootstrap.h"
 #include "ProcessBase.h"
 
 #include <array>
@@ -32,8 +33,6 @@ public:
     // starts their threads in that order, then the hub's own.
     CLogicMdl();
     explicit CLogicMdl(const ModuleFactory &makeModule);
-    // How long the close waits for the hub's and the modules' threads.
-    static constexpr int kStopWaitMs = 5000;
 
     // StopAll without limit, then deletes the modules, the login module
     // last. Queued messages are dropped unanswered.
@@ -74,7 +73,7 @@ public:
     static CLogicMdl *PeekLogicMdl();
     // Disposes of the process's hub when one exists; a later GetLogicMdl
     // makes a new one.
-    static void DeleteLogicMdl(int timeout_ms = kStopWaitMs);
+    static void DeleteLogicMdl(int timeout_ms = CLogicBootstrap::kStopWaitMs);
 
 protected:
     int DispatchMsg(Logic_Msg &msg) override;
