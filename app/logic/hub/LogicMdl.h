@@ -88,8 +88,8 @@ private:
     std::array<CProcessBase *, 8> m_modules{};
     // Set by the first StopAll, which takes the modules' close plug-in calls.
     std::atomic<bool> m_closeCallsTaken{false};
-    // Makes them on the thread below, which runs nothing else.
-    static unsigned long MakeClosePluginCalls(void *user);
+    // Runs them on the thread below, which runs nothing else.
+    static unsigned long RunClosePluginCalls(void *user);
     std::vector<std::function<void()>> m_closeCalls;
     CMyThread m_closeThread;
     std::mutex m_callbackMutex;
