@@ -6,7 +6,6 @@
 
 namespace detail {
 
-constexpr int kPlaybackPanePlaying = 1;
 constexpr int kPlaybackPageDaySeconds = CPlayWndInfo::kSecondsPerDay;
 
 } // namespace detail
