@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <vector>
 
-using detail::kPlaybackPageDaySeconds;
+using PlayBackDlgShared::kPlaybackPageDaySeconds;
 
 namespace {
 

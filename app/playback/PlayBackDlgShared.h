@@ -4,8 +4,8 @@
 
 #include "PlayWndInfo.h"
 
-namespace detail {
+namespace PlayBackDlgShared {
 
 constexpr int kPlaybackPageDaySeconds = CPlayWndInfo::kSecondsPerDay;
 
-} // namespace detail
+} // namespace PlayBackDlgShared

@@ -19,9 +19,9 @@
 
 #include <utility>
 
-using detail::kAlarmKind;
-using detail::kLiveKind;
-using detail::StatusLineChannel;
+using MonitorHandleShared::kAlarmKind;
+using MonitorHandleShared::kLiveKind;
+using MonitorHandleShared::StatusLineChannel;
 
 namespace {
 
@@ -29,7 +29,7 @@ CLazyInstance<CMonitorHandle> g_monitorHandle;
 
 } // namespace
 
-namespace detail {
+namespace MonitorHandleShared {
 
 QString StatusLineChannel(int64_t devId, int channel)
 {
@@ -39,7 +39,7 @@ QString StatusLineChannel(int64_t devId, int channel)
     return DeviceChannelTitle(*device.get(), channel);
 }
 
-} // namespace detail
+} // namespace MonitorHandleShared
 
 struct CMonitorHandle::GuiPeers
 {

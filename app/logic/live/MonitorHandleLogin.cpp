@@ -18,7 +18,7 @@
 
 #include <iterator>
 
-using detail::ForEachPane;
+using MonitorHandleShared::ForEachPane;
 
 void CMonitorHandle::LoginOutDevice(long devId)
 {

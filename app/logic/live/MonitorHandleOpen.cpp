@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-using detail::ForEachPane;
-using detail::kAlarmKind;
-using detail::kLiveKind;
+using MonitorHandleShared::ForEachPane;
+using MonitorHandleShared::kAlarmKind;
+using MonitorHandleShared::kLiveKind;
 
 void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndNo, int videoType, bool, bool, int,
                                const char *)

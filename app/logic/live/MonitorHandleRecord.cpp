@@ -21,7 +21,7 @@
 
 #include <cstring>
 
-using detail::StatusLineChannel;
+using MonitorHandleShared::StatusLineChannel;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace detail {
+namespace MonitorHandleShared {
 
 // The kinds of pane the main window's pane calls take.
 constexpr int kLiveKind = 0;
@@ -27,4 +27,4 @@ void ForEachPane(Fn fn)
         fn(app->GetPlayAlarmWndInfo(i), kAlarmKind);
 }
 
-} // namespace detail
+} // namespace MonitorHandleShared
