@@ -3,6 +3,7 @@
 #include "ChannelLabel.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "DeviceTypes.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -41,10 +42,7 @@ bool RefreshesChannelNames(PluginFamily family)
            && family != PluginFamily::KeepsChannelNames;
 }
 
-bool IsIpCamera(int devType)
-{
-    return devType == 2 || devType == 3;
-}
+using DeviceType::IsIpCamera;
 
 int StreamFor(const _DEVICE_INFO &device)
 {

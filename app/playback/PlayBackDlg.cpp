@@ -29,7 +29,7 @@
 
 #include <utility>
 
-using detail::kPlaybackPageDaySeconds;
+using PlayBackDlgShared::kPlaybackPageDaySeconds;
 
 // ---- Construction -----------------------------------------------------------
 

@@ -154,7 +154,7 @@ private:
     struct PaneState {
         bool exists = false;
         int state = 0;
-        int status = 0;
+        int streamOpen = 0; // CPlayWndInfo::StreamOpen
         bool byTime = false;
         int64_t devId = 0;
         int channel = 0;

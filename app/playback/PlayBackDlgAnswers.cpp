@@ -4,7 +4,6 @@
 
 #include "DownloadList.h"
 #include "GlobalAppData.h"
-#include "PlayBackDlgShared.h"
 #include "PlayWndInfo.h"
 #include "PlaybackDataCenter.h"
 #include "ResultCodes.h"
@@ -12,8 +11,6 @@
 #include <QMetaObject>
 
 #include <utility>
-
-using detail::kPlaybackPanePlaying;
 
 namespace {
 
@@ -144,7 +141,7 @@ void CPlayBackDlg::OnSeekAnswer(uint32_t playId, bool paneOfPlayId, int first, i
                 continue;
             wnd->speed = CPlayWndInfo::kNormalSpeed;
             if (pane == first) {
-                wnd->streamOpen = kPlaybackPanePlaying;
+                wnd->streamOpen = CPlayWndInfo::STREAM_PLAYING;
                 wnd->awaitStart = 0;
             }
         }

@@ -25,8 +25,7 @@
 #include <algorithm>
 #include <vector>
 
-using detail::kPlaybackPageDaySeconds;
-using detail::kPlaybackPanePlaying;
+using PlayBackDlgShared::kPlaybackPageDaySeconds;
 
 namespace {
 
@@ -93,7 +92,7 @@ CPlayBackDlg::PaneState CPlayBackDlg::Pane(int pane)
     auto lock = wnd->Lock();
     p.exists = true;
     p.state = wnd->state;
-    p.status = wnd->streamOpen;
+    p.streamOpen = wnd->streamOpen;
     p.byTime = wnd->timePlayback != 0;
     p.devId = wnd->devId;
     p.channel = wnd->channel;
@@ -152,7 +151,7 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
             if (copied)
                 m_pViewPane->SetTimerPeriod(colours.data());
         }
-        SetWndBtnStatus(pane, BTN_PLAY_PAUSE, p.status != kPlaybackPanePlaying ? 1 : 0);
+        SetWndBtnStatus(pane, BTN_PLAY_PAUSE, p.streamOpen != CPlayWndInfo::STREAM_PLAYING ? 1 : 0);
         SetWndBtnStatus(pane, BTN_RECORD, p.clip ? 1 : 0);
         m_pViewPane->SetToolBtnEnable(true, p.audioEnabled);
         m_pViewPane->SetSpeedInfo(pane, p.speed);
@@ -409,7 +408,8 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
     }
     case BTN_PLAY_PAUSE:
         if (!multi) {
-            SetWndBtnStatus(pane, BTN_PLAY_PAUSE, Pane(pane).status == kPlaybackPanePlaying ? 1 : 0);
+            SetWndBtnStatus(pane, BTN_PLAY_PAUSE,
+                            Pane(pane).streamOpen == CPlayWndInfo::STREAM_PLAYING ? 1 : 0);
             handle->PausePlayback(pane);
             break;
         }
@@ -419,7 +419,7 @@ void CPlayBackDlg::PaneButton(int pane, Btn_type_EX button)
             const PaneState s = Pane(w);
             if (s.state == CPlayWndInfo::STATE_DEVICE_PLAYBACK ||
                 s.state == CPlayWndInfo::STATE_FILE_PLAYBACK)
-                SetWndBtnStatus(w, BTN_PLAY_PAUSE, s.status != kPlaybackPanePlaying ? 1 : 0);
+                SetWndBtnStatus(w, BTN_PLAY_PAUSE, s.streamOpen != CPlayWndInfo::STREAM_PLAYING ? 1 : 0);
         }
         break;
     case BTN_FAST:

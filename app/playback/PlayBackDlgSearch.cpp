@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-using detail::kPlaybackPageDaySeconds;
+using PlayBackDlgShared::kPlaybackPageDaySeconds;
 
 namespace {
 

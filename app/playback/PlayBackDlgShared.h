@@ -4,9 +4,8 @@
 
 #include "PlayWndInfo.h"
 
-namespace detail {
+namespace PlayBackDlgShared {
 
-constexpr int kPlaybackPanePlaying = 1;
 constexpr int kPlaybackPageDaySeconds = CPlayWndInfo::kSecondsPerDay;
 
-} // namespace detail
+} // namespace PlayBackDlgShared

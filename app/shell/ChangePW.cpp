@@ -1,7 +1,7 @@
 #include "ChangePW.h"
 
 #include "DataCenter.h"
-#include "DialogButtonRow.h"
+#include "DialogButtonTexts.h"
 #include "DialogButtonStyle.h"
 #include "InitLanguage.h"
 #include "controls/TipsDlg.h"

@@ -1,7 +1,7 @@
 #include "LockDlg.h"
 
 #include "DataCenter.h"
-#include "DialogButtonRow.h"
+#include "DialogButtonTexts.h"
 #include "DialogButtonStyle.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"

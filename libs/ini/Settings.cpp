@@ -28,10 +28,10 @@ void CSettings::loadFile()
         return;
     }
     // What the file holds, not the cap: a read of the cap would allocate it.
-    detail::ParseIni(file.read(file.size()), m_table);
+    IniParser::ParseIni(file.read(file.size()), m_table);
 }
 
-void detail::ParseIni(const QByteArray &bytes, QMap<QString, QString> &table)
+void IniParser::ParseIni(const QByteArray &bytes, QMap<QString, QString> &table)
 {
     // UTF-8 unless a byte-order mark names another encoding; the mark itself
     // would otherwise join the first section's name.

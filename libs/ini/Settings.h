@@ -49,7 +49,7 @@ private:
 // goes through.
 QString LanguageText(const CSettings *table, const QString &key);
 
-namespace detail {
+namespace IniParser {
 // Parses the bytes of an INI file into table, as CSettings reads it.
 void ParseIni(const QByteArray &bytes, QMap<QString, QString> &table);
-} // namespace detail
+} // namespace IniParser

@@ -113,11 +113,11 @@ int64_t WriteUserList(const QString &path, std::map<int64_t, QByteArray> users, 
     globalId = std::max(globalId, users.rbegin()->first + 1);
 
     tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "Userinfo");
-    detail::SetXmlNumber(root->InsertNewChildElement("GlobalID"), "ID", globalId);
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "Userinfo");
+    XmlModelFile::SetXmlNumber(root->InsertNewChildElement("GlobalID"), "ID", globalId);
     for (const auto &user : users) {
         tinyxml2::XMLElement *entry = root->InsertNewChildElement("User");
-        detail::SetXmlNumber(entry, "UserID", user.first);
+        XmlModelFile::SetXmlNumber(entry, "UserID", user.first);
         entry->SetAttribute("UserName", user.second.constData());
     }
     XMLUserList list;

@@ -494,7 +494,7 @@ QStringList CheckReadBack(const QByteArray &file, const QString &language, const
 {
     QStringList problems;
     QMap<QString, QString> table;
-    detail::ParseIni(file, table);
+    IniParser::ParseIni(file, table);
     if (table.value(QStringLiteral("Info/Language")) != language)
         problems << QStringLiteral("[Info] Language does not read back as \"%1\"").arg(language);
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9 _-]*[A-Za-z0-9]$"));

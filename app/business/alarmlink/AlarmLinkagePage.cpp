@@ -4,6 +4,7 @@
 #include "BackupControl.h"
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
+#include "DeviceTypes.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
 #include "MyDeviceListModel.h"
@@ -45,12 +46,6 @@ void FitLinkageComboToItems(QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         widest = qMax(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
     combo->setMinimumWidth(qMin(widest + 36, combo->maximumWidth()));
-}
-
-// Device types whose device row stands for its channel 0 (IP cameras).
-bool LinkageIsCameraType(int devType)
-{
-    return devType == 2 || devType == 3;
 }
 
 // The TV wall's decoders, ascending by id (the map is keyed by id).
@@ -430,7 +425,7 @@ void CAlarmLinkagePage::slot_btnAdd()
             return;
         if (m_node.kind == 2)
             channel = m_node.channel;
-        else if (m_node.kind == 1 && LinkageIsCameraType(device->devType))
+        else if (m_node.kind == 1 && DeviceType::IsIpCamera(device->devType))
             channel = 0;
         else
             return;

@@ -67,7 +67,7 @@ CMapInfoFile::LoadState CMapInfoFile::LoadText(const QByteArray &text, const QSt
             m_state = LoadState::Missing;
         } else if (error != tinyxml2::XML_SUCCESS) {
             m_state = LoadState::Damaged;
-            m_damage = detail::XmlParseFailure(m_doc);
+            m_damage = XmlModelFile::XmlParseFailure(m_doc);
         } else if (!m_doc.FirstChildElement()) {
             // Text or comments alone parse, but there is no map data to repair.
             m_state = LoadState::Damaged;
@@ -113,7 +113,8 @@ void CMapInfoFile::Repair()
         root->InsertEndChild(m_doc.NewElement("MAPINFO"));
     // A counter put back starts past the ids the file already has.
     std::int64_t counter = 0;
-    if (!detail::XmlParseInt64(global->Attribute("id"), counter) || counter < INT32_MIN || counter > INT32_MAX)
+    if (!XmlModelFile::XmlParseInt64(global->Attribute("id"), counter) || counter < INT32_MIN
+        || counter > INT32_MAX)
         global->SetAttribute("id", std::max(kFirstCounter, LargestMapId()));
 }
 
@@ -215,7 +216,7 @@ XMLElement *MapInfoChildWithId(XMLElement *parent, const char *name, int id)
         return nullptr;
     for (XMLElement *child = parent->FirstChildElement(name); child; child = child->NextSiblingElement(name)) {
         std::int64_t value = 0;
-        if (detail::XmlParseInt64(child->Attribute("id"), value) && value == id)
+        if (XmlModelFile::XmlParseInt64(child->Attribute("id"), value) && value == id)
             return child;
     }
     return nullptr;
@@ -256,7 +257,7 @@ int CMapInfoFile::ChannelTypeOf(const XMLElement *element)
 {
     std::int64_t type = 1;
     if (element && element->Attribute("channelType")
-        && !detail::XmlParseInt64(element->Attribute("channelType"), type))
+        && !XmlModelFile::XmlParseInt64(element->Attribute("channelType"), type))
         return -1;
     return type < 0 || type > 1 ? -1 : static_cast<int>(type);
 }
@@ -266,12 +267,13 @@ int CMapInfoFile::HotSpotKey(const XMLElement *element)
     if (!element)
         return -1;
     std::int64_t id = 0;
-    if (!detail::XmlParseInt64(element->Attribute("id"), id))
+    if (!XmlModelFile::XmlParseInt64(element->Attribute("id"), id))
         return -1;
     const char *name = element->Name();
     if (name && std::strcmp(name, "IDEV") == 0) {
         std::int64_t channel = 0;
-        if (element->Attribute("channel") && !detail::XmlParseInt64(element->Attribute("channel"), channel))
+        if (element->Attribute("channel")
+            && !XmlModelFile::XmlParseInt64(element->Attribute("channel"), channel))
             return -1;
         return MakeKey(id, channel, ChannelTypeOf(element));
     }
@@ -288,7 +290,7 @@ QString CMapInfoFile::PicturePath(const QString &image)
 int CMapInfoFile::IntAttribute(const XMLElement *element, const char *name, int fallback)
 {
     int value = 0;
-    if (!element || !detail::XmlParseInt(element->Attribute(name), value))
+    if (!element || !XmlModelFile::XmlParseInt(element->Attribute(name), value))
         return fallback;
     return value;
 }

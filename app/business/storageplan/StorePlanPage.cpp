@@ -6,6 +6,7 @@
 #include "DataCenter.h"
 #include "DeviceEvents.h"
 #include "DeviceNodeDrag.h"
+#include "DeviceTypes.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -211,7 +212,7 @@ void CStorePlanPage::on_addCamera_clicked()
     DeviceInfoFields device;
     if (!CDataCenter::Instance()->Devices().Fields(m_node.deviceId, device))
         return;
-    if (m_node.kind != 2 && !(m_node.kind == 1 && (device.devType == 2 || device.devType == 3)))
+    if (m_node.kind != 2 && !(m_node.kind == 1 && DeviceType::IsIpCamera(device.devType)))
         return;
     const int64_t channel = m_node.kind == 2 ? m_node.channel : 0;
     if (bExitChannel(static_cast<int>(m_node.deviceId), static_cast<int>(channel))) {

@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "DeviceNodeDrag.h"
+#include "DeviceTypes.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "tvwall/GridPanel.h"
@@ -24,8 +25,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kWallDecoderDeviceType = 4;
 
 QIcon WallMonitorIcon(const char *name)
 {
@@ -254,7 +253,7 @@ bool CGridPanelItem::canTakeDrag(const QMimeData *data, const QObject *source) c
         if (node.kind == 0)
             return false;
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
-        return !device || device->devType == kWallDecoderDeviceType;
+        return !device || DeviceType::IsDecoder(device->devType);
     });
 }
 
@@ -273,7 +272,7 @@ bool CGridPanelItem::takeDrop(const QMimeData *data, const QObject *source)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(node.id));
         if (!device)
             return true;
-        if (device->devType != kWallDecoderDeviceType)
+        if (!DeviceType::IsDecoder(device->devType))
             return false;
         const QString title = WallMonitorDeviceTitle(*device.get());
         const int screens = CDataCenter::Instance()->GetDisplaySplit(decoderId);

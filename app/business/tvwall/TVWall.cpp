@@ -28,7 +28,7 @@ constexpr int kWallLargestSide = 16384;
 int WallNumber(const tinyxml2::XMLElement *element, const char *name)
 {
     const char *text = element->Attribute(name);
-    return text ? detail::XmlToInt(text) : 0;
+    return text ? XmlModelFile::XmlToInt(text) : 0;
 }
 
 } // namespace
@@ -179,19 +179,19 @@ bool CTVWall::savetoXML(const QString &fileName, CReason *error)
         return true;
     saveDecoderSetting();
     tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "TVWALL");
-    detail::SetXmlNumber(root, "WIDTH", m_frame->width());
-    detail::SetXmlNumber(root, "HEIGHT", m_frame->height());
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "TVWALL");
+    XmlModelFile::SetXmlNumber(root, "WIDTH", m_frame->width());
+    XmlModelFile::SetXmlNumber(root, "HEIGHT", m_frame->height());
     int index = 0;
     for (const CGridPanel::Region &region : m_grid->regions()) {
         tinyxml2::XMLElement *monitor = root->InsertNewChildElement("MONITOR");
-        detail::SetXmlNumber(monitor, "INDEX", index++);
-        detail::SetXmlNumber(monitor, "LEFT", region.rect.left());
-        detail::SetXmlNumber(monitor, "TOP", region.rect.top());
-        detail::SetXmlNumber(monitor, "WIDTH", region.rect.width());
-        detail::SetXmlNumber(monitor, "HEIGHT", region.rect.height());
-        detail::SetXmlNumber(monitor, "SCRN", region.item->screenNum());
-        detail::SetXmlUnsigned(monitor, "DEVID", region.item->decoderId());
+        XmlModelFile::SetXmlNumber(monitor, "INDEX", index++);
+        XmlModelFile::SetXmlNumber(monitor, "LEFT", region.rect.left());
+        XmlModelFile::SetXmlNumber(monitor, "TOP", region.rect.top());
+        XmlModelFile::SetXmlNumber(monitor, "WIDTH", region.rect.width());
+        XmlModelFile::SetXmlNumber(monitor, "HEIGHT", region.rect.height());
+        XmlModelFile::SetXmlNumber(monitor, "SCRN", region.item->screenNum());
+        XmlModelFile::SetXmlUnsigned(monitor, "DEVID", region.item->decoderId());
     }
     return AtomicFile::SaveXml(doc, fileName, false, error);
 }

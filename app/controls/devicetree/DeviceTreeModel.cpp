@@ -3,6 +3,7 @@
 #include "ChannelLabel.h"
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "DeviceTypes.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -103,7 +104,7 @@ void CDeviceTreeModel::AddCheckBox(QStandardItem &item) const
 
 bool CDeviceTreeModel::Shows(const DeviceInfoFields &device) const
 {
-    return device.devType == 4 ? m_shape.decoders : m_shape.encoders;
+    return DeviceType::IsDecoder(device.devType) ? m_shape.decoders : m_shape.encoders;
 }
 
 void CDeviceTreeModel::BuildTree()
@@ -184,7 +185,8 @@ void CDeviceTreeModel::AppendDeviceRow(QStandardItem *groupRow, const DeviceInfo
     node.lPort = device.port;
     auto *item = new CDeviceTreeNodeItem(node, FixedText::TextOr(device.name, device.address));
     if (m_shape.tags)
-        item->setData(device.devType == 4 ? QStringLiteral("D") : QStringLiteral("E"), DeviceNodeRole::Tag);
+        item->setData(DeviceType::IsDecoder(device.devType) ? QStringLiteral("D") : QStringLiteral("E"),
+                      DeviceNodeRole::Tag);
     item->setIcon(CGlobalAppData::Instance()->GetDevTreeImage(CGlobalAppData::NODE_RECORDER, 0));
     item->setEditable(m_shape.deviceEditable);
     item->setDragEnabled(!m_shape.deviceEditable && !m_shape.checkBoxes);

@@ -45,7 +45,7 @@ int Load(tinyxml2::XMLDocument &doc, const QString &path, QString *keptAs)
         keptAs->clear();
     // A file larger than the program writes would cost its parse before the
     // count could refuse it.
-    if (detail::LoadXmlModel(doc, path.toUtf8().constData(), kMaxTVWallFileBytes) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path.toUtf8().constData(), kMaxTVWallFileBytes) != 0)
         return -102;
     if (CountWallMonitors(doc) <= kMostMonitors)
         return 0;

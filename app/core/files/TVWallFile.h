@@ -32,7 +32,7 @@ bool ReadsAsMonitor(const tinyxml2::XMLElement &element);
 
 // Loads the layout file into doc: 0; -102 when it is missing or cannot be
 // read (a damaged file, or one over kMaxTVWallFileBytes, is set aside and
-// reported, detail::LoadXmlModel); kTooManyMonitors when the wall would read
+// reported, XmlModelFile::LoadXmlModel); kTooManyMonitors when the wall would read
 // more monitors of it than a wall may hold (HasWallSize, ReadsAsMonitor):
 // then doc is cleared, and the file is moved aside and reported as damaged,
 // keptAs telling where it went (empty: left in place). Nothing is built of

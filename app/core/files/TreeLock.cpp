@@ -149,7 +149,6 @@ CTreeLock::State CTreeLock::TryOnce()
     m_holderPid = 0;
     m_problem.clear();
     m_found = CReason();
-    m_keptAs.clear();
     const QByteArray users = QFile::encodeName(CAppPaths::UserDir());
     const QByteArray path = QFile::encodeName(LockFile());
     bool made = false;
@@ -268,8 +267,8 @@ CTreeLock::State CTreeLock::Mend(const QByteArray &users, const QByteArray &path
     struct stat now {};
     if (::lstat(path.constData(), &now) != 0 || !SameFile(now, found))
         return State::NotTaken;
-    m_keptAs = AtomicFile::SetAsideDamaged(LockFile(), what);
-    if (m_keptAs.isEmpty()) {
+    // Where it went is reported with it, for whoever tells the damaged files.
+    if (AtomicFile::SetAsideDamaged(LockFile(), what).isEmpty()) {
         m_found = what.Then(CReason(AtomicFile::kNotMovedAside));
         return State::Blocked;
     }

@@ -53,9 +53,6 @@ public:
     // What Take found in the file's place when it returned Blocked, and why
     // it stays there.
     CReason Found() const { return m_found; }
-    // Where the last Take moved what it found in the file's place; empty when
-    // it moved nothing.
-    QString KeptAs() const { return m_keptAs; }
     // Whether a Take of this lock made User/.
     bool MadeUserFolder() const { return m_madeUsers; }
 
@@ -81,5 +78,4 @@ private:
     qint64 m_holderPid = 0;
     QString m_problem;
     CReason m_found;
-    QString m_keptAs;
 };

@@ -27,7 +27,7 @@ int XMLAlarmLink::loadFile(const char *path)
     if (!path)
         return -101;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path) != 0)
         return -102;
     clearSources();
     return parseXmlInside(doc);
@@ -39,38 +39,38 @@ int XMLAlarmLink::saveFile(const char *path) const
         return -101;
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    return detail::SaveXmlModel(doc, path);
+    return XmlModelFile::SaveXmlModel(doc, path);
 }
 
 void XMLAlarmLink::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "AlarmLink");
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "AlarmLink");
     for (const auto &entry : m_sources) {
         const XMLAlarmSource &source = *entry.second;
         tinyxml2::XMLElement *device = root->InsertNewChildElement("AlarmDevice");
-        detail::SetXmlUnsigned(device, "DevID", static_cast<std::uint64_t>(source.m_deviceId));
-        detail::SetXmlNumber(device, "Channel", source.m_channel);
-        detail::SetXmlNumber(device, "ChannelType", source.m_channelType);
+        XmlModelFile::SetXmlUnsigned(device, "DevID", static_cast<std::uint64_t>(source.m_deviceId));
+        XmlModelFile::SetXmlNumber(device, "Channel", source.m_channel);
+        XmlModelFile::SetXmlNumber(device, "ChannelType", source.m_channelType);
         for (const auto &typeElement : kTypeElements) {
             const XMLAlarmType *type = source.getAlarmType(typeElement.type);
             if (!type)
                 continue;
             tinyxml2::XMLElement *t = device->InsertNewChildElement(typeElement.name);
-            detail::SetXmlNumber(t, "AlarmRecord", type->m_record);
-            detail::SetXmlNumber(t, "TimeBefore", type->m_timeBefore);
-            detail::SetXmlNumber(t, "TimeAfter", type->m_timeAfter);
-            detail::SetXmlNumber(t, "Emap", type->m_emap);
-            detail::SetXmlNumber(t, "Capture", type->m_capture);
-            detail::SetXmlNumber(t, "Sound", type->m_sound);
+            XmlModelFile::SetXmlNumber(t, "AlarmRecord", type->m_record);
+            XmlModelFile::SetXmlNumber(t, "TimeBefore", type->m_timeBefore);
+            XmlModelFile::SetXmlNumber(t, "TimeAfter", type->m_timeAfter);
+            XmlModelFile::SetXmlNumber(t, "Emap", type->m_emap);
+            XmlModelFile::SetXmlNumber(t, "Capture", type->m_capture);
+            XmlModelFile::SetXmlNumber(t, "Sound", type->m_sound);
             for (const XMLAlarmPolicy &policy : type->policies()) {
                 tinyxml2::XMLElement *p = t->InsertNewChildElement("Policy");
-                detail::SetXmlUnsigned(p, "DevID", policy.m_deviceId);
-                detail::SetXmlNumber(p, "Channel", policy.m_channel);
-                detail::SetXmlNumber(p, "window", policy.m_window);
-                detail::SetXmlNumber(p, "Prepoint", policy.m_preset);
-                detail::SetXmlNumber(p, "stayTime", policy.m_stayTime);
-                detail::SetXmlUnsigned(p, "Decoder", policy.m_decoder);
-                detail::SetXmlNumber(p, "DecoderChanner", policy.m_decoderChannel);
+                XmlModelFile::SetXmlUnsigned(p, "DevID", policy.m_deviceId);
+                XmlModelFile::SetXmlNumber(p, "Channel", policy.m_channel);
+                XmlModelFile::SetXmlNumber(p, "window", policy.m_window);
+                XmlModelFile::SetXmlNumber(p, "Prepoint", policy.m_preset);
+                XmlModelFile::SetXmlNumber(p, "stayTime", policy.m_stayTime);
+                XmlModelFile::SetXmlUnsigned(p, "Decoder", policy.m_decoder);
+                XmlModelFile::SetXmlNumber(p, "DecoderChanner", policy.m_decoderChannel);
             }
         }
     }
@@ -87,9 +87,9 @@ int XMLAlarmLink::parseXmlInside(tinyxml2::XMLDocument &doc)
         std::uint64_t devId = 0;
         int channel = 0;
         int channelType = 0;
-        if (!detail::XmlParseUInt64(device->Attribute("DevID"), devId)
-            || !detail::XmlParseInt(device->Attribute("Channel"), channel)
-            || !detail::XmlParseInt(device->Attribute("ChannelType"), channelType))
+        if (!XmlModelFile::XmlParseUInt64(device->Attribute("DevID"), devId)
+            || !XmlModelFile::XmlParseInt(device->Attribute("Channel"), channel)
+            || !XmlModelFile::XmlParseInt(device->Attribute("ChannelType"), channelType))
             return -401;
         XMLAlarmSource *source = addSource(devId, channel, channelType);
 
@@ -105,7 +105,7 @@ int XMLAlarmLink::parseXmlInside(tinyxml2::XMLDocument &doc)
                 const char *value = t->Attribute(names[i]);
                 if (!value)
                     return -401;
-                *fields[i] = detail::XmlToInt16(value);
+                *fields[i] = XmlModelFile::XmlToInt16(value);
             }
 
             for (const tinyxml2::XMLElement *p = t->FirstChildElement("Policy"); p;
@@ -117,13 +117,13 @@ int XMLAlarmLink::parseXmlInside(tinyxml2::XMLDocument &doc)
                         return -401;
                 }
                 XMLAlarmPolicy policy;
-                policy.m_deviceId = detail::XmlToUInt64(p->Attribute("DevID"));
-                policy.m_channel = detail::XmlToInt16(p->Attribute("Channel"));
-                policy.m_window = detail::XmlToInt16(p->Attribute("window"));
-                policy.m_stayTime = detail::XmlToInt(p->Attribute("stayTime"));
-                policy.m_preset = detail::XmlToInt16(p->Attribute("Prepoint"));
-                policy.m_decoder = detail::XmlToUInt64(p->Attribute("Decoder"));
-                policy.m_decoderChannel = detail::XmlToInt16(p->Attribute("DecoderChanner"));
+                policy.m_deviceId = XmlModelFile::XmlToUInt64(p->Attribute("DevID"));
+                policy.m_channel = XmlModelFile::XmlToInt16(p->Attribute("Channel"));
+                policy.m_window = XmlModelFile::XmlToInt16(p->Attribute("window"));
+                policy.m_stayTime = XmlModelFile::XmlToInt(p->Attribute("stayTime"));
+                policy.m_preset = XmlModelFile::XmlToInt16(p->Attribute("Prepoint"));
+                policy.m_decoder = XmlModelFile::XmlToUInt64(p->Attribute("Decoder"));
+                policy.m_decoderChannel = XmlModelFile::XmlToInt16(p->Attribute("DecoderChanner"));
                 type->addPolicy(policy);
             }
         }

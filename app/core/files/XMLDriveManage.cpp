@@ -56,7 +56,7 @@ int XMLDriveManage::saveFile(const char *path) const
         return -101;
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    return detail::SaveXmlModel(doc, path);
+    return XmlModelFile::SaveXmlModel(doc, path);
 }
 
 int XMLDriveManage::loadFile(const char *path)
@@ -64,7 +64,7 @@ int XMLDriveManage::loadFile(const char *path)
     if (!path)
         return -101;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path) != 0)
         return -102;
     ClearAllPath();
     return parseXmlInside(doc);
@@ -72,7 +72,7 @@ int XMLDriveManage::loadFile(const char *path)
 
 void XMLDriveManage::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "DrivesInfo");
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "DrivesInfo");
     for (const QString &path : m_paths)
         root->InsertNewChildElement("Drive")->SetAttribute("FilePath", path.toUtf8().constData());
 }

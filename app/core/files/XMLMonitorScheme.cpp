@@ -19,7 +19,7 @@ int XMLMonitorScheme::loadFile(const char *path)
     clearTasks();
     m_path = path;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path) != 0)
         return Fail(-102, "Load File Failed");
     return parseXmlInside(doc);
 }
@@ -30,36 +30,36 @@ int XMLMonitorScheme::saveFile(const char *)
         return Fail(-101, "Invalid Param");
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    if (detail::SaveXmlModel(doc, m_path.c_str()) != 0)
+    if (XmlModelFile::SaveXmlModel(doc, m_path.c_str()) != 0)
         return Fail(-102, "Save File Failed");
     return 0;
 }
 
 void XMLMonitorScheme::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "MonitorScheme");
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "MonitorScheme");
     if (!m_tasks.empty()) {
         tinyxml2::XMLElement *tasks = root->InsertNewChildElement("Tasks");
-        detail::SetXmlNumber(tasks, "idCreator", m_idCreator);
+        XmlModelFile::SetXmlNumber(tasks, "idCreator", m_idCreator);
         for (const auto &task : m_tasks) {
             tinyxml2::XMLElement *t = tasks->InsertNewChildElement("Task");
-            detail::SetXmlNumber(t, "id", task->m_id);
+            XmlModelFile::SetXmlNumber(t, "id", task->m_id);
             t->SetAttribute("name", task->name().c_str());
-            detail::SetXmlNumber(t, "windows", task->m_windowCount);
+            XmlModelFile::SetXmlNumber(t, "windows", task->m_windowCount);
             for (int i = 0; i < task->m_windowCount && i < XMLTask::kMaxWindows; ++i) {
                 const XMLWindow *window = task->getWindow(i);
                 if (!window)
                     continue;
                 tinyxml2::XMLElement *w = t->InsertNewChildElement("Window");
                 // The file counts panes from 1.
-                detail::SetXmlNumber(w, "wndNO", std::int64_t(window->m_windowNo) + 1);
+                XmlModelFile::SetXmlNumber(w, "wndNO", std::int64_t(window->m_windowNo) + 1);
                 for (const auto &channel : window->channels()) {
                     tinyxml2::XMLElement *c = w->InsertNewChildElement("Channel");
-                    detail::SetXmlNumber(c, "id", channel->m_deviceId);
-                    detail::SetXmlNumber(c, "no", channel->m_channel);
-                    detail::SetXmlNumber(c, "subStream", channel->m_subStream);
-                    detail::SetXmlNumber(c, "timeSpan", channel->m_timeSpan);
-                    detail::SetXmlNumber(c, "presetPos", channel->m_presetPos);
+                    XmlModelFile::SetXmlNumber(c, "id", channel->m_deviceId);
+                    XmlModelFile::SetXmlNumber(c, "no", channel->m_channel);
+                    XmlModelFile::SetXmlNumber(c, "subStream", channel->m_subStream);
+                    XmlModelFile::SetXmlNumber(c, "timeSpan", channel->m_timeSpan);
+                    XmlModelFile::SetXmlNumber(c, "presetPos", channel->m_presetPos);
                 }
             }
         }
@@ -71,9 +71,9 @@ void XMLMonitorScheme::packetXmlInside(tinyxml2::XMLDocument &doc) const
             p->SetAttribute("name", project->name().c_str());
             for (const auto &item : project->items()) {
                 tinyxml2::XMLElement *i = p->InsertNewChildElement("ITask");
-                detail::SetXmlNumber(i, "id", item->m_taskId);
-                detail::SetXmlUnsigned(i, "beginTime", item->m_beginTime);
-                detail::SetXmlUnsigned(i, "endTime", item->m_endTime);
+                XmlModelFile::SetXmlNumber(i, "id", item->m_taskId);
+                XmlModelFile::SetXmlUnsigned(i, "beginTime", item->m_beginTime);
+                XmlModelFile::SetXmlUnsigned(i, "endTime", item->m_endTime);
             }
         }
     }
@@ -97,7 +97,7 @@ int XMLMonitorScheme::parseXmlInside(tinyxml2::XMLDocument &doc)
         const char *idCreator = required(tasks, "idCreator");
         if (!idCreator)
             return -202;
-        m_idCreator = detail::XmlToInt(idCreator);
+        m_idCreator = XmlModelFile::XmlToInt(idCreator);
         for (const tinyxml2::XMLElement *t = tasks->FirstChildElement("Task"); t;
              t = t->NextSiblingElement("Task")) {
             const char *id = required(t, "id");
@@ -105,8 +105,8 @@ int XMLMonitorScheme::parseXmlInside(tinyxml2::XMLDocument &doc)
             const char *name = windows ? required(t, "name") : nullptr;
             if (!name)
                 return -202;
-            const int windowCount = detail::XmlToInt(windows);
-            m_tasks.push_back(std::make_unique<XMLTask>(detail::XmlToInt(id), name, windowCount));
+            const int windowCount = XmlModelFile::XmlToInt(windows);
+            m_tasks.push_back(std::make_unique<XMLTask>(XmlModelFile::XmlToInt(id), name, windowCount));
             XMLTask *task = m_tasks.back().get();
             task->createWindows(windowCount);
 
@@ -115,7 +115,7 @@ int XMLMonitorScheme::parseXmlInside(tinyxml2::XMLDocument &doc)
                 const char *wndNo = required(w, "wndNO");
                 if (!wndNo)
                     return -202;
-                const std::int64_t index = detail::XmlToInt64(wndNo) - 1;
+                const std::int64_t index = XmlModelFile::XmlToInt64(wndNo) - 1;
                 XMLWindow *window = index >= 0 && index < task->m_windowCount
                     ? task->getWindow(static_cast<int>(index)) : nullptr;
                 if (!window)
@@ -129,7 +129,7 @@ int XMLMonitorScheme::parseXmlInside(tinyxml2::XMLDocument &doc)
                         if (!value)
                             return -202;
                         // The device id is 64-bit; the others are ints.
-                        values[i] = i == 0 ? detail::XmlToInt64(value) : detail::XmlToInt(value);
+                        values[i] = i == 0 ? XmlModelFile::XmlToInt64(value) : XmlModelFile::XmlToInt(value);
                     }
                     window->addChannel(values[0], static_cast<int>(values[1]), static_cast<int>(values[2]),
                                        static_cast<int>(values[3]), static_cast<int>(values[4]));
@@ -151,7 +151,7 @@ int XMLMonitorScheme::parseXmlInside(tinyxml2::XMLDocument &doc)
                 const char *begin = id ? required(i, "beginTime") : nullptr;
                 if (!begin)
                     return -202;
-                project->addTaskItem(detail::XmlToInt(id), detail::XmlToInt(begin), 0);
+                project->addTaskItem(XmlModelFile::XmlToInt(id), XmlModelFile::XmlToInt(begin), 0);
             }
         }
     }

@@ -142,7 +142,7 @@ int XMLUserInfo::saveFile(const char *path) const
     packetXmlInside(doc);
     // The stored password form (a hash, or the reversible text of an older
     // file) is for the program's eyes only.
-    return detail::SaveXmlModel(doc, path, true);
+    return XmlModelFile::SaveXmlModel(doc, path, true);
 }
 
 int XMLUserInfo::loadFile(const char *path)
@@ -150,7 +150,7 @@ int XMLUserInfo::loadFile(const char *path)
     if (!path)
         return -101;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path) != 0)
         return -102;
     ClearDevice();
     return parseXmlInside(doc);
@@ -158,24 +158,24 @@ int XMLUserInfo::loadFile(const char *path)
 
 void XMLUserInfo::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "Userinfo");
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "Userinfo");
     root->SetAttribute("UserName", FixedText::Get(UserName).constData());
     root->SetAttribute("PicturePath", FixedText::Get(PicturePath).constData());
     root->SetAttribute("UserPhone", FixedText::Get(UserPhone).constData());
     root->SetAttribute("UserPassword",
                        PasswordUnusable() ? m_overlongPassword.c_str() : FixedText::Get(UserPassword).constData());
-    detail::SetXmlNumber(root, "UserID", UserID);
-    detail::SetXmlNumber(root, "UserType", UserType);
-    detail::SetXmlNumber(root, "UserPower", UserPower);
+    XmlModelFile::SetXmlNumber(root, "UserID", UserID);
+    XmlModelFile::SetXmlNumber(root, "UserType", UserType);
+    XmlModelFile::SetXmlNumber(root, "UserPower", UserPower);
     if (!m_rememberedLogin.empty())
         root->SetAttribute("RememberedLogin", m_rememberedLogin.c_str());
     for (const XMLUserDevice &d : m_devices) {
         tinyxml2::XMLElement *e = root->InsertNewChildElement("UserDevice");
         e->SetAttribute("DeviceName", FixedText::Get(d.DeviceName).constData());
         e->SetAttribute("DeviceIP", FixedText::Get(d.DeviceIP).constData());
-        detail::SetXmlNumber(e, "DeviceType", d.DeviceType);
-        detail::SetXmlNumber(e, "DevicePort", d.DevicePort);
-        detail::SetXmlNumber(e, "ID", d.ID);
+        XmlModelFile::SetXmlNumber(e, "DeviceType", d.DeviceType);
+        XmlModelFile::SetXmlNumber(e, "DevicePort", d.DevicePort);
+        XmlModelFile::SetXmlNumber(e, "ID", d.ID);
     }
 }
 
@@ -193,11 +193,11 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
             return -402;
     }
     // A number outside its field's range is refused like a missing one.
-    if (!detail::XmlParseInt64(root->Attribute("UserID"), UserID))
+    if (!XmlModelFile::XmlParseInt64(root->Attribute("UserID"), UserID))
         return -401;
-    if (!detail::XmlParseInt(root->Attribute("UserType"), UserType))
+    if (!XmlModelFile::XmlParseInt(root->Attribute("UserType"), UserType))
         return -401;
-    if (!detail::XmlParseInt(root->Attribute("UserPower"), UserPower))
+    if (!XmlModelFile::XmlParseInt(root->Attribute("UserPower"), UserPower))
         return -401;
     FixedText::Copy(UserName, texts[0]);
     FixedText::Copy(PicturePath, texts[1]);
@@ -224,9 +224,9 @@ int XMLUserInfo::parseXmlInside(tinyxml2::XMLDocument &doc)
         if (!name || !ip)
             return -402;
         XMLUserDevice d;
-        if (!detail::XmlParseInt(e->Attribute("DeviceType"), d.DeviceType)
-            || !detail::XmlParseInt(e->Attribute("DevicePort"), d.DevicePort)
-            || !detail::XmlParseInt64(e->Attribute("ID"), d.ID))
+        if (!XmlModelFile::XmlParseInt(e->Attribute("DeviceType"), d.DeviceType)
+            || !XmlModelFile::XmlParseInt(e->Attribute("DevicePort"), d.DevicePort)
+            || !XmlModelFile::XmlParseInt64(e->Attribute("ID"), d.ID))
             return -401;
         FixedText::Copy(d.DeviceName, name);
         FixedText::Copy(d.DeviceIP, ip);

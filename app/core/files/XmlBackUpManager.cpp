@@ -13,7 +13,7 @@ int CXmlBackUpManager::loadFile(const char *path)
     clearDisks();
     m_path = path;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path) != 0)
         return -102;
     return parseXmlInside(doc);
 }
@@ -24,29 +24,29 @@ int CXmlBackUpManager::saveFile()
         return -101;
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    return detail::SaveXmlModel(doc, m_path.c_str());
+    return XmlModelFile::SaveXmlModel(doc, m_path.c_str());
 }
 
 void CXmlBackUpManager::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "BackupManager");
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "BackupManager");
     tinyxml2::XMLElement *main = root->InsertNewChildElement("Maininfo");
     main->SetAttribute("Name", FixedText::Cut(m_planName, kMaxPlanNameBytes).c_str());
-    detail::SetXmlNumber(main, "PacketTime", m_packetTime);
-    detail::SetXmlNumber(main, "Cover", m_cover ? 1 : 0);
-    detail::SetXmlNumber(main, "Reservetime", m_reserveTime);
-    detail::SetXmlNumber(main, "Linkpackettime", m_linkPacketTime);
+    XmlModelFile::SetXmlNumber(main, "PacketTime", m_packetTime);
+    XmlModelFile::SetXmlNumber(main, "Cover", m_cover ? 1 : 0);
+    XmlModelFile::SetXmlNumber(main, "Reservetime", m_reserveTime);
+    XmlModelFile::SetXmlNumber(main, "Linkpackettime", m_linkPacketTime);
     for (const auto &disk : m_disks)
-        detail::SetXmlNumber(main->InsertNewChildElement("Disk"), "Diskid", disk->m_diskId);
+        XmlModelFile::SetXmlNumber(main->InsertNewChildElement("Disk"), "Diskid", disk->m_diskId);
 
     if (!m_channels.empty()) {
         tinyxml2::XMLElement *channels = root->InsertNewChildElement("ChannelS");
         for (const auto &channel : m_channels) {
             tinyxml2::XMLElement *c = channels->InsertNewChildElement("Channel");
-            detail::SetXmlNumber(c, "DevID", channel->m_deviceId);
-            detail::SetXmlNumber(c, "ChannelNo", channel->m_channelNo);
+            XmlModelFile::SetXmlNumber(c, "DevID", channel->m_deviceId);
+            XmlModelFile::SetXmlNumber(c, "ChannelNo", channel->m_channelNo);
             c->SetAttribute("Name", channel->name().c_str());
-            detail::SetXmlNumber(c, "channeltype", channel->m_channelType);
+            XmlModelFile::SetXmlNumber(c, "channeltype", channel->m_channelType);
         }
     }
 }
@@ -58,15 +58,15 @@ int CXmlBackUpManager::parseXmlInside(tinyxml2::XMLDocument &doc)
         return -201;
 
     if (const tinyxml2::XMLElement *main = root->FirstChildElement("Maininfo")) {
-        m_packetTime = detail::XmlToInt(main->Attribute("PacketTime"));
-        m_reserveTime = detail::XmlToInt(main->Attribute("Reservetime"));
-        m_linkPacketTime = detail::XmlToInt(main->Attribute("Linkpackettime"));
-        m_cover = detail::XmlToInt(main->Attribute("Cover")) != 0;
+        m_packetTime = XmlModelFile::XmlToInt(main->Attribute("PacketTime"));
+        m_reserveTime = XmlModelFile::XmlToInt(main->Attribute("Reservetime"));
+        m_linkPacketTime = XmlModelFile::XmlToInt(main->Attribute("Linkpackettime"));
+        m_cover = XmlModelFile::XmlToInt(main->Attribute("Cover")) != 0;
         if (const char *name = main->Attribute("Name"))
             m_planName = FixedText::Cut(name, kMaxPlanNameBytes);
         for (const tinyxml2::XMLElement *d = main->FirstChildElement("Disk"); d;
              d = d->NextSiblingElement("Disk"))
-            addDisk(detail::XmlToInt(d->Attribute("Diskid")));
+            addDisk(XmlModelFile::XmlToInt(d->Attribute("Diskid")));
     }
 
     if (const tinyxml2::XMLElement *channels = root->FirstChildElement("ChannelS")) {
@@ -75,8 +75,9 @@ int CXmlBackUpManager::parseXmlInside(tinyxml2::XMLDocument &doc)
             const char *name = c->Attribute("Name");
             if (!name)
                 return -202;
-            addChannel(detail::XmlToInt64(c->Attribute("DevID")), detail::XmlToInt(c->Attribute("ChannelNo")),
-                       name, detail::XmlToInt(c->Attribute("channeltype")));
+            addChannel(XmlModelFile::XmlToInt64(c->Attribute("DevID")),
+                       XmlModelFile::XmlToInt(c->Attribute("ChannelNo")), name,
+                       XmlModelFile::XmlToInt(c->Attribute("channeltype")));
         }
     }
     return 0;

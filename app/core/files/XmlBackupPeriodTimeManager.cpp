@@ -11,7 +11,7 @@ int CXmlBackupPeriodTimeManager::loadFile(const char *path)
     ClearWeeks();
     m_path = path;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path) != 0)
         return -102;
     return parseXmlInside(doc);
 }
@@ -22,24 +22,24 @@ int CXmlBackupPeriodTimeManager::saveFile()
         return -101;
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    return detail::SaveXmlModel(doc, m_path.c_str());
+    return XmlModelFile::SaveXmlModel(doc, m_path.c_str());
 }
 
 void CXmlBackupPeriodTimeManager::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
     // The same root name as backup.xml.
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "BackupManager");
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "BackupManager");
     if (m_weeks.empty())
         return;
     tinyxml2::XMLElement *weeks = root->InsertNewChildElement("Weeks");
     for (const auto &week : m_weeks) {
         tinyxml2::XMLElement *w = weeks->InsertNewChildElement("Week");
-        detail::SetXmlNumber(w, "WeekNo", week->m_weekNo);
+        XmlModelFile::SetXmlNumber(w, "WeekNo", week->m_weekNo);
         for (const auto &period : week->periods()) {
             tinyxml2::XMLElement *p = w->InsertNewChildElement("Period");
-            detail::SetXmlNumber(p, "Status", period->m_status);
-            detail::SetXmlNumber(p, "StartTime", period->m_startTime);
-            detail::SetXmlNumber(p, "EndTime", period->m_endTime);
+            XmlModelFile::SetXmlNumber(p, "Status", period->m_status);
+            XmlModelFile::SetXmlNumber(p, "StartTime", period->m_startTime);
+            XmlModelFile::SetXmlNumber(p, "EndTime", period->m_endTime);
         }
     }
 }
@@ -53,12 +53,13 @@ int CXmlBackupPeriodTimeManager::parseXmlInside(tinyxml2::XMLDocument &doc)
     if (!weeks)
         return 0;
     for (const tinyxml2::XMLElement *w = weeks->FirstChildElement("Week"); w; w = w->NextSiblingElement("Week")) {
-        CXmlBackupWeek *week = addWeek(detail::XmlToInt(w->Attribute("WeekNo")));
+        CXmlBackupWeek *week = addWeek(XmlModelFile::XmlToInt(w->Attribute("WeekNo")));
         int number = 0;
         for (const tinyxml2::XMLElement *p = w->FirstChildElement("Period"); p;
              p = p->NextSiblingElement("Period"))
-            week->addPeriod(number++, detail::XmlToInt(p->Attribute("Status")),
-                            detail::XmlToInt(p->Attribute("StartTime")), detail::XmlToInt(p->Attribute("EndTime")));
+            week->addPeriod(number++, XmlModelFile::XmlToInt(p->Attribute("Status")),
+                            XmlModelFile::XmlToInt(p->Attribute("StartTime")),
+                            XmlModelFile::XmlToInt(p->Attribute("EndTime")));
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace detail {
+namespace XmlModelFile {
 
 int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxBytes)
 {
@@ -34,10 +34,10 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxB
     const tinyxml2::XMLError error = doc.LoadFile(path);
     if (error == tinyxml2::XML_SUCCESS)
         return 0;
-    const CReason reason = detail::XmlParseFailure(doc);
+    const CReason reason = XmlModelFile::XmlParseFailure(doc);
     doc.Clear();
     if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT)
-        AtomicFile::ReportDamaged(name, CReason(detail::kBlankFile), QString());
+        AtomicFile::ReportDamaged(name, CReason(XmlModelFile::kBlankFile), QString());
     else
         AtomicFile::SetAsideDamaged(name, reason);
     return -102;
@@ -163,4 +163,4 @@ std::uint64_t XmlToUInt64(const char *text)
     return XmlParseUInt64(text, value) ? value : 0;
 }
 
-} // namespace detail
+} // namespace XmlModelFile

@@ -12,7 +12,7 @@ namespace tinyxml2 { class XMLDocument; class XMLElement; }
 // Shared plumbing of the per-user XML file models: whole-file load and save
 // with the models' result codes, and number and text conversions that never
 // overflow a field.
-namespace detail {
+namespace XmlModelFile {
 
 // Loads path into doc: 0, or -102 when the file is missing, cannot be read or
 // is not well-formed XML. A file that is there but does not parse, is over
@@ -52,4 +52,4 @@ std::int16_t XmlToInt16(const char *text);
 std::int64_t XmlToInt64(const char *text);
 std::uint64_t XmlToUInt64(const char *text);
 
-} // namespace detail
+} // namespace XmlModelFile

@@ -138,7 +138,7 @@ void JudgeKeyText(const char *text, std::size_t size, bool longer, KeyFileLook &
     if (size == 0)
         look.why = CReason(AtomicFile::kEmptyFile);
     else if (at == size)
-        look.why = CReason(detail::kBlankFile);
+        look.why = CReason(XmlModelFile::kBlankFile);
     else if (digits == 0)
         look.why = CReason(QT_TR_NOOP("Reason.it holds no password key of 16 hexadecimal digits"));
     else if (digits != 2 * kCipherKeyBytes)

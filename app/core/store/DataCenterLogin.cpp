@@ -59,7 +59,7 @@ bool CDataCenter::IsAdminLogin() const
 int CDataCenter::LoadPreviewFile(tinyxml2::XMLDocument &doc) const
 {
     const QString path = PreviewFilePath();
-    if (path.isEmpty() || detail::LoadXmlModel(doc, Native(path).constData()) != 0)
+    if (path.isEmpty() || XmlModelFile::LoadXmlModel(doc, Native(path).constData()) != 0)
         return -102;
     const tinyxml2::XMLElement *root = doc.RootElement();
     if (root && std::strcmp(root->Name(), kPreviewRootElement) == 0)

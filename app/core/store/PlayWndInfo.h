@@ -24,6 +24,9 @@ public:
         STATE_DEVICE_PLAYBACK = 2,
         STATE_FILE_PLAYBACK = 3
     };
+    // Whether the pane's stream is open (streamOpen); a playback's also
+    // whether it plays or is paused.
+    enum StreamOpen : int32_t { STREAM_CLOSED = 0, STREAM_PLAYING = 1, STREAM_PAUSED = 2 };
 
     static constexpr int kSecondsPerDay = 86400;
     static constexpr int32_t kNormalSpeed = 1024;

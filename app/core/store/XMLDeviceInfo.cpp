@@ -135,7 +135,7 @@ int XMLDeviceInfo::loadFile(const QString &path)
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray data = file.readAll();
             if (file.error() == QFileDevice::NoError && data.trimmed().isEmpty()) {
-                AtomicFile::ReportDamaged(path, CReason(detail::kBlankFile), QString());
+                AtomicFile::ReportDamaged(path, CReason(XmlModelFile::kBlankFile), QString());
                 return -102;
             }
             parsed = file.error() == QFileDevice::NoError
@@ -143,7 +143,7 @@ int XMLDeviceInfo::loadFile(const QString &path)
         }
         if (!parsed)
             problem = m_doc->Error()
-                ? detail::XmlParseFailure(*m_doc)
+                ? XmlModelFile::XmlParseFailure(*m_doc)
                 : CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, file.errorString());
     }
     if (!parsed && (m_readOnly || AtomicFile::FilesAreKeptAsFound())) {

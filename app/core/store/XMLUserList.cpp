@@ -139,7 +139,7 @@ int XMLUserList::saveFile(const char *path) const
         return -101;
     tinyxml2::XMLDocument doc;
     packetXmlInside(doc);
-    return detail::SaveXmlModel(doc, path, true);
+    return XmlModelFile::SaveXmlModel(doc, path, true);
 }
 
 int XMLUserList::loadFile(const char *path)
@@ -147,7 +147,7 @@ int XMLUserList::loadFile(const char *path)
     if (!path)
         return -101;
     tinyxml2::XMLDocument doc;
-    if (detail::LoadXmlModel(doc, path) != 0)
+    if (XmlModelFile::LoadXmlModel(doc, path) != 0)
         return -102;
     ClearUser();
     return parseXmlInside(doc);
@@ -155,11 +155,11 @@ int XMLUserList::loadFile(const char *path)
 
 void XMLUserList::packetXmlInside(tinyxml2::XMLDocument &doc) const
 {
-    tinyxml2::XMLElement *root = detail::NewXmlModelRoot(doc, "Userinfo");
-    detail::SetXmlNumber(root->InsertNewChildElement("GlobalID"), "ID", m_globalId);
+    tinyxml2::XMLElement *root = XmlModelFile::NewXmlModelRoot(doc, "Userinfo");
+    XmlModelFile::SetXmlNumber(root->InsertNewChildElement("GlobalID"), "ID", m_globalId);
     for (const auto &entry : m_users) {
         tinyxml2::XMLElement *user = root->InsertNewChildElement("User");
-        detail::SetXmlNumber(user, "UserID", entry.first);
+        XmlModelFile::SetXmlNumber(user, "UserID", entry.first);
         user->SetAttribute("UserName", FixedText::Get(entry.second.UserName).constData());
     }
 }
@@ -170,12 +170,12 @@ int XMLUserList::parseXmlInside(tinyxml2::XMLDocument &doc)
     if (!root)
         return -201;
     if (const tinyxml2::XMLElement *global = root->FirstChildElement("GlobalID")) {
-        if (!detail::XmlParseInt64(global->Attribute("ID"), m_globalId))
+        if (!XmlModelFile::XmlParseInt64(global->Attribute("ID"), m_globalId))
             return -401;
     }
     for (const tinyxml2::XMLElement *e = root->FirstChildElement("User"); e; e = e->NextSiblingElement("User")) {
         XMLUser user;
-        if (!detail::XmlParseInt64(e->Attribute("UserID"), user.UserID))
+        if (!XmlModelFile::XmlParseInt64(e->Attribute("UserID"), user.UserID))
             return -401;
         const char *name = e->Attribute("UserName");
         if (!name)

@@ -1,6 +1,7 @@
 #include "ConfigureHandle.h"
 
 #include "DataCenter.h"
+#include "DeviceTypes.h"
 #include "LazyInstance.h"
 #include "LoginInText.h"
 
@@ -188,7 +189,7 @@ void CConfigureHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
             CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(response.devId));
             if (device)
                 m_host->SetChannelImage(device->treeItem, request.param, request.channel == 0 ? 1 : 0,
-                                        device->devType == 2 || device->devType == 3, true);
+                                        DeviceType::IsIpCamera(device->devType), true);
         }
         break;
     default:

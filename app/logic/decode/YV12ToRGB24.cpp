@@ -148,7 +148,7 @@ void StoreRgb32(uint32_t *dst, const __m128i bgr[3])
 
 } // namespace
 
-namespace detail {
+namespace YV12Lanes {
 
 void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v)
 {
@@ -223,7 +223,7 @@ void ConvertLanes16(unsigned char *dst, const unsigned char *y, const unsigned c
 #endif
 }
 
-} // namespace detail
+} // namespace YV12Lanes
 
 namespace {
 
@@ -291,7 +291,7 @@ void YV12ToRGB24DI_xme(unsigned char *dst, int dstStride, const unsigned char *y
         unsigned x = 0;
         if (r >= 2 && r <= rows - 3) {
             for (unsigned g = 0; g < groups; ++g, x += 16)
-                detail::ConvertLanes16(out + 3 * x, luma + x, uk + x / 2, vk + x / 2);
+                YV12Lanes::ConvertLanes16(out + 3 * x, luma + x, uk + x / 2, vk + x / 2);
         }
         for (; x < width; ++x) {
             const int yt = t.yy[luma[x]];
@@ -319,7 +319,7 @@ void YV12ToRGB32Whole(unsigned char *dst, int dstStride, const unsigned char *y,
         int x = 0;
         if (r >= 2 && r <= height - 3) {
             for (int g = 0; g < groups; ++g, x += 16)
-                detail::ConvertLanes16HalfRgb32(out + x, luma + x, uk + x / 2, vk + x / 2);
+                YV12Lanes::ConvertLanes16HalfRgb32(out + x, luma + x, uk + x / 2, vk + x / 2);
         }
         for (; x < width; ++x)
             out[x] = PixelTable(t, luma[x], uk[x / 2], vk[x / 2]);
@@ -392,7 +392,7 @@ void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dst
         int x = 0;
         if (r >= 2 && r <= height - 3) {
             for (; x + 16 <= groupedEnd; x += 16)
-                detail::ConvertLanes16Rgb32(out + x, yLine + x, uLine + x, vLine + x);
+                YV12Lanes::ConvertLanes16Rgb32(out + x, yLine + x, uLine + x, vLine + x);
             for (; x < groupedEnd; ++x)
                 out[x] = Pixel16(yLine[x], uLine[x], vLine[x]);
         }

@@ -34,7 +34,7 @@ void YV12ToRGB32Sampled(unsigned char *dst, int dstStride, int dstWidth, int dst
                         const unsigned char *u, const unsigned char *v, int yStride, int chromaStride, int width,
                         int height);
 
-namespace detail {
+namespace YV12Lanes {
 // Sixteen pixels in the 16-bit arithmetic, written as 48 bytes; the plain
 // form stands in where SSE2 is missing and lets tests compare the two.
 void ConvertLanes16(unsigned char *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8);
@@ -45,4 +45,4 @@ void ConvertLanes16Rgb32(uint32_t *dst, const unsigned char *y, const unsigned c
 // The same with one chroma sample for each two pixels (8 of u and v).
 void ConvertLanes16HalfRgb32(uint32_t *dst, const unsigned char *y, const unsigned char *u8, const unsigned char *v8);
 void ConvertLanes16Rgb32Plain(uint32_t *dst, const unsigned char *y, const unsigned char *u, const unsigned char *v);
-} // namespace detail
+} // namespace YV12Lanes

@@ -100,7 +100,7 @@ bool CLogicMdl::StopAll(int timeout_ms)
             if (std::function<void()> calls = m_modules[static_cast<size_t>(id)]->TakeClosePluginCalls())
                 m_closeCalls.push_back(std::move(calls));
         if (!m_closeCalls.empty()) {
-            m_closeThread.SetThreadProcess(MakeClosePluginCalls, this);
+            m_closeThread.SetThreadProcess(RunClosePluginCalls, this);
             m_closeThread.start();
         }
     }
@@ -123,7 +123,7 @@ bool CLogicMdl::StopAll(int timeout_ms)
     return false;
 }
 
-unsigned long CLogicMdl::MakeClosePluginCalls(void *user)
+unsigned long CLogicMdl::RunClosePluginCalls(void *user)
 {
     for (const std::function<void()> &calls : static_cast<CLogicMdl *>(user)->m_closeCalls)
         calls();

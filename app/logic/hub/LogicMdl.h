@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogicBootstrap.h"
 #include "ProcessBase.h"
 
 #include <array>
@@ -32,8 +33,6 @@ public:
     // starts their threads in that order, then the hub's own.
     CLogicMdl();
     explicit CLogicMdl(const ModuleFactory &makeModule);
-    // How long the close waits for the hub's and the modules' threads.
-    static constexpr int kStopWaitMs = 5000;
 
     // StopAll without limit, then deletes the modules, the login module
     // last. Queued messages are dropped unanswered.
@@ -74,7 +73,7 @@ public:
     static CLogicMdl *PeekLogicMdl();
     // Disposes of the process's hub when one exists; a later GetLogicMdl
     // makes a new one.
-    static void DeleteLogicMdl(int timeout_ms = kStopWaitMs);
+    static void DeleteLogicMdl(int timeout_ms = CLogicBootstrap::kStopWaitMs);
 
 protected:
     int DispatchMsg(Logic_Msg &msg) override;
@@ -89,8 +88,8 @@ private:
     std::array<CProcessBase *, 8> m_modules{};
     // Set by the first StopAll, which takes the modules' close plug-in calls.
     std::atomic<bool> m_closeCallsTaken{false};
-    // Makes them on the thread below, which runs nothing else.
-    static unsigned long MakeClosePluginCalls(void *user);
+    // Runs them on the thread below, which runs nothing else.
+    static unsigned long RunClosePluginCalls(void *user);
     std::vector<std::function<void()>> m_closeCalls;
     CMyThread m_closeThread;
     std::mutex m_callbackMutex;

@@ -23,6 +23,7 @@ class ILogicTips;
 class CLogicBootstrap
 {
 public:
+    // How long a stop waits for the logic's threads, unless told otherwise.
     static constexpr int kStopWaitMs = 5000;
 
     // Steps a caller may replace; an empty step does the default: 80 decode

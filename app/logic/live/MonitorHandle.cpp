@@ -19,9 +19,9 @@
 
 #include <utility>
 
-using detail::kAlarmKind;
-using detail::kLiveKind;
-using detail::StatusLineChannel;
+using MonitorHandleShared::kAlarmKind;
+using MonitorHandleShared::kLiveKind;
+using MonitorHandleShared::StatusLineChannel;
 
 namespace {
 
@@ -29,12 +29,7 @@ CLazyInstance<CMonitorHandle> g_monitorHandle;
 
 } // namespace
 
-namespace detail {
-
-bool IsIpCamera(const _DEVICE_INFO &device)
-{
-    return device.devType == 2 || device.devType == 3;
-}
+namespace MonitorHandleShared {
 
 QString StatusLineChannel(int64_t devId, int channel)
 {
@@ -44,7 +39,7 @@ QString StatusLineChannel(int64_t devId, int channel)
     return DeviceChannelTitle(*device.get(), channel);
 }
 
-} // namespace detail
+} // namespace MonitorHandleShared
 
 struct CMonitorHandle::GuiPeers
 {

@@ -5,6 +5,7 @@
 
 #include "AppClock.h"
 #include "DataCenter.h"
+#include "DeviceTypes.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -17,8 +18,7 @@
 
 #include <iterator>
 
-using detail::ForEachPane;
-using detail::IsIpCamera;
+using MonitorHandleShared::ForEachPane;
 
 void CMonitorHandle::LoginOutDevice(long devId)
 {
@@ -119,7 +119,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
                 m_main->InsertOperateInfo(
                     OperationLogMsg(line, CAppClock::Seconds(), request.devId));
             if (response.result == 0 && m_main) {
-                const bool ipc = IsIpCamera(*device.get());
+                const bool ipc = DeviceType::IsIpCamera(device->devType);
                 m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,
                                              FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0, ipc);
                 m_main->SetDevImage(device->treeItem, 0, ipc);

@@ -5,6 +5,7 @@
 #include "AppClock.h"
 #include "ChannelLabel.h"
 #include "DataCenter.h"
+#include "DeviceTypes.h"
 #include "GlobalAppData.h"
 #include "MainWindowHost.h"
 #include "MonitorHandleShared.h"
@@ -15,10 +16,9 @@
 #include <string>
 #include <vector>
 
-using detail::ForEachPane;
-using detail::IsIpCamera;
-using detail::kAlarmKind;
-using detail::kLiveKind;
+using MonitorHandleShared::ForEachPane;
+using MonitorHandleShared::kAlarmKind;
+using MonitorHandleShared::kLiveKind;
 
 void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndNo, int videoType, bool, bool, int,
                                const char *)
@@ -143,7 +143,7 @@ void CMonitorHandle::ShowChannelIcon(int64_t devId, int channel, bool opened)
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
     if (!device || !m_main)
         return;
-    const bool ipc = IsIpCamera(*device.get());
+    const bool ipc = DeviceType::IsIpCamera(device->devType);
     const int image = opened ? (ipc ? 2 : 0) : (ipc ? 0 : 1);
     m_main->SetChannelImage(device->treeItem, channel, image, ipc, false);
 }
@@ -223,8 +223,10 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
         if (device)
             pane->title = DeviceChannelTitle(*device.get(), channel);
     }
-    if (device && m_main)
-        m_main->SetChannelImage(device->treeItem, channel, IsIpCamera(*device.get()) ? 2 : 0, IsIpCamera(*device.get()), false);
+    if (device && m_main) {
+        const bool ipc = DeviceType::IsIpCamera(device->devType);
+        m_main->SetChannelImage(device->treeItem, channel, ipc ? 2 : 0, ipc, false);
+    }
     if (!alarm && m_main && msg.param3 == CGlobalAppData::Instance()->activeWnd)
         m_main->RefreshWndBtnStatus(pane);
     if (device)

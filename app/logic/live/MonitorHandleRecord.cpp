@@ -3,6 +3,7 @@
 #include "MonitorHandle.h"
 
 #include "DataCenter.h"
+#include "DeviceTypes.h"
 #include "DiskPaths.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -20,8 +21,7 @@
 
 #include <cstring>
 
-using detail::IsIpCamera;
-using detail::StatusLineChannel;
+using MonitorHandleShared::StatusLineChannel;
 
 namespace {
 
@@ -168,7 +168,7 @@ void CMonitorHandle::ShowRecordIcon(int64_t devId, int channel, int image)
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
     if (!device || !m_main)
         return;
-    if (IsIpCamera(*device.get()))
+    if (DeviceType::IsIpCamera(device->devType))
         m_main->SetDevImage(device->treeItem, image, true);
     else
         m_main->SetChannelImage(device->treeItem, channel, image, false, false);

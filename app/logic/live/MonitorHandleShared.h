@@ -8,15 +8,11 @@
 
 #include <cstdint>
 
-struct _DEVICE_INFO;
-
-namespace detail {
+namespace MonitorHandleShared {
 
 // The kinds of pane the main window's pane calls take.
 constexpr int kLiveKind = 0;
 constexpr int kAlarmKind = 1;
-
-bool IsIpCamera(const _DEVICE_INFO &device);
 
 // A channel as the status line names it: as the pane's title does.
 QString StatusLineChannel(int64_t devId, int channel);
@@ -31,4 +27,4 @@ void ForEachPane(Fn fn)
         fn(app->GetPlayAlarmWndInfo(i), kAlarmKind);
 }
 
-} // namespace detail
+} // namespace MonitorHandleShared

@@ -27,8 +27,6 @@ namespace {
 CLazyInstance<CPlaybackHandle> g_handle;
 
 constexpr uint32_t kNoRecording = 0x80808080u;
-constexpr int32_t kPlaying = 1;
-constexpr int32_t kPaused = 2;
 
 constexpr std::array<uint32_t, 5> kRecordColor = {
     0xFF00FF00u, // 0
@@ -256,7 +254,7 @@ bool CPlaybackHandle::StartNetTimePlayback(Time_Play_Info &info, bool flag)
         wnd->belowBound = below;
         wnd->state = CPlayWndInfo::STATE_DEVICE_PLAYBACK;
         wnd->timePlayback = 1;
-        wnd->streamOpen = kPlaying;
+        wnd->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         wnd->playByTime = 1;
         wnd->awaitStart = 1;
         CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
@@ -303,7 +301,7 @@ bool CPlaybackHandle::StartNetSeriesPlayback(Series_Play_Info &info)
         wnd->fileValue1 = record.recordType;
         wnd->playId = info.playId;
         wnd->state = CPlayWndInfo::STATE_DEVICE_PLAYBACK;
-        wnd->streamOpen = kPlaying;
+        wnd->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         wnd->playByTime = 0;
         wnd->timePlayback = 0;
         wnd->belowBound = ChannelBelowBound(info.devId, info.channel);
@@ -442,9 +440,9 @@ int CPlaybackHandle::PausePlayback(int wndNo)
     auto locks = wnd->LockWithPartner();
     if (wnd->state == CPlayWndInfo::STATE_FILE_PLAYBACK) {
         CDecodeChannel *port = PortOf(wnd);
-        const bool pause = wnd->streamOpen == kPlaying;
+        const bool pause = wnd->streamOpen == CPlayWndInfo::STREAM_PLAYING;
         if (port && port->Pause(0, pause)) {
-            wnd->streamOpen = pause ? kPaused : kPlaying;
+            wnd->streamOpen = pause ? CPlayWndInfo::STREAM_PAUSED : CPlayWndInfo::STREAM_PLAYING;
             if (wnd->partner)
                 wnd->partner->Copy(*wnd);
         }
@@ -452,11 +450,12 @@ int CPlaybackHandle::PausePlayback(int wndNo)
         Inner_Msg msg = Request(MSG_PAUSE_PLAYBACK);
         msg.channel = static_cast<int32_t>(wnd->playId);
         msg.param = wnd->timePlayback ? 1 : 0;
-        msg.devId = wnd->streamOpen != kPaused ? 1 : 0;
+        msg.devId = wnd->streamOpen != CPlayWndInfo::STREAM_PAUSED ? 1 : 0;
         msg.value2 = wnd->wndNo;
         msg.param3 = wnd->partner ? wnd->partner->wndNo : -1;
         Send(msg);
-        wnd->streamOpen = wnd->streamOpen == kPaused ? kPlaying : kPaused;
+        wnd->streamOpen = wnd->streamOpen == CPlayWndInfo::STREAM_PAUSED ? CPlayWndInfo::STREAM_PLAYING
+                                                                         : CPlayWndInfo::STREAM_PAUSED;
         if (wnd->partner)
             wnd->partner->Copy(*wnd);
     }
@@ -534,7 +533,8 @@ bool CPlaybackHandle::ChangeSpeed(int wndNo, bool faster)
         return false;
     auto locks = wnd->LockWithPartner();
     const bool remote = wnd->state == CPlayWndInfo::STATE_DEVICE_PLAYBACK;
-    if ((!remote && wnd->state != CPlayWndInfo::STATE_FILE_PLAYBACK) || wnd->streamOpen == kPaused)
+    if ((!remote && wnd->state != CPlayWndInfo::STATE_FILE_PLAYBACK) ||
+        wnd->streamOpen == CPlayWndInfo::STREAM_PAUSED)
         return false;
     if (wnd->speed == (faster ? kFastest : kSlowest))
         return false;
@@ -629,7 +629,7 @@ bool CPlaybackHandle::StartLocSeriesPlayback(Series_Play_Info info, bool fresh)
         auto lock = wnd->Lock();
         wnd->state = CPlayWndInfo::STATE_FILE_PLAYBACK;
         wnd->playId = info.playId;
-        wnd->streamOpen = kPlaying;
+        wnd->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         wnd->belowBound = 1;
         wnd->devId = info.devId;
         wnd->channel = static_cast<int32_t>(info.channel);

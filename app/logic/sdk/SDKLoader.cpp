@@ -127,7 +127,7 @@ void CSDKLoader::LoadFile(const QString &path)
             // What the file holds, not the cap: a read of the cap would allocate it.
             const QByteArray text = file.read(file.size());
             if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
-                problem = detail::XmlParseFailure(doc);
+                problem = XmlModelFile::XmlParseFailure(doc);
             else if (parseXmlInside(doc) != 0)
                 problem = CReason(QT_TR_NOOP("Reason.it names no device plug-in or no play plug-in"));
         }

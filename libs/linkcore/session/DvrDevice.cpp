@@ -586,7 +586,8 @@ void CDvrDevice::DropCheckLocked()
     --state.waiting;
     state.givenUp = true;
     if (m_check.channel)
-        RememberGivenUpLocked({kKindQuery, m_check.channel->RequestId(), kCheckReadKinds[m_check.read], 0});
+        RememberGivenUpLocked({kKindQuery, m_check.channel->RequestId(), kCheckReadKinds[m_check.read],
+                               m_main ? m_main->CheckGivenUp() : 0});
 }
 
 void CDvrDevice::AskStillAnswering(uint64_t check)

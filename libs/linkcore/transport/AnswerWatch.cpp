@@ -6,7 +6,15 @@ uint64_t CAnswerWatch::Begin(int64_t now, int wait_ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t token = m_nextToken++;
-    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false, false, 0});
+    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false, false, 0, false});
+    return token;
+}
+
+uint64_t CAnswerWatch::CheckGivenUp()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint64_t token = m_nextToken++;
+    m_owed.emplace(token, Owed{INT64_MAX, true, false, 0, true});
     return token;
 }
 
@@ -14,7 +22,7 @@ uint64_t CAnswerWatch::End(uint64_t token, bool answered, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto owed = m_owed.find(token);
-    if (owed == m_owed.end() || owed->second.givenUp)
+    if (owed == m_owed.end() || owed->second.givenUp || owed->second.check)
         return 0;
     if (answered) {
         m_owed.erase(owed);
@@ -55,7 +63,7 @@ void CAnswerWatch::LateAnswer(uint64_t token)
     std::lock_guard<std::mutex> lock(m_mutex);
     // One still waited for was given up on in the same moment: answered all
     // the same. One settled since by another answer settles nothing more.
-    if (m_owed.erase(token) == 0 && token != 0)
+    if (m_owed.erase(token) == 0)
         return;
     SettleForgottenLocked();
     if (m_anyAnswerEndsCheck)
@@ -77,13 +85,9 @@ void CAnswerWatch::Forget(uint64_t token, uint64_t id, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto owed = m_owed.find(token);
-    if (owed == m_owed.end()) {
-        // A check given up on: owed as the check, known by its id from now.
-        // Any other request is settled already.
-        if (token == 0)
-            HoldForgottenLocked(id, now, now);
+    // Settled already.
+    if (owed == m_owed.end())
         return;
-    }
     owed->second.id = id;
     if (owed->second.givenUp)
         ForgetLocked(owed, now);
@@ -93,11 +97,15 @@ void CAnswerWatch::Forget(uint64_t token, uint64_t id, int64_t now)
 
 void CAnswerWatch::ForgetLocked(std::map<uint64_t, Owed>::iterator owed, int64_t now)
 {
-    const int64_t countsFrom = owed->second.countsFrom;
-    const uint64_t id = owed->second.id;
-    m_forgottenFrom = std::min(m_forgottenFrom, countsFrom);
+    const Owed forgotten = owed->second;
     m_owed.erase(owed);
-    HoldForgottenLocked(id, std::max(countsFrom, m_lastAnswer), now);
+    // A check given up on: owed as the check, known by its id from now.
+    if (forgotten.check) {
+        HoldForgottenLocked(forgotten.id, now, now);
+        return;
+    }
+    m_forgottenFrom = std::min(m_forgottenFrom, forgotten.countsFrom);
+    HoldForgottenLocked(forgotten.id, std::max(forgotten.countsFrom, m_lastAnswer), now);
 }
 
 void CAnswerWatch::HoldForgottenLocked(uint64_t id, int64_t silentFrom, int64_t now)
@@ -148,12 +156,12 @@ int64_t CAnswerWatch::Silent_ms(int64_t now) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     int64_t silent = 0;
-    if (!m_owed.empty() || m_forgottenFrom != INT64_MAX) {
-        int64_t oldest = m_forgottenFrom;
-        for (const auto &owed : m_owed)
+    int64_t oldest = m_forgottenFrom;
+    for (const auto &owed : m_owed)
+        if (!owed.second.check)
             oldest = std::min(oldest, owed.second.countsFrom);
+    if (oldest != INT64_MAX)
         silent = now - std::max(oldest, m_lastAnswer);
-    }
     if (m_check != 0)
         silent = std::max(silent, now - m_checkSince);
     return std::max<int64_t>(0, silent);
@@ -162,5 +170,6 @@ int64_t CAnswerWatch::Silent_ms(int64_t now) const
 size_t CAnswerWatch::OwedRequests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_owed.size();
+    return static_cast<size_t>(
+        std::count_if(m_owed.begin(), m_owed.end(), [](const auto &owed) { return !owed.second.check; }));
 }

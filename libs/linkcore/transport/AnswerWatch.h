@@ -28,13 +28,18 @@ public:
     // a read that changes nothing, whether it still answers. One check is
     // out at a time.
     uint64_t End(uint64_t token, bool answered, int64_t now);
-    // The late answer of the request with that token, whose caller gave up
-    // and whose give-up is remembered (0: the check's). It settles that
-    // request and every forgotten one: a device slower than the bound on
-    // every request stays silent on each it was given up on and still
-    // remembered for the bound, however many late answers it sends. The
-    // late answer of a request settled since (by another answer) settles
-    // nothing.
+    // A check the device was asked and is no longer waited for, another
+    // having taken its place, is remembered as given up on under the token
+    // this gives, so that its late answer is told from one settled since
+    // like a request's. It adds nothing to the silence: the check had ended
+    // before another could be asked.
+    uint64_t CheckGivenUp();
+    // The late answer of the request or check with that token, whose caller
+    // gave up and whose give-up is remembered. It settles that request and
+    // every forgotten one: a device slower than the bound on every request
+    // stays silent on each it was given up on and still remembered for the
+    // bound, however many late answers it sends. The late answer of one
+    // settled since (by another answer) settles nothing.
     void LateAnswer(uint64_t token);
     // The device's memory of give-ups is full and forgets the one of that
     // token, whose request is known by id (its kind and request id). It
@@ -80,6 +85,7 @@ private:
         bool givenUp;
         bool forgotten; // before the give-up
         uint64_t id;    // when forgotten
+        bool check;     // a check given up on: counts towards no silence
     };
     // An answer in time, to a caller that waits or to the check.
     void AnswerLocked(int64_t now);

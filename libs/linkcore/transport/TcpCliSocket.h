@@ -48,6 +48,7 @@ public:
     uint64_t BeginAnswerWait(int wait_ms) override;
     uint64_t EndAnswerWait(uint64_t token, bool answered) override;
     void CheckAnswered(uint64_t check) override;
+    uint64_t CheckGivenUp() override { return m_answers.CheckGivenUp(); }
     void LateAnswer(uint64_t token) override;
     void ForgetGivenUp(uint64_t token, uint64_t id) override;
     bool ForgottenAnswer(uint64_t id) override;

@@ -48,8 +48,9 @@ public:
     // check (else 0) when the caller gave up and the device is to be asked,
     // with a read that changes nothing, whether it still answers;
     // CheckAnswered tells the connection the device answered that check,
-    // LateAnswer that it answered the request of that token late, its caller
-    // having given up (0: a check given up on), ForgetGivenUp that the device
+    // CheckGivenUp that a check is no longer waited for (a token as a
+    // request's), LateAnswer that it answered the request or check of that
+    // token late, its caller having given up, ForgetGivenUp that the device
     // no longer remembers that request's give-up, which is then known by its
     // id alone (its kind and request id), ForgottenAnswer whether a reply
     // with that id answers a forgotten give-up (and settles them all),
@@ -70,6 +71,7 @@ public:
         return 0;
     }
     virtual void CheckAnswered(uint64_t check) { (void)check; }
+    virtual uint64_t CheckGivenUp() { return 0; }
     virtual void LateAnswer(uint64_t token) { (void)token; }
     virtual void ForgetGivenUp(uint64_t token, uint64_t id)
     {

@@ -252,8 +252,8 @@ TEST(YV12ToRGB24, LanesAgreeWithTheirPlainForm)
         }
         SaturateInFirstRounds(round, y, u, v);
         uint8_t a[48], b[48];
-        detail::ConvertLanes16(a, y, u, v);
-        detail::ConvertLanes16Plain(b, y, u, v);
+        YV12Lanes::ConvertLanes16(a, y, u, v);
+        YV12Lanes::ConvertLanes16Plain(b, y, u, v);
         ASSERT_TRUE(std::equal(a, a + 48, b)) << round;
     }
 }
@@ -328,8 +328,8 @@ TEST(YV12ToRGB24, WideLanesAgreeWithTheirPlainForm)
         }
         SaturateInFirstRounds(round, y, u, v);
         uint32_t a[16], b[16];
-        detail::ConvertLanes16Rgb32(a, y, u, v);
-        detail::ConvertLanes16Rgb32Plain(b, y, u, v);
+        YV12Lanes::ConvertLanes16Rgb32(a, y, u, v);
+        YV12Lanes::ConvertLanes16Rgb32Plain(b, y, u, v);
         ASSERT_TRUE(std::equal(a, a + 16, b)) << round;
     }
 }

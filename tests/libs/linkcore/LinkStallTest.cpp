@@ -105,6 +105,7 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
             Begin,
             Answered,
             GaveUp,
+            CheckGivenUp,
             Late,
             Forget,
             ForgottenAnswer,
@@ -115,8 +116,8 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
             Held
         } what;
         int64_t now;
-        int request;   // Begin, Answered, GaveUp, Late, Forget, ForgottenAnswer: the test's number of the
-                       // request (Forget: 0 for a check given up on, known by its id alone);
+        int request;   // Begin, Answered, GaveUp, CheckGivenUp, Late, Forget, ForgottenAnswer: the test's
+                       // number of the request (CheckGivenUp: the one it gives the check given up on);
                        // CheckAnswered, AnyAnswerEnds, NothingAsked: the test's number of the check (1 the first)
         int64_t value; // Begin: the caller's wait; GaveUp: 1 when a check is to be asked; ForgottenAnswer: 1
                        // when it settles; Check: the silence; Held: the forgotten give-ups held by id
@@ -124,6 +125,7 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
     const auto begin = [](int64_t now, int request, int wait_ms) { return Step{Step::Begin, now, request, wait_ms}; };
     const auto answered = [](int64_t now, int request) { return Step{Step::Answered, now, request, 0}; };
     const auto gaveUp = [](int64_t now, int request, bool asks) { return Step{Step::GaveUp, now, request, asks}; };
+    const auto checkGivenUp = [](int64_t now, int request) { return Step{Step::CheckGivenUp, now, request, 0}; };
     const auto late = [](int64_t now, int request) { return Step{Step::Late, now, request, 0}; };
     const auto forget = [](int64_t now, int request) { return Step{Step::Forget, now, request, 0}; };
     const auto forgottenAnswer = [](int64_t now, int request, bool settles) {
@@ -232,8 +234,19 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
           forgottenAnswer(9000, 99, false), begin(10000, 2, 1000), gaveUp(11000, 2, false),
           forgottenAnswer(12000, 1, true), begin(13000, 3, 1000), gaveUp(14000, 3, true)}},
         {"a check given up on and forgotten is known by its id",
-         {begin(0, 1, 5000), gaveUp(5000, 1, true), nothingAsked(5000), forget(6000, 0), held(6000, 1),
-          forgottenAnswer(7000, 0, true), silent(7000, 7000), late(8000, 1), silent(1000000, 0)}},
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), nothingAsked(5000), checkGivenUp(6000, 9), forget(6000, 9),
+          held(6000, 1), forgottenAnswer(7000, 9, true), silent(7000, 7000), late(8000, 1), silent(1000000, 0)}},
+        {"the late answer of a check given up on settles the forgotten ones",
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), anyAnswerEnds(5000), begin(6000, 2, 5000), answered(7000, 2),
+          begin(8000, 3, 5000), gaveUp(13000, 3, true), checkGivenUp(13000, 9), nothingAsked(13000, 2),
+          forget(14000, 3), held(14000, 1), silent(29999, 21999), late(30000, 9), held(30000, 0),
+          silent(1000000, 0)}},
+        {"the late answer, or the give-up forgotten, of a check another caller's answer settled settles nothing",
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), anyAnswerEnds(5000), begin(6000, 2, 20000),
+          begin(6000, 3, 5000), answered(7000, 2), begin(8000, 4, 20000), begin(8000, 5, 5000),
+          gaveUp(11000, 3, true), checkGivenUp(11000, 9), nothingAsked(11000, 2), answered(12000, 4),
+          gaveUp(13000, 5, true), nothingAsked(13000, 3), forget(14000, 5), late(15000, 9), held(15000, 1),
+          forget(15000, 9), held(15000, 1), silent(41999, 29999), silent(42000, 30000)}},
         {"forgotten before its caller was answered: answered",
          {begin(0, 1, 5000), forget(4000, 1), answered(4500, 1), silent(1000000, 0)}},
         {"a caller that waits longer than the bound gives the device the whole wait",
@@ -266,11 +279,14 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
                 }
                 break;
             }
+            case Step::CheckGivenUp:
+                tokens[step.request] = watch.CheckGivenUp();
+                break;
             case Step::Late:
                 watch.LateAnswer(tokens.at(step.request));
                 break;
             case Step::Forget:
-                watch.Forget(step.request ? tokens.at(step.request) : 0, IdOf(step.request), step.now);
+                watch.Forget(tokens.at(step.request), IdOf(step.request), step.now);
                 break;
             case Step::ForgottenAnswer:
                 EXPECT_EQ(watch.ForgottenAnswer(IdOf(step.request)), step.value != 0) << "at " << step.now;

@@ -1,4 +1,4 @@
-#include "DialogButtonRow.h"
+#include "DialogButtonTexts.h"
 
 #include "DialogButtonStyle.h"
 
