@@ -514,11 +514,11 @@ void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
         bool shown;
     } entries[] = {
         {300, QT_TR_NOOP("Dev.RemoteConfig"),
-         deviceNode && online && own && device->devType != 3
+         deviceNode && online && own && device->devType != DeviceType::kMarkedIpCamera
              && store->GetPower(RIGHT_DEVICE_MANAGE)},
         {301, QT_TR_NOOP("Dev.Sync time"),
          deviceNode && online
-             && ((own && device->devType != 3) || (ipCamera && family == PluginFamily::StandardProtocol))},
+             && ((own && device->devType != DeviceType::kMarkedIpCamera) || (ipCamera && family == PluginFamily::StandardProtocol))},
         {303, QT_TR_NOOP("Dev.Refresh ChanName"),
          deviceNode && online && !ipCamera && RefreshesChannelNames(family)},
         {304, QT_TR_NOOP("Dev.Main Stream"), streams},
