@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 using namespace apptest;
 using wdtest::PictureKind;
@@ -270,13 +273,11 @@ QStringList PickUserPhoto(CMainWidget &window, const QString &picture, QLabel **
     ui::Seams().boxAnswers = {1};
     ui::Seams().fileAnswers.push_back(picture);
     edit->click();
-    const QStringList messages = BoxesSeen();
-    if (messages.isEmpty()) {
-        EXPECT_TRUE(photo->pixmap().isNull());
-        EXPECT_FALSE(photo->text().isEmpty());
-    }
+    // Its header is read with it: whether it is refused is told once read.
+    EXPECT_TRUE(photo->pixmap().isNull());
+    EXPECT_FALSE(photo->text().isEmpty());
     SettleReads();
-    return messages;
+    return BoxesSeen();
 }
 
 // Every kind, larger than a screen, in every place: the editor's
@@ -766,6 +767,63 @@ TEST_F(OperatorPictures, TheUsersPhotoIsReadBeforeMapsStillToCome)
         const QImage shown = frame->pixmap().toImage();
         EXPECT_TRUE(wdtest::NearColour(shown.pixelColor(shown.width() / 2, shown.height() / 2), kMark));
     }
+}
+
+// The photo picked on the users page is opened once, off the window's
+// thread, its header read with its data: refused or shown from that one
+// read.
+TEST_F(OperatorPictures, APickedPhotoIsOpenedOnceAndNeverOnTheWindowsThread)
+{
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(kMark);
+    ASSERT_TRUE(photo.save(Picture("photo.png")));
+    const PictureKind *grey = wdtest::FindPictureKind("png grey 1");
+    ASSERT_NE(grey, nullptr);
+    const int side = SideJustPast(*grey, m_pictures.path());
+    ASSERT_TRUE(WriteKind(*grey, Picture("refused.png"), QSize(side, side)));
+
+    struct Opens
+    {
+        std::mutex mutex;
+        QStringList all;
+        QStringList onWindowsThread;
+    };
+    auto opens = std::make_shared<Opens>();
+    QThread *const windows = QThread::currentThread();
+    OperatorPicture::detail::WatchOpens([opens, windows](const QString &path) {
+        std::lock_guard<std::mutex> lock(opens->mutex);
+        opens->all << path;
+        if (QThread::currentThread() == windows)
+            opens->onWindowsThread << path;
+    });
+    struct Row
+    {
+        const char *name;
+        const char *file;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"a photo shown", "photo.png", false},
+        {"a photo refused as too large", "refused.png", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SettleReads();
+        {
+            std::lock_guard<std::mutex> lock(opens->mutex);
+            opens->all.clear();
+            opens->onWindowsThread.clear();
+        }
+        QLabel *frame = nullptr;
+        const QStringList messages = PickUserPhoto(*m_window, Picture(row.file), &frame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(messages.size(), row.refused ? 1 : 0);
+        EXPECT_EQ(frame->pixmap().isNull(), row.refused);
+        std::lock_guard<std::mutex> lock(opens->mutex);
+        EXPECT_EQ(opens->all, QStringList{Picture(row.file)});
+        EXPECT_EQ(opens->onWindowsThread, QStringList());
+    }
+    OperatorPicture::detail::WatchOpens({});
 }
 
 } // namespace
