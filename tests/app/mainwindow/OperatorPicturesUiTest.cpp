@@ -769,10 +769,10 @@ TEST_F(OperatorPictures, TheUsersPhotoIsReadBeforeMapsStillToCome)
     }
 }
 
-// The photo picked on the users page is opened once, off the window's
-// thread, its header read with its data: refused or shown from that one
-// read.
-TEST_F(OperatorPictures, APickedPhotoIsOpenedOnceAndNeverOnTheWindowsThread)
+// A picture is opened once for its place, off the window's thread, its
+// header read with its data: the photo picked on the users page, shown or
+// refused from that one read; the editor's list entry of a map.
+TEST_F(OperatorPictures, APictureIsOpenedOnceForItsPlaceAndNeverOnTheWindowsThread)
 {
     QImage photo(300, 200, QImage::Format_RGB32);
     photo.fill(kMark);
@@ -781,6 +781,14 @@ TEST_F(OperatorPictures, APickedPhotoIsOpenedOnceAndNeverOnTheWindowsThread)
     ASSERT_NE(grey, nullptr);
     const int side = SideJustPast(*grey, m_pictures.path());
     ASSERT_TRUE(WriteKind(*grey, Picture("refused.png"), QSize(side, side)));
+    const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps/");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    ASSERT_TRUE(photo.save(maps + QStringLiteral("plan.png")));
+    QFile info(maps + QStringLiteral("map.info"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("<EMAPDATA><GlobalID id=\"10002\"/><IMGINFO><IMG id=\"10001\" name=\"Plan\" image=\"plan.png\" "
+               "desc=\"\" parentid=\"0\"/></IMGINFO><MAPINFO></MAPINFO></EMAPDATA>");
+    info.close();
 
     struct Opens
     {
@@ -799,12 +807,27 @@ TEST_F(OperatorPictures, APickedPhotoIsOpenedOnceAndNeverOnTheWindowsThread)
     struct Row
     {
         const char *name;
-        const char *file;
-        bool refused;
+        QString file;
+        // Makes the place and waits for its reads.
+        std::function<void()> place;
+    };
+    const auto pick = [this](const QString &file, bool refused) {
+        QLabel *frame = nullptr;
+        const QStringList messages = PickUserPhoto(*m_window, file, &frame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(messages.size(), refused ? 1 : 0);
+        EXPECT_EQ(frame->pixmap().isNull(), refused);
     };
     const Row rows[] = {
-        {"a photo shown", "photo.png", false},
-        {"a photo refused as too large", "refused.png", true},
+        {"a photo shown", Picture("photo.png"), [&] { pick(Picture("photo.png"), false); }},
+        {"a photo refused as too large", Picture("refused.png"), [&] { pick(Picture("refused.png"), true); }},
+        {"the editor's list entry", maps + QStringLiteral("plan.png"),
+         [this] {
+             CEMapEditPage *editor = EditorPage();
+             ASSERT_NE(editor, nullptr);
+             SettleReads();
+             EXPECT_EQ(editor->form()->mapSourceList->count(), 1);
+         }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -814,13 +837,9 @@ TEST_F(OperatorPictures, APickedPhotoIsOpenedOnceAndNeverOnTheWindowsThread)
             opens->all.clear();
             opens->onWindowsThread.clear();
         }
-        QLabel *frame = nullptr;
-        const QStringList messages = PickUserPhoto(*m_window, Picture(row.file), &frame);
-        ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(messages.size(), row.refused ? 1 : 0);
-        EXPECT_EQ(frame->pixmap().isNull(), row.refused);
+        row.place();
         std::lock_guard<std::mutex> lock(opens->mutex);
-        EXPECT_EQ(opens->all, QStringList{Picture(row.file)});
+        EXPECT_EQ(opens->all.filter(QFileInfo(row.file).fileName()), QStringList{row.file});
         EXPECT_EQ(opens->onWindowsThread, QStringList());
     }
     OperatorPicture::detail::WatchOpens({});
