@@ -497,13 +497,21 @@ void CPersonnelManagePage::slot_OnBtnEdit2()
         ShowTip(Tr("Tip.The picture path is too long!"));
         return;
     }
-    const OperatorPicture::Picture checked = OperatorPicture::Check(file);
-    if (checked.outcome == OperatorPicture::Outcome::TooLarge) {
-        ShowTip(OperatorPicture::TooLargeText(checked));
-        return;
-    }
-    ShowPicture(file);
-    m_picturePath = file;
+    // Its header is read with it, off the GUI thread: one refused as too
+    // large leaves the photo that was shown, and the path, as they were.
+    QLabel *frame = m_ui->m_lbPic;
+    const QPixmap shown = frame->pixmap();
+    ShowUserPicture(frame, m_photoLoader, file, [this, frame, shown, file](const OperatorPicture::Picture &picture) {
+        if (picture.outcome != OperatorPicture::Outcome::TooLarge) {
+            m_picturePath = file;
+            return;
+        }
+        if (shown.isNull())
+            ShowPicture(m_picturePath);
+        else
+            frame->setPixmap(shown);
+        ShowTip(OperatorPicture::TooLargeText(picture));
+    });
 }
 
 int CPersonnelManagePage::RightsFromButtons() const

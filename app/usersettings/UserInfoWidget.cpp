@@ -46,7 +46,8 @@ QString UserPicturePath(const QString &path)
     return QDir(CAppPaths::ResourcesDir()).filePath(path);
 }
 
-void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &picturePath)
+void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &picturePath,
+                     std::function<void(const OperatorPicture::Picture &)> answered)
 {
     loader->Cancel();
     label->clear();
@@ -54,21 +55,22 @@ void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &pictu
     const QSize frame = label->size();
     if (path.isEmpty() || frame.isEmpty())
         return;
-    if (OperatorPicture::Check(path).outcome != OperatorPicture::Outcome::Read)
-        return;
-    // Read off the GUI thread, whatever its size, at the frame's size and in
-    // the screen's form: the label only wraps it.
+    // Its header is read with it, off the GUI thread, at the frame's size
+    // and in the screen's form: the label only wraps it.
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setText(Tr("Tip.Loading the picture..."));
-    const auto show = [label, path](const OperatorPicture::Picture &picture) {
+    const auto show = [label, path, answered](const OperatorPicture::Picture &picture) {
         label->clear();
         if (picture.outcome == OperatorPicture::Outcome::Read)
             label->setPixmap(OperatorPicture::ToPixmap(picture.image));
-        else
+        // One whose header passed and whose data then failed is named.
+        else if (picture.outcome == OperatorPicture::Outcome::Unreadable && picture.size.isValid())
             qWarning().noquote() << QStringLiteral("Picture %1 not shown: it could not be read, its data damaged "
                                                    "or cut short")
                                         .arg(QDir::toNativeSeparators(path));
+        if (answered)
+            answered(picture);
     };
     // Someone waits to see it: read before the maps' pictures still to come.
     loader->Load(path, frame, show, CPictureLoader::Need::Now);

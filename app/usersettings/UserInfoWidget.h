@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,6 +16,9 @@ class CPersonnelManagePage;
 class CPictureLoader;
 class QLabel;
 class Ui_CUserInfoWidget;
+namespace OperatorPicture {
+struct Picture;
+}
 
 // The device ids of one user's data.xml and its path. Cards copy it instead
 // of sharing a document. exists: a document is there to write (read from a
@@ -108,8 +112,10 @@ private:
 QString UserPicturePath(const QString &picturePath);
 
 // Shows the picture of a user's PicturePath in the label, read at the
-// label's size off the GUI thread: a loading text until the loader has read
-// it (what the loader was reading before is dropped). Nothing for no picture
-// or one whose header does not pass; nothing, and one line in the diagnostic
-// log, for one whose data then cannot be read.
-void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &picturePath);
+// label's size off the GUI thread, its header with it: a loading text until
+// the loader has read it (what the loader was reading before is dropped).
+// Nothing for no picture or one whose header does not pass; nothing, and one
+// line in the diagnostic log, for one whose data then cannot be read. Then
+// answered, if given, is told what was read, on the GUI thread.
+void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &picturePath,
+                     std::function<void(const OperatorPicture::Picture &)> answered = {});

@@ -180,9 +180,6 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
     const QString path = CMapInfoFile::PicturePath(image);
     if (path.isEmpty())
         return false;
-    const OperatorPicture::Picture checked = OperatorPicture::Check(path);
-    if (checked.outcome != OperatorPicture::Outcome::Read)
-        return false;
     auto *entry = new CMyListWidgetItem(LoadingIcon(ui->mapSourceList->font()),
                                         CMapInfoFile::TextAttribute(mapSource, "name"));
     entry->m_pMapSource = mapSource;
@@ -195,10 +192,11 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
     // leaves the mark as it was.
     if (added)
         m_addedUnread.insert(ticket);
-    // The picture is read off the GUI thread, whatever its size; the entry,
-    // if it is still listed, takes it when it comes. One whose data cannot
-    // be read ends as one unreadable from its header: not listed, its map
-    // source kept in the document, and named.
+    // The picture is read off the GUI thread, its header with it, whatever
+    // its size; the entry, if it is still listed, takes it when it comes.
+    // One whose header does not pass leaves the list as it was; one whose
+    // data then cannot be read leaves it too, its map source kept in the
+    // document, and is named.
     auto *loader = new CPictureLoader(this);
     loader->Load(path, kMapIconSize, [this, loader, ticket, image](const OperatorPicture::Picture &picture) {
         loader->deleteLater();
@@ -214,7 +212,8 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
                     m_bChanged = true;
             } else {
                 delete listed;
-                tellUnreadable(image);
+                if (picture.outcome == OperatorPicture::Outcome::Unreadable && picture.size.isValid())
+                    tellUnreadable(image);
             }
             break;
         }

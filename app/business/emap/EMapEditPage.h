@@ -74,8 +74,9 @@ protected:
 
 private:
     void applySkin();
-    // Lists a map source whose picture's header passes; false when it does
-    // not. Its icon comes once the picture is read; when its data then
+    // Lists a map source with a picture; false when it names none. Its icon
+    // comes once the picture is read, its header with it off the GUI thread:
+    // when its header does not pass, the entry goes; when its data then
     // cannot be read, the entry goes and the operator is told. One the
     // operator added marks the map changed once its picture is read, unless
     // a save or Recover came first.

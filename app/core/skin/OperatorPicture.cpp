@@ -266,6 +266,23 @@ struct ReadQueue
 CLazyInstance<ReadQueue> g_readQueue;
 std::atomic<int> g_readsPending{0};
 
+std::mutex g_openWatchMutex;
+std::function<void(const QString &)> g_openWatch;
+
+// Every open of a picture file goes through here, so that a read opens it
+// once and the tests can tell where it was opened.
+bool OpenToRead(QFile &file)
+{
+    std::function<void(const QString &)> watch;
+    {
+        std::lock_guard<std::mutex> lock(g_openWatchMutex);
+        watch = g_openWatch;
+    }
+    if (watch)
+        watch(file.fileName());
+    return file.open(QIODevice::ReadOnly);
+}
+
 ReadQueue *Queue()
 {
     return g_readQueue.Get([] { return new ReadQueue; });
@@ -627,10 +644,9 @@ bool XbmHoldsEveryRow(QFile &file, QSize size)
 // is not read, whatever its reader would make of the part it has. An XPM's
 // reader refuses one whose rows end early and stops after its last row, so
 // its own read is the check.
-bool EndsWhole(const QString &path, const QByteArray &kind, QSize size)
+bool EndsWhole(QFile &file, const QByteArray &kind, QSize size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return false;
     if (kind == "png")
         return PngEndsWhole(file);
@@ -691,21 +707,26 @@ detail::Way ChosenWay(const Assessed &assessed, QSize target)
     return faster;
 }
 
-Assessed Assess(const QString &path)
+// The header of the picture in the open file, wherever the file is at.
+Assessed Assess(QFile &file)
 {
     Assessed assessed;
     Picture &checked = assessed.checked;
-    QImageReader reader(path);
-    checked.size = reader.size();
-    if (checked.size.isEmpty())
+    if (!file.isOpen() || !file.seek(0))
         return assessed;
-    const QImage::Format format = reader.imageFormat();
-    assessed.kind = reader.format();
+    QImage::Format format = QImage::Format_Invalid;
+    {
+        QImageReader reader(&file);
+        checked.size = reader.size();
+        if (checked.size.isEmpty())
+            return assessed;
+        format = reader.imageFormat();
+        assessed.kind = reader.format();
+    }
     assessed.whole = WholeThenScaled(format);
     assessed.scaled = assessed.whole;
     checked.depth = ChannelBits(format);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return assessed;
     if (assessed.kind == "png") {
         PngHeader png;
@@ -763,19 +784,18 @@ private:
 // The picture read at target (its kept size when not valid), by that way;
 // outcome Read once it is in the screen's form. Unreadable, no image, when
 // giveUp is set while it is read.
-Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, detail::Way way,
+Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way way,
                const std::atomic<bool> *giveUp = nullptr)
 {
     Picture picture = assessed.checked;
     if (picture.outcome != Outcome::Read)
         return picture;
     picture.outcome = Outcome::Unreadable;
-    if (!EndsWhole(path, assessed.kind, picture.size))
+    if (!EndsWhole(file, assessed.kind, picture.size))
         return picture;
     if (!target.isValid())
         target = KeptSize(picture.size);
-    GivingUpFile file(path, giveUp);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return picture;
     QImageReader reader(&file, assessed.kind);
     if (target != picture.size && way == detail::Way::Scaled)
@@ -800,7 +820,9 @@ Picture ReadAs(const QString &path, const Assessed &assessed, QSize target, deta
 
 Picture Check(const QString &path)
 {
-    return Assess(path).checked;
+    QFile file(path);
+    OpenToRead(file);
+    return Assess(file).checked;
 }
 
 namespace {
@@ -809,9 +831,12 @@ namespace {
 // made again.
 bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bool> &giveUp, Picture *picture)
 {
-    const Assessed assessed = Assess(path);
+    // Opened once for its header, its end and its data.
+    GivingUpFile file(path, &giveUp);
+    OpenToRead(file);
+    const Assessed assessed = Assess(file);
     const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(assessed.checked.size);
-    *picture = ReadAs(path, assessed, target, ChosenWay(assessed, target), &giveUp);
+    *picture = ReadAs(file, assessed, target, ChosenWay(assessed, target), &giveUp);
     return !(giveUp.load() && picture->outcome == Outcome::Unreadable);
 }
 
@@ -819,16 +844,26 @@ bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bo
 
 Picture Read(const QString &path, QSize scaledTo)
 {
-    const Assessed assessed = Assess(path);
+    QFile file(path);
+    OpenToRead(file);
+    const Assessed assessed = Assess(file);
     const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(assessed.checked.size);
-    return ReadAs(path, assessed, target, ChosenWay(assessed, target));
+    return ReadAs(file, assessed, target, ChosenWay(assessed, target));
 }
 
 namespace detail {
 
 Picture ReadBy(const QString &path, QSize scaledTo, Way way)
 {
-    return ReadAs(path, Assess(path), scaledTo, way);
+    QFile file(path);
+    OpenToRead(file);
+    return ReadAs(file, Assess(file), scaledTo, way);
+}
+
+void WatchOpens(std::function<void(const QString &)> watch)
+{
+    std::lock_guard<std::mutex> lock(g_openWatchMutex);
+    g_openWatch = std::move(watch);
 }
 
 void HoldReads(std::function<void()> hold)

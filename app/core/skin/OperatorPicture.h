@@ -117,6 +117,9 @@ struct ReadEvent
 // Called on the reader's thread before it takes each next read: a hold that
 // blocks holds the reader. Empty to end.
 void HoldReads(std::function<void()> hold);
+// Called with the path of every picture file opened, on the thread that
+// opens it, before it is opened. Empty to end.
+void WatchOpens(std::function<void(const QString &)> watch);
 // Called with every event of the reader's queue, on the thread it happens
 // on; an ask or a move under the queue's lock (the watch must not call into
 // a loader). Empty to end.

@@ -704,10 +704,12 @@ TEST_F(EMapEdit, ADamagedFileIsKeptAsideAndMissingPicturesStayInTheFile)
     }
     m_page.reset();
     MakePage();
+    ASSERT_TRUE(emaptest::PicturesRead());
     EXPECT_EQ(List()->count(), 0);
     QFile::remove(Maps() + QStringLiteral("/plan2.jpg"));
     m_page.reset();
     MakePage();
+    ASSERT_TRUE(emaptest::PicturesRead());
     EXPECT_EQ(List()->count(), 0);
     m_page->form()->saveBtn->click();
     EXPECT_TRUE(ReadFile(Maps() + QStringLiteral("/map.info")).contains("name=\"New\""));

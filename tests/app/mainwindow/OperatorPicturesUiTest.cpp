@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 using namespace apptest;
 using wdtest::PictureKind;
@@ -270,13 +273,11 @@ QStringList PickUserPhoto(CMainWidget &window, const QString &picture, QLabel **
     ui::Seams().boxAnswers = {1};
     ui::Seams().fileAnswers.push_back(picture);
     edit->click();
-    const QStringList messages = BoxesSeen();
-    if (messages.isEmpty()) {
-        EXPECT_TRUE(photo->pixmap().isNull());
-        EXPECT_FALSE(photo->text().isEmpty());
-    }
+    // Its header is read with it: whether it is refused is told once read.
+    EXPECT_TRUE(photo->pixmap().isNull());
+    EXPECT_FALSE(photo->text().isEmpty());
     SettleReads();
-    return messages;
+    return BoxesSeen();
 }
 
 // Every kind, larger than a screen, in every place: the editor's
@@ -766,6 +767,82 @@ TEST_F(OperatorPictures, TheUsersPhotoIsReadBeforeMapsStillToCome)
         const QImage shown = frame->pixmap().toImage();
         EXPECT_TRUE(wdtest::NearColour(shown.pixelColor(shown.width() / 2, shown.height() / 2), kMark));
     }
+}
+
+// A picture is opened once for its place, off the window's thread, its
+// header read with its data: the photo picked on the users page, shown or
+// refused from that one read; the editor's list entry of a map.
+TEST_F(OperatorPictures, APictureIsOpenedOnceForItsPlaceAndNeverOnTheWindowsThread)
+{
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(kMark);
+    ASSERT_TRUE(photo.save(Picture("photo.png")));
+    const PictureKind *grey = wdtest::FindPictureKind("png grey 1");
+    ASSERT_NE(grey, nullptr);
+    const int side = SideJustPast(*grey, m_pictures.path());
+    ASSERT_TRUE(WriteKind(*grey, Picture("refused.png"), QSize(side, side)));
+    const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps/");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    ASSERT_TRUE(photo.save(maps + QStringLiteral("plan.png")));
+    QFile info(maps + QStringLiteral("map.info"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("<EMAPDATA><GlobalID id=\"10002\"/><IMGINFO><IMG id=\"10001\" name=\"Plan\" image=\"plan.png\" "
+               "desc=\"\" parentid=\"0\"/></IMGINFO><MAPINFO></MAPINFO></EMAPDATA>");
+    info.close();
+
+    struct Opens
+    {
+        std::mutex mutex;
+        QStringList all;
+        QStringList onWindowsThread;
+    };
+    auto opens = std::make_shared<Opens>();
+    QThread *const windows = QThread::currentThread();
+    OperatorPicture::detail::WatchOpens([opens, windows](const QString &path) {
+        std::lock_guard<std::mutex> lock(opens->mutex);
+        opens->all << path;
+        if (QThread::currentThread() == windows)
+            opens->onWindowsThread << path;
+    });
+    struct Row
+    {
+        const char *name;
+        QString file;
+        // Makes the place and waits for its reads.
+        std::function<void()> place;
+    };
+    const auto pick = [this](const QString &file, bool refused) {
+        QLabel *frame = nullptr;
+        const QStringList messages = PickUserPhoto(*m_window, file, &frame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(messages.size(), refused ? 1 : 0);
+        EXPECT_EQ(frame->pixmap().isNull(), refused);
+    };
+    const Row rows[] = {
+        {"a photo shown", Picture("photo.png"), [&] { pick(Picture("photo.png"), false); }},
+        {"a photo refused as too large", Picture("refused.png"), [&] { pick(Picture("refused.png"), true); }},
+        {"the editor's list entry", maps + QStringLiteral("plan.png"),
+         [this] {
+             CEMapEditPage *editor = EditorPage();
+             ASSERT_NE(editor, nullptr);
+             SettleReads();
+             EXPECT_EQ(editor->form()->mapSourceList->count(), 1);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SettleReads();
+        {
+            std::lock_guard<std::mutex> lock(opens->mutex);
+            opens->all.clear();
+            opens->onWindowsThread.clear();
+        }
+        row.place();
+        std::lock_guard<std::mutex> lock(opens->mutex);
+        EXPECT_EQ(opens->all.filter(QFileInfo(row.file).fileName()), QStringList{row.file});
+        EXPECT_EQ(opens->onWindowsThread, QStringList());
+    }
+    OperatorPicture::detail::WatchOpens({});
 }
 
 } // namespace
