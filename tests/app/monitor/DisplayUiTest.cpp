@@ -14,6 +14,7 @@
 #include "StoredDevice.h"
 #include "UserPassword.h"
 #include "UiHarness.h"
+#include "WindowTokens.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,8 +73,8 @@ TEST_F(Display, StartsWithFourPanesRegisteredAndTakesEveryLayout)
     for (int i = 0; i < 64; ++i) {
         CPlayWndInfo *info = app->GetPlayWndInfo(i);
         auto lock = info->Lock();
-        ASSERT_EQ(info->widget, display.GetHWND(i)) << i;
-        ASSERT_NE(info->widget, nullptr);
+        ASSERT_NE(display.GetHWND(i), nullptr) << i;
+        ASSERT_EQ(WindowTokens::Find(info->window), display.GetHWND(i)) << i;
     }
     for (int count : {1, 4, 6, 8, 9, 16, 25, 36, 49, 64}) {
         display.setPageNum(count);
