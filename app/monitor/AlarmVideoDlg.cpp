@@ -13,6 +13,7 @@
 #include "SafeFileName.h"
 #include "SnapshotFile.h"
 #include "Seams.h"
+#include "WindowTokens.h"
 #include "XMLAlarmPolicy.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent)
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (int i = 0; i < kAlarmPanes; ++i)
         if (QWidget *hwnd = m_container->GetHWND(i))
-            app->SetPlayAlarmWndHwnd(hwnd, nullptr, i);
+            app->SetPlayAlarmWndHwnd(WindowTokens::Register(hwnd), nullptr, i);
 
     m_expiry = new QTimer(this);
     m_expiry->setInterval(kAlarmVideoExpiryMs);

@@ -13,6 +13,7 @@
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 #include "TraceLog.h"
+#include "WindowTokens.h"
 
 #include <QAction>
 #include <QCursor>
@@ -54,7 +55,7 @@ struct PaneView
     bool recording = false;
     bool audio = false;
     int function = -1;
-    QWidget *widget = nullptr;
+    void *window = nullptr; // the drawing label's token
     void *videoHandle = nullptr;
 };
 
@@ -74,7 +75,7 @@ PaneView View(int pane)
     v.recording = info->recording != 0;
     v.audio = info->audioOn != 0;
     v.function = info->funcMode;
-    v.widget = info->widget;
+    v.window = info->window;
     v.videoHandle = info->videoHandle;
     return v;
 }
@@ -84,7 +85,7 @@ CMonitorHandle::PaneChannel Requested(int pane, const PaneView &v)
 {
     CMonitorHandle::PaneChannel p;
     p.pane = pane;
-    p.widget = v.widget;
+    p.widget = v.window;
     p.devId = v.devId;
     p.channel = v.channel;
     p.streamType = v.streamType;
@@ -113,7 +114,7 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, QWidget *host) : QWidget(host ? 
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (int i = 0; i < kPanes; ++i)
         if (QWidget *hwnd = m_container->GetHWND(i))
-            app->SetPlayWndHwnd(hwnd, nullptr, i);
+            app->SetPlayWndHwnd(WindowTokens::Register(hwnd), nullptr, i);
 
     ConnectToHost<ILivePageHost>(m_container, &CViewPane::sig_activeWnd, parent,
                                  &ILivePageHost::slot_onActiveWnd);

@@ -13,7 +13,7 @@ CLocalFileOpener::CLocalFileOpener(QObject *parent) : QObject(parent)
     RegisterPlaybackMetaTypes();
 }
 
-bool CLocalFileOpener::MakeSeries(const QString &path, int pane, QWidget *drawing, uint64_t windowHandle,
+bool CLocalFileOpener::MakeSeries(const QString &path, int pane, void *drawing, uint64_t windowHandle,
                                   Series_Play_Info &series)
 {
     const QByteArray utf8 = path.toUtf8();
@@ -36,7 +36,7 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, QWidget *drawin
     return true;
 }
 
-bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, QWidget *drawing, uint64_t windowHandle)
+bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, void *drawing, uint64_t windowHandle)
 {
     const QString path =
         CSeams::Files().OpenFileName(parent, Tr("Select Files"), DialogFolders::StartIn("local record"),

@@ -14,6 +14,7 @@
 #include "SearchResultFrame.h"
 #include "controls/TipsDlg.h"
 #include "WindowBar.h"
+#include "WindowTokens.h"
 #include "ui_PlayBackDlg.h"
 
 #include <QButtonGroup>
@@ -112,7 +113,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
 
     for (int pane = 0; pane < kPanes; ++pane)
         if (QWidget *surface = m_pViewPane->GetHWND(pane))
-            app->SetPlaybackWndHwnd(surface, nullptr, pane);
+            app->SetPlaybackWndHwnd(WindowTokens::Register(surface), nullptr, pane);
     app->activePlaybackWnd = 0;
     m_pViewPane->SetActiveWnd(0);
 

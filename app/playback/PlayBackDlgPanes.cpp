@@ -221,7 +221,7 @@ void CPlayBackDlg::slot_StartTimePlayback()
             {
                 auto lock = wnd->Lock();
                 infos[i].window = wnd->wndNo;
-                infos[i].widget = wnd->widget;
+                infos[i].widget = wnd->window;
                 infos[i].windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
             }
             list.push_back(infos[i]);
@@ -232,7 +232,7 @@ void CPlayBackDlg::slot_StartTimePlayback()
         {
             auto lock = wnd->Lock();
             infos[0].window = wnd->wndNo;
-            infos[0].widget = wnd->widget;
+            infos[0].widget = wnd->window;
             infos[0].windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
         }
         handle->StartNetTimePlayback(infos[0], false);
@@ -278,7 +278,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
     {
         auto lock = wnd->Lock();
         info.window = wnd->wndNo;
-        info.widget = wnd->widget;
+        info.widget = wnd->window;
         info.windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
     }
     if (info.files.empty())
@@ -330,11 +330,11 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
 
 void CPlayBackDlg::OpenLocalFile(int pane)
 {
-    QWidget *drawing = nullptr;
+    void *drawing = nullptr;
     uintptr_t windowHandle = 0;
     if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane)) {
         auto lock = wnd->Lock();
-        drawing = wnd->widget;
+        drawing = wnd->window;
         windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
     }
     m_fileOpener->ChooseFile(this, pane, drawing, windowHandle);

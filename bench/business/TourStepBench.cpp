@@ -168,7 +168,7 @@ int main(int argc, char **argv)
     for (int n = 0; n < kTourPanes; ++n) {
         CPlayWndInfo *pane = CGlobalAppData::Instance()->GetPlayWndInfo(n);
         auto lock = pane->Lock();
-        panes[pane->widget] = n;
+        panes[pane->window] = n;
     }
     clock.SetPanes(panes);
     StepRenderer renderer(*NewPlayer::Instance(), clock);

@@ -146,22 +146,22 @@ CPlayWndInfo *CGlobalAppData::GetPlaybackWndInfo(int64_t devId, int channel)
     return m_panes.FindPlayback(devId, channel);
 }
 
-void CGlobalAppData::SetPlayWndHwnd(QWidget *widget, void *drawingHandle, int index)
+void CGlobalAppData::SetPlayWndHwnd(void *window, void *drawingHandle, int index)
 {
     if (CPlayWndInfo *pane = m_panes.Live(index))
-        pane->SetHWnd(widget, drawingHandle);
+        pane->SetHWnd(window, drawingHandle);
 }
 
-void CGlobalAppData::SetPlayAlarmWndHwnd(QWidget *widget, void *drawingHandle, int index)
+void CGlobalAppData::SetPlayAlarmWndHwnd(void *window, void *drawingHandle, int index)
 {
     if (CPlayWndInfo *pane = m_panes.Alarm(index))
-        pane->SetHWnd(widget, drawingHandle);
+        pane->SetHWnd(window, drawingHandle);
 }
 
-void CGlobalAppData::SetPlaybackWndHwnd(QWidget *widget, void *drawingHandle, int index)
+void CGlobalAppData::SetPlaybackWndHwnd(void *window, void *drawingHandle, int index)
 {
     if (CPlayWndInfo *pane = m_panes.Playback(index))
-        pane->SetHWnd(widget, drawingHandle);
+        pane->SetHWnd(window, drawingHandle);
 }
 
 // --- Skin ----------------------------------------------------------------

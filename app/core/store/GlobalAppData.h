@@ -118,11 +118,11 @@ public:
     CPlayWndInfo *GetPlaybackWndInfo(int index);
     CPlayWndInfo *GetPlayWndInfo(int64_t devId, int channel);
     CPlayWndInfo *GetPlaybackWndInfo(int64_t devId, int channel);
-    // Register a pane's widget and drawing handle; an index outside the
-    // range is ignored.
-    void SetPlayWndHwnd(QWidget *widget, void *drawingHandle, int index);
-    void SetPlayAlarmWndHwnd(QWidget *widget, void *drawingHandle, int index);
-    void SetPlaybackWndHwnd(QWidget *widget, void *drawingHandle, int index);
+    // Register a pane's drawing label (its WindowTokens token) and drawing
+    // handle; an index outside the range is ignored.
+    void SetPlayWndHwnd(void *window, void *drawingHandle, int index);
+    void SetPlayAlarmWndHwnd(void *window, void *drawingHandle, int index);
+    void SetPlaybackWndHwnd(void *window, void *drawingHandle, int index);
 
     // --- Shared state values ---------------------------------------------
     Sys_Runtime_Info &Runtime() { return m_runtime; }

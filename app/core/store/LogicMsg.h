@@ -132,8 +132,8 @@ struct Inner_Msg
     int32_t param = 0;        // second payload word: sub-type, alarm type, result code ...
     int32_t param2 = 0;       // third payload word: start/stop flag, window number ...
     int32_t param3 = 0;       // fourth payload word
-    void *handle = nullptr;   // window handle, or the caller's result buffer
-    void *handle2 = nullptr;  // second window handle, or the caller's input buffer
+    void *handle = nullptr;   // a pane's label token (WindowTokens), or the caller's result buffer
+    void *handle2 = nullptr;  // a second window handle, or the caller's input buffer
     int64_t devId = 0;        // device id
     int64_t value = 0;        // login handle, time in seconds since 1970, size ...
     int64_t value2 = 0;

@@ -22,10 +22,10 @@ CPlayWndInfo::CPlayWndInfo(int32_t index) : wndNo(index)
 
 CPlayWndInfo::~CPlayWndInfo() = default;
 
-void CPlayWndInfo::SetHWnd(QWidget *paneWidget, void *drawingHandle)
+void CPlayWndInfo::SetHWnd(void *paneWindow, void *drawingHandle)
 {
     auto lock = Lock();
-    widget = paneWidget;
+    window = paneWindow;
     videoHandle = drawingHandle;
 }
 

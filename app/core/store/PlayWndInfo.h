@@ -5,8 +5,6 @@
 #include <memory>
 #include <mutex>
 
-class QWidget;
-
 // The play state of one video pane. CPaneRecords owns one per pane for the
 // life of the process.
 //
@@ -49,9 +47,10 @@ public:
     };
     PairLock LockWithPartner() const;
 
-    void SetHWnd(QWidget *paneWidget, void *drawingHandle);
+    // window: the pane's drawing label's token (WindowTokens).
+    void SetHWnd(void *window, void *drawingHandle);
     // Back to idle: clears the stream fields, keeps the pane's identity
-    // (wndNo, widget, videoHandle), playByTime and svacParam, frees the
+    // (wndNo, window, videoHandle), playByTime and svacParam, frees the
     // per-second table.
     void Reset();
     // Same stream type, device and channel.
@@ -66,7 +65,9 @@ public:
     // name. 1; 0 with name untouched when the store does not know devId.
     int GetPlayDevname(QString &name) const;
 
-    QWidget *widget = nullptr;
+    // The token of the pane's drawing label, which the logic passes on to
+    // the decode ports; only the GUI thread turns it back into the label.
+    void *window = nullptr;
     const int32_t wndNo;
     void *videoHandle = nullptr;
     int32_t streamOpen = 0;

@@ -10,8 +10,9 @@
 #include <map>
 #include <mutex>
 
-// One window at a decode port: the drawing label of a pane's surface (its
-// QObject pointer, passed as void *) and a reference count. Whoever hands the record to another thread adds a
+// One window at a decode port: the token of a pane's drawing label
+// (WindowTokens; never its pointer, which only the GUI thread may hold) and a
+// reference count. Whoever hands the record to another thread adds a
 // reference first; the receiver releases it; the last release deletes it.
 struct _WNDINFO
 {
@@ -72,7 +73,8 @@ public:
     // stream or file was opened (any thread).
     bool HasShownPicture() const { return m_pictureShown; }
 
-    // Adds a window (a widget already there is left alone); the native handle is ignored.
+    // Adds a window by its label's token (one already there is left alone);
+    // the native handle is ignored.
     virtual void AddHWnd(void *widget, void *handle);
     // Removes a window; the number of windows left.
     virtual int RemoveHWnd(void *widget, void *handle);

@@ -3,6 +3,7 @@
 #include "DecodeManager.h"
 #include "LazyInstance.h"
 #include "LogicLog.h"
+#include "WindowTokens.h"
 #include "WndInfo.h"
 
 #include <algorithm>
@@ -72,12 +73,21 @@ void NewPlayer::ApplyWindowChange(WindowChange change, _WNDINFO *wnd)
 {
     switch (change) {
     case WindowChange::Add: {
+        // The label may have gone while the change waited: a token is never
+        // reused, so a label found is the one the port was given.
+        QObject *label = WindowTokens::Find(wnd->hWnd);
+        if (!label) {
+            qCDebug(lcLogic) << "a window's label went before the window was added";
+            break;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_windows.count(wnd)) {
             // Deleted on the GUI thread, whichever thread lets go last.
-            m_windows.emplace(wnd, std::shared_ptr<CWndInfo>(new CWndInfo(wnd), [](CWndInfo *info) {
-                                  info->deleteLater();
-                              }));
+            auto *info = new CWndInfo(wnd, label);
+            m_windows.emplace(wnd, std::shared_ptr<CWndInfo>(info, [](CWndInfo *made) { made->deleteLater(); }));
+            // Tied to the window object: no drop once it is deleted, when the
+            // record's address may belong to another window.
+            connect(label, &QObject::destroyed, info, [this, wnd, info] { DropWindow(wnd, info); });
         }
         break;
     }
@@ -106,6 +116,21 @@ void NewPlayer::ApplyWindowChange(WindowChange change, _WNDINFO *wnd)
         }
         break;
     }
+}
+
+void NewPlayer::DropWindow(_WNDINFO *wnd, const CWndInfo *info)
+{
+    std::shared_ptr<CWndInfo> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_windows.find(wnd);
+        if (found != m_windows.end() && found->second.get() == info) {
+            dropped = std::move(found->second);
+            m_windows.erase(found);
+        }
+    }
+    if (dropped)
+        dropped->Stop();
 }
 
 void NewPlayer::addWindow(_WNDINFO *wnd)

@@ -12,6 +12,9 @@
 class CWndInfo;
 
 // The software renderer of the decode ports: one CWndInfo per window record.
+// A record's label is looked up by its token on the GUI thread as each change
+// is applied: a label destroyed by then gets no window, and one destroyed
+// later takes its window with it (a late Remove finds none).
 // Created on the GUI thread by the first Instance() (the main window's
 // set-up), which also hands it to the decode manager; never destroyed while
 // the program runs. Window changes are done on the GUI thread, in the order
@@ -61,6 +64,8 @@ private:
     // Queues a change for the GUI thread with a reference to the record.
     void PostWindowChange(WindowChange change, _WNDINFO *wnd);
     void ApplyWindowChange(WindowChange change, _WNDINFO *wnd);
+    // GUI thread: the window's label is being destroyed.
+    void DropWindow(_WNDINFO *wnd, const CWndInfo *info);
 
     std::mutex m_mutex;
     std::map<_WNDINFO *, std::shared_ptr<CWndInfo>> m_windows;

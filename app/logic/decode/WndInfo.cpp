@@ -17,7 +17,7 @@ size_t FrameBytes(int width, int height)
 
 } // namespace
 
-CWndInfo::CWndInfo(_WNDINFO *wnd, QObject *parent) : QObject(parent), m_wnd(wnd), m_last(FrameBytes(352, 288))
+CWndInfo::CWndInfo(_WNDINFO *wnd, QObject *label) : m_wnd(wnd), m_label(label), m_last(FrameBytes(352, 288))
 {
     // The record stays while this object may still filter the label's
     // events: its deletion is deferred, the port's release is not.
@@ -46,13 +46,13 @@ int CWndInfo::State()
 void CWndInfo::SendStartTimer()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_render && m_renderEnable) {
+    QObject *label = m_label.data();
+    if (!m_render && m_renderEnable && label) {
         m_render = new QImageRender(this);
-        m_render->init(0, m_wnd->hWnd, m_width, m_height, true);
+        m_render->init(0, label, m_width, m_height, true);
         // Pictures are converted at the size the label shows them; a window
         // that is no widget gets them whole. The logic reaches widgets by name.
-        auto *label = static_cast<QObject *>(m_wnd->hWnd);
-        if (label && label->isWidgetType()) {
+        if (label->isWidgetType()) {
             const QSize size = label->property("size").toSize();
             m_render->SetViewSize(size.width(), size.height());
             label->installEventFilter(this);
@@ -162,7 +162,7 @@ void CWndInfo::Slot_StopTimer()
 bool CWndInfo::eventFilter(QObject *watched, QEvent *event)
 {
     // GUI thread, as m_render's creation and deletion: no lock needed to read it.
-    if (event->type() == QEvent::Resize && m_render && watched == static_cast<QObject *>(m_wnd->hWnd)) {
+    if (event->type() == QEvent::Resize && m_render && watched == m_label) {
         const QSize size = static_cast<QResizeEvent *>(event)->size();
         m_render->SetViewSize(size.width(), size.height());
     }

@@ -3,6 +3,7 @@
 #include "QImageRender.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <mutex>
 #include <vector>
@@ -13,13 +14,15 @@ struct _WNDINFO;
 // 2 paused), the last picture (of a port that may pause) and its renderer. Lives on the GUI thread,
 // which creates the renderer, tells it the label's size as it changes, and
 // repaints the last picture once a second while paused; pictures arrive on
-// the play plug-ins' threads. The mutex covers all of it, the renderer's
+// the play plug-ins' threads. The label is reached on the GUI thread only,
+// and not once it is destroyed. The mutex covers all of it, the renderer's
 // calls included, except the view size (the renderer keeps it atomically).
 class CWndInfo : public QObject
 {
     Q_OBJECT
 public:
-    CWndInfo(_WNDINFO *wnd, QObject *parent = nullptr);
+    // GUI thread; label: the window's live drawing label.
+    CWndInfo(_WNDINFO *wnd, QObject *label);
     ~CWndInfo() override;
 
     int State();
@@ -56,6 +59,7 @@ private:
     bool RenderData(const char *picture, int size);
 
     _WNDINFO *const m_wnd;
+    const QPointer<QObject> m_label; // GUI thread only
     std::mutex m_mutex;
     int m_width = 352;
     int m_height = 288;

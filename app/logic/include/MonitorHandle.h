@@ -91,7 +91,7 @@ public:
     struct PaneChannel
     {
         int pane = 0;             // 0-63
-        void *widget = nullptr;   // the pane's window
+        void *widget = nullptr;   // the pane's drawing label's token (WindowTokens)
         int64_t devId = 0;
         int channel = 0;
         int streamType = 0;

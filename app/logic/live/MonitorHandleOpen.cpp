@@ -50,7 +50,7 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
     open.value2 = wndNo;
     {
         auto lock = pane->Lock();
-        open.handle = pane->widget;
+        open.handle = pane->window;
         open.handle2 = pane->videoHandle;
     }
 
@@ -104,7 +104,7 @@ void CMonitorHandle::SendClose(CPlayWndInfo *pane)
         close.param = pane->wndNo;
         close.param2 = pane->recording;
         close.param3 = pane->openKind;
-        close.handle = pane->widget;
+        close.handle = pane->window;
         pane->Reset();
     }
     Send(close);
@@ -183,7 +183,7 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
             close.param = msg.param3;
             {
                 auto lock = pane->Lock();
-                close.handle = pane->widget;
+                close.handle = pane->window;
             }
             Send(close);
         }

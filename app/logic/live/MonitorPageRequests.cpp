@@ -93,7 +93,7 @@ bool CMonitorHandle::ReopenWaitingPanes()
             open.channel = info->channel;
             open.param = info->streamType;
             open.param2 = info->openKind;
-            open.handle = info->widget;
+            open.handle = info->window;
             open.handle2 = info->videoHandle;
             open.value2 = info->wndNo;
             recording = info->recording != 0;
@@ -170,7 +170,7 @@ void CMonitorHandle::OpenAlarmVideo(long devId, int channel, int stayTime, int w
     open.value3 = stayTime;
     {
         auto lock = pane->Lock();
-        open.handle = pane->widget;
+        open.handle = pane->window;
         open.handle2 = pane->videoHandle;
         if (loggedIn) {
             pane->devId = devId;
@@ -207,7 +207,7 @@ bool CMonitorHandle::CloseAlarmVideo(int wndNo)
             return false;
         close.devId = pane->devId;
         close.channel = pane->channel;
-        close.handle = pane->widget;
+        close.handle = pane->window;
         close.param = wndNo;
         close.param2 = 0;
         close.param3 = kAlarmRequestKind;

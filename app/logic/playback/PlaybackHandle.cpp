@@ -245,7 +245,7 @@ bool CPlaybackHandle::StartNetTimePlayback(Time_Play_Info &info, bool flag)
     {
         auto lock = wnd->Lock();
         info.window = wnd->wndNo;
-        info.widget = wnd->widget;
+        info.widget = wnd->window;
         wnd->devId = info.devId;
         wnd->channel = static_cast<int32_t>(info.channel);
         wnd->beginTime = info.begin;

@@ -146,8 +146,8 @@ TEST(PlayWndInfo, ResetAndCopyTouchExactlyTheirFields)
 {
     CPlayWndInfo pane(7);
     int surface = 0;
-    QWidget *widget = reinterpret_cast<QWidget *>(&surface);
-    pane.SetHWnd(widget, &surface);
+    void *window = &surface;
+    pane.SetHWnd(window, &surface);
     CPlayWndInfo other(2);
     uint32_t colours[CPlayWndInfo::kSecondsPerDay];
     for (int i = 0; i < CPlayWndInfo::kSecondsPerDay; ++i)
@@ -204,7 +204,7 @@ TEST(PlayWndInfo, ResetAndCopyTouchExactlyTheirFields)
     };
     for (const auto &row : afterReset)
         EXPECT_EQ(row.value, row.expected) << row.field;
-    EXPECT_EQ(pane.widget, widget);
+    EXPECT_EQ(pane.window, window);
     EXPECT_EQ(pane.videoHandle, &surface);
     EXPECT_EQ(pane.partner, nullptr);
     EXPECT_FALSE(pane.secondColors);

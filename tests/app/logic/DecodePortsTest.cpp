@@ -11,6 +11,7 @@
 #include "PictureReference.h"
 #include "PictureSink.h"
 #include "RecordingRenderer.h"
+#include "WindowTokens.h"
 #include "YV12ToRGB24.h"
 
 #include <QCoreApplication>
@@ -135,7 +136,7 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     pane.resize(pane.awaited);
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(0);
     ASSERT_TRUE(channel->Open(0, PluginFamily::Own, true));
-    channel->AddHWnd(static_cast<QObject *>(&pane), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&pane), nullptr);
     ASSERT_TRUE(channel->StartPreview(nullptr));
     const bool fed = Feed(channel, wdtest::ReadFixture("v704_alaw_B.frm"), 5);
     // The last picture always arrives: nothing newer replaces it.

@@ -8,6 +8,7 @@
 #include "JoinGuard.h"
 #include "LogicTestSupport.h"
 #include "NewPlayer.h"
+#include "WindowTokens.h"
 #include "PaneLabel.h"
 #include "PictureReference.h"
 #include "PictureSink.h"
@@ -245,7 +246,8 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     // As large as the pictures: the pane gets them whole.
     pane.resize(pane.awaited);
 
-    ASSERT_EQ(Open(1, 0, static_cast<QObject *>(&pane), 0), 0);
+    void *window = WindowTokens::Register(&pane);
+    ASSERT_EQ(Open(1, 0, window, 0), 0);
     EXPECT_TRUE(Taken(0));
     const __CHANEL_STATUS open = State(1, 0);
     EXPECT_EQ(std::vector<int>({open.opened, open.streamType, open.videoKinds, open.openAnswered}),
@@ -254,7 +256,7 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
         QCoreApplication::processEvents();
         return pane.md5s.size() >= 51;
     }, std::chrono::minutes(3));
-    EXPECT_EQ(Close(1, 0, static_cast<QObject *>(&pane), 0), 0);
+    EXPECT_EQ(Close(1, 0, window, 0), 0);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(shown) << pane.md5s.size() << " pictures";

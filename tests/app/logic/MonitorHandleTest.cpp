@@ -116,7 +116,7 @@ protected:
         m_handle.SetMainWindow(&m_main);
         m_handle.SetReconnectTimer(&m_main);
         static int widget;
-        CGlobalAppData::Instance()->SetPlayWndHwnd(reinterpret_cast<QWidget *>(&widget), nullptr, 5);
+        CGlobalAppData::Instance()->SetPlayWndHwnd(&widget, nullptr, 5);
     }
 
     // A device in the store; online with a login handle when asked.
@@ -211,7 +211,7 @@ TEST_F(MonitorHandleTest, AnOpenForAnOfflineDeviceIsParkedUntilTheLoginAnswer)
             EXPECT_EQ(open->param, 1);
             EXPECT_EQ(open->param2, c.videoType);
             EXPECT_EQ(open->value2, 5);
-            EXPECT_EQ(open->handle, Live(5)->widget);
+            EXPECT_EQ(open->handle, Live(5)->window);
             EXPECT_EQ(Live(5)->state, CPlayWndInfo::STATE_LIVE);
             EXPECT_EQ(Live(5)->belowBound, 1);
             __CHANEL_STATUS state;

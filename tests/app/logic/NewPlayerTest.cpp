@@ -7,6 +7,7 @@
 #include "DecodeSoftChannel.h"
 #include "NewPlayer.h"
 #include "PictureSink.h"
+#include "WindowTokens.h"
 #include "YV12ToRGB24.h"
 
 #include "viewpane/MyLabel.h"
@@ -16,8 +17,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -88,6 +95,56 @@ public slots:
     void slot_BufferChange(const QImage &picture) override { pictures.push_back(picture); }
 };
 
+// Storage for one label that is unreadable while no label lives in it, so a
+// use of a destroyed label faults in every build, sanitized or not.
+class LabelStorage
+{
+public:
+    LabelStorage()
+        : m_bytes((sizeof(PictureCollector) + PageSize() - 1) / PageSize() * PageSize()),
+          m_memory(mmap(nullptr, m_bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+    }
+    ~LabelStorage()
+    {
+        Destroy();
+        if (m_memory != MAP_FAILED)
+            munmap(m_memory, m_bytes);
+    }
+    LabelStorage(const LabelStorage &) = delete;
+    LabelStorage &operator=(const LabelStorage &) = delete;
+
+    bool Valid() const { return m_memory != MAP_FAILED; }
+    void *Address() const { return m_memory; }
+    PictureCollector *Build()
+    {
+        mprotect(m_memory, m_bytes, PROT_READ | PROT_WRITE);
+        m_label = new (m_memory) PictureCollector;
+        return m_label;
+    }
+    void Destroy()
+    {
+        if (!m_label)
+            return;
+        m_label->~PictureCollector();
+        m_label = nullptr;
+        mprotect(m_memory, m_bytes, PROT_NONE);
+    }
+
+private:
+    static size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+    const size_t m_bytes;
+    void *const m_memory;
+    PictureCollector *m_label = nullptr;
+};
+
+void OnModuleThread(const std::function<void()> &work)
+{
+    std::thread module(work);
+    module.join();
+}
+
 class Player : public ::testing::Test
 {
 protected:
@@ -114,9 +171,10 @@ TEST_F(Player, APictureReachesTheLabelConverted)
     QMyLabel label;
     label.resize(kWidth, kHeight);
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(1);
-    // Added on another thread, as the live view module does: the window
-    // reaches the player through its queued slots.
-    std::thread module([&] { channel->AddHWnd(static_cast<QObject *>(&label), nullptr); });
+    // Handed over on the GUI thread, added on another, as the live view
+    // module does: the window reaches the player through its queued slots.
+    void *window = WindowTokens::Register(&label);
+    std::thread module([&] { channel->AddHWnd(window, nullptr); });
     module.join();
     EXPECT_EQ(m_player->WindowCount(), 0);
     Drain();
@@ -134,7 +192,7 @@ TEST_F(Player, APictureReachesTheLabelConverted)
             differing += shown.pixel(x + 2, y + 2) != expected.pixel(x, y);
     EXPECT_EQ(differing, 0);
 
-    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&label), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(window, nullptr), 0);
     Drain();
     EXPECT_EQ(m_player->WindowCount(), 0);
 }
@@ -147,10 +205,12 @@ TEST_F(Player, WindowChangesFromARunningModuleThreadArriveInOrder)
     QMyLabel first, second;
     CDecodeChannel *one = CDecodeManager::Instance()->Channel(2);
     CDecodeChannel *two = CDecodeManager::Instance()->Channel(3);
+    void *firstWindow = WindowTokens::Register(&first);
+    void *secondWindow = WindowTokens::Register(&second);
     ScopedThread module([&] {
-        one->AddHWnd(static_cast<QObject *>(&first), nullptr);
-        two->AddHWnd(static_cast<QObject *>(&second), nullptr);
-        one->RemoveHWnd(static_cast<QObject *>(&first), nullptr);
+        one->AddHWnd(firstWindow, nullptr);
+        two->AddHWnd(secondWindow, nullptr);
+        one->RemoveHWnd(firstWindow, nullptr);
     });
     // Applied while the module may still run: no join orders them.
     EXPECT_TRUE(WaitUntil([&] {
@@ -160,7 +220,7 @@ TEST_F(Player, WindowChangesFromARunningModuleThreadArriveInOrder)
     module.Join();
     Drain();
     EXPECT_EQ(m_player->WindowCount(), 1);
-    EXPECT_EQ(two->RemoveHWnd(static_cast<QObject *>(&second), nullptr), 0);
+    EXPECT_EQ(two->RemoveHWnd(secondWindow, nullptr), 0);
     Drain();
     EXPECT_EQ(m_player->WindowCount(), 0);
 }
@@ -170,7 +230,7 @@ TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
     // Not shown: a widget's own size (640 x 480) is above the pictures'.
     PictureCollector keeper;
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(2);
-    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
     Drain();
     ASSERT_EQ(keeper.pictures.size(), 1u);
     EXPECT_TRUE(keeper.pictures[0].isNull()) << "no picture before the first is decoded: the pane stays idle";
@@ -198,7 +258,7 @@ TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
     EXPECT_EQ(keeper.pictures[1], Expected(pictures[5]));
 
     // A removed window is told it has no picture, and takes no more.
-    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
     DeliverFromPluginThread(2, pictures[0]);
     Drain();
     ASSERT_EQ(keeper.pictures.size(), 9u);
@@ -215,7 +275,7 @@ TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
     keeper.resize(24, 10);
     keeper.show();
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(4);
-    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
     Drain();
     const std::vector<char> picture = NoisePicture(21);
     const QImage whole = Expected(picture);
@@ -247,7 +307,7 @@ TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
         else
             EXPECT_EQ(got, Nearest(whole, step.shown)) << step.label.width() << "x" << step.label.height();
     }
-    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
 }
 
 // A pane's window leaves its port while the label stays on screen and is
@@ -260,7 +320,7 @@ TEST_F(Player, ALabelResizedAfterItsWindowLeftItsPortIsLeftAlone)
     keeper.resize(24, 10);
     keeper.show();
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(5);
-    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
     Drain();
     std::vector<char> picture = NoisePicture(31);
     DeliverFromPluginThread(5, picture);
@@ -268,7 +328,7 @@ TEST_F(Player, ALabelResizedAfterItsWindowLeftItsPortIsLeftAlone)
     ASSERT_FALSE(keeper.pictures.empty());
     ASSERT_FALSE(keeper.pictures.back().isNull());
 
-    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
     // The removal applied; the window object's deletion still waits.
     QCoreApplication::processEvents();
     EXPECT_EQ(m_player->WindowCount(), 0);
@@ -282,7 +342,7 @@ TEST_F(Player, OddAndShortPicturesAreNotDrawn)
 {
     PictureCollector keeper;
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(3);
-    channel->AddHWnd(static_cast<QObject *>(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
     Drain();
     std::vector<char> odd(47 * 21 * 3 / 2 + 64, 16);
     std::thread plugin([&] {
@@ -292,7 +352,84 @@ TEST_F(Player, OddAndShortPicturesAreNotDrawn)
     Drain();
     ASSERT_EQ(keeper.pictures.size(), 1u) << "only the first, empty, announcement";
     EXPECT_TRUE(keeper.pictures[0].isNull());
-    EXPECT_EQ(channel->RemoveHWnd(static_cast<QObject *>(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
+}
+
+// A label handed to a port is destroyed while the port or the player may
+// still hold changes for it, in every order with the module thread's add,
+// a removal on the module or the GUI thread and the player's turn: nothing
+// reads the destroyed label (its storage is unreadable by then). A new label
+// built in the same storage is then shown, and the old one's late removal
+// leaves it.
+TEST_F(Player, ADestroyedLabelIsNeverUsedNorTakenForANewOneInItsPlace)
+{
+    enum Step { Add, RemoveOnModule, RemoveOnGui, Destroy, Apply, Picture };
+    struct Case
+    {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"destroyed before the module adds it", {Destroy, Add, Apply}},
+        {"destroyed before the player applies the add", {Add, Destroy, Apply}},
+        {"destroyed while shown", {Add, Apply, Picture, Destroy, Picture, Apply}},
+        {"removed on the module thread, then destroyed", {Add, RemoveOnModule, Destroy, Apply}},
+        {"destroyed, then removed on the module thread", {Add, Destroy, RemoveOnModule, Apply}},
+        {"removed on the GUI thread, then destroyed", {Add, RemoveOnGui, Destroy, Apply}},
+        {"destroyed, then removed on the GUI thread", {Add, Destroy, RemoveOnGui, Apply}},
+        {"destroyed while shown, removed late", {Add, Apply, Picture, Destroy, Picture, RemoveOnModule, Apply}},
+    };
+    int port = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++port;
+        CDecodeChannel *channel = CDecodeManager::Instance()->Channel(port);
+        LabelStorage storage;
+        ASSERT_TRUE(storage.Valid());
+        void *old = WindowTokens::Register(storage.Build());
+        std::vector<char> picture = NoisePicture(static_cast<unsigned>(port));
+        for (Step step : c.steps) {
+            switch (step) {
+            case Add:
+                OnModuleThread([&] { channel->AddHWnd(old, nullptr); });
+                break;
+            case RemoveOnModule:
+                OnModuleThread([&] { channel->RemoveHWnd(old, nullptr); });
+                break;
+            case RemoveOnGui:
+                channel->RemoveHWnd(old, nullptr);
+                break;
+            case Destroy:
+                storage.Destroy();
+                break;
+            case Apply:
+                Drain();
+                break;
+            case Picture:
+                DeliverFromPluginThread(port, picture);
+                break;
+            }
+        }
+        Drain();
+        EXPECT_EQ(m_player->WindowCount(), 0);
+
+        PictureCollector *fresh = storage.Build();
+        ASSERT_EQ(static_cast<void *>(fresh), storage.Address());
+        void *window = WindowTokens::Register(fresh);
+        EXPECT_NE(window, old);
+        OnModuleThread([&] { channel->AddHWnd(window, nullptr); });
+        Drain();
+        OnModuleThread([&] { channel->RemoveHWnd(old, nullptr); });
+        Drain();
+        DeliverFromPluginThread(port, picture);
+        Drain();
+        EXPECT_EQ(m_player->WindowCount(), 1);
+        EXPECT_TRUE(channel->IsHWndExist(window));
+        ASSERT_FALSE(fresh->pictures.empty());
+        EXPECT_EQ(fresh->pictures.back(), Expected(picture));
+        EXPECT_EQ(channel->RemoveHWnd(window, nullptr), 0);
+        Drain();
+    }
 }
 
 #include "NewPlayerTest.moc"

@@ -1,0 +1,61 @@
+#include "WindowTokens.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct Registry
+{
+    std::mutex mutex;
+    std::unordered_map<const QObject *, uintptr_t> tokens;
+    std::unordered_map<uintptr_t, QObject *> labels;
+    uintptr_t last = 0;
+};
+
+// Never destroyed: labels may go after static destruction has begun.
+Registry &Labels()
+{
+    static auto *registry = new Registry;
+    return *registry;
+}
+
+} // namespace
+
+void *WindowTokens::Register(QObject *label)
+{
+    if (!label)
+        return nullptr;
+    Registry &registry = Labels();
+    uintptr_t token;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        const auto found = registry.tokens.find(label);
+        if (found != registry.tokens.end())
+            return reinterpret_cast<void *>(found->second);
+        token = ++registry.last;
+        registry.tokens.emplace(label, token);
+        registry.labels.emplace(token, label);
+    }
+    // Without a context: the connection goes with the label.
+    QObject::connect(label, &QObject::destroyed, [token](QObject *gone) {
+        Registry &labels = Labels();
+        std::lock_guard<std::mutex> lock(labels.mutex);
+        labels.labels.erase(token);
+        const auto found = labels.tokens.find(gone);
+        if (found != labels.tokens.end() && found->second == token)
+            labels.tokens.erase(found);
+    });
+    return reinterpret_cast<void *>(token);
+}
+
+QObject *WindowTokens::Find(void *token)
+{
+    Registry &registry = Labels();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.labels.find(reinterpret_cast<uintptr_t>(token));
+    return found == registry.labels.end() ? nullptr : found->second;
+}
