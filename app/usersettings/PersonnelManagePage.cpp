@@ -497,15 +497,18 @@ void CPersonnelManagePage::slot_OnBtnEdit2()
         ShowTip(Tr("Tip.The picture path is too long!"));
         return;
     }
-    // Its header is read with it, off the GUI thread: one refused as too
-    // large leaves the photo that was shown, and the path, as they were.
+    // Its header is read with it, off the GUI thread. The pick counts at
+    // once, so an OK pressed before the read answers keeps it; one refused as
+    // too large puts back the photo that was shown and the path before it.
     QLabel *frame = m_ui->m_lbPic;
     const QPixmap shown = frame->pixmap();
-    ShowUserPicture(frame, m_photoLoader, file, [this, frame, shown, file](const OperatorPicture::Picture &picture) {
-        if (picture.outcome != OperatorPicture::Outcome::TooLarge) {
-            m_picturePath = file;
+    const QString before = m_picturePath;
+    m_picturePath = file;
+    ShowUserPicture(frame, m_photoLoader, file, [this, frame, shown, before, file](const OperatorPicture::Picture &picture) {
+        if (picture.outcome != OperatorPicture::Outcome::TooLarge)
             return;
-        }
+        if (m_picturePath == file)
+            m_picturePath = before;
         if (shown.isNull())
             ShowPicture(m_picturePath);
         else

@@ -5,8 +5,10 @@
 #include "AppTree.h"
 #include "DevSimProcess.h"
 #include "LanguageManage.h"
+#include "EventWait.h"
 #include "MainWidget.h"
 #include "PersonnelManagePage.h"
+#include "PictureReadOrder.h"
 #include "PictureButton.h"
 #include "UserDeviceModel.h"
 #include "UserInfoWidget.h"
@@ -15,11 +17,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -430,6 +435,62 @@ TEST_F(UsersPageWithBob, AddValidatesThenWritesTheUserWhoLogsIn)
     Click("m_btnOk");
     EXPECT_TRUE(QFileInfo::exists(UserFile(QStringLiteral("frank"), "userinfo.xml")));
     EXPECT_FALSE(QFileInfo::exists(UserFile(QStringLiteral("frank"), "data.xml")));
+}
+
+// A picked photo's header is read with it, off the window's thread: the pick
+// counts at once, so an OK pressed before the read answers keeps it, and one
+// refused as too large leaves the path as it was.
+TEST_F(UsersPageWithBob, APickedPhotoIsKeptWhateverItsReadsPace)
+{
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(QColor(40, 90, 160));
+    const QString whole = pictures.filePath(QStringLiteral("whole.png"));
+    ASSERT_TRUE(small.save(whole));
+    // Past the most pixels a picture may have: refused from its header.
+    QImage huge(12300, 12300, QImage::Format_Mono);
+    huge.fill(0);
+    const QString tooLarge = pictures.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(huge.save(tooLarge));
+    ASSERT_GT(qint64(huge.width()) * huge.height(), OperatorPicture::kMostPixels);
+    const struct {
+        const char *name;
+        QString picked;
+        bool okBeforeRead;
+        QString saved;
+    } rows[] = {
+        {"carol", whole, true, whole},
+        {"dave", whole, false, whole},
+        {"erin", tooLarge, false, QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Click("m_btnAdd");
+        Type("m_editUserName", QString::fromLatin1(row.name));
+        Type("m_edPassword", QStringLiteral("s3cret"));
+        Type("m_edPasswordCheck", QStringLiteral("s3cret"));
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {1};
+        ui::Seams().fileAnswers = {row.picked};
+        {
+            wdtest::PictureReadOrder held;
+            Click("m_btnEdit_2");
+            if (row.okBeforeRead)
+                Click("m_btnOk");
+            held.Release();
+            ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(ui::Seams().boxes.size(), row.saved.isEmpty() ? 1u : 0u);
+        if (!row.okBeforeRead)
+            Click("m_btnOk");
+        XMLUserInfo written;
+        ASSERT_EQ(written.loadFile(QFile::encodeName(UserFile(QString::fromLatin1(row.name), "userinfo.xml")).constData()),
+                  0);
+        EXPECT_EQ(QString::fromUtf8(written.PicturePath), row.saved);
+    }
 }
 
 TEST_F(UsersPageWithADeviceManager, ModifyKeepsOrReplacesThePasswordAndSetsRights)
