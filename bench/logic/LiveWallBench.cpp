@@ -23,6 +23,7 @@
 #include "TempAppTree.h"
 #include "TestThreads.h"
 #include "ViewPane.h"
+#include "WindowTokens.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
         open.param = 1;
         open.param2 = 1;
         open.value2 = n;
-        open.handle = static_cast<QObject *>(panes.GetHWND(n));
+        open.handle = WindowTokens::Register(panes.GetHWND(n));
         hub->PushAppMsg(open);
     }
     const QDeadlineTimer settle(60000);

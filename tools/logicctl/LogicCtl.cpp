@@ -9,6 +9,7 @@
 #include "LoginDeviceMdl.h"
 #include "PlaybackDataCenter.h"
 #include "ViewPane.h"
+#include "WindowTokens.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -476,8 +477,8 @@ void *CLogicCtl::PaneSurface(int64_t n)
         m_panes->resize(1408, 1152);
         m_panes->show();
     }
-    // The renderer takes the surface as a QObject.
-    return static_cast<QObject *>(m_panes->GetHWND(static_cast<int>(n)));
+    // The logic knows a pane's label by its token only.
+    return WindowTokens::Register(m_panes->GetHWND(static_cast<int>(n)));
 }
 
 int CLogicCtl::DoShot(const LogicScriptLine &line)
