@@ -913,8 +913,9 @@ struct CPictureLoader::Job
     QString path;
     QSize scaledTo;
     Done done;
-    // Its place in the reader's queue; set once, on the owner's thread.
-    std::shared_ptr<OperatorPicture::QueuedRead> read;
+    // Its place in the reader's queue; set once, on the owner's thread. Weak:
+    // the read holds the job, and the queue alone keeps the read alive.
+    std::weak_ptr<OperatorPicture::QueuedRead> read;
 };
 
 CPictureLoader::CPictureLoader(QObject *parent) : QObject(parent)
@@ -962,8 +963,10 @@ void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done, Need n
 
 void CPictureLoader::Want()
 {
-    if (m_job)
-        OperatorPicture::Promote(m_job->read);
+    if (!m_job)
+        return;
+    if (const std::shared_ptr<OperatorPicture::QueuedRead> read = m_job->read.lock())
+        OperatorPicture::Promote(read);
 }
 
 void CPictureLoader::Cancel()
@@ -979,7 +982,8 @@ void CPictureLoader::Cancel()
         m_job->loader = nullptr;
         done = std::move(m_job->done);
     }
-    OperatorPicture::Drop(m_job->read);
+    if (const std::shared_ptr<OperatorPicture::QueuedRead> read = m_job->read.lock())
+        OperatorPicture::Drop(read);
     m_job.reset();
 }
 
