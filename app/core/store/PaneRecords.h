@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-class QWidget;
-
 // The play records of the video panes: 64 live, 9 alarm and 4 playback
 // panes, made at construction and kept for the object's life, so the tables
 // themselves never change and need no lock. Each record carries its own lock
