@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace OperatorPicture {
 
@@ -242,12 +243,16 @@ bool ToScreenForm(QImage *image)
 // started read no one waits for is given up for it and read again after.
 struct QueuedRead
 {
-    // Reads the picture; false when it was given up, to be read again.
-    std::function<bool(const std::atomic<bool> &giveUp)> run;
+    // Whether someone still wants the picture; one no one wants is not read.
+    std::function<bool()> alive;
+    // Hands the picture over as read at scaledTo; called once.
+    std::function<void(const Picture &)> serve;
     QString path;
+    QSize scaledTo;
     quint64 number = 0;
     // Guarded by the queue's mutex.
     bool wanted = false;
+    bool dropped = false;
     std::atomic<bool> giveUp{false};
 };
 
@@ -256,7 +261,9 @@ struct ReadQueue
     std::mutex mutex;
     // Wanted reads first, the latest asked for at the front.
     std::deque<std::shared_ptr<QueuedRead>> reads;
-    std::shared_ptr<QueuedRead> current;
+    // The reads under way: every one asked for of one file, read once. The
+    // first one's giveUp stops them all.
+    std::vector<std::shared_ptr<QueuedRead>> current;
     bool draining = false;
     quint64 asked = 0;
     std::function<void()> hold;
@@ -307,14 +314,37 @@ void Tell(ReadQueue *queue, detail::ReadEvent::Kind kind, const QueuedRead &read
         watch({kind, read.number, read.path});
 }
 
+// Under the queue's mutex.
+bool UnderWay(const ReadQueue *queue, const std::shared_ptr<QueuedRead> &read)
+{
+    return std::find(queue->current.begin(), queue->current.end(), read) != queue->current.end();
+}
+
 // Under the queue's mutex: the read goes before every read not yet started,
 // and a read under way that no one waits for gives way to it.
 void PutFirst(ReadQueue *queue, const std::shared_ptr<QueuedRead> &read)
 {
     read->wanted = true;
     queue->reads.push_front(read);
-    if (queue->current && !queue->current->wanted)
-        queue->current->giveUp = true;
+    const bool waitedFor = std::any_of(queue->current.begin(), queue->current.end(),
+                                       [](const std::shared_ptr<QueuedRead> &under) { return under->wanted; });
+    if (!queue->current.empty() && !waitedFor)
+        queue->current.front()->giveUp = true;
+}
+
+bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bool> &giveUp, Picture *picture);
+
+// The picture as a read of it at scaledTo hands it over: one read at another
+// size serves it scaled.
+Picture ServedAt(const Picture &read, QSize scaledTo)
+{
+    if (read.outcome != Outcome::Read || !scaledTo.isValid() || read.image.size() == scaledTo)
+        return read;
+    Picture served = read;
+    served.image = read.image.scaled(scaledTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (served.image.isNull())
+        served.outcome = Outcome::Unreadable;
+    return served;
 }
 
 void Drain(ReadQueue *queue)
@@ -327,41 +357,76 @@ void Drain(ReadQueue *queue)
         }
         if (hold)
             hold();
-        std::shared_ptr<QueuedRead> next;
+        std::vector<std::shared_ptr<QueuedRead>> group;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
             if (queue->reads.empty()) {
                 queue->draining = false;
                 return;
             }
-            next = std::move(queue->reads.front());
+            group.push_back(std::move(queue->reads.front()));
             queue->reads.pop_front();
-            next->giveUp = false;
-            queue->current = next;
+            // A file asked for twice (a map's list icon and its scene) is
+            // opened and decoded once for both.
+            for (auto it = queue->reads.begin(); it != queue->reads.end();) {
+                if ((*it)->path == group.front()->path) {
+                    group.push_back(std::move(*it));
+                    it = queue->reads.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            group.front()->giveUp = false;
+            queue->current = group;
         }
-        Tell(queue, detail::ReadEvent::Started, *next);
-        const bool done = next->run(next->giveUp);
+        for (const std::shared_ptr<QueuedRead> &read : group)
+            Tell(queue, detail::ReadEvent::Started, *read);
+        // At the size every read still wanted asks for, or whole when they
+        // differ: each is served scaled from it.
+        bool anyAlive = false;
+        bool oneSize = true;
+        QSize size;
+        for (const std::shared_ptr<QueuedRead> &read : group) {
+            if (!read->alive())
+                continue;
+            if (anyAlive && read->scaledTo != size)
+                oneSize = false;
+            size = read->scaledTo;
+            anyAlive = true;
+        }
+        Picture picture;
+        const bool done =
+            !anyAlive || ReadUnlessGivenUp(group.front()->path, oneSize ? size : QSize(), group.front()->giveUp, &picture);
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
-            queue->current.reset();
+            queue->current.clear();
             if (!done) {
-                if (next->wanted)
-                    queue->reads.push_front(next);
-                else
-                    queue->reads.push_back(next);
+                // Back in their places: the wanted ones first, in their order.
+                for (auto it = group.rbegin(); it != group.rend(); ++it)
+                    if ((*it)->wanted)
+                        queue->reads.push_front(*it);
+                for (const std::shared_ptr<QueuedRead> &read : group)
+                    if (!read->wanted)
+                        queue->reads.push_back(read);
             }
         }
-        Tell(queue, done ? detail::ReadEvent::Ended : detail::ReadEvent::GivenUp, *next);
+        for (const std::shared_ptr<QueuedRead> &read : group) {
+            if (done)
+                read->serve(ServedAt(picture, read->scaledTo));
+            Tell(queue, done ? detail::ReadEvent::Ended : detail::ReadEvent::GivenUp, *read);
+        }
     }
 }
 
-std::shared_ptr<QueuedRead> Enqueue(const QString &path, std::function<bool(const std::atomic<bool> &)> run,
-                                    bool wanted)
+std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::function<bool()> alive,
+                                    std::function<void(const Picture &)> serve, bool wanted)
 {
     ReadQueue *queue = Queue();
     auto read = std::make_shared<QueuedRead>();
-    read->run = std::move(run);
+    read->alive = std::move(alive);
+    read->serve = std::move(serve);
     read->path = path;
+    read->scaledTo = scaledTo;
     bool start = false;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
@@ -379,13 +444,18 @@ std::shared_ptr<QueuedRead> Enqueue(const QString &path, std::function<bool(cons
     return read;
 }
 
-// No one wants the read any more: given up if it is under way.
+// No one wants the read any more: given up if it is under way and no other
+// read of its file still wants it.
 void Drop(const std::shared_ptr<QueuedRead> &read)
 {
     ReadQueue *queue = Queue();
     std::lock_guard<std::mutex> lock(queue->mutex);
-    if (queue->current == read)
-        read->giveUp = true;
+    if (!UnderWay(queue, read))
+        return;
+    read->dropped = true;
+    if (std::all_of(queue->current.begin(), queue->current.end(),
+                    [](const std::shared_ptr<QueuedRead> &under) { return under->dropped; }))
+        queue->current.front()->giveUp = true;
 }
 
 // Someone now waits for a read asked for before: it goes first, unless it is
@@ -398,7 +468,7 @@ void Promote(const std::shared_ptr<QueuedRead> &read)
         return;
     // One under way goes on; if it was given up already, its decoder may
     // have failed for it: it is made again first.
-    if (queue->current == read) {
+    if (UnderWay(queue, read)) {
         read->wanted = true;
         return;
     }
@@ -910,8 +980,6 @@ struct CPictureLoader::Job
     std::mutex mutex;
     // Null once the loader no longer wants the picture.
     CPictureLoader *loader = nullptr;
-    QString path;
-    QSize scaledTo;
     Done done;
     // Its place in the reader's queue; set once, on the owner's thread. Weak:
     // the read holds the job, and the queue alone keeps the read alive.
@@ -932,21 +1000,15 @@ void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done, Need n
     Cancel();
     auto job = std::make_shared<Job>();
     job->loader = this;
-    job->path = path;
-    job->scaledTo = scaledTo;
     job->done = std::move(done);
     m_job = job;
     ++OperatorPicture::g_readsPending;
-    const auto run = [job](const std::atomic<bool> &giveUp) {
-        bool wanted = false;
+    const auto alive = [job] {
+        std::lock_guard<std::mutex> lock(job->mutex);
+        return job->loader != nullptr;
+    };
+    const auto serve = [job](const OperatorPicture::Picture &picture) {
         {
-            std::lock_guard<std::mutex> lock(job->mutex);
-            wanted = job->loader != nullptr;
-        }
-        if (wanted) {
-            OperatorPicture::Picture picture;
-            if (!OperatorPicture::ReadUnlessGivenUp(job->path, job->scaledTo, giveUp, &picture))
-                return false;
             // Posted under the lock: a loader that drops the job waits until
             // the post is made, and what is posted to a loader that ends is
             // dropped with it.
@@ -956,9 +1018,8 @@ void CPictureLoader::Load(const QString &path, QSize scaledTo, Done done, Need n
                     loader, [loader, job, picture] { loader->Deliver(job, picture); }, Qt::QueuedConnection);
         }
         --OperatorPicture::g_readsPending;
-        return true;
     };
-    job->read = OperatorPicture::Enqueue(path, run, need == Need::Now);
+    job->read = OperatorPicture::Enqueue(path, scaledTo, alive, serve, need == Need::Now);
 }
 
 void CPictureLoader::Want()

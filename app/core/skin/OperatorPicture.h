@@ -134,7 +134,9 @@ void WatchReads(std::function<void(const ReadEvent &)> watch);
 // memory), and hands it to the callback on the owner's thread. Reads are
 // made in the order asked, except that one someone waits to see (Need::Now,
 // or Want) goes before every read not yet started, and a read under way
-// that no one waits for is given up for it and made again after. A new
+// that no one waits for is given up for it and made again after. Loaders
+// that ask for one file before its read starts get it from one read, each at
+// its own size. A new
 // Load, a Cancel or the loader's end drops what was asked before: once they
 // return, no callback of an earlier load runs.
 class CPictureLoader : public QObject

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -525,6 +526,129 @@ TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
             EXPECT_EQ(read.image.size(), kPast);
             EXPECT_EQ(wdtest::GroundAndMarkMissed(read.image, *kind, plan, QPoint(200, 300)), "");
             EXPECT_EQ(handed.pictures["small"].image.size(), QSize(200, 100));
+        }
+    }
+}
+
+
+// Loaders that ask for one file before its read starts (a map's list icon and
+// its scene) get it from one open and one decode, each at its own size,
+// whichever of them drops it meanwhile; a read under way that another loader
+// still wants is not given up when one drops it.
+TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage plan(800, 600, QImage::Format_RGB32);
+    plan.fill(kGround);
+    {
+        QPainter painter(&plan);
+        painter.fillRect(QRect(0, 0, 400, 600), kMark);
+    }
+    const QString path = dir.filePath("plan.png");
+    ASSERT_TRUE(plan.save(path));
+    const QSize icon(130, 90);
+    using Event = OperatorPicture::detail::ReadEvent;
+    enum class Drop
+    {
+        None,
+        FirstBeforeTheRead,
+        FirstWhileRead,
+    };
+    struct Row
+    {
+        const char *name;
+        QSize first;
+        QSize second;
+        Drop drop;
+    };
+    const Row rows[] = {
+        {"an icon and the whole picture", icon, QSize(), Drop::None},
+        {"two icons", icon, icon, Drop::None},
+        {"the whole picture dropped before its read", QSize(), icon, Drop::FirstBeforeTheRead},
+        {"the whole picture dropped while it is read", QSize(), icon, Drop::FirstWhileRead},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        struct Seen
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            int opens = 0;
+            bool released = false;
+            bool started = false;
+            bool open = false;
+            std::vector<Event::Kind> events;
+        };
+        auto seen = std::make_shared<Seen>();
+        OperatorPicture::detail::WatchOpens([seen](const QString &opened) {
+            std::lock_guard<std::mutex> lock(seen->mutex);
+            seen->opens += opened.endsWith(QLatin1String("/plan.png"));
+        });
+        // The reader stops as the read starts, until it is let go.
+        OperatorPicture::detail::WatchReads([seen](const Event &event) {
+            std::unique_lock<std::mutex> lock(seen->mutex);
+            seen->events.push_back(event.kind);
+            if (event.kind == Event::Started && !seen->started) {
+                seen->started = true;
+                seen->changed.notify_all();
+                seen->changed.wait(lock, [&seen] { return seen->open; });
+            }
+        });
+        // Held until both are asked for.
+        OperatorPicture::detail::HoldReads([seen] {
+            std::unique_lock<std::mutex> lock(seen->mutex);
+            seen->changed.wait(lock, [&seen] { return seen->released; });
+        });
+        Handed handed;
+        CPictureLoader first, second;
+        {
+            first.Load(path, row.first, handed.For("first"));
+            second.Load(path, row.second, handed.For("second"));
+            if (row.drop == Drop::FirstBeforeTheRead)
+                first.Cancel();
+            {
+                std::lock_guard<std::mutex> lock(seen->mutex);
+                seen->released = true;
+            }
+            seen->changed.notify_all();
+            {
+                std::unique_lock<std::mutex> lock(seen->mutex);
+                seen->changed.wait(lock, [&seen] { return seen->started; });
+            }
+            if (row.drop == Drop::FirstWhileRead)
+                first.Cancel();
+            {
+                std::lock_guard<std::mutex> lock(seen->mutex);
+                seen->open = true;
+            }
+            seen->changed.notify_all();
+            const size_t handedOver = row.drop == Drop::None ? 2 : 1;
+            EXPECT_TRUE(wdtest::RunEventsUntil(
+                [&] {
+                    std::lock_guard<std::mutex> lock(seen->mutex);
+                    return handed.pictures.size() == handedOver
+                        && std::count(seen->events.begin(), seen->events.end(), Event::Ended) == 2;
+                },
+                120000));
+        }
+        OperatorPicture::detail::HoldReads({});
+        OperatorPicture::detail::WatchReads({});
+        OperatorPicture::detail::WatchOpens({});
+        std::lock_guard<std::mutex> lock(seen->mutex);
+        EXPECT_EQ(seen->opens, 1);
+        EXPECT_EQ(std::count(seen->events.begin(), seen->events.end(), Event::GivenUp), 0);
+        EXPECT_EQ(handed.pictures.count("first"), row.drop == Drop::None ? 1u : 0u);
+        for (const auto &[name, picture] : handed.pictures) {
+            SCOPED_TRACE(name.toStdString());
+            const QSize asked = name == "first" ? row.first : row.second;
+            ASSERT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
+            EXPECT_EQ(picture.size, plan.size());
+            ASSERT_EQ(picture.image.size(), asked.isValid() ? asked : plan.size());
+            const int w = picture.image.width();
+            const int h = picture.image.height();
+            EXPECT_TRUE(wdtest::NearColour(picture.image.pixelColor(w / 4, h / 2), kMark));
+            EXPECT_TRUE(wdtest::NearColour(picture.image.pixelColor(3 * w / 4, h / 2), kGround));
         }
     }
 }
