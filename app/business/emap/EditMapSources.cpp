@@ -6,15 +6,18 @@
 #include "InitLanguage.h"
 #include "MapInfoFile.h"
 #include "OperatorPicture.h"
+#include "SafeFileName.h"
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThread>
 
 namespace {
 
@@ -81,6 +84,51 @@ QString CEditMapSources::CopyTarget(const QString &source, const QString &mapsFo
     return QString();
 }
 
+CEditMapSources::Placed CEditMapSources::Place(const QString &path, const QString &mapsFolder)
+{
+    Placed placed;
+    placed.checked = OperatorPicture::Check(path);
+    if (placed.checked.outcome == OperatorPicture::Outcome::TooLarge)
+        return placed;
+    const QFileInfo source(path);
+    const QString target = source.isFile() && source.isReadable() && QDir().mkpath(mapsFolder)
+        ? CopyTarget(path, mapsFolder)
+        : QString();
+    const QString targetPath = target.isEmpty() ? QString() : FilePathInside(mapsFolder, target);
+    bool copied = !targetPath.isEmpty();
+    if (copied && QFileInfo(targetPath) != source)
+        copied = QFile::copy(path, targetPath);
+    if (copied)
+        placed.target = target;
+    return placed;
+}
+
+CEditMapSources::Placed CEditMapSources::placeOffTheWindowsThread(const QString &path, const QString &mapsFolder)
+{
+    Placed placed;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&placed, path, mapsFolder] { placed = Place(path, mapsFolder); }));
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    // Neither taken again nor closed while it runs.
+    const QList<QWidget *> controls{ui->ok, ui->cancel, ui->browse};
+    for (QWidget *control : controls)
+        control->setEnabled(false);
+    m_placing = true;
+    worker->start();
+    loop.exec();
+    worker->wait();
+    m_placing = false;
+    for (QWidget *control : controls)
+        control->setEnabled(true);
+    return placed;
+}
+
+void CEditMapSources::reject()
+{
+    if (!m_placing)
+        QDialog::reject();
+}
+
 void CEditMapSources::on_ok_clicked()
 {
     const QString path = ui->filepath->text();
@@ -94,26 +142,19 @@ void CEditMapSources::on_ok_clicked()
         tell(QT_TR_NOOP("Tip.The name of picture is empty!"));
         return;
     }
-    // Refused before it is copied: the maps could never show it.
-    const OperatorPicture::Picture checked = OperatorPicture::Check(path);
-    if (checked.outcome == OperatorPicture::Outcome::TooLarge) {
-        TipsDlg::Warn(nullptr, OperatorPicture::TooLargeText(checked));
+    // Refused before it is copied: the maps could never show it. Its header
+    // and its copy are read off the GUI thread, so that a file on a slow disk
+    // never stops the window; the dialog takes nothing meanwhile.
+    const Placed placed = placeOffTheWindowsThread(path, CMapInfoFile::MapsFolder());
+    if (placed.checked.outcome == OperatorPicture::Outcome::TooLarge) {
+        TipsDlg::Warn(nullptr, OperatorPicture::TooLargeText(placed.checked));
         return;
     }
-    const QString folder = CMapInfoFile::MapsFolder();
-    const QFileInfo source(path);
-    const QString target = source.isFile() && source.isReadable() && QDir().mkpath(folder)
-        ? CopyTarget(path, folder)
-        : QString();
-    const QString targetPath = target.isEmpty() ? QString() : CMapInfoFile::PicturePath(target);
-    bool placed = !targetPath.isEmpty();
-    if (placed && QFileInfo(targetPath) != source)
-        placed = QFile::copy(path, targetPath);
-    if (!placed) {
+    if (placed.target.isEmpty()) {
         // The dialog stays open; nothing is added.
         tell(QT_TR_NOOP("Tip.The picture could not be copied!"));
         return;
     }
-    m_strImage = target;
+    m_strImage = placed.target;
     accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OperatorPicture.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -32,16 +34,30 @@ public:
     // "<base>-<n>.<suffix>". Empty when no name is free.
     static QString CopyTarget(const QString &source, const QString &mapsFolder);
 
+public slots:
+    // Not while the picture is being placed.
+    void reject() override;
+
 private slots:
     void on_ok_clicked();
     void on_cancel_clicked();
     void on_browse_clicked();
 
 private:
+    // The picture's header, and its file name in the maps folder once copied
+    // there (empty when it could not be).
+    struct Placed
+    {
+        OperatorPicture::Picture checked;
+        QString target;
+    };
+    static Placed Place(const QString &path, const QString &mapsFolder);
+    Placed placeOffTheWindowsThread(const QString &path, const QString &mapsFolder);
     void tell(const char *key);
 
     std::unique_ptr<Ui_CEditMapSources> ui;
     QString m_strImage;
     QString m_strName;
     QString m_strDesc;
+    bool m_placing = false;
 };

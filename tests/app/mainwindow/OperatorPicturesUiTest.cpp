@@ -771,7 +771,8 @@ TEST_F(OperatorPictures, TheUsersPhotoIsReadBeforeMapsStillToCome)
 
 // A picture is opened once for its place, off the window's thread, its
 // header read with its data: the photo picked on the users page, shown or
-// refused from that one read; the editor's list entry of a map.
+// refused from that one read; the editor's list entry of a map; the picture
+// Add picture checks before it copies it.
 TEST_F(OperatorPictures, APictureIsOpenedOnceForItsPlaceAndNeverOnTheWindowsThread)
 {
     QImage photo(300, 200, QImage::Format_RGB32);
@@ -825,6 +826,14 @@ TEST_F(OperatorPictures, APictureIsOpenedOnceForItsPlaceAndNeverOnTheWindowsThre
          [this] {
              CEMapEditPage *editor = EditorPage();
              ASSERT_NE(editor, nullptr);
+             SettleReads();
+             EXPECT_EQ(editor->form()->mapSourceList->count(), 1);
+         }},
+        {"Add picture refusing one as too large", Picture("refused.png"),
+         [this] {
+             CEMapEditPage *editor = EditorPage();
+             ASSERT_NE(editor, nullptr);
+             EXPECT_EQ(AddMap(editor, Picture("refused.png"), QStringLiteral("Refused")).size(), 1);
              SettleReads();
              EXPECT_EQ(editor->form()->mapSourceList->count(), 1);
          }},
