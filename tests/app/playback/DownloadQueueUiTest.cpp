@@ -293,22 +293,31 @@ TEST_F(DownloadQueue, InEnglishEachRowReadsAsItsProgress)
 
 TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
 {
-    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "400000"}));
+    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "1000000"}));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    // Every position the row shows, taken as the bar moves: a busy thread
+    // handles several reports between two looks at the row.
     QStringList seen;
-    ASSERT_TRUE(WaitFor([&] {
-        const QString text = PercentOf(list, 0);
-        if (text.endsWith(QLatin1Char('%')) && (seen.isEmpty() || seen.back() != text))
-            seen.push_back(text);
-        return seen.size() >= 3;
-    }));
+    const QMetaObject::Connection watch = QObject::connect(
+        RowOf(list, 0)->form()->m_ProgressBar, &QProgressBar::valueChanged, list,
+        [&] { seen.push_back(PercentOf(list, 0)); });
+    const bool done = WaitFor([&] { return StatusOf(list, 0) == 3; }, 60000);
+    QObject::disconnect(watch);
+    ASSERT_TRUE(done) << seen.join(' ').toStdString();
+    ASSERT_GE(seen.size(), 3) << seen.join(' ').toStdString();
+    EXPECT_EQ(seen.back(), QStringLiteral("100%"));
     for (int i = 1; i < seen.size(); ++i)
         EXPECT_GT(seen[i].chopped(1).toDouble(), seen[i - 1].chopped(1).toDouble()) << seen.join(' ').toStdString();
 
-    // Positions fed as the logic reports them, the device feeding no more.
-    ASSERT_TRUE(rig->sim.Command("dvr1 stall-downloads"));
-    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall"));
-    _DownItem *entry = list->GetMapInfobyItem(0);
+    // Positions fed as the logic reports them, of a download the device
+    // feeds nothing: no report of its own comes between them, however late
+    // this machine gets to the data already on its way.
+    ASSERT_TRUE(rig->sim.Command("dvr1 stall-next-download"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall-next"));
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 1) == 1; }));
+    ASSERT_TRUE(rig->sim.WaitForTrace("stalled"));
+    _DownItem *entry = list->GetMapInfobyItem(1);
     ASSERT_NE(entry, nullptr);
     Inner_Msg pose;
     pose.type = MSG_PLAYBACK_RUNTIME;
@@ -317,15 +326,16 @@ TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
     pose.devId = static_cast<int64_t>(entry->playId);
     pose.value = 455;
     rig->Notify(pose);
-    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) == QStringLiteral("45.5%"); }));
-    EXPECT_EQ(RowOf(list, 0)->form()->m_ProgressBar->value(), 455);
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 1) == QStringLiteral("45.5%"); }));
+    EXPECT_EQ(RowOf(list, 1)->form()->m_ProgressBar->value(), 455);
     pose.value = 10001;
     rig->Notify(pose);
     pose.value = 456;
     rig->Notify(pose);
-    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) == QStringLiteral("45.6%"); }))
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 1) == QStringLiteral("45.6%"); }))
         << "reports keep their order; 10001 changed nothing";
-    EXPECT_EQ(StatusOf(list, 0), 1);
+    EXPECT_EQ(StatusOf(list, 1), 1);
+    EXPECT_EQ(RowOf(list, 1)->form()->m_ProgressBar->value(), 456);
 }
 
 TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
