@@ -596,7 +596,7 @@ std::string CDevSimOptions::Usage()
            "                        DEVICE refuse-searches COUNT    answer the next COUNT record searches\n"
            "                                                         with a failure\n"
            "                        DEVICE stall-downloads          running downloads send nothing more\n"
-           "                        DEVICE stall-next-download      the next download starts and sends nothing\n"
+           "                        DEVICE stall-next-download [N]  the next download sends N bytes (0) and no more\n"
            "                        DEVICE drop-downloads           close the connections of running downloads\n"
            "                        DEVICE refuse COMMAND SUBTYPE   fail requests of that command whose payload's\n"
            "                                                         second word is SUBTYPE, until lifted, e.g.\n"

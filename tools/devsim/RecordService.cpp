@@ -338,11 +338,13 @@ void CRecordService::Control(CSimConnection &conn, const SFrame &frame)
                 s.offset = StartOfTimeInFile(s.fd, *files.front(), from);
                 where = " offset=" + std::to_string(s.offset);
             }
-            // Stalled from its first byte, so a test can hold a short download running.
+            // Stalled from its first byte or after some, so a test can hold a
+            // short download running, fed nothing or that much.
             if (download && m_stallNextDownload) {
                 m_stallNextDownload = false;
-                s.stalled = true;
-                where += " stalled";
+                s.stallAt = m_stallNextAt;
+                s.stalled = m_stallNextAt == 0;
+                where += s.stalled ? " stalled" : " stall-at=" + std::to_string(m_stallNextAt);
             }
             m_streams.push_back(s);
         }
@@ -437,6 +439,13 @@ bool CRecordService::SendChunk(SStream &s)
             s.head = false;
         }
         size_t want = kChunk - chunk.size();
+        if (s.sent >= s.stallAt) {
+            s.stalled = true;
+            Note(*s.conn, "action=stall kind=download ch=" + std::to_string(s.channel) +
+                              " sent=" + std::to_string(s.sent));
+            return false;
+        }
+        want = size_t(std::min<uint64_t>(want, s.stallAt - s.sent));
         if (m_device.Config().recordPace > 0) {
             const uint64_t allowed = Allowance(s, Clock::now());
             want = s.sent >= allowed ? 0 : std::min<uint64_t>(want, allowed - s.sent);
@@ -528,9 +537,12 @@ bool CRecordService::Command(const std::vector<std::string> &words)
             }
         return true;
     }
-    if (words.size() == 1 && words[0] == "stall-next-download") {
+    if ((words.size() == 1 || words.size() == 2) && words[0] == "stall-next-download") {
+        if (words.size() == 2 && !ParseControlNumber(words[1], count))
+            return false;
         m_stallNextDownload = true;
-        m_device.Trace().Event("FILE", m_device.Name(), 0, " action=stall-next");
+        m_stallNextAt = count;
+        m_device.Trace().Event("FILE", m_device.Name(), 0, " action=stall-next bytes=" + std::to_string(count));
         return true;
     }
     if (words.size() == 1 && words[0] == "drop-downloads") {

@@ -56,6 +56,7 @@ private:
         bool ended = false; // its end went out; it stays until stopped
         int fd = -1;
         bool stalled = false;      // a command stopped its feed
+        uint64_t stallAt = UINT64_MAX; // it stalls once it has sent this much
         Clock::time_point started; // the pace counts from here
     };
     // Bytes a paced stream may have sent by now (unbounded without a pace).
@@ -79,7 +80,8 @@ private:
     std::vector<SStream> m_streams;
     uint32_t m_refuseDownloads = 0; // download starts still to refuse
     uint32_t m_refuseSearches = 0;  // searches by name still to refuse
-    bool m_stallNextDownload = false; // the next download starts stalled
+    bool m_stallNextDownload = false; // the next download stalls...
+    uint64_t m_stallNextAt = 0;       // ...once it has sent this much
 };
 
 } // namespace devsim

@@ -164,6 +164,20 @@ protected:
     }
     void TearDown() override { rig.reset(); }
 
+    // A position of a row's download, as the logic reports it.
+    void FeedPosition(int row, int64_t value)
+    {
+        _DownItem *entry = list->GetMapInfobyItem(row);
+        ASSERT_NE(entry, nullptr);
+        Inner_Msg pose;
+        pose.type = MSG_PLAYBACK_RUNTIME;
+        pose.channel = 3;
+        pose.param = 2;
+        pose.devId = static_cast<int64_t>(entry->playId);
+        pose.value = value;
+        rig->Notify(pose);
+    }
+
     std::unique_ptr<PlaybackRig> rig;
     std::vector<RQ_RECORD_INFO> records;
     CDownloadList *list = nullptr;
@@ -293,46 +307,46 @@ TEST_F(DownloadQueue, InEnglishEachRowReadsAsItsProgress)
 
 TEST_F(DownloadQueue, ProgressGrowsAndFedPositionsShowAsTheyShould)
 {
-    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "400000"}));
+    ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "1000000"}));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    // Every position the row shows, taken as the bar moves: a busy thread
+    // handles several reports between two looks at the row.
     QStringList seen;
-    ASSERT_TRUE(WaitFor([&] {
-        const QString text = PercentOf(list, 0);
-        if (text.endsWith(QLatin1Char('%')) && (seen.isEmpty() || seen.back() != text))
-            seen.push_back(text);
-        return seen.size() >= 3;
-    }));
+    const QMetaObject::Connection watch = QObject::connect(
+        RowOf(list, 0)->form()->m_ProgressBar, &QProgressBar::valueChanged, list,
+        [&] { seen.push_back(PercentOf(list, 0)); });
+    const bool done = WaitFor([&] { return StatusOf(list, 0) == 3; }, 60000);
+    QObject::disconnect(watch);
+    ASSERT_TRUE(done) << seen.join(' ').toStdString();
+    ASSERT_GE(seen.size(), 3) << seen.join(' ').toStdString();
+    EXPECT_EQ(seen.back(), QStringLiteral("100%"));
     for (int i = 1; i < seen.size(); ++i)
         EXPECT_GT(seen[i].chopped(1).toDouble(), seen[i - 1].chopped(1).toDouble()) << seen.join(' ').toStdString();
 
-    // Positions fed as the logic reports them, the device feeding no more.
-    ASSERT_TRUE(rig->sim.Command("dvr1 stall-downloads"));
-    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall"));
-    _DownItem *entry = list->GetMapInfobyItem(0);
-    ASSERT_NE(entry, nullptr);
-    Inner_Msg pose;
-    pose.type = MSG_PLAYBACK_RUNTIME;
-    pose.channel = 3;
-    pose.param = 2;
-    pose.devId = static_cast<int64_t>(entry->playId);
-    pose.value = 455;
-    rig->Notify(pose);
-    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) == QStringLiteral("45.5%"); }));
-    EXPECT_EQ(RowOf(list, 0)->form()->m_ProgressBar->value(), 455);
-    pose.value = 10001;
-    rig->Notify(pose);
-    pose.value = 456;
-    rig->Notify(pose);
-    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) == QStringLiteral("45.6%"); }))
+    // Positions fed as the logic reports them, of a download the device
+    // feeds nothing: no report of its own comes between them, however late
+    // this machine gets to the data already on its way.
+    ASSERT_TRUE(rig->sim.Command("dvr1 stall-next-download"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall-next"));
+    rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 1) == 1; }));
+    ASSERT_TRUE(rig->sim.WaitForTrace("stalled"));
+    ASSERT_NO_FATAL_FAILURE(FeedPosition(1, 455));
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 1) == QStringLiteral("45.5%"); }));
+    EXPECT_EQ(RowOf(list, 1)->form()->m_ProgressBar->value(), 455);
+    ASSERT_NO_FATAL_FAILURE(FeedPosition(1, 10001));
+    ASSERT_NO_FATAL_FAILURE(FeedPosition(1, 456));
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 1) == QStringLiteral("45.6%"); }))
         << "reports keep their order; 10001 changed nothing";
-    EXPECT_EQ(StatusOf(list, 0), 1);
+    EXPECT_EQ(StatusOf(list, 1), 1);
+    EXPECT_EQ(RowOf(list, 1)->form()->m_ProgressBar->value(), 456);
 }
 
 TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
 {
     ASSERT_NO_FATAL_FAILURE(Open({"--record-pace", "200000"}));
-    // Held running: the device feeds the first download nothing (later ones
-    // are fed), however slowly this machine gets to the next step.
+    // Held running: the device feeds the first two downloads nothing (the
+    // last is fed), however slowly this machine gets to the next step.
     ASSERT_TRUE(rig->sim.Command("dvr1 stall-next-download"));
     ASSERT_TRUE(rig->sim.WaitForTrace("action=stall-next"));
     rig->page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile)));
@@ -341,6 +355,8 @@ TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
     ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 1; }));
     ASSERT_TRUE(rig->sim.WaitForTrace("action=start kind=download"));
     EXPECT_EQ(rig->TraceCount("stalled"), 1u);
+    ASSERT_TRUE(rig->sim.Command("dvr1 stall-next-download"));
+    ASSERT_TRUE(rig->sim.WaitForTrace("action=stall-next", 2));
 
     // Stop: "Stop", its stop reaches the device and its partial file goes.
     QToolButton *stop = RowOf(list, 0)->form()->m_btnStop;
@@ -357,8 +373,8 @@ TEST_F(DownloadQueue, StopResumeAndDeleteAsTheOperatorDoes)
     ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }));
     EXPECT_EQ(StatusOf(list, 0), 1);
     EXPECT_EQ(list->CurrentDownloadRow(), 0);
-    const QString before = PercentOf(list, 0);
-    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) != before; })) << "progress after the delete";
+    ASSERT_NO_FATAL_FAILURE(FeedPosition(0, 321));
+    ASSERT_TRUE(WaitFor([&] { return PercentOf(list, 0) == QStringLiteral("32.1%"); })) << "progress after the delete";
 
     // Deleting the loading row: stopped, then gone after a second, no question.
     const size_t stops = rig->TraceCount("action=stop kind=download");
@@ -437,8 +453,12 @@ TEST_F(DownloadQueue, ALostDownloadFailsWithoutFilesAndLeavesEarlierOnesAlone)
     };
     QSignalSpy reports(rig->page.get(), &CPlayBackDlg::sig_FlushDownLoadStatus);
     int row = 0;
-    for (const Loss &loss : {Loss{"dvr1 stall-downloads", "action=stall"}, Loss{"dvr1 drop-downloads", "action=drop"}}) {
+    for (const Loss &loss : {Loss{"dvr1 stall-downloads", "action=stall kind"}, Loss{"dvr1 drop-downloads", "action=drop"}}) {
         SCOPED_TRACE(loss.command);
+        // Held running after its first blocks, however slowly this machine
+        // gets to the loss: it cannot end first.
+        ASSERT_TRUE(rig->sim.Command("dvr1 stall-next-download 65536"));
+        ASSERT_TRUE(rig->sim.WaitForTrace("action=stall-next", row + 1));
         rig->page->InsertDownItem(FileEntry(RecordNamed(records, kBigFile)));
         ASSERT_TRUE(WaitFor([&] { return StatusOf(list, row) == 1 && PercentOf(list, row).endsWith('%'); }));
         const ulong playId = list->GetMapInfobyItem(row)->playId;
