@@ -9,6 +9,7 @@
 #   a.alaw a.mulaw a.s16le a.ima              440 Hz sine, 8,000 Hz mono, 4 s (a.ima: IMA ADPCM blocks of 256 bytes, from a_ima.wav)
 #   a.alaw.ref a.mulaw.ref a.ima.ref          ffmpeg's own decoding of them to s16le
 #   *_A.frm *_B.frm                           video and audio wrapped by mkframed in framing A or B
+#   v176_5fps_B.frm                           v176.h264 alone at 5 pictures a second
 set(fx ${WD_FIXTURE_DIR})
 file(MAKE_DIRECTORY ${fx})
 find_program(WD_FFMPEG ffmpeg REQUIRED)
@@ -86,6 +87,13 @@ wd_fixture_framed(v704_10s_alaw_B.frm v704_10s.h264 a.alaw alaw B)
 wd_fixture_framed(vcif_10s_mulaw_B.frm vcif_10s.h264 a.mulaw mulaw B)
 wd_fixture_framed(v176_B.frm v176.h264 a.mulaw mulaw B)
 wd_fixture_framed(v720_alaw_B.frm v720.h264 a.alaw alaw B)
+# For tests that hold many live streams at once for their ports, not their
+# pictures: a tenth of the frames keeps a sanitizer build's simulator
+# answering within the device's wait on a loaded machine.
+add_custom_command(OUTPUT ${fx}/v176_5fps_B.frm
+  COMMAND mkframed -f B -v ${fx}/v176.h264 -r 5 -o ${fx}/v176_5fps_B.frm
+  DEPENDS mkframed ${fx}/v176.h264 VERBATIM)
+list(APPEND outputs ${fx}/v176_5fps_B.frm)
 
 # Live video and snapshots of the device simulator:
 #   v8m.h264 v8m_alaw_A.frm   1920x1080 at 8 Mbit/s, 2 s (the 64-stream benchmark)

@@ -288,11 +288,12 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
 TEST_F(LivePath, SixtyFourPanesTakeEveryLivePortAndAFurtherOpenFails)
 {
     DevSimProcess sim;
-    // The smallest streams: the test is about ports, and 64 larger decodes
-    // starve a sanitizer build's device answers on a loaded machine (the
-    // full sizes are the live-wall benchmark's).
-    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "64", "--stream", wdtest::FixturePath("v176_B.frm"),
-                           "--device", "dvr2", "--channels", "1", "--stream", wdtest::FixturePath("v176_B.frm")}))
+    // The smallest and slowest streams: the test is about ports, and 64
+    // fuller streams starve a sanitizer build's device answers on a loaded
+    // machine (the full sizes and rates are the live-wall benchmark's).
+    const std::string stream = wdtest::FixturePath("v176_5fps_B.frm");
+    ASSERT_TRUE(sim.Start({"--device", "dvr1", "--channels", "64", "--stream", stream, "--device", "dvr2",
+                           "--channels", "1", "--stream", stream}))
         << sim.LastError();
     Login(1, sim.Port("dvr1"));
     Login(2, sim.Port("dvr2"));
