@@ -709,7 +709,8 @@ TEST_F(OperatorPictures, TheUsersPhotoIsReadBeforeMapsStillToCome)
 {
     const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps/");
     ASSERT_TRUE(QDir().mkpath(maps));
-    QImage large(1200, 900, QImage::Format_RGB32);
+    // The held reader, not their size, keeps the maps' reads waiting.
+    QImage large(600, 450, QImage::Format_RGB32);
     large.fill(kGround);
     QByteArray listed = "<EMAPDATA><GlobalID id=\"10005\"/><IMGINFO>";
     QByteArray scenes;
