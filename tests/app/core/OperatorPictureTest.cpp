@@ -356,8 +356,12 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
             EXPECT_EQ(framed.image.isNull(), !whole);
         }
     };
-    const QSize size(320, 240);
     for (const PictureKind &kind : kinds) {
+        // An XPM of noise is its table of colours for the most part (of
+        // three characters a pixel past 4096 of them), whatever its size, and
+        // Qt's reader takes its time over each colour: a smaller one is cut
+        // in the same parts.
+        const QSize size = std::string(kind.suffix) == "xpm" ? QSize(96, 72) : QSize(320, 240);
         const QString whole = dir.filePath(QStringLiteral("whole.") + QLatin1String(kind.suffix));
         ASSERT_TRUE(kind.write(whole, wdtest::ContentPlan(kind, wdtest::Content::Noise, size))) << kind.name;
         QFile file(whole);
