@@ -251,8 +251,9 @@ file(WRITE ${WD_OWN_FONTS_CONF} "<?xml version=\"1.0\"?>
 # unless LABEL names another area). Each run fails when a picture is blank or
 # the page audit (tests/support/PageAudit.h) finds a control cut or a text or
 # control that does not stand out from what is drawn behind it. OWN_FONTS adds
-# both runs again with only the program's own fonts (WD_OWN_FONTS_CONF), as
-# <name>_own_fonts and <name>_150_own_fonts writing into <dir>/own-fonts.
+# the 100 % run again with only the program's own fonts (WD_OWN_FONTS_CONF), as
+# <name>_own_fonts writing into <dir>/own-fonts: which font draws a text does
+# not depend on the scale.
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
 # cannot see, as the widget tests say for themselves.
 set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
@@ -281,11 +282,9 @@ function(wd_add_screenshot target)
       set(own FONTCONFIG_FILE=${WD_OWN_FONTS_CONF})
       add_test(NAME ${arg_TEST}_own_fonts COMMAND ${CMAKE_COMMAND} -E env ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
         QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/own-fonts)
-      add_test(NAME ${arg_TEST}_150_own_fonts COMMAND ${CMAKE_COMMAND} -E env ${own}
-        QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/own-fonts/150)
-      set_tests_properties(${arg_TEST}_own_fonts ${arg_TEST}_150_own_fonts PROPERTIES LABELS ${arg_LABEL}
+      set_tests_properties(${arg_TEST}_own_fonts PROPERTIES LABELS ${arg_LABEL}
         TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
-      wd_fail_on_sanitizer_report(${arg_TEST}_own_fonts ${arg_TEST}_150_own_fonts)
+      wd_fail_on_sanitizer_report(${arg_TEST}_own_fonts)
     endif()
   endif()
 endfunction()

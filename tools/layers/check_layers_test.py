@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Plants each fault check_layers.py looks for in a copy of a tiny tree and
-sees the check fail on it with the fault named, and pass on the tree as it
-is and on the forms it must let through."""
+"""Plants each fault check_layers.py looks for in a tiny tree, put back as it
+was after each, and sees the check fail on it with the fault named, and pass
+on the tree as it is and on the forms it must let through."""
+import contextlib
+import io
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -600,23 +600,60 @@ CASES.extend([
 ])
 
 
+def write_tree(root):
+    """Makes root hold TREE exactly: what a case planted is taken back."""
+    for dirpath, dirnames, files in os.walk(root, topdown=False):
+        for f in files:
+            path = os.path.join(dirpath, f)
+            if os.path.relpath(path, root).replace(os.sep, '/') not in TREE:
+                os.remove(path)
+        if dirpath != root and not os.listdir(dirpath):
+            os.rmdir(dirpath)
+    for path, text in TREE.items():
+        full = os.path.join(root, path)
+        if os.path.isfile(full):
+            with open(full, encoding='utf-8') as f:
+                if f.read() == text:
+                    continue
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'w', encoding='utf-8') as f:
+            f.write(text)
+
+
+def run_check(code, root):
+    """The check's exit code and output on root. It runs in this process: an
+    interpreter's start for each case cost far more than the check itself."""
+    out = io.StringIO()
+    argv = sys.argv
+    sys.argv = [SCRIPT, root]
+    try:
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
+            exec(code, {'__name__': '__main__', '__file__': SCRIPT})
+        returncode = 0
+    except SystemExit as done:
+        returncode = done.code if isinstance(done.code, int) else 1
+    finally:
+        sys.argv = argv
+    return returncode, out.getvalue()
+
+
 class CheckLayers(unittest.TestCase):
     def test_each_planted_fault_fails_the_check(self):
-        for name, plant, expected in CASES:
-            with self.subTest(name), tempfile.TemporaryDirectory() as root:
-                for path, text in TREE.items():
-                    os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-                    with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
-                        f.write(text)
-                plant(root)
-                run = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-                if expected is None:
-                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-                    self.assertIn('0 problems', run.stdout)
-                else:
-                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-                    self.assertIn(expected, run.stdout)
-                    self.assertIn(' 1 problems', run.stdout, 'only the planted fault')
+        with open(SCRIPT, encoding='utf-8') as f:
+            code = compile(f.read(), SCRIPT, 'exec')
+        with tempfile.TemporaryDirectory() as root:
+            for name, plant, expected in CASES:
+                with self.subTest(name):
+                    write_tree(root)
+                    plant(root)
+                    returncode, output = run_check(code, root)
+                    if expected is None:
+                        self.assertEqual(returncode, 0, output)
+                        self.assertIn('0 problems', output)
+                    else:
+                        self.assertEqual(returncode, 1, output)
+                        self.assertIn(expected, output)
+                        self.assertIn(' 1 problems', output, 'only the planted fault')
 
 
 if __name__ == '__main__':

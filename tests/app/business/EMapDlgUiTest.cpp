@@ -362,7 +362,9 @@ protected:
         ASSERT_TRUE(emaptest::StoreMapDevices({kYard}));
         const QString maps = m_dir.path() + QStringLiteral("/maps/");
         ASSERT_TRUE(QDir().mkpath(maps));
-        QImage large(1200, 900, QImage::Format_RGB32);
+        // Larger than the small map and the list's icons; the held reader,
+        // not their size, keeps their reads waiting.
+        QImage large(600, 450, QImage::Format_RGB32);
         large.fill(QColor(60, 90, 120));
         QByteArray listed = "<EMAPDATA><GlobalID id=\"10006\"/><IMGINFO>";
         QByteArray scenes;

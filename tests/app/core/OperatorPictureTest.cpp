@@ -180,7 +180,8 @@ double MeanChannelDifference(const QImage &seen, const QImage &wanted)
 
 // Noise and a photograph-like scene, of each kind (a row of the table of
 // kinds, each content a row of its own), at the largest square of the kind
-// that the window's thread once read itself: through the loader, at its own
+// that the window's thread once read itself (noise in an XPM at a smaller
+// one, of tens of thousands of colours still): through the loader, at its own
 // size the very pixels Qt decodes; at a list icon's size, as read (and,
 // where its reader's own scaled read is smooth, read each way), what Qt
 // decodes whole and scales smoothly.
@@ -195,11 +196,17 @@ TEST_P(OperatorPictureOfContent, ComesAsQtDecodesIt)
     using OperatorPicture::detail::Way;
     const PictureKind &kind = std::get<0>(GetParam());
     const wdtest::Content content = std::get<1>(GetParam());
-    const int side = kind.onceReadAtOnceSide;
+    // Qt's XPM reader and writer take their time over each colour, and noise
+    // gives almost every pixel its own: a square of 256 is far past the 256
+    // colours that would make it a palette, and is read in seconds.
+    const bool xpmNoise = content == wdtest::Content::Noise && std::string(kind.suffix) == "xpm";
+    const int side = xpmNoise ? 256 : kind.onceReadAtOnceSide;
     const QString path = dir.filePath(QStringLiteral("content.") + QLatin1String(kind.suffix));
     ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
     const QImage decoded = QImage(path);
     ASSERT_FALSE(decoded.isNull());
+    if (xpmNoise)
+        ASSERT_EQ(decoded.format(), QImage::Format_RGB32) << "an XPM of many colours, not a palette";
     const QImage whole = ScreenForm(decoded);
     const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
     ASSERT_TRUE(own.has_value());
@@ -350,8 +357,12 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
             EXPECT_EQ(framed.image.isNull(), !whole);
         }
     };
-    const QSize size(320, 240);
     for (const PictureKind &kind : kinds) {
+        // An XPM of noise is its table of colours for the most part (of
+        // three characters a pixel past 4096 of them), whatever its size, and
+        // Qt's reader takes its time over each colour: a smaller one is cut
+        // in the same parts.
+        const QSize size = std::string(kind.suffix) == "xpm" ? QSize(96, 72) : QSize(320, 240);
         const QString whole = dir.filePath(QStringLiteral("whole.") + QLatin1String(kind.suffix));
         ASSERT_TRUE(kind.write(whole, wdtest::ContentPlan(kind, wdtest::Content::Noise, size))) << kind.name;
         QFile file(whole);

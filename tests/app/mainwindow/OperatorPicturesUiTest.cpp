@@ -378,11 +378,12 @@ TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSiz
 
 // Pictures of every size, down to one smaller than the view, and of the
 // content that held the window's thread longest when it read them itself
-// (noise and a photograph-like scene, at the largest it then read), in every
-// place: each is read off the window's thread, the place saying it loads
-// meanwhile (the editor's map and the viewer's map laid out at its size, the
-// users page's frame), and shown once read, at its own size or the frame's,
-// in the screen's form.
+// (noise and a photograph-like scene, at the largest it then read; noise in
+// an XPM, whose reader takes its time over each colour, at a smaller square
+// of tens of thousands of colours still), in every place: each is read off
+// the window's thread, the place saying it loads meanwhile (the editor's map
+// and the viewer's map laid out at its size, the users page's frame), and
+// shown once read, at its own size or the frame's, in the screen's form.
 TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
 {
     CEMapEditPage *editor = EditorPage();
@@ -398,7 +399,7 @@ TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
         {"png rgb 8", wdtest::Content::Flat, 0},
         {"png rgb 8", wdtest::Content::Noise, 2040},
         {"jpeg baseline 4:4:4", wdtest::Content::Photo, 2040},
-        {"xpm", wdtest::Content::Noise, 820},
+        {"xpm", wdtest::Content::Noise, 256},
     };
     QStringList paths;
     for (const auto &p : pictures) {
@@ -708,7 +709,8 @@ TEST_F(OperatorPictures, TheUsersPhotoIsReadBeforeMapsStillToCome)
 {
     const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps/");
     ASSERT_TRUE(QDir().mkpath(maps));
-    QImage large(1200, 900, QImage::Format_RGB32);
+    // The held reader, not their size, keeps the maps' reads waiting.
+    QImage large(600, 450, QImage::Format_RGB32);
     large.fill(kGround);
     QByteArray listed = "<EMAPDATA><GlobalID id=\"10005\"/><IMGINFO>";
     QByteArray scenes;
