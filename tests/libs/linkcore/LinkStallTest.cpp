@@ -840,8 +840,11 @@ TEST_P(ManyCallersOverLoopback, ADeviceAnsweringLateIsKeptAndASilentOneDroppedAt
         }
         for (; !owed.empty() && owed.begin()->first <= now; owed.erase(owed.begin()))
             answers.insert(answers.end(), owed.begin()->second.begin(), owed.begin()->second.end());
-        if (!answers.empty()) {
-            ASSERT_TRUE(WriteAndSettle(answers)) << "the answers were not taken, at " << now;
+        // At the step its bound ends, a silent device's connection may be
+        // closed before its answers come: then no one takes them, and the
+        // drop is judged below like any other.
+        if (!answers.empty() && !WriteAndSettle(answers)) {
+            ASSERT_NE(Connection().onCheck(0, 0, 0), 0) << "the answers were not taken, at " << now;
         }
         mostRemembered = std::max(mostRemembered, device->GivenUpRemembered());
         mostHeld = std::max(mostHeld, Connection().OwedRequests());
