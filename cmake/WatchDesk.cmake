@@ -21,6 +21,16 @@ function(wd_fail_on_sanitizer_report)
 endfunction()
 include(GoogleTest)
 
+# wd_timeout(<var> <seconds>): a test's timeout, which guards against a hang and
+# bounds no speed. A sanitizer build runs a test several times slower (ASan as
+# each program starts, TSan at every access), the more on a loaded machine.
+function(wd_timeout var seconds)
+  if(WD_SANITIZE)
+    math(EXPR seconds "${seconds} * 3")
+  endif()
+  set(${var} ${seconds} PARENT_SCOPE)
+endfunction()
+
 # Adds every child folder of DIR that has a CMakeLists.txt, so a new area
 # needs no edit of its parent.
 function(wd_add_children dir)
@@ -97,6 +107,7 @@ function(wd_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
+  wd_timeout(A_TIMEOUT ${A_TIMEOUT})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_UI_MAIN)
@@ -266,6 +277,7 @@ function(wd_add_screenshot target)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
+  wd_timeout(arg_TIMEOUT ${arg_TIMEOUT})
   set(at100 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
       $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
   set(at150 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
