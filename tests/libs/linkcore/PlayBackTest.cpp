@@ -7,6 +7,7 @@
 
 #include <chunksieve/ChunkSieve.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <condition_variable>
@@ -371,7 +372,9 @@ TEST_F(PlayBackTest, StoppingFromInsideTheDataCallbackReturns)
 // The caller stops a playback while a logout on another thread is stopping
 // it, its callback still running: the caller's stop returns only once the
 // logout's has, so nothing of the caller's that the callback uses may be
-// freed before then.
+// freed before then. A stop that a loaded machine starts only after the
+// logout's has ended finds the playback gone (0): the run is made again
+// until one lands while the logout's waits.
 TEST_F(PlayBackTest, AStopWhileALogoutStopsThePlaybackWaitsForIt)
 {
     Start({"--disk", kSimDisk});
@@ -396,36 +399,57 @@ TEST_F(PlayBackTest, AStopWhileALogoutStopsThePlaybackWaitsForIt)
             self->inside = false;
             return 1;
         }
-    } blocker;
-    NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
-    const long play =
-        NET_SDK_PlayBackByName(handle, &file, nullptr, Blocker::Data, reinterpret_cast<long>(&blocker));
-    ASSERT_NE(play, 0) << NET_SDK_GetLastError();
-    {
-        std::unique_lock<std::mutex> lock(blocker.mutex);
-        ASSERT_TRUE(blocker.changed.wait_for(lock, 30s, [&] { return blocker.inside; }));
+    };
+    const auto stopsSeen = [&] {
+        const std::vector<std::string> lines = sim.TraceLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
+            return line.find("action=stop kind=playback") != std::string::npos;
+        });
+    };
+    constexpr int kRuns = 5;
+    bool landed = false;
+    for (int run = 0; run < kRuns && !landed; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        if (run > 0) {
+            handle = NET_SDK_Login("127.0.0.1", port, "admin", "123456", nullptr, 0, nullptr, 30000, 1);
+            ASSERT_NE(handle, 0) << NET_SDK_GetLastError();
+        }
+        Blocker blocker;
+        NET_SDK_FILE_DATA file = FileNamed("10.20.00-10.20.06");
+        const long play =
+            NET_SDK_PlayBackByName(handle, &file, nullptr, Blocker::Data, reinterpret_cast<long>(&blocker));
+        ASSERT_NE(play, 0) << NET_SDK_GetLastError();
+        {
+            std::unique_lock<std::mutex> lock(blocker.mutex);
+            ASSERT_TRUE(blocker.changed.wait_for(lock, 30s, [&] { return blocker.inside; }));
+        }
+        const auto stopsBefore = stopsSeen();
+        ScopedThread logout([&] { EXPECT_EQ(NET_SDK_Logout(handle), 1); });
+        // The logout has taken the playback: its stop reached the device.
+        ASSERT_TRUE(WaitUntil([&] { return stopsSeen() > stopsBefore; }));
+        std::atomic<bool> calling{false};
+        int result = -1;
+        bool insideAtReturn = true;
+        ScopedThread stop([&] {
+            calling = true;
+            result = NET_SDK_StopPlayBack(play);
+            std::lock_guard<std::mutex> lock(blocker.mutex);
+            insideAtReturn = blocker.inside;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return calling.load(); }));
+        {
+            std::lock_guard<std::mutex> lock(blocker.mutex);
+            blocker.released = true;
+        }
+        blocker.changed.notify_all();
+        stop.Join();
+        logout.Join();
+        EXPECT_FALSE(insideAtReturn) << "the stop returned while the logout's was still waiting for the callback";
+        EXPECT_EQ(NET_SDK_StopPlayBack(play), 0) << "stopped and gone";
+        // 1: it came while the logout's stop waited, and waited for it; 0: it
+        // came once that had ended.
+        ASSERT_TRUE(result == 1 || result == 0) << result;
+        landed = result == 1;
     }
-    ScopedThread logout([&] { EXPECT_EQ(NET_SDK_Logout(handle), 1); });
-    // The logout has taken the playback: its stop reached the device.
-    ASSERT_TRUE(sim.WaitForTrace("action=stop kind=playback"));
-    std::atomic<bool> calling{false};
-    int result = -1;
-    bool insideAtReturn = true;
-    ScopedThread stop([&] {
-        calling = true;
-        result = NET_SDK_StopPlayBack(play);
-        std::lock_guard<std::mutex> lock(blocker.mutex);
-        insideAtReturn = blocker.inside;
-    });
-    ASSERT_TRUE(WaitUntil([&] { return calling.load(); }));
-    {
-        std::lock_guard<std::mutex> lock(blocker.mutex);
-        blocker.released = true;
-    }
-    blocker.changed.notify_all();
-    stop.Join();
-    logout.Join();
-    EXPECT_EQ(result, 1) << "the stop returned while the logout's was still waiting for the callback";
-    EXPECT_FALSE(insideAtReturn);
-    EXPECT_EQ(NET_SDK_StopPlayBack(play), 0) << "stopped and gone";
+    EXPECT_TRUE(landed) << "in " << kRuns << " runs, no stop that came while the logout's waited waited for it";
 }
