@@ -6,7 +6,6 @@
 #include "InitLanguage.h"
 #include "MapInfoFile.h"
 #include "OperatorPicture.h"
-#include "SafeFileName.h"
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 
@@ -94,7 +93,7 @@ CEditMapSources::Placed CEditMapSources::Place(const QString &path, const QStrin
     const QString target = source.isFile() && source.isReadable() && QDir().mkpath(mapsFolder)
         ? CopyTarget(path, mapsFolder)
         : QString();
-    const QString targetPath = target.isEmpty() ? QString() : FilePathInside(mapsFolder, target);
+    const QString targetPath = target.isEmpty() ? QString() : CMapInfoFile::PicturePathIn(mapsFolder, target);
     bool copied = !targetPath.isEmpty();
     if (copied && QFileInfo(targetPath) != source)
         copied = QFile::copy(path, targetPath);

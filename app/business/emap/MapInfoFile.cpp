@@ -282,9 +282,14 @@ int CMapInfoFile::HotSpotKey(const XMLElement *element)
 
 QString CMapInfoFile::PicturePath(const QString &image)
 {
+    return PicturePathIn(MapsFolder(), image);
+}
+
+QString CMapInfoFile::PicturePathIn(const QString &mapsFolder, const QString &image)
+{
     if (image.contains(QLatin1Char('\\')))
         return QString();
-    return FilePathInside(MapsFolder(), image);
+    return FilePathInside(mapsFolder, image);
 }
 
 int CMapInfoFile::IntAttribute(const XMLElement *element, const char *name, int fallback)

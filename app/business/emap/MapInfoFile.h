@@ -90,6 +90,8 @@ public:
     // The picture file of an IMG image value inside the maps folder, or an
     // empty text when the value is not one plain file name.
     static QString PicturePath(const QString &image);
+    // The same inside that maps folder: on any thread.
+    static QString PicturePathIn(const QString &mapsFolder, const QString &image);
 
     // An integer attribute; fallback when absent or not a number in range.
     static int IntAttribute(const tinyxml2::XMLElement *element, const char *name, int fallback = 0);

@@ -246,6 +246,10 @@ TEST_F(EMapEdit, TheSourceDialogChecksPathFirstAndNeverOverwritesAPicture)
         {"no name", m_pictures.filePath(QStringLiteral("plan1.png")), QString(), "Tip.The name of picture is empty!"},
         {"a missing picture", m_pictures.filePath(QStringLiteral("gone.png")), QStringLiteral("x"),
          "Tip.The picture could not be copied!"},
+        // A map's picture is named by one plain file name, which no map
+        // could name it by.
+        {"a picture whose name holds a backslash", Plan(QStringLiteral("plan\\2.png"), 400, 300), QStringLiteral("x"),
+         "Tip.The picture could not be copied!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
