@@ -450,9 +450,11 @@ void Drop(const std::shared_ptr<QueuedRead> &read)
 {
     ReadQueue *queue = Queue();
     std::lock_guard<std::mutex> lock(queue->mutex);
+    // Marked also while queued: a read of its file it joins later does not
+    // count it as waited for.
+    read->dropped = true;
     if (!UnderWay(queue, read))
         return;
-    read->dropped = true;
     if (std::all_of(queue->current.begin(), queue->current.end(),
                     [](const std::shared_ptr<QueuedRead> &under) { return under->dropped; }))
         queue->current.front()->giveUp = true;
