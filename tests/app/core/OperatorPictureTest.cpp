@@ -545,7 +545,7 @@ TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
 // Loaders that ask for one file before its read starts (a map's list icon and
 // its scene) get it from one open and one decode, each at its own size,
 // whichever of them drops it meanwhile; a read under way that another loader
-// still wants is not given up when one drops it.
+// still wants is not given up when one drops it, and is once both have.
 TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
 {
     QTemporaryDir dir;
@@ -565,6 +565,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         None,
         FirstBeforeTheRead,
         FirstWhileRead,
+        FirstBeforeSecondWhile,
     };
     struct Row
     {
@@ -578,6 +579,8 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         {"two icons", icon, icon, Drop::None},
         {"the whole picture dropped before its read", QSize(), icon, Drop::FirstBeforeTheRead},
         {"the whole picture dropped while it is read", QSize(), icon, Drop::FirstWhileRead},
+        {"one dropped before the read, the other while it is decoded", QSize(), icon,
+         Drop::FirstBeforeSecondWhile},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -589,12 +592,22 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
             bool released = false;
             bool started = false;
             bool open = false;
+            bool opened = false;
+            bool readOn = false;
             std::vector<Event::Kind> events;
         };
         auto seen = std::make_shared<Seen>();
-        OperatorPicture::detail::WatchOpens([seen](const QString &opened) {
-            std::lock_guard<std::mutex> lock(seen->mutex);
+        // Where a loader drops it once its decode has begun, the reader waits
+        // at the file's open for that.
+        const bool dropWhileDecoded = row.drop == Drop::FirstBeforeSecondWhile;
+        OperatorPicture::detail::WatchOpens([seen, dropWhileDecoded](const QString &opened) {
+            std::unique_lock<std::mutex> lock(seen->mutex);
             seen->opens += opened.endsWith(QLatin1String("/plan.png"));
+            if (dropWhileDecoded) {
+                seen->opened = true;
+                seen->changed.notify_all();
+                seen->changed.wait(lock, [&seen] { return seen->readOn; });
+            }
         });
         // The reader stops as the read starts, until it is let go.
         OperatorPicture::detail::WatchReads([seen](const Event &event) {
@@ -616,7 +629,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         {
             first.Load(path, row.first, handed.For("first"));
             second.Load(path, row.second, handed.For("second"));
-            if (row.drop == Drop::FirstBeforeTheRead)
+            if (row.drop == Drop::FirstBeforeTheRead || row.drop == Drop::FirstBeforeSecondWhile)
                 first.Cancel();
             {
                 std::lock_guard<std::mutex> lock(seen->mutex);
@@ -634,7 +647,20 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
                 seen->open = true;
             }
             seen->changed.notify_all();
-            const size_t handedOver = row.drop == Drop::None ? 2 : 1;
+            if (dropWhileDecoded) {
+                {
+                    std::unique_lock<std::mutex> lock(seen->mutex);
+                    seen->changed.wait(lock, [&seen] { return seen->opened; });
+                }
+                second.Cancel();
+                {
+                    std::lock_guard<std::mutex> lock(seen->mutex);
+                    seen->readOn = true;
+                }
+                seen->changed.notify_all();
+            }
+            const size_t handedOver =
+                row.drop == Drop::None ? 2 : row.drop == Drop::FirstBeforeSecondWhile ? 0 : 1;
             EXPECT_TRUE(wdtest::RunEventsUntil(
                 [&] {
                     std::lock_guard<std::mutex> lock(seen->mutex);
@@ -648,7 +674,10 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         OperatorPicture::detail::WatchOpens({});
         std::lock_guard<std::mutex> lock(seen->mutex);
         EXPECT_EQ(seen->opens, 1);
-        EXPECT_EQ(std::count(seen->events.begin(), seen->events.end(), Event::GivenUp), 0);
+        // No one waits for it once both have dropped it: given up, never
+        // opened again.
+        EXPECT_EQ(std::count(seen->events.begin(), seen->events.end(), Event::GivenUp),
+                  row.drop == Drop::FirstBeforeSecondWhile ? 2 : 0);
         EXPECT_EQ(handed.pictures.count("first"), row.drop == Drop::None ? 1u : 0u);
         for (const auto &[name, picture] : handed.pictures) {
             SCOPED_TRACE(name.toStdString());
