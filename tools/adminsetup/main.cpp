@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QStringList>
 
 #include <cstdio>
@@ -192,7 +191,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // Every damaged file is told once, in this program's words (TakeTree,
     // Run), not a second time by the file layer's log line.
-    QLoggingCategory::setFilterRules(QStringLiteral("wd.files.damaged.warning=false"));
+    AtomicFile::TellDamageInOwnWords();
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() >= 2 && args[0] == QLatin1String("--tree")) {
         CAppPaths::SetAppDir(QDir(args[1]).absoluteFilePath(QStringLiteral("bin")));

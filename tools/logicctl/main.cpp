@@ -55,6 +55,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Every damaged file is told once, by TellFileProblems.
+    AtomicFile::TellDamageInOwnWords();
     CLogicCtl::Options options;
     QString script;
     const QStringList args = QCoreApplication::arguments();

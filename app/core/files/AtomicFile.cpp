@@ -25,8 +25,7 @@
 
 namespace {
 
-// The log lines of damaged files: a tool that tells each report in its own
-// words turns "wd.files.damaged.warning" off.
+// The log lines of damaged files (left out by TellDamageInOwnWords).
 Q_LOGGING_CATEGORY(lcDamagedFiles, "wd.files.damaged")
 
 std::atomic<int> g_keptAsFound{0};
@@ -313,6 +312,11 @@ std::uint64_t LastDamageReport()
 std::vector<DamagedFile> DamageReportsSince(std::uint64_t since)
 {
     return DamageReports().Since(since);
+}
+
+void TellDamageInOwnWords()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("wd.files.damaged.warning=false"));
 }
 
 std::uint64_t LastFailedSave()

@@ -619,7 +619,7 @@ TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
     EXPECT_TRUE(out.endsWith(QStringLiteral("ok stopped\n"))) << out.toStdString();
 }
 
-// A run over a tree with a damaged file names it on the standard error,
+// A run over a tree with a damaged file names it on the standard error, once,
 // keeps an operator's file aside (the catalogue, which nothing writes, in
 // place), and ends with status 3 though the script went well.
 TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
@@ -662,6 +662,7 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
         EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("logicctl: ") + path + QStringLiteral(" cannot be read")))
             << err.toStdString();
+        EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1) << "told once\n" << err.toStdString();
         const QStringList aside = QDir(QFileInfo(path).absolutePath())
                                       .entryList({QFileInfo(path).fileName() + QStringLiteral(".broken-*")});
         if (c.kept) {
