@@ -1,7 +1,8 @@
 // Where the single-instance guard puts its socket: never in a folder another
-// user owns or may write to. The tests run as root, so "another user" is a
-// folder handed to uid 65534.
+// user owns or may write to. "Another user's" folder is one handed to uid
+// 65534 as root, and one of root's own otherwise (OtherAccount.h).
 #include "MyApplication.h"
+#include "OtherAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr uid_t kOtherUid = 65534;
+using wdtest::kOtherAccountUid;
 
 // Sets an environment variable (or removes it for a null value) and puts the
 // old value back at the end.
@@ -81,18 +84,25 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
     } cases[] = {
         {"own, owner-only", {true, ::geteuid(), 0700}, true},
         {"own, readable by others", {true, ::geteuid(), 0755}, true},
-        {"another user's", {true, kOtherUid, 0700}, false},
+        {"another user's", {true, kOtherAccountUid, 0700}, false},
         {"group-writable", {true, ::geteuid(), 0770}, false},
         {"shared sticky, world-writable", {true, ::geteuid(), 01777}, false},
-        {"shared sticky of another user", {true, kOtherUid, 01777}, false},
+        {"shared sticky of another user", {true, kOtherAccountUid, 01777}, false},
         {"missing", {false, 0, 0}, false},
     };
+    std::string notMade;
     for (const auto &c : cases) {
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
-        const QString runtime = tmp.filePath(QStringLiteral("run"));
+        QString runtime = tmp.filePath(QStringLiteral("run"));
         const QString cache = tmp.filePath(QStringLiteral("cache"));
-        if (c.runtime.exists) {
+        if (c.runtime.exists && c.runtime.owner != ::geteuid() && !wdtest::MayGiveFoldersAway()) {
+            runtime = wdtest::RootsFolderOfMode(c.runtime.mode);
+            if (runtime.isEmpty()) {
+                notMade += std::string(c.name) + " (no folder of root's of that mode here); ";
+                continue;
+            }
+        } else if (c.runtime.exists) {
             ASSERT_TRUE(MakeGuardFolder(runtime, c.runtime)) << c.name;
         }
         GuardScopedEnv runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
@@ -111,6 +121,8 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
         EXPECT_EQ(st.st_uid, ::geteuid()) << c.name;
         EXPECT_EQ(st.st_mode & 07777, 0700u) << c.name;
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
 
 // No runtime folder: the private folder is tightened when it is the user's,
@@ -130,7 +142,12 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
         {"made by another user first", Before::OtherUsers, false},
         {"a link to a folder", Before::LinkToOwn, false},
     };
+    std::string notMade;
     for (const auto &c : cases) {
+        if (c.before == Before::OtherUsers && !wdtest::MayGiveFoldersAway()) {
+            notMade += std::string(c.name) + " (an account without root rights gives no folder away); ";
+            continue;
+        }
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
         const QString cache = tmp.filePath(QStringLiteral("cache"));
@@ -143,7 +160,7 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
             ASSERT_TRUE(MakeGuardFolder(folder, {true, ::geteuid(), 0777}));
             break;
         case Before::OtherUsers:
-            ASSERT_TRUE(MakeGuardFolder(folder, {true, kOtherUid, 0777}));
+            ASSERT_TRUE(MakeGuardFolder(folder, {true, kOtherAccountUid, 0777}));
             break;
         case Before::LinkToOwn:
             ASSERT_TRUE(MakeGuardFolder(tmp.filePath(QStringLiteral("elsewhere")), {true, ::geteuid(), 0700}));
@@ -164,4 +181,6 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
         EXPECT_EQ(st.st_uid, ::geteuid()) << c.name;
         EXPECT_EQ(st.st_mode & 07777, 0700u) << c.name;
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
