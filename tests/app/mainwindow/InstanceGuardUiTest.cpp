@@ -147,6 +147,9 @@ TEST(InstanceGuard, AnotherUsersListenerInASharedFolderIsNotTheGuard)
         ASSERT_TRUE(other.listen(CMyApplication::GuardName(QFileInfo(tree.Program()).path(), shared, ::getuid())));
     }
     const QString guard = tree.Guard();
+    if (guard.isEmpty())
+        GTEST_SKIP() << "the path of the temporary folder " << tree.Cache().toStdString()
+                     << " leaves no room for a socket's name";
     ASSERT_EQ(QFileInfo(guard).path(), tree.Cache() + "/watchdesk-runtime");
 
     QProcess first;

@@ -73,7 +73,8 @@ QString GuardFolderOf(const QString &guard)
 } // namespace
 
 // The runtime folder is used only when it is the user's own and nobody else
-// may write to it; otherwise the guard moves to the user's private folder.
+// may write to it, and its path leaves room for the socket's name; otherwise
+// the guard moves to the user's private folder.
 TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
 {
     const struct
@@ -81,6 +82,7 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
         const char *name;
         GuardFolderState runtime;
         bool usesRuntime;
+        bool longPath = false; // the folder's path leaves no room for a socket's name
     } cases[] = {
         {"own, owner-only", {true, ::geteuid(), 0700}, true},
         {"own, readable by others", {true, ::geteuid(), 0755}, true},
@@ -89,12 +91,13 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
         {"shared sticky, world-writable", {true, ::geteuid(), 01777}, false},
         {"shared sticky of another user", {true, kOtherAccountUid, 01777}, false},
         {"missing", {false, 0, 0}, false},
+        {"own, owner-only, of a long path", {true, ::geteuid(), 0700}, false, true},
     };
     std::string notMade;
     for (const auto &c : cases) {
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
-        QString runtime = tmp.filePath(QStringLiteral("run"));
+        QString runtime = tmp.filePath(c.longPath ? QString(100, QLatin1Char('r')) : QStringLiteral("run"));
         const QString cache = tmp.filePath(QStringLiteral("cache"));
         if (c.runtime.exists && c.runtime.owner != ::geteuid() && !wdtest::MayGiveFoldersAway()) {
             runtime = wdtest::RootsFolderOfMode(c.runtime.mode);
@@ -126,8 +129,9 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
 }
 
 // No runtime folder: the private folder is tightened when it is the user's,
-// and refused when someone else made it first or it is a link; the guard is
-// then not set rather than set where another user could take it.
+// and refused when someone else made it first, when it is a link, or when its
+// path leaves no room for the socket's name; the guard is then not set
+// rather than set where another user could take it or no socket can be.
 TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
 {
     enum class Before { Nothing, OwnWide, OtherUsers, LinkToOwn };
@@ -136,11 +140,13 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
         const char *name;
         Before before;
         bool usable;
+        bool longPath = false; // the cache's path leaves no room for a socket's name
     } cases[] = {
         {"made now", Before::Nothing, true},
         {"own, too wide", Before::OwnWide, true},
         {"made by another user first", Before::OtherUsers, false},
         {"a link to a folder", Before::LinkToOwn, false},
+        {"made now, of a long path", Before::Nothing, false, true},
     };
     std::string notMade;
     for (const auto &c : cases) {
@@ -150,7 +156,7 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
         }
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
-        const QString cache = tmp.filePath(QStringLiteral("cache"));
+        const QString cache = tmp.filePath(c.longPath ? QString(100, QLatin1Char('c')) : QStringLiteral("cache"));
         const QString folder = cache + QStringLiteral("/watchdesk-runtime");
         ASSERT_TRUE(QDir().mkpath(cache));
         switch (c.before) {
