@@ -305,8 +305,12 @@ file(WRITE ${WD_OWN_FONTS_CONF} "<?xml version=\"1.0\"?>
 # wd_add_test's ENV_TESTS does).
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
 # cannot see, as the widget tests say for themselves.
-set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
-set(WD_SHOT_PLATFORM_150 "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen150.json")
+# The tools run in this folder and name their screen's file relative to it:
+# Qt reads the platform's arguments as Latin-1, so a path with other
+# characters (a clone below a Chinese folder name) would name no file.
+set(WD_SHOT_PLATFORM "offscreen:configfile=OffscreenScreen.json")
+set(WD_SHOT_PLATFORM_150 "offscreen:configfile=OffscreenScreen150.json")
+set(WD_SHOT_ENV ${CMAKE_COMMAND} -E chdir ${WD_CMAKE_DIR} ${CMAKE_COMMAND} -E env)
 function(wd_add_screenshot target)
   cmake_parse_arguments(arg "OWN_FONTS;ENV" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS" ${ARGN})
   if(NOT arg_LABEL)
@@ -320,9 +324,9 @@ function(wd_add_screenshot target)
     set(arg_TIMEOUT 300)
   endif()
   wd_timeout(arg_TIMEOUT ${arg_TIMEOUT})
-  set(at100 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
+  set(at100 ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
       $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
-  set(at150 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
+  set(at150 ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
       $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/150)
   add_custom_target(${target} COMMAND ${at100} COMMAND ${at150} DEPENDS ${arg_TOOL} ${arg_DEPENDS}
     COMMENT "${arg_COMMENT}" VERBATIM)
@@ -334,7 +338,7 @@ function(wd_add_screenshot target)
     wd_fail_on_sanitizer_report(${arg_TEST} ${arg_TEST}_150)
     if(arg_OWN_FONTS)
       set(own FONTCONFIG_FILE=${WD_OWN_FONTS_CONF})
-      add_test(NAME ${arg_TEST}_own_fonts COMMAND ${CMAKE_COMMAND} -E env ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
+      add_test(NAME ${arg_TEST}_own_fonts COMMAND ${WD_SHOT_ENV} ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
         QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/own-fonts)
       set_tests_properties(${arg_TEST}_own_fonts PROPERTIES LABELS ${arg_LABEL}
         TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
