@@ -86,7 +86,7 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
     } cases[] = {
         {"own, owner-only", {true, ::geteuid(), 0700}, true},
         {"own, readable by others", {true, ::geteuid(), 0755}, true},
-        {"another user's", {true, kOtherAccountUid, 0700}, false},
+        {"another user's, readable by others", {true, kOtherAccountUid, 0755}, false},
         {"group-writable", {true, ::geteuid(), 0770}, false},
         {"shared sticky, world-writable", {true, ::geteuid(), 01777}, false},
         {"shared sticky of another user", {true, kOtherAccountUid, 01777}, false},
