@@ -96,8 +96,8 @@ CMyApplication::CMyApplication(int &argc, char **argv) : QApplication(argc, argv
 {
     const QString name = GuardName(CAppPaths::AppDir());
     if (name.isEmpty()) {
-        qWarning("No private folder for the single-instance guard, or none whose path leaves room for its socket: "
-                 "this start runs unguarded");
+        qWarning("No private folder for the single-instance guard, or none whose path leaves room for its "
+                 "socket: this start runs unguarded");
         return;
     }
     const QStringList args = arguments();

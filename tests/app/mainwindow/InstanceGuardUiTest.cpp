@@ -136,15 +136,17 @@ TEST(InstanceGuard, AnotherUsersListenerInASharedFolderIsNotTheGuard)
         ASSERT_EQ(QFileInfo(taken).path(), tree.Runtime());
         ASSERT_TRUE(other.listen(taken));
         const QByteArray runtime = QFile::encodeName(tree.Runtime());
-        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), wdtest::kOtherAccountUid, wdtest::kOtherAccountUid), 0);
+        const uid_t other = wdtest::kOtherAccountUid;
+        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), other, other), 0);
         ASSERT_EQ(::chmod(runtime.constData(), 01777), 0);
-        ASSERT_EQ(::chown(runtime.constData(), wdtest::kOtherAccountUid, wdtest::kOtherAccountUid), 0);
+        ASSERT_EQ(::chown(runtime.constData(), other, other), 0);
     } else {
         const QString shared = wdtest::RootsFolderOfMode(01777);
         if (shared.isEmpty())
             GTEST_SKIP() << "no shared sticky folder of root's here to stand for another user's";
         tree.UseRuntime(shared);
-        ASSERT_TRUE(other.listen(CMyApplication::GuardName(QFileInfo(tree.Program()).path(), shared, ::getuid())));
+        const QString bin = QFileInfo(tree.Program()).path();
+        ASSERT_TRUE(other.listen(CMyApplication::GuardName(bin, shared, ::getuid())));
     }
     const QString guard = tree.Guard();
     if (guard.isEmpty())

@@ -627,7 +627,8 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
                 if (fitted)
                     break;
                 EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-                EXPECT_TRUE(err.contains(QLatin1String(lockRefused ? "cannot be locked" : c.told))) << err.toStdString();
+                const char *told = lockRefused ? "cannot be locked" : c.told;
+                EXPECT_TRUE(err.contains(QLatin1String(told))) << err.toStdString();
                 EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
                 if (lockRefused)
                     break;

@@ -156,7 +156,8 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
         }
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
-        const QString cache = tmp.filePath(c.longPath ? QString(100, QLatin1Char('c')) : QStringLiteral("cache"));
+        const QString cache =
+            tmp.filePath(c.longPath ? QString(100, QLatin1Char('c')) : QStringLiteral("cache"));
         const QString folder = cache + QStringLiteral("/watchdesk-runtime");
         ASSERT_TRUE(QDir().mkpath(cache));
         switch (c.before) {
