@@ -138,8 +138,8 @@ QStringList UiFont::RankedChineseFamilies()
     // then by name.
     const int line = QFontMetrics(Alone(QApplication::font().family())).height();
     const auto rank = [&](const QString &family) {
-        return std::make_tuple(QFontMetrics(Alone(family)).height() > line, QFontDatabase::isFixedPitch(family),
-                               family.toLower());
+        return std::make_tuple(QFontMetrics(Alone(family)).height() > line,
+                               QFontDatabase::isFixedPitch(family), family.toLower());
     };
     std::stable_sort(drawing.begin(), drawing.end(),
                      [&](const QString &a, const QString &b) { return rank(a) < rank(b); });

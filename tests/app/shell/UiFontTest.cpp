@@ -100,7 +100,7 @@ std::string PreferredChinese()
 {
     const QString own = QString::fromLatin1(UiFont::kChineseFamily);
     return QFontDatabase::families().contains(own, Qt::CaseInsensitive) ? own.toLower().toStdString()
-                                                                       : std::string("wenquanyi micro hei");
+                                                                        : std::string("wenquanyi micro hei");
 }
 
 // Names the file a copy of a test started under C.UTF-8 writes its faces to.
@@ -173,7 +173,8 @@ TEST(UiFont, EveryTextHasTheFaceItHasUnderCUtf8)
     ASSERT_TRUE(dir.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : environment.keys()) {
-        if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANGUAGE") || name == QLatin1String("FC_LANG"))
+        if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANGUAGE") ||
+            name == QLatin1String("FC_LANG"))
             environment.remove(name);
     }
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
@@ -183,8 +184,8 @@ TEST(UiFont, EveryTextHasTheFaceItHasUnderCUtf8)
     copy.setProcessEnvironment(environment);
     copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     copy.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
-                                                           QLatin1String(test->name()))});
+               {QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
     ASSERT_TRUE(copy.waitForFinished(-1)) << copy.errorString().toStdString();
     ASSERT_EQ(copy.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(copy.exitCode(), 0);
