@@ -49,8 +49,8 @@ import sys
 root = sys.argv[1] if len(sys.argv) > 1 else '.'
 app = os.path.join(root, 'app')
 
-# Libraries from outside app/ that an area may link: the folder its users
-# include from, and the headers there that are the library's (all of the
+# Libraries from outside app/, or built apart from the rest of their area,
+# that an area may link: the folder its users include from, and the headers there that are the library's (all of the
 # folder's headers when None).
 OUTSIDE = {
     'ViewPane': ('include', ['ViewPane.h']),
@@ -58,6 +58,7 @@ OUTSIDE = {
     'wdwidgets': ('libs/widgets', None),
     'wdini': ('libs/ini', None),
     'wdcalendar': ('app/core/util', ['CalendarTime.h']),
+    'wduifont': ('app/shell', ['UiFont.h']),
     'PlayDeckApi': ('platform/playdeck/include', None),
 }
 

@@ -30,6 +30,7 @@ TREE = {
     'libs/ini/Settings.h': '',
     'platform/playdeck/include/playdeck/PlayApi.h': '',
     'app/core/util/CalendarTime.h': '',
+    'app/shell/UiFont.h': '',
 }
 TREE.update(area('core', 'wdcore', ['wdini', 'wdcalendar'], {
     'store/Store.h': '',
