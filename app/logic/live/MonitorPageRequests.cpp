@@ -176,7 +176,7 @@ void CMonitorHandle::OpenAlarmVideo(long devId, int channel, int stayTime, int w
             pane->devId = devId;
             pane->channel = channel;
             pane->streamType = 1;
-            pane->streamOpen = 1;
+            pane->streamOpen = CPlayWndInfo::STREAM_PLAYING;
             pane->state = CPlayWndInfo::STATE_LIVE;
             pane->openKind = CPlayWndInfo::OPEN_BY_ALARM;
             pane->stayTime = stayTime;

@@ -53,7 +53,7 @@ protected:
         CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
         auto lock = info->Lock();
         info->state = CPlayWndInfo::STATE_LIVE;
-        info->streamOpen = 1;
+        info->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         info->devId = devId;
         info->channel = channel;
         info->streamType = 1;
