@@ -329,11 +329,11 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
 
 void CPlayBackDlg::OpenLocalFile(int pane)
 {
-    void *drawing = nullptr;
+    WindowToken drawing;
     uintptr_t windowHandle = 0;
     if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane)) {
         auto lock = wnd->Lock();
-        drawing = wnd->window;
+        drawing = WindowToken::FromHandle(wnd->window);
         windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
     }
     m_fileOpener->ChooseFile(this, pane, drawing, windowHandle);

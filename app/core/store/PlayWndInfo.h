@@ -49,7 +49,7 @@ public:
     };
     PairLock LockWithPartner() const;
 
-    // window: the pane's drawing label's token (WindowTokens).
+    // window: the pane's drawing label's token (WindowToken::Handle).
     void SetHWnd(void *window, void *drawingHandle);
     // Back to idle: clears the stream fields, keeps the pane's identity
     // (wndNo, window, videoHandle), playByTime and svacParam, frees the
