@@ -265,33 +265,111 @@ if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
 
+# wd_fonts_conf(<var> <name> <font file>...): a fontconfig file,
+# ${CMAKE_BINARY_DIR}/fonts/<name>.conf (its path in <var>), that lists these
+# fonts by file, with no user folder and no rules. A test run with
+# FONTCONFIG_FILE set to it meets only these, whatever else the machine has;
+# fontconfig takes folders, so the files are linked into one.
+function(wd_fonts_conf var name)
+  set(dir ${CMAKE_BINARY_DIR}/fonts/${name})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(font IN LISTS ARGN)
+    get_filename_component(file ${font} NAME)
+    file(CREATE_LINK ${font} ${dir}/${file} SYMBOLIC)
+  endforeach()
+  set(conf ${CMAKE_BINARY_DIR}/fonts/${name}.conf)
+  file(WRITE ${conf} "<?xml version=\"1.0\"?>
+<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
+<fontconfig>
+  <dir>${dir}</dir>
+  <cachedir>${CMAKE_BINARY_DIR}/fonts/cache</cachedir>
+</fontconfig>
+")
+  set(${var} ${conf} PARENT_SCOPE)
+endfunction()
+
 # The program's own fonts, those scripts/setup installs for it (the faces of
-# fonts-dejavu-core and WenQuanYi Micro Hei of fonts-wqy-microhei), listed by
-# file in a fontconfig file of their own with no user folder. A test run with
-# FONTCONFIG_FILE=${WD_OWN_FONTS_CONF} meets only these, whatever else the
-# machine has; fontconfig takes folders, so the files are linked into one.
+# fonts-dejavu-core and WenQuanYi Micro Hei of fonts-wqy-microhei).
 set(WD_OWN_FONT_FILES
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf
   /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
-set(WD_OWN_FONTS_CONF ${CMAKE_BINARY_DIR}/fonts/own-fonts.conf)
-file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/fonts/own)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts/own)
-foreach(font IN LISTS WD_OWN_FONT_FILES)
-  get_filename_component(name ${font} NAME)
-  file(CREATE_LINK ${font} ${CMAKE_BINARY_DIR}/fonts/own/${name} SYMBOLIC)
-endforeach()
-file(WRITE ${WD_OWN_FONTS_CONF} "<?xml version=\"1.0\"?>
-<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
-<fontconfig>
-  <dir>${CMAKE_BINARY_DIR}/fonts/own</dir>
-  <cachedir>${CMAKE_BINARY_DIR}/fonts/cache</cachedir>
-</fontconfig>
-")
+wd_fonts_conf(WD_OWN_FONTS_CONF own-fonts ${WD_OWN_FONT_FILES})
+
+# The desktop languages a test runs under once more (LOCALE of wd_test_again
+# and of wd_add_screenshot): WD_LOCALE_<name> holds the variables it sets; the
+# others of WD_LOCALE_VARIABLES are unset, whatever the caller's environment
+# has. No locale needs to be generated: fontconfig and Qt read the names.
+set(WD_LOCALE_VARIABLES LANG LANGUAGE LC_ALL LC_CTYPE LC_MESSAGES LC_NUMERIC LC_TIME LC_COLLATE FC_LANG)
+set(WD_LOCALE_C LANG=C.UTF-8)
+set(WD_LOCALE_en_US LANG=en_US.UTF-8)
+set(WD_LOCALE_zh_CN LANG=zh_CN.UTF-8)
+set(WD_LOCALE_zh_TW LANG=zh_TW.UTF-8)
+set(WD_LOCALE_zh_CN_LC_ALL LANG=en_US.UTF-8 LC_ALL=zh_CN.UTF-8)
+set(WD_LOCALE_zh_CN_LANGUAGE LANG=en_US.UTF-8 LANGUAGE=zh_CN:zh)
+
+# wd_test_environment(<test> [LOCALE <name>] [ENVIRONMENT <var=value>...]):
+# the environment of a test made with add_test: the variables given, the
+# desktop language WD_LOCALE_<name>, and ThreadSanitizer's options in such a
+# build. A test under a locale is labelled env too (wd_test_again and
+# wd_add_screenshot add the label).
+function(wd_test_environment test)
+  cmake_parse_arguments(A "" "LOCALE" "ENVIRONMENT" ${ARGN})
+  set(changes)
+  if(A_LOCALE)
+    if(NOT DEFINED WD_LOCALE_${A_LOCALE})
+      message(FATAL_ERROR "wd_test_environment: no locale ${A_LOCALE} (WD_LOCALE_${A_LOCALE})")
+    endif()
+    foreach(var IN LISTS WD_LOCALE_VARIABLES)
+      list(APPEND changes "${var}=unset:")
+    endforeach()
+    list(APPEND A_ENVIRONMENT ${WD_LOCALE_${A_LOCALE}})
+  endif()
+  foreach(setting IN LISTS A_ENVIRONMENT)
+    string(FIND "${setting}" "=" at)
+    string(SUBSTRING "${setting}" 0 ${at} var)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${setting}" ${at} -1 value)
+    list(APPEND changes "${var}=set:${value}")
+  endforeach()
+  if(WD_SANITIZE MATCHES "thread")
+    list(APPEND changes "TSAN_OPTIONS=set:${WD_TSAN_RUN_OPTIONS}")
+  endif()
+  if(changes)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "${changes}")
+  endif()
+endfunction()
+
+# wd_test_again(<entry> PROGRAM <test program> FILTER <gtest filter> LABEL <area>
+#               [LOCALE <name>] [ENVIRONMENT <var=value>...] [TIMEOUT <s>])
+# Runs the tests FILTER names of a GoogleTest program once more, as the ctest
+# entry <entry>, on Qt's offscreen platform under the environment given
+# (wd_test_environment); labelled <area>, and env too under a LOCALE. Passed
+# only when a test ran and none failed or was skipped (a filter naming no
+# test passes too), and failed on a sanitizer report.
+function(wd_test_again entry)
+  cmake_parse_arguments(A "" "PROGRAM;FILTER;LABEL;LOCALE;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  wd_timeout(timeout ${A_TIMEOUT})
+  set(labels ${A_LABEL})
+  set(locale)
+  if(A_LOCALE)
+    list(APPEND labels env)
+    set(locale LOCALE ${A_LOCALE})
+  endif()
+  add_test(NAME ${entry} COMMAND ${A_PROGRAM} --gtest_filter=${A_FILTER})
+  set_tests_properties(${entry} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9][0-9]* tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|\\[  SKIPPED \\]|${WD_SANITIZER_REPORT}")
+  wd_test_environment(${entry} ${locale} ENVIRONMENT QT_QPA_PLATFORM=offscreen ${A_ENVIRONMENT})
+endfunction()
 
 # wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [LABEL <area>]
-#                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS] [ENV])
+#                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS] [LOCALES <name>...] [ENV])
 # A make target that runs a picture tool on Qt's offscreen platform with a
 # screen of 1920x1080 logical pixels, at 100 % writing into <dir> and at
 # 150 % (a 2880x1620 screen) into <dir>/150,
@@ -301,7 +379,9 @@ file(WRITE ${WD_OWN_FONTS_CONF} "<?xml version=\"1.0\"?>
 # control that does not stand out from what is drawn behind it. OWN_FONTS adds
 # the 100 % run again with only the program's own fonts (WD_OWN_FONTS_CONF), as
 # <name>_own_fonts writing into <dir>/own-fonts: which font draws a text does
-# not depend on the scale. ENV labels the two runs "env" as well (as
+# not depend on the scale. LOCALES adds the 100 % run again under each of these
+# desktop languages (WD_LOCALE_<name>), as <name>_<locale> labelled env too,
+# writing into <dir>/<locale>. ENV labels the two first runs "env" as well (as
 # wd_add_test's ENV_TESTS does).
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
 # cannot see, as the widget tests say for themselves.
@@ -312,7 +392,7 @@ set(WD_SHOT_PLATFORM "offscreen:configfile=OffscreenScreen.json")
 set(WD_SHOT_PLATFORM_150 "offscreen:configfile=OffscreenScreen150.json")
 set(WD_SHOT_ENV ${CMAKE_COMMAND} -E chdir ${WD_CMAKE_DIR} ${CMAKE_COMMAND} -E env)
 function(wd_add_screenshot target)
-  cmake_parse_arguments(arg "OWN_FONTS;ENV" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "OWN_FONTS;ENV" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS;LOCALES" ${ARGN})
   if(NOT arg_LABEL)
     set(arg_LABEL ui)
   endif()
@@ -344,5 +424,12 @@ function(wd_add_screenshot target)
         TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
       wd_fail_on_sanitizer_report(${arg_TEST}_own_fonts)
     endif()
+    foreach(locale IN LISTS arg_LOCALES)
+      add_test(NAME ${arg_TEST}_${locale} COMMAND ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
+        QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/${locale})
+      set_tests_properties(${arg_TEST}_${locale} PROPERTIES LABELS "${arg_LABEL};env" TIMEOUT ${arg_TIMEOUT})
+      wd_test_environment(${arg_TEST}_${locale} LOCALE ${locale})
+      wd_fail_on_sanitizer_report(${arg_TEST}_${locale})
+    endforeach()
   endif()
 endfunction()

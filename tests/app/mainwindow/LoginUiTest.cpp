@@ -11,6 +11,7 @@
 #include "TVWallFile.h"
 #include "TreeState.h"
 #include "UserPassword.h"
+#include "UsersLoggingRules.h"
 #include "XMLDeviceInfo.h"
 #include "XMLUserList.h"
 
@@ -43,10 +44,11 @@ QByteArray ReadFile(const QString &path)
 }
 
 // Starts the set-up program on the test's tree, its passwords given through
-// the environment and nothing on its standard input.
-void StartAdminSetup(QProcess &process, const QStringList &args, const QString &devicePassword)
+// the environment (env, the test's own when not given) and nothing on its
+// standard input.
+void StartAdminSetup(QProcess &process, const QStringList &args, const QString &devicePassword,
+                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WD_ADMIN_PASSWORD"), QStringLiteral("N3w-admin"));
     env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), devicePassword);
     process.setProcessEnvironment(env);
@@ -201,9 +203,10 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     ASSERT_TRUE(InstallAdmin());
     const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/userinfo.xml"), "<Userinfo UserName="));
-    const auto run = [](const QStringList &args, int &exitCode, QString &out, QString &err) {
+    const auto run = [](const QStringList &args, int &exitCode, QString &out, QString &err,
+                        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
         QProcess process;
-        StartAdminSetup(process, args, QStringLiteral("123456"));
+        StartAdminSetup(process, args, QStringLiteral("123456"), env);
         ASSERT_TRUE(process.waitForFinished(120000));
         exitCode = process.exitCode();
         out = QString::fromUtf8(process.readAllStandardOutput());
@@ -232,14 +235,20 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
               USER_PASSWORD_OK);
     CDataCenter::UnInstance();
 
-    // A failed run leaves the damaged file for the program's login to set aside.
+    // A failed run leaves the damaged file for the program's login to set
+    // aside, and tells it once whatever logging rules its user set.
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
-    run(addDevice, exitCode, out, err);
-    EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1)
-        << "told once: " << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
-    EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
+    const wdtest::UsersLoggingRules rules;
+    ASSERT_TRUE(rules.Made());
+    for (const auto &rule : rules.Rows()) {
+        SCOPED_TRACE(rule.what);
+        run(addDevice, exitCode, out, err, rule.env);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1)
+            << "told once: " << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
+        EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
+    }
 }
 
 // The login dialog names the files its loading found damaged, and tells why
