@@ -96,14 +96,19 @@ function(wd_test_options target)
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:$<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>> -fPIC)
 endfunction()
 
-# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN])
+# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN]
+#             [ENV_TESTS <pattern> ...])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
 # SLOW marks a program with tests that play seconds of video or wait out real
 # timers: ctest starts those first, so a fresh build's run does not end on them.
 # QT_MAIN runs the tests inside a QApplication (widgets, event loops); UI_MAIN
 # also gives each test the user-interface harness (tests/support/UiHarness.h).
+# ENV_TESTS labels "env" as well the tests whose whole names (Suite.Name, or
+# Prefix/Suite.Name/Param) match one of the patterns (regular expressions):
+# those the account, the language, the time zone or the fonts change, which
+# scripts/test-env runs again as an operator's machine meets them.
 function(wd_add_test name)
-  cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV_TESTS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -152,7 +157,39 @@ function(wd_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} COST ${cost}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_env})
+  if(A_ENV_TESTS)
+    wd_label_env_tests(${name} ${A_LABEL} ${A_ENV_TESTS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
+endfunction()
+
+# wd_label_env_tests(<program> <area> <pattern> ...): the program's tests
+# matching a pattern get the label "env" beside their area's. Their names are
+# known only once ctest has listed them, so this is a script ctest runs after
+# that listing (it sees them as <program>_TESTS). A pattern that matches no
+# test becomes a failing entry of its own: a renamed test is not silently
+# left out of the run that needs it.
+function(wd_label_env_tests program area)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_env.cmake)
+  set(patterns "")
+  foreach(pattern IN LISTS ARGN)
+    string(APPEND patterns " [==[${pattern}]==]")
+  endforeach()
+  file(WRITE ${script} "foreach(pattern${patterns})
+  set(matched FALSE)
+  foreach(test IN LISTS ${program}_TESTS)
+    if(test MATCHES \"^(\${pattern})$\")
+      set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${area};env\")
+      set(matched TRUE)
+    endif()
+  endforeach()
+  if(NOT matched AND DEFINED ${program}_TESTS)
+    add_test(\"${program}: no test matches the env pattern \${pattern}\" \"${CMAKE_COMMAND}\" -E false)
+    set_tests_properties(\"${program}: no test matches the env pattern \${pattern}\" PROPERTIES LABELS \"${area};env\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # wd_add_bench(<name> [QT_MAIN] SOURCES ... [LIBS ...]): a Google Benchmark
@@ -332,7 +369,7 @@ function(wd_test_again entry)
 endfunction()
 
 # wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [LABEL <area>]
-#                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS] [LOCALES <name>...])
+#                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS] [LOCALES <name>...] [ENV])
 # A make target that runs a picture tool on Qt's offscreen platform with a
 # screen of 1920x1080 logical pixels, at 100 % writing into <dir> and at
 # 150 % (a 2880x1620 screen) into <dir>/150,
@@ -344,42 +381,51 @@ endfunction()
 # <name>_own_fonts writing into <dir>/own-fonts: which font draws a text does
 # not depend on the scale. LOCALES adds the 100 % run again under each of these
 # desktop languages (WD_LOCALE_<name>), as <name>_<locale> labelled env too,
-# writing into <dir>/<locale>.
+# writing into <dir>/<locale>. ENV labels the two first runs "env" as well (as
+# wd_add_test's ENV_TESTS does).
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
 # cannot see, as the widget tests say for themselves.
-set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
-set(WD_SHOT_PLATFORM_150 "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen150.json")
+# The tools run in this folder and name their screen's file relative to it:
+# Qt reads the platform's arguments as Latin-1, so a path with other
+# characters (a clone below a Chinese folder name) would name no file.
+set(WD_SHOT_PLATFORM "offscreen:configfile=OffscreenScreen.json")
+set(WD_SHOT_PLATFORM_150 "offscreen:configfile=OffscreenScreen150.json")
+set(WD_SHOT_ENV ${CMAKE_COMMAND} -E chdir ${WD_CMAKE_DIR} ${CMAKE_COMMAND} -E env)
 function(wd_add_screenshot target)
-  cmake_parse_arguments(arg "OWN_FONTS" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS;LOCALES" ${ARGN})
+  cmake_parse_arguments(arg "OWN_FONTS;ENV" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS;LOCALES" ${ARGN})
   if(NOT arg_LABEL)
     set(arg_LABEL ui)
+  endif()
+  set(labels ${arg_LABEL})
+  if(arg_ENV)
+    list(APPEND labels env)
   endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
   wd_timeout(arg_TIMEOUT ${arg_TIMEOUT})
-  set(at100 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
+  set(at100 ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
       $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
-  set(at150 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
+  set(at150 ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
       $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/150)
   add_custom_target(${target} COMMAND ${at100} COMMAND ${at150} DEPENDS ${arg_TOOL} ${arg_DEPENDS}
     COMMENT "${arg_COMMENT}" VERBATIM)
   if(arg_TEST)
     add_test(NAME ${arg_TEST} COMMAND ${at100})
     add_test(NAME ${arg_TEST}_150 COMMAND ${at150})
-    set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+    set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS "${labels}" TIMEOUT ${arg_TIMEOUT}
       ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
     wd_fail_on_sanitizer_report(${arg_TEST} ${arg_TEST}_150)
     if(arg_OWN_FONTS)
       set(own FONTCONFIG_FILE=${WD_OWN_FONTS_CONF})
-      add_test(NAME ${arg_TEST}_own_fonts COMMAND ${CMAKE_COMMAND} -E env ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
+      add_test(NAME ${arg_TEST}_own_fonts COMMAND ${WD_SHOT_ENV} ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
         QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/own-fonts)
       set_tests_properties(${arg_TEST}_own_fonts PROPERTIES LABELS ${arg_LABEL}
         TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
       wd_fail_on_sanitizer_report(${arg_TEST}_own_fonts)
     endif()
     foreach(locale IN LISTS arg_LOCALES)
-      add_test(NAME ${arg_TEST}_${locale} COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
+      add_test(NAME ${arg_TEST}_${locale} COMMAND ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
         QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/${locale})
       set_tests_properties(${arg_TEST}_${locale} PROPERTIES LABELS "${arg_LABEL};env" TIMEOUT ${arg_TIMEOUT})
       wd_test_environment(${arg_TEST}_${locale} LOCALE ${locale})

@@ -29,7 +29,9 @@
 #include <map>
 #include <optional>
 #include <QSemaphore>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace apptest;
 
@@ -501,7 +503,8 @@ void RemoveKeyFiles()
 // folder or key is made, no damaged file is moved aside, no file changes and
 // no folder's mode either (folders open to others, or closed to writing, stay
 // so), whatever made it fail, a full disk included. The program then finds
-// the tree as it was.
+// the tree as it was. An account that may not write in the closed folders
+// is told first that the tree cannot be locked.
 TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
 {
     ASSERT_TRUE(InstallAdmin());
@@ -582,6 +585,7 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
     for (const mode_t mode : {0755, 0555}) {
         for (const auto &c : cases) {
             bool fitted = false;
+            bool lockRefused = false;
             for (int room = 0; room <= (c.smallDisk.isEmpty() ? 0 : kMostPagesOfRoom) && !fitted; ++room) {
                 SCOPED_TRACE(c.what);
                 SCOPED_TRACE("folders of mode " + QString::number(mode, 8).toStdString());
@@ -597,6 +601,11 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
                         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
                     }
                 }
+                // An account without root rights may not write in a User
+                // folder of mode 555: the set-up program cannot lock the
+                // tree, and says that first.
+                lockRefused = QFileInfo(users).isDir()
+                    && ::faccessat(AT_FDCWD, QFile::encodeName(users).constData(), W_OK, AT_EACCESS) != 0;
                 // The small disk in a mount namespace of this thread's own, which
                 // the set-up program it starts shares.
                 std::optional<wdtest::SpoiltPlace> disk;
@@ -627,10 +636,13 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
                 if (fitted)
                     break;
                 EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-                EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
+                const char *told = lockRefused ? "cannot be locked" : c.told;
+                EXPECT_TRUE(err.contains(QLatin1String(told))) << err.toStdString();
                 EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+                if (lockRefused)
+                    break;
             }
-            if (!c.smallDisk.isEmpty() && notMade.empty()) {
+            if (!c.smallDisk.isEmpty() && notMade.empty() && !lockRefused) {
                 EXPECT_TRUE(fitted) << c.what << ": the run never fitted the small disk";
             }
         }
