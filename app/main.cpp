@@ -4,10 +4,12 @@
 #include "InitLanguage.h"
 #include "MyApplication.h"
 #include "TreeLock.h"
+#include "UiFont.h"
 #include "WidgetMap.h"
 
 int main(int argc, char **argv)
 {
+    UiFont::MatchFontsInEnglish();
     SendDiagnosticsToLog();
     CInitLanguage *language = CInitLanguage::Instance();
     language->Init(CAppPaths::AppDir());

@@ -110,14 +110,19 @@ function(wd_test_code target)
     CALL target_precompile_headers [[${target}]] REUSE_FROM wdtestpch_qt)")
 endfunction()
 
-# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN])
+# wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN]
+#             [ENV_TESTS <pattern> ...])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
 # SLOW marks a program with tests that play seconds of video or wait out real
 # timers: ctest starts those first, so a fresh build's run does not end on them.
 # QT_MAIN runs the tests inside a QApplication (widgets, event loops); UI_MAIN
 # also gives each test the user-interface harness (tests/support/UiHarness.h).
+# ENV_TESTS labels "env" as well the tests whose whole names (Suite.Name, or
+# Prefix/Suite.Name/Param) match one of the patterns (regular expressions):
+# those the account, the language, the time zone or the fonts change, which
+# scripts/test-env runs again as an operator's machine meets them.
 function(wd_add_test name)
-  cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV_TESTS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -166,7 +171,39 @@ function(wd_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} COST ${cost}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_env})
+  if(A_ENV_TESTS)
+    wd_label_env_tests(${name} ${A_LABEL} ${A_ENV_TESTS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
+endfunction()
+
+# wd_label_env_tests(<program> <area> <pattern> ...): the program's tests
+# matching a pattern get the label "env" beside their area's. Their names are
+# known only once ctest has listed them, so this is a script ctest runs after
+# that listing (it sees them as <program>_TESTS). A pattern that matches no
+# test becomes a failing entry of its own: a renamed test is not silently
+# left out of the run that needs it.
+function(wd_label_env_tests program area)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_env.cmake)
+  set(patterns "")
+  foreach(pattern IN LISTS ARGN)
+    string(APPEND patterns " [==[${pattern}]==]")
+  endforeach()
+  file(WRITE ${script} "foreach(pattern${patterns})
+  set(matched FALSE)
+  foreach(test IN LISTS ${program}_TESTS)
+    if(test MATCHES \"^(\${pattern})$\")
+      set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${area};env\")
+      set(matched TRUE)
+    endif()
+  endforeach()
+  if(NOT matched AND DEFINED ${program}_TESTS)
+    add_test(\"${program}: no test matches the env pattern \${pattern}\" \"${CMAKE_COMMAND}\" -E false)
+    set_tests_properties(\"${program}: no test matches the env pattern \${pattern}\" PROPERTIES LABELS \"${area};env\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # wd_add_bench(<name> [QT_MAIN] SOURCES ... [LIBS ...]): a Google Benchmark
@@ -242,33 +279,111 @@ if(WD_FUZZ AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
 
+# wd_fonts_conf(<var> <name> <font file>...): a fontconfig file,
+# ${CMAKE_BINARY_DIR}/fonts/<name>.conf (its path in <var>), that lists these
+# fonts by file, with no user folder and no rules. A test run with
+# FONTCONFIG_FILE set to it meets only these, whatever else the machine has;
+# fontconfig takes folders, so the files are linked into one.
+function(wd_fonts_conf var name)
+  set(dir ${CMAKE_BINARY_DIR}/fonts/${name})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(font IN LISTS ARGN)
+    get_filename_component(file ${font} NAME)
+    file(CREATE_LINK ${font} ${dir}/${file} SYMBOLIC)
+  endforeach()
+  set(conf ${CMAKE_BINARY_DIR}/fonts/${name}.conf)
+  file(WRITE ${conf} "<?xml version=\"1.0\"?>
+<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
+<fontconfig>
+  <dir>${dir}</dir>
+  <cachedir>${CMAKE_BINARY_DIR}/fonts/cache</cachedir>
+</fontconfig>
+")
+  set(${var} ${conf} PARENT_SCOPE)
+endfunction()
+
 # The program's own fonts, those scripts/setup installs for it (the faces of
-# fonts-dejavu-core and WenQuanYi Micro Hei of fonts-wqy-microhei), listed by
-# file in a fontconfig file of their own with no user folder. A test run with
-# FONTCONFIG_FILE=${WD_OWN_FONTS_CONF} meets only these, whatever else the
-# machine has; fontconfig takes folders, so the files are linked into one.
+# fonts-dejavu-core and WenQuanYi Micro Hei of fonts-wqy-microhei).
 set(WD_OWN_FONT_FILES
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf
   /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
-set(WD_OWN_FONTS_CONF ${CMAKE_BINARY_DIR}/fonts/own-fonts.conf)
-file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/fonts/own)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts/own)
-foreach(font IN LISTS WD_OWN_FONT_FILES)
-  get_filename_component(name ${font} NAME)
-  file(CREATE_LINK ${font} ${CMAKE_BINARY_DIR}/fonts/own/${name} SYMBOLIC)
-endforeach()
-file(WRITE ${WD_OWN_FONTS_CONF} "<?xml version=\"1.0\"?>
-<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
-<fontconfig>
-  <dir>${CMAKE_BINARY_DIR}/fonts/own</dir>
-  <cachedir>${CMAKE_BINARY_DIR}/fonts/cache</cachedir>
-</fontconfig>
-")
+wd_fonts_conf(WD_OWN_FONTS_CONF own-fonts ${WD_OWN_FONT_FILES})
+
+# The desktop languages a test runs under once more (LOCALE of wd_test_again
+# and of wd_add_screenshot): WD_LOCALE_<name> holds the variables it sets; the
+# others of WD_LOCALE_VARIABLES are unset, whatever the caller's environment
+# has. No locale needs to be generated: fontconfig and Qt read the names.
+set(WD_LOCALE_VARIABLES LANG LANGUAGE LC_ALL LC_CTYPE LC_MESSAGES LC_NUMERIC LC_TIME LC_COLLATE FC_LANG)
+set(WD_LOCALE_C LANG=C.UTF-8)
+set(WD_LOCALE_en_US LANG=en_US.UTF-8)
+set(WD_LOCALE_zh_CN LANG=zh_CN.UTF-8)
+set(WD_LOCALE_zh_TW LANG=zh_TW.UTF-8)
+set(WD_LOCALE_zh_CN_LC_ALL LANG=en_US.UTF-8 LC_ALL=zh_CN.UTF-8)
+set(WD_LOCALE_zh_CN_LANGUAGE LANG=en_US.UTF-8 LANGUAGE=zh_CN:zh)
+
+# wd_test_environment(<test> [LOCALE <name>] [ENVIRONMENT <var=value>...]):
+# the environment of a test made with add_test: the variables given, the
+# desktop language WD_LOCALE_<name>, and ThreadSanitizer's options in such a
+# build. A test under a locale is labelled env too (wd_test_again and
+# wd_add_screenshot add the label).
+function(wd_test_environment test)
+  cmake_parse_arguments(A "" "LOCALE" "ENVIRONMENT" ${ARGN})
+  set(changes)
+  if(A_LOCALE)
+    if(NOT DEFINED WD_LOCALE_${A_LOCALE})
+      message(FATAL_ERROR "wd_test_environment: no locale ${A_LOCALE} (WD_LOCALE_${A_LOCALE})")
+    endif()
+    foreach(var IN LISTS WD_LOCALE_VARIABLES)
+      list(APPEND changes "${var}=unset:")
+    endforeach()
+    list(APPEND A_ENVIRONMENT ${WD_LOCALE_${A_LOCALE}})
+  endif()
+  foreach(setting IN LISTS A_ENVIRONMENT)
+    string(FIND "${setting}" "=" at)
+    string(SUBSTRING "${setting}" 0 ${at} var)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${setting}" ${at} -1 value)
+    list(APPEND changes "${var}=set:${value}")
+  endforeach()
+  if(WD_SANITIZE MATCHES "thread")
+    list(APPEND changes "TSAN_OPTIONS=set:${WD_TSAN_RUN_OPTIONS}")
+  endif()
+  if(changes)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "${changes}")
+  endif()
+endfunction()
+
+# wd_test_again(<entry> PROGRAM <test program> FILTER <gtest filter> LABEL <area>
+#               [LOCALE <name>] [ENVIRONMENT <var=value>...] [TIMEOUT <s>])
+# Runs the tests FILTER names of a GoogleTest program once more, as the ctest
+# entry <entry>, on Qt's offscreen platform under the environment given
+# (wd_test_environment); labelled <area>, and env too under a LOCALE. Passed
+# only when a test ran and none failed or was skipped (a filter naming no
+# test passes too), and failed on a sanitizer report.
+function(wd_test_again entry)
+  cmake_parse_arguments(A "" "PROGRAM;FILTER;LABEL;LOCALE;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  wd_timeout(timeout ${A_TIMEOUT})
+  set(labels ${A_LABEL})
+  set(locale)
+  if(A_LOCALE)
+    list(APPEND labels env)
+    set(locale LOCALE ${A_LOCALE})
+  endif()
+  add_test(NAME ${entry} COMMAND ${A_PROGRAM} --gtest_filter=${A_FILTER})
+  set_tests_properties(${entry} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9][0-9]* tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|\\[  SKIPPED \\]|${WD_SANITIZER_REPORT}")
+  wd_test_environment(${entry} ${locale} ENVIRONMENT QT_QPA_PLATFORM=offscreen ${A_ENVIRONMENT})
+endfunction()
 
 # wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [LABEL <area>]
-#                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS])
+#                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS] [LOCALES <name>...] [ENV])
 # A make target that runs a picture tool (test code: wd_test_code) on Qt's
 # offscreen platform with a screen of 1920x1080 logical pixels, at 100 %
 # writing into <dir> and at 150 % (a 2880x1620 screen) into <dir>/150,
@@ -278,40 +393,58 @@ file(WRITE ${WD_OWN_FONTS_CONF} "<?xml version=\"1.0\"?>
 # control that does not stand out from what is drawn behind it. OWN_FONTS adds
 # the 100 % run again with only the program's own fonts (WD_OWN_FONTS_CONF), as
 # <name>_own_fonts writing into <dir>/own-fonts: which font draws a text does
-# not depend on the scale.
+# not depend on the scale. LOCALES adds the 100 % run again under each of these
+# desktop languages (WD_LOCALE_<name>), as <name>_<locale> labelled env too,
+# writing into <dir>/<locale>. ENV labels the two first runs "env" as well (as
+# wd_add_test's ENV_TESTS does).
 # Qt's raster engine draws through its thread pool behind locks the sanitizer
 # cannot see, as the widget tests say for themselves.
-set(WD_SHOT_PLATFORM "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen.json")
-set(WD_SHOT_PLATFORM_150 "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/OffscreenScreen150.json")
+# The tools run in this folder and name their screen's file relative to it:
+# Qt reads the platform's arguments as Latin-1, so a path with other
+# characters (a clone below a Chinese folder name) would name no file.
+set(WD_SHOT_PLATFORM "offscreen:configfile=OffscreenScreen.json")
+set(WD_SHOT_PLATFORM_150 "offscreen:configfile=OffscreenScreen150.json")
+set(WD_SHOT_ENV ${CMAKE_COMMAND} -E chdir ${WD_CMAKE_DIR} ${CMAKE_COMMAND} -E env)
 function(wd_add_screenshot target)
-  cmake_parse_arguments(arg "OWN_FONTS" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "OWN_FONTS;ENV" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS;LOCALES" ${ARGN})
   wd_test_code(${arg_TOOL})
   if(NOT arg_LABEL)
     set(arg_LABEL ui)
+  endif()
+  set(labels ${arg_LABEL})
+  if(arg_ENV)
+    list(APPEND labels env)
   endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
   wd_timeout(arg_TIMEOUT ${arg_TIMEOUT})
-  set(at100 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
+  set(at100 ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM} QT_SCALE_FACTOR=1
       $<TARGET_FILE:${arg_TOOL}> ${arg_OUT})
-  set(at150 ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
+  set(at150 ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM_150} QT_SCALE_FACTOR=1.5
       $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/150)
   add_custom_target(${target} COMMAND ${at100} COMMAND ${at150} DEPENDS ${arg_TOOL} ${arg_DEPENDS}
     COMMENT "${arg_COMMENT}" VERBATIM)
   if(arg_TEST)
     add_test(NAME ${arg_TEST} COMMAND ${at100})
     add_test(NAME ${arg_TEST}_150 COMMAND ${at150})
-    set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT}
+    set_tests_properties(${arg_TEST} ${arg_TEST}_150 PROPERTIES LABELS "${labels}" TIMEOUT ${arg_TIMEOUT}
       ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
     wd_fail_on_sanitizer_report(${arg_TEST} ${arg_TEST}_150)
     if(arg_OWN_FONTS)
       set(own FONTCONFIG_FILE=${WD_OWN_FONTS_CONF})
-      add_test(NAME ${arg_TEST}_own_fonts COMMAND ${CMAKE_COMMAND} -E env ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
+      add_test(NAME ${arg_TEST}_own_fonts COMMAND ${WD_SHOT_ENV} ${own} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
         QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/own-fonts)
       set_tests_properties(${arg_TEST}_own_fonts PROPERTIES LABELS ${arg_LABEL}
         TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "TSAN_OPTIONS=${WD_TSAN_RUN_OPTIONS}")
       wd_fail_on_sanitizer_report(${arg_TEST}_own_fonts)
     endif()
+    foreach(locale IN LISTS arg_LOCALES)
+      add_test(NAME ${arg_TEST}_${locale} COMMAND ${WD_SHOT_ENV} QT_QPA_PLATFORM=${WD_SHOT_PLATFORM}
+        QT_SCALE_FACTOR=1 $<TARGET_FILE:${arg_TOOL}> ${arg_OUT}/${locale})
+      set_tests_properties(${arg_TEST}_${locale} PROPERTIES LABELS "${arg_LABEL};env" TIMEOUT ${arg_TIMEOUT})
+      wd_test_environment(${arg_TEST}_${locale} LOCALE ${locale})
+      wd_fail_on_sanitizer_report(${arg_TEST}_${locale})
+    endforeach()
   endif()
 endfunction()

@@ -57,15 +57,6 @@ typedef int32_t RQ_IO_TYPE;
 #define KQ_ALARM_VIDEO_BLIND 2
 #define KQ_ALARM_VIDEO_LOSS 3
 
-/* Device types of _Out_DevInfo.deviceType and Qon_DevSearchInfo.deviceType. */
-#define KQ_DEVICE_DVR 1
-#define KQ_DEVICE_IPC 2
-#define KQ_DEVICE_QJ 3
-#define KQ_DEVICE_NVR 4
-#define KQ_DEVICE_HVR 5
-#define KQ_DEVICE_IVR 7
-#define KQ_DEVICE_MVR 8
-
 /* Device facts returned by KQRv_LoginDevice. The caller fills it with what it
  * already knows; the login overwrites only what it learns. */
 typedef struct _Out_DevInfo {

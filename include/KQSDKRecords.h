@@ -109,6 +109,16 @@ typedef struct RQ_NET_CONFIGURE {
     uint8_t dhcp[4];          /* 108 */
 } RQ_NET_CONFIGURE;
 
+/* Device types of Qon_DevSearchInfo.deviceType and of _Out_DevInfo.deviceType
+ * (KQSDK.h); the application's device record keeps them as they are. */
+#define KQ_DEVICE_DVR 1
+#define KQ_DEVICE_IPC 2
+#define KQ_DEVICE_QJ 3
+#define KQ_DEVICE_NVR 4
+#define KQ_DEVICE_HVR 5
+#define KQ_DEVICE_IVR 7
+#define KQ_DEVICE_MVR 8
+
 /* One device found by LAN search, 420 bytes. */
 typedef struct Qon_DevSearchInfo {
     char name[64];            /* 0 */

@@ -6,6 +6,7 @@
 #include "DataCenter.h"
 #include "DeviceGroupHost.h"
 #include "DeviceInfoPage.h"
+#include "DeviceTypes.h"
 #include "EladticTitle.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -72,13 +73,13 @@ QString AddPageFamilyName(int family)
 QString AddPageDeviceTypeText(int type)
 {
     switch (type) {
-    case 2:
+    case DeviceType::kIpCamera:
         return Tr("Dev.IPC");
-    case 3:
+    case DeviceType::kMarkedIpCamera:
         return Tr("Dev.ZC7300");
-    case 4:
+    case DeviceType::kNvr:
         return Tr("Dev.NVR");
-    case 5:
+    case DeviceType::kHvr:
         return Tr("Dev.HVR");
     default:
         return Tr("Dev.DVR");

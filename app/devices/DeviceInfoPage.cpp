@@ -5,6 +5,7 @@
 #include "DeviceFieldLimits.h"
 #include "DeviceGroupHost.h"
 #include "DeviceGroupList.h"
+#include "DeviceTypes.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
 #include "InitLanguage.h"
@@ -31,7 +32,6 @@ constexpr int kLoginCloudId = 3;
 constexpr int kLoginCloudIdOther = 4;
 constexpr int kLoginCloudIdLast = 5;
 constexpr int kFamilyOnvif = 1;
-constexpr int kDevTypeIpc = 2;
 
 int SelectedData(const QComboBox *list)
 {
@@ -119,11 +119,11 @@ void DeviceInfoPage::translation()
     m_ui->m_cmbLoginType->addItem(Tr("Dev.P2P_V1"), kLoginCloudId);
     m_ui->m_cmbLoginType->setCurrentIndex(0);
 
-    m_ui->m_cmbDevType->addItem(Tr("Dev.DVR"), 1);
-    m_ui->m_cmbDevType->addItem(Tr("Dev.IPC"), kDevTypeIpc);
-    m_ui->m_cmbDevType->addItem(Tr("Dev.ZC7300"), 3);
-    m_ui->m_cmbDevType->addItem(Tr("Dev.NVR"), 4);
-    m_ui->m_cmbDevType->addItem(Tr("Dev.HVR"), 5);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.DVR"), DeviceType::kDvr);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.IPC"), DeviceType::kIpCamera);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.ZC7300"), DeviceType::kMarkedIpCamera);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.NVR"), DeviceType::kNvr);
+    m_ui->m_cmbDevType->addItem(Tr("Dev.HVR"), DeviceType::kHvr);
     m_ui->m_cmbDevType->setCurrentIndex(0);
 }
 
@@ -170,11 +170,11 @@ void DeviceInfoPage::slot_onCmbDevModel(int index)
         const char *port; // null keeps the port above
     };
     static const FamilyDefaults kDefaults[] = {
-        {kFamilyOnvif, kDevTypeIpc, true, "", nullptr},
+        {kFamilyOnvif, DeviceType::kIpCamera, true, "", nullptr},
         {3, 0, false, "velor", "37777"},
         {4, 0, false, "60813", "8000"},
         {5, 0, false, "", "34567"},
-        {6, kDevTypeIpc, false, "velor", "6666"},
+        {6, DeviceType::kIpCamera, false, "velor", "6666"},
         {7, 0, false, "velor", "554"},
         {9, 0, false, "", "80"},
     };

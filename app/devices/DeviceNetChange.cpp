@@ -2,6 +2,7 @@
 
 #include "ConfigureHandle.h"
 #include "DataCenter.h"
+#include "DeviceTypes.h"
 #include "FixedText.h"
 #include "PluginCodes.h"
 
@@ -15,8 +16,6 @@
 
 namespace {
 
-// Device type of an IP camera in LAN search results.
-constexpr int32_t kSearchedIpCamera = 2;
 // Host numbers the re-addressing tries inside the computer's /24 network.
 constexpr int kFirstFreeHostCandidate = 2;
 constexpr int kHostNumberEnd = 255;
@@ -130,7 +129,7 @@ void CDeviceNetChange::SetIPC()
         job.row = row;
         const bool known = addressItem && NetCopyWhole(job.found.ip, addressItem->text().toUtf8()) &&
             CDataCenter::Instance()->GetSearchDeviceByIP2(job.found) == 0;
-        job.ours = known && job.found.vendor == ToInt(PluginFamily::Own) && job.found.deviceType == kSearchedIpCamera;
+        job.ours = known && job.found.vendor == ToInt(PluginFamily::Own) && job.found.deviceType == DeviceType::kIpCamera;
         if (!job.ours)
             explicit_bzero(job.found.password, sizeof job.found.password);
         jobs.push_back(job);

@@ -121,7 +121,7 @@ void CMainWidget::slot_onActiveWnd(int wndNo)
         bool audio;
         {
             auto lock = pane->Lock();
-            open = pane->streamOpen != 0;
+            open = pane->streamOpen != CPlayWndInfo::STREAM_CLOSED;
             audio = pane->audioOn != 0;
         }
         if (m_pDisplayWidget)
@@ -153,7 +153,7 @@ void CMainWidget::slot_setDecVoice(int wndNo, int volume)
     bool audible;
     {
         auto lock = pane->Lock();
-        audible = pane->streamOpen != 0 && pane->audioOn != 0;
+        audible = pane->streamOpen != CPlayWndInfo::STREAM_CLOSED && pane->audioOn != 0;
     }
     if (audible)
         CMonitorHandle::Instance()->SetVoice(pane, volume);

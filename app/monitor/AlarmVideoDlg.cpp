@@ -44,7 +44,7 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent)
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (int i = 0; i < kAlarmPanes; ++i)
         if (QWidget *hwnd = m_container->GetHWND(i))
-            app->SetPlayAlarmWndHwnd(WindowTokens::Register(hwnd), nullptr, i);
+            app->SetPlayAlarmWndHwnd(WindowTokens::Register(hwnd).Handle(), nullptr, i);
 
     m_expiry = new QTimer(this);
     m_expiry->setInterval(kAlarmVideoExpiryMs);

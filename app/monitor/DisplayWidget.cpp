@@ -55,7 +55,7 @@ struct PaneView
     bool recording = false;
     bool audio = false;
     int function = -1;
-    void *window = nullptr; // the drawing label's token
+    WindowToken window; // the drawing label's
     void *videoHandle = nullptr;
 };
 
@@ -75,7 +75,7 @@ PaneView View(int pane)
     v.recording = info->recording != 0;
     v.audio = info->audioOn != 0;
     v.function = info->funcMode;
-    v.window = info->window;
+    v.window = WindowToken::FromHandle(info->window);
     v.videoHandle = info->videoHandle;
     return v;
 }
@@ -85,7 +85,7 @@ CMonitorHandle::PaneChannel Requested(int pane, const PaneView &v)
 {
     CMonitorHandle::PaneChannel p;
     p.pane = pane;
-    p.widget = v.window;
+    p.window = v.window;
     p.devId = v.devId;
     p.channel = v.channel;
     p.streamType = v.streamType;
@@ -114,7 +114,7 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, QWidget *host) : QWidget(host ? 
     CGlobalAppData *app = CGlobalAppData::Instance();
     for (int i = 0; i < kPanes; ++i)
         if (QWidget *hwnd = m_container->GetHWND(i))
-            app->SetPlayWndHwnd(WindowTokens::Register(hwnd), nullptr, i);
+            app->SetPlayWndHwnd(WindowTokens::Register(hwnd).Handle(), nullptr, i);
 
     ConnectToHost<ILivePageHost>(m_container, &CViewPane::sig_activeWnd, parent,
                                  &ILivePageHost::slot_onActiveWnd);

@@ -6,6 +6,7 @@
 #include "EladticTitle.h"
 #include "ElasticWnd.h"
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "LivePageHost.h"
 #include "PTZContralWidget.h"
 #include "PageHost.h"

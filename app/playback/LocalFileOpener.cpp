@@ -13,7 +13,7 @@ CLocalFileOpener::CLocalFileOpener(QObject *parent) : QObject(parent)
     RegisterPlaybackMetaTypes();
 }
 
-bool CLocalFileOpener::MakeSeries(const QString &path, int pane, void *drawing, uint64_t windowHandle,
+bool CLocalFileOpener::MakeSeries(const QString &path, int pane, WindowToken drawing, uint64_t windowHandle,
                                   Series_Play_Info &series)
 {
     const QByteArray utf8 = path.toUtf8();
@@ -28,7 +28,7 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, void *drawing, 
     series.devId = 0;
     series.channel = 0;
     series.window = pane;
-    series.widget = drawing;
+    series.widget = drawing.Handle();
     series.windowHandle = windowHandle;
     series.currentFile = 0;
     series.devType = 0;
@@ -36,7 +36,7 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, void *drawing, 
     return true;
 }
 
-bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, void *drawing, uint64_t windowHandle)
+bool CLocalFileOpener::ChooseFile(QWidget *parent, int pane, WindowToken drawing, uint64_t windowHandle)
 {
     const QString path =
         CSeams::Files().OpenFileName(parent, Tr("Select Files"), DialogFolders::StartIn("local record"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlaybackMetaTypes.h"
+#include "WindowTokens.h"
 
 #include <QObject>
 
@@ -20,12 +21,12 @@ public:
 
     // Asks for a file (parent: the dialog's and the message's window). True
     // when a file was chosen and sig_startfilePlayback emitted with it.
-    // drawing: the pane's drawing label's token (WindowTokens).
-    bool ChooseFile(QWidget *parent, int pane, void *drawing, uint64_t windowHandle);
+    // drawing: the token of the pane's drawing label.
+    bool ChooseFile(QWidget *parent, int pane, WindowToken drawing, uint64_t windowHandle);
 
     // The series that plays path in the pane; false when its UTF-8 path does
     // not fit a record (255 bytes and the terminating NUL).
-    static bool MakeSeries(const QString &path, int pane, void *drawing, uint64_t windowHandle,
+    static bool MakeSeries(const QString &path, int pane, WindowToken drawing, uint64_t windowHandle,
                            Series_Play_Info &series);
 
 signals:

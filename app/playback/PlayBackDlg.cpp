@@ -113,7 +113,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
 
     for (int pane = 0; pane < kPanes; ++pane)
         if (QWidget *surface = m_pViewPane->GetHWND(pane))
-            app->SetPlaybackWndHwnd(WindowTokens::Register(surface), nullptr, pane);
+            app->SetPlaybackWndHwnd(WindowTokens::Register(surface).Handle(), nullptr, pane);
     app->activePlaybackWnd = 0;
     m_pViewPane->SetActiveWnd(0);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppReceivers.h"
+#include "PlayWndInfo.h"
 #include "PlaybackHandle.h"
 #include "PlaybackMetaTypes.h"
 #include "SearchSource.h"
@@ -154,7 +155,7 @@ private:
     struct PaneState {
         bool exists = false;
         int state = 0;
-        int streamOpen = 0; // CPlayWndInfo::StreamOpen
+        CPlayWndInfo::StreamOpen streamOpen = CPlayWndInfo::STREAM_CLOSED;
         bool byTime = false;
         int64_t devId = 0;
         int channel = 0;

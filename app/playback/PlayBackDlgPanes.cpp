@@ -14,6 +14,7 @@
 #include "PlayBackDlgShared.h"
 #include "PlayWndInfo.h"
 #include "PlaybackDataCenter.h"
+#include "PluginCodes.h"
 #include "SafeFileName.h"
 #include "Seams.h"
 #include "SearchResultFrame.h"
@@ -29,9 +30,6 @@ using PlayBackDlgShared::kPlaybackPageDaySeconds;
 
 namespace {
 
-// Play-SDK types whose streams cannot be clipped.
-constexpr uint32_t kPlaybackUnclippableSdkA = 4;
-constexpr uint32_t kPlaybackUnclippableSdkB = 9;
 constexpr int kPlaybackFileKindSnapshot = 1;
 constexpr int kPlaybackFileKindClip = 2;
 constexpr int kPlaybackSameNameTries = 10000;
@@ -155,10 +153,11 @@ void CPlayBackDlg::slot_onActiveWnd(int pane)
         SetWndBtnStatus(pane, BTN_RECORD, p.clip ? 1 : 0);
         m_pViewPane->SetToolBtnEnable(true, p.audioEnabled);
         m_pViewPane->SetSpeedInfo(pane, p.speed);
+        // A play plug-in that draws into the window itself makes no clips.
         Series_Play_Info series;
         if (CPlaybackDataCenter::Instance()->GetSerielPlayInfo(static_cast<uint32_t>(p.playId), series) ==
                 0 &&
-            (series.devType == kPlaybackUnclippableSdkA || series.devType == kPlaybackUnclippableSdkB))
+            PlaySdkType::DrawsInWindow(static_cast<int>(series.devType)))
             SetWndBtnStatus(pane, BTN_RECORD, -1);
     }
     ChangeViewType();
@@ -330,11 +329,11 @@ void CPlayBackDlg::slot_BtnClicked(int pane, Btn_type_EX button)
 
 void CPlayBackDlg::OpenLocalFile(int pane)
 {
-    void *drawing = nullptr;
+    WindowToken drawing;
     uintptr_t windowHandle = 0;
     if (CPlayWndInfo *wnd = CGlobalAppData::Instance()->GetPlaybackWndInfo(pane)) {
         auto lock = wnd->Lock();
-        drawing = wnd->window;
+        drawing = WindowToken::FromHandle(wnd->window);
         windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
     }
     m_fileOpener->ChooseFile(this, pane, drawing, windowHandle);

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,13 @@ bool GuardFolderIsTrusted(const QString &path)
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether a local socket can be made at path: the address holds only so
+// many bytes, and a longer path can be neither listened at nor reached.
+bool FitsASocketAddress(const QString &path)
+{
+    return static_cast<size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
 }
 
 // The user's own folder for the guard when the runtime folder cannot be
@@ -61,12 +69,17 @@ QString PrivateGuardFolder()
 
 QString CMyApplication::GuardName(const QString &appDir)
 {
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!GuardFolderIsTrusted(runtime))
-        runtime = PrivateGuardFolder();
-    if (runtime.isEmpty())
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (GuardFolderIsTrusted(runtime)) {
+        const QString name = GuardName(appDir, runtime, ::getuid());
+        if (FitsASocketAddress(name))
+            return name;
+    }
+    const QString folder = PrivateGuardFolder();
+    if (folder.isEmpty())
         return QString();
-    return GuardName(appDir, runtime, ::getuid());
+    const QString name = GuardName(appDir, folder, ::getuid());
+    return FitsASocketAddress(name) ? name : QString();
 }
 
 QString CMyApplication::GuardName(const QString &appDir, const QString &folder, uint uid)
@@ -83,7 +96,8 @@ CMyApplication::CMyApplication(int &argc, char **argv) : QApplication(argc, argv
 {
     const QString name = GuardName(CAppPaths::AppDir());
     if (name.isEmpty()) {
-        qWarning("No private folder for the single-instance guard: this start runs unguarded");
+        qWarning("No private folder for the single-instance guard, or none whose path leaves room for its "
+                 "socket: this start runs unguarded");
         return;
     }
     const QStringList args = arguments();

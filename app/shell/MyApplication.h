@@ -36,7 +36,8 @@ public:
     // the operator was told the file, what stands there and what to do.
     static int TakeTree(CTreeLock &lock, const QStringList &arguments, int restartWaitMs = kRestartWaitMs);
     // The guard's socket path for the tree whose program folder is appDir;
-    // empty when no folder fit for it can be found or made.
+    // empty when no folder fit for it can be found or made (a folder whose
+    // path leaves no room for a socket's name is unfit).
     static QString GuardName(const QString &appDir);
     // The name under which a program of the account uid listens, its guard's
     // folder being folder.

@@ -10,6 +10,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <iterator>
 #include <tuple>
@@ -83,33 +85,77 @@ QString FaceOf(const QFont &font, const QString &text)
     return faces.join(QLatin1Char(','));
 }
 
+// The first language fontconfig matches fonts for, and names them in.
+QByteArray FontLanguage()
+{
+    QByteArray first;
+    FcStrSet *languages = FcGetDefaultLangs();
+    if (!languages)
+        return first;
+    if (FcStrList *list = FcStrListCreate(languages)) {
+        if (const FcChar8 *language = FcStrListNext(list))
+            first = reinterpret_cast<const char *>(language);
+        FcStrListDone(list);
+    }
+    FcStrSetDestroy(languages);
+    return first;
+}
+
 } // namespace
 
-QString UiFont::ChineseFamily()
+bool UiFont::MatchFontsInEnglish()
+{
+    constexpr char kVariable[] = "FC_LANG";
+    const bool wasSet = qEnvironmentVariableIsSet(kVariable);
+    const QByteArray was = qgetenv(kVariable);
+    qputenv(kVariable, "en");
+    const QByteArray read = FontLanguage();
+    if (wasSet)
+        qputenv(kVariable, was);
+    else
+        qunsetenv(kVariable);
+    // Read again without the variable: kept, unless fontconfig had read the
+    // desktop's before.
+    const QByteArray kept = FontLanguage();
+    if (read == "en" && kept == "en")
+        return true;
+    qWarning("UiFont: fontconfig matches fonts for \"%s\", not English: it read its languages before; "
+             "Latin text may take another face than under C.UTF-8",
+             kept.constData());
+    return false;
+}
+
+QStringList UiFont::RankedChineseFamilies()
 {
     QStringList drawing;
     for (const QString &family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
         if (!QFontDatabase::isPrivateFamily(family) && DrawsChinese(family))
             drawing << family;
     }
+    // An order of their own, not the database's: first one whose line is no
+    // taller than the interface font's, since bars such as a pane's title
+    // are as tall as that line; a proportional one before a fixed-pitch one;
+    // then by name.
+    const int line = QFontMetrics(Alone(QApplication::font().family())).height();
+    const auto rank = [&](const QString &family) {
+        return std::make_tuple(QFontMetrics(Alone(family)).height() > line,
+                               QFontDatabase::isFixedPitch(family), family.toLower());
+    };
+    std::stable_sort(drawing.begin(), drawing.end(),
+                     [&](const QString &a, const QString &b) { return rank(a) < rank(b); });
+    return drawing;
+}
+
+QString UiFont::ChineseFamily()
+{
+    const QStringList drawing = RankedChineseFamilies();
     for (const char *preferred : kPreferredChinese) {
         for (const QString &family : drawing) {
             if (Bare(family).compare(QLatin1String(preferred), Qt::CaseInsensitive) == 0)
                 return family;
         }
     }
-    // Any other in an order of its own, not the database's: first one whose
-    // line is no taller than the interface font's, since bars such as a
-    // pane's title are as tall as that line; a proportional one before a
-    // fixed-pitch one; then by name.
-    const int line = QFontMetrics(Alone(QApplication::font().family())).height();
-    const auto rank = [&](const QString &family) {
-        return std::make_tuple(QFontMetrics(Alone(family)).height() > line, QFontDatabase::isFixedPitch(family),
-                               family.toLower());
-    };
-    const auto best = std::min_element(drawing.cbegin(), drawing.cend(),
-                                       [&](const QString &a, const QString &b) { return rank(a) < rank(b); });
-    return best == drawing.cend() ? QString() : *best;
+    return drawing.value(0);
 }
 
 QString UiFont::InstallChineseFallback()

@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         open.param = 1;
         open.param2 = 1;
         open.value2 = n;
-        open.handle = WindowTokens::Register(panes.GetHWND(n));
+        open.handle = WindowTokens::Register(panes.GetHWND(n)).Handle();
         hub->PushAppMsg(open);
     }
     const QDeadlineTimer settle(60000);

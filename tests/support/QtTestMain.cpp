@@ -2,6 +2,8 @@
 // event loop. Built with WD_UI_HARNESS it also installs the user-interface
 // harness (UiHarness.h): a fresh run-time tree, fresh singletons and fake
 // seams per test.
+#include "UiFont.h"
+
 #include <QApplication>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    // Widgets draw with the program's faces, whatever the desktop's language.
+    UiFont::MatchFontsInEnglish();
     std::unique_ptr<QApplication> app;
     if (!listing)
         app = std::make_unique<QApplication>(argc, argv);

@@ -5,6 +5,8 @@
 // program hosts it), OUTDIR made, the library's English texts from the
 // staged tree, and the pictures written to OUTDIR and audited. Build it
 // first in main, before any widget.
+#include "UiFont.h"
+
 #include <QApplication>
 #include <QSize>
 #include <QString>
@@ -37,6 +39,8 @@ public:
     int Result() const { return m_failed ? 1 : 0; }
 
 private:
+    // Before the application object, as the program sets up its faces.
+    bool m_fontsInEnglish = UiFont::MatchFontsInEnglish();
     QApplication m_app;
     const char *m_tool;
     QString m_outDir;

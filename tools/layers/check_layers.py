@@ -33,10 +33,11 @@ to a function not declared with it (a template, a generic lambda). And it
 fails on an include, by its bare file name, of a header whose name exists in
 two folders. And it fails on a fixed form built in code under app/: a
 function (a constructor, a method it calls such as SetupUi, a helper of its
-file or of another, a template, a lambda) that gives three objects or more
-object names held in literals or constants, or makes three of Qt's widgets
-or layouts, outside a loop over data, unless FORMS_LEFT_IN_CODE lists its
-class and function; and on an entry of that list that no form needs. Usage:
+file or of another, a template, a lambda, a base class's constructor or
+method, in any file) that gives three objects or more object names held in
+literals or constants, or makes three of Qt's widgets or layouts, outside a
+loop over data, unless FORMS_LEFT_IN_CODE lists its class and function; and
+on an entry of that list that no form needs. Usage:
 check_layers.py
 <source root>
 """
@@ -48,8 +49,8 @@ import sys
 root = sys.argv[1] if len(sys.argv) > 1 else '.'
 app = os.path.join(root, 'app')
 
-# Libraries from outside app/ that an area may link: the folder its users
-# include from, and the headers there that are the library's (all of the
+# Libraries from outside app/, or built apart from the rest of their area,
+# that an area may link: the folder its users include from, and the headers there that are the library's (all of the
 # folder's headers when None).
 OUTSIDE = {
     'ViewPane': ('include', ['ViewPane.h']),
@@ -57,6 +58,7 @@ OUTSIDE = {
     'wdwidgets': ('libs/widgets', None),
     'wdini': ('libs/ini', None),
     'wdcalendar': ('app/core/util', ['CalendarTime.h']),
+    'wduifont': ('app/shell', ['UiFont.h']),
     'PlayDeckApi': ('platform/playdeck/include', None),
 }
 
@@ -819,13 +821,31 @@ LAMBDA_HEAD = re.compile(r'\[[^\[\];{}]*\]\s*(\([^{};]*\))?\s*(?:mutable\b\s*)?(
 HELD_BY = re.compile(r'\b([A-Za-z_]\w*)\s*=\s*$')
 NOT_FUNCTIONS = {'if', 'for', 'while', 'switch', 'catch', 'return', 'sizeof', 'decltype', 'foreach', 'Q_FOREACH'}
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
-ONLY_LITERAL = re.compile(r'\s*(?:QT_TR_NOOP\s*\(\s*)?"[^"]*"\s*\)?\s*')
+# An item of a fixed list: a literal, bare or in a call of one argument
+# (QT_TR_NOOP, QStringLiteral, QLatin1String and the like).
+ONLY_LITERAL = re.compile(r'\s*(?:[A-Za-z_][\w:]*\s*\(\s*"[^"]*"\s*\)|"[^"]*")\s*')
+# Where a fixed list opens, and the name it is held by: an array
+# ("kNames[] = {"), a container ("QStringList names{", "names = {",
+# "names = QStringList({").
+LIST_OPEN = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?(?:=\s*(?:[A-Za-z_][\w:]*\s*(?:<[^<>;{}()]*>\s*)?)?)?'
+                       r'\(?\s*\{')
+# A loop's range that is a list by its name, as it is or through as_const.
+OVER_NAME = re.compile(r'([A-Za-z_]\w*)|(?:std::as_const|qAsConst)\s*\(\s*([A-Za-z_]\w*)\s*\)')
 EACH = re.compile(r'\(\s*(?:const\s+)?[\w:<>\s*&]*?([A-Za-z_]\w*)\s*:(?!:)(.*)\)\s*$', re.S)
-MADE = re.compile(r'\bnew\s+(?:[A-Za-z_]\w*\s*::\s*)*([A-Za-z_]\w*)\s*[({]')
-MADE_QT = re.compile(r'\bnew\s+(Q\w*)\s*[({]')
+# What new makes, by its class, with its initialiser or without one ("new
+# QLabel;", "addWidget(new QLabel)"); a template or a pointer is no widget.
+MADE_OF = r'\bnew\s+(?:[A-Za-z_]\w*\s*::\s*)*(%s)\b(?!\s*(?:::|<|\*))'
+MADE = re.compile(MADE_OF % r'[A-Za-z_]\w*')
+MADE_QT = re.compile(MADE_OF % r'Q\w*')
 # A call by a bare name (or through this), its template arguments passed over.
 CALL = re.compile(r'(?<![\w.>:~])(?:this\s*->\s*)?([A-Za-z_]\w*)\s*(?:<[^<>;(){}]*>\s*)?\(')
 IDENTIFIER = re.compile(r'\b[A-Za-z_]\w*\b')
+# A call of a function through its class's name ("CBaseDlg::AddButtons(").
+QUALIFIED_CALL = re.compile(r'(?<![\w.>:~])([A-Za-z_]\w*)\s*::\s*([A-Za-z_]\w*)\s*\(')
+# A function defined outside its class, by the class's name.
+OWN_CLASS = re.compile(r'\b([A-Za-z_]\w*)\s*::\s*~?[A-Za-z_]\w*\s*\(')
+# A class and its bases: "class CLockDlg : public CBaseDlg, private Ui {".
+CLASS_BASES = re.compile(r'\b(?:class|struct)\s+(?:[A-Za-z_]\w*\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?:(?!:)([^;{}()]*)\{')
 # A constant that holds one literal: "const char kName[] = "...";",
 # "constexpr auto kName = QLatin1String("...");" and the like.
 CONSTANT = re.compile(r'\b(?:const|constexpr)\b[^;={}()]*?\b([A-Za-z_]\w*)\s*(?:\[\s*\]\s*)?(?:=\s*|(?=\{))'
@@ -869,15 +889,30 @@ def parameter_names(params):
     return names
 
 
+def argument_counts(params):
+    """(fewest, most) arguments a parameter list, its brackets included,
+    takes."""
+    spans = [params[a:b].strip() for a, b in arguments(params, 0)] if params.startswith('(') else []
+    spans = [p for p in spans if p and p != 'void']
+    if spans and spans[-1] == '...':
+        return len(spans) - 1, float('inf')
+    defaults = sum(1 for p in spans if re.search(r'(?<![=!<>])=(?!=)', p))
+    return len(spans) - defaults, len(spans)
+
+
 class Body:
     """A function's or a lambda's body in a file: its brackets, its name
     (None for a lambda that no variable holds), its class, its parameter
     names, where its name stands, and the function it is listed by (a
     lambda's is the function it is written in)."""
 
-    def __init__(self, form_file, first, last, name, cls, params, at, listed_as, is_lambda):
+    def __init__(self, form_file, first, last, name, cls, params, at, listed_as, is_lambda,
+                 counts=(0, 0), initialisers=''):
         self.file, self.first, self.last, self.name, self.cls = form_file, first, last, name, cls
         self.params, self.at, self.listed_as, self.is_lambda = params, at, listed_as, is_lambda
+        # The arguments it takes, and what stands between its parameters and
+        # its body (a constructor's initialisers).
+        self.counts, self.initialisers = counts, initialisers
         self.names, self.made = [], []  # its own, outside loops over data
 
 
@@ -934,23 +969,27 @@ class FormFile:
                 held = HELD_BY.search(head, 0, lam.start())
                 name, params = (held.group(1) if held else None), parameter_names(lam.group(1) or '')
                 at = start + (held or lam).start()
+                extra = {}
             else:
                 name = body_name(head)
                 if not name or split_name(None, name)[1] in NOT_FUNCTIONS:
                     continue
                 at = start + head.index(name)
                 o = head.index('(', at - start + len(name))
-                params = parameter_names(head[o:closing(head, o) + 1])
+                e = closing(head, o) + 1
+                params = parameter_names(head[o:e])
+                extra = {'counts': argument_counts(head[o:e]), 'initialisers': head[e:]}
             cls, function = owner_of(text, shape, shape.parent[i], kinds)
             if lam:
                 listed_as = function
             else:
                 cls, name = split_name(cls, name)
                 listed_as = function or name
-            self.bodies.append(Body(self, i, shape.close[i], name, cls, params, at, listed_as, bool(lam)))
+            self.bodies.append(Body(self, i, shape.close[i], name, cls, params, at, listed_as, bool(lam),
+                                    **extra))
         self.body_at = {b.first: b for b in self.bodies}
-        self.lists = {}  # arrays that hold only literals
-        for m in re.finditer(r'\b([A-Za-z_]\w*)\s*\[[^\]]*\]\s*=\s*\{', text):
+        self.lists = {}  # arrays and containers that hold only literals
+        for m in LIST_OPEN.finditer(text):
             items = [text[a:b] for a, b in arguments(text, m.end() - 1) if text[a:b].strip()]
             if items and all(ONLY_LITERAL.fullmatch(item) for item in items):
                 self.lists[m.group(1)] = self.literals(m.end() - 1, shape.close[m.end() - 1])
@@ -989,8 +1028,9 @@ class FormFile:
         each = EACH.match(header)
         if each:
             over = each.group(2).strip()
-            if over in self.lists:
-                return len(self.lists[over]) == 1
+            listed = self.list_over(over)
+            if listed is not None:
+                return len(listed) == 1
             return over.startswith('{') and len([s for s in arguments(over, 0) if over[slice(*s)].strip()]) == 1
         parts = header[1:-1].split(';')
         start = re.search(r'([A-Za-z_]\w*)\s*(?:=\s*|\{\s*)(\d+)\s*\}?\s*$', parts[0]) if len(parts) == 3 else None
@@ -1014,20 +1054,26 @@ class FormFile:
         ("planTable%1", a number or a text joined on)."""
         return bool(re.search(r'%\d', ''.join(self.literals(a, b)))) or re.search(r'\.arg\s*\(|\+', self.text[a:b])
 
+    def list_over(self, over):
+        """The fixed list a loop's range names, or None."""
+        m = OVER_NAME.fullmatch(over)
+        return self.lists.get(m.group(1) or m.group(2)) if m else None
+
     def fixed_list(self, a, b, body):
         """The names a naming takes from a fixed list of literals: by an
         index into one, or as the variable of a loop over one."""
         text = self.text
-        indexed = re.search(r'\b([A-Za-z_]\w*)\s*\[', text[a:b])
-        if indexed and indexed.group(1) in self.lists:
-            return self.lists[indexed.group(1)]
+        for indexed in re.finditer(r'\b([A-Za-z_]\w*)\s*(?:\[|\.\s*(?:at|value)\s*\()', text[a:b]):
+            if indexed.group(1) in self.lists:
+                return self.lists[indexed.group(1)]
         for first, last, header, at in self.loops:
             each = EACH.match(header) if first <= a <= last and first > body.first else None
             if not each or not re.search(r'\b%s\b' % re.escape(each.group(1)), text[a:b]):
                 continue
             over = each.group(2).strip()
-            if over in self.lists:
-                return self.lists[over]
+            listed = self.list_over(over)
+            if listed is not None:
+                return listed
             if over.startswith('{'):
                 names = self.literals(at + each.start(2), at + each.end(2))
                 if names:
@@ -1052,6 +1098,22 @@ class FormFile:
         return None
 
 
+def base_names(listed):
+    """The class names in a base list, each without its scope and template
+    arguments."""
+    while True:
+        bare = re.sub(r'<[^<>]*>', '', listed)
+        if bare == listed:
+            break
+        listed = bare
+    found = set()
+    for base in listed.split(','):
+        m = re.search(r'([A-Za-z_]\w*)\s*$', base)
+        if m:
+            found.add(m.group(1))
+    return found
+
+
 def is_widget(cls):
     """Whether a class made with new is one of Qt's widgets or layouts of a
     form (a class of the tree is a section or a row of its own)."""
@@ -1064,15 +1126,16 @@ def fixed_forms_in_code(root):
     FORM_IN_CODE_NAMES objects or more literal object names, or make that
     many widgets and layouts, outside a loop over data, themselves or
     through the functions they call, of their file or of another (a helper
-    of no class, or of theirs). A name counts where a literal, or a constant
-    that holds one, reaches setObjectName, or a helper, a template or a
-    lambda that names what it makes after its parameter; a loop over a fixed
-    list of literal names counts each name, and a loop that runs once is no
-    loop. What a class makes without naming is no form when the tree makes
-    its objects in a loop over data: it is a row made for each entry. Only
-    the functions FORMS_LEFT_IN_CODE lists may; the function that
-    reaches the count first is named, not those that call it. And an entry of
-    the list that no such function needs."""
+    of no class, or of theirs or a base class's; a constructor runs its
+    bases' constructor). A name counts where a literal, or a constant that
+    holds one, reaches setObjectName, or a helper, a template or a lambda
+    that names what it makes after its parameter; a loop over a fixed list
+    of literal names (an array or a container) counts each name, and a loop
+    that runs once is no loop. What a class makes without naming is no form
+    when the tree makes its objects in a loop over data: it is a row made for
+    each entry. Only the functions FORMS_LEFT_IN_CODE lists may; the function
+    that reaches the count first is named, not those that call it. And an
+    entry of the list that no such function needs."""
     found = []
     listed = os.path.join(root, FORMS_LEFT_IN_CODE)
     allowed = {}  # Class::Function -> its line
@@ -1090,6 +1153,27 @@ def fixed_forms_in_code(root):
                 found.append('%s:%d: an entry is a class\'s function and its reason' % (FORMS_LEFT_IN_CODE, n))
 
     everything = list(code_files(os.path.join(root, 'app')))
+
+    # The bases of each class of the tree: a subclass builds its form with
+    # what its bases make and name, in their files as in its own.
+    bases = {}  # class -> the names of its direct bases
+    for path, source, text in everything:
+        for m in CLASS_BASES.finditer(text):
+            bases.setdefault(m.group(1), set()).update(base_names(m.group(2)))
+    lineages = {}
+
+    def lineage(cls):
+        """A class, the bases above it and None: whose functions its own may
+        call by their bare names, a function of no class among them."""
+        if cls not in lineages:
+            seen, todo = {None, cls}, [cls]
+            while todo:
+                for base in bases.get(todo.pop(), ()):
+                    if base not in seen:
+                        seen.add(base)
+                        todo.append(base)
+            lineages[cls] = seen
+        return lineages[cls]
 
     def makes_widgets(text):
         return 'new' in text and any(is_widget(m.group(1)) for m in MADE_QT.finditer(text))
@@ -1147,8 +1231,12 @@ def fixed_forms_in_code(root):
         for path, source, text in everything:
             if path in files:
                 continue
+            own = None  # the classes whose functions the file defines
             for m in callers.finditer(text):
-                if any(c is None or c + '::' in text for c in offered[m.group(1)]):
+                if own is None:
+                    own = set(OWN_CLASS.findall(text)) | {c.group(1) for c in CLASS_BASES.finditer(text)}
+                if any(c is None or c + '::' in text or any(c in lineage(k) for k in own)
+                       for c in offered[m.group(1)]):
                     files[path] = f = FormFile(path, source, text)
                     for body in own_namings(f):
                         namers[(f.path, body.name)] = body
@@ -1175,7 +1263,24 @@ def fixed_forms_in_code(root):
                     found_calls.extend(c for c in by_name[(f.path, name)] if c is not body)
                 elif (None, name) in by_name and (f.path, name) not in namers:
                     found_calls.extend(c for c in by_name[(None, name)]
-                                       if c.file is not f and c.cls in (None, body.cls))
+                                       if c.file is not f and c.cls in lineage(body.cls))
+            # A base's function called by its class's name.
+            for m in QUALIFIED_CALL.finditer(f.text, body.first, body.last):
+                cls, name = m.group(1), m.group(2)
+                if cls == body.cls or cls not in lineage(body.cls) or f.innermost(m.start()) is not body \
+                        or f.in_loop(m.start(), body):
+                    continue
+                found_calls.extend(c for c in by_name.get((None, name), ()) if c.cls == cls)
+            # A constructor runs its bases' own: the one its initialisers
+            # call, by the arguments they give (none when they call none).
+            if not body.is_lambda and body.cls and body.name == body.cls:
+                for base in bases.get(body.cls, ()):
+                    call = re.search(r'(?<![\w.>])%s\s*(?:<[^<>;(){}]*>\s*)?([({])' % re.escape(base),
+                                     body.initialisers)
+                    given = len([s for s in arguments(body.initialisers, call.start(1))
+                                 if body.initialisers[slice(*s)].strip()]) if call else 0
+                    found_calls.extend(c for c in by_name.get((None, base), ())
+                                       if c.cls == base and c.counts[0] <= given <= c.counts[1])
             calls[body] = found_calls
         return calls[body]
 
@@ -1187,8 +1292,8 @@ def fixed_forms_in_code(root):
             body = f.innermost(m.start()) if maker else None
             if body is None or body is maker or f.in_loop(m.start(), body):
                 continue
-            if maker.file is not f and (m.group(1) in own or maker.cls not in (None, body.cls)):
-                continue  # a function of the file's own, or another class's
+            if maker.file is not f and (m.group(1) in own or maker.cls not in lineage(body.cls)):
+                continue  # a function of the file's own, or of a class not its own or a base
             for a, b in arguments(f.text, m.end() - 1):
                 name = f.fixed_name(a, b, body, constants) if a < b else None
                 if name is not None:
@@ -1219,7 +1324,7 @@ def fixed_forms_in_code(root):
     unnamed = {b.cls for b in first_to_reach if b.cls and len(total(b)[0]) < FORM_IN_CODE_NAMES}
     rows = set()
     if unnamed:
-        making = re.compile(r'\bnew\s+(%s)\s*[({]' % '|'.join(sorted(map(re.escape, unnamed))))
+        making = re.compile(MADE_OF % '|'.join(sorted(map(re.escape, unnamed))))
         for path, source, text in everything:
             f = None
             for m in making.finditer(text):

@@ -30,6 +30,7 @@ TREE = {
     'libs/ini/Settings.h': '',
     'platform/playdeck/include/playdeck/PlayApi.h': '',
     'app/core/util/CalendarTime.h': '',
+    'app/shell/UiFont.h': '',
 }
 TREE.update(area('core', 'wdcore', ['wdini', 'wdcalendar'], {
     'store/Store.h': '',
@@ -492,7 +493,27 @@ TREE.update({
     'app/controls/Make.h': ('template <class W> W *Made(QWidget *parent, const char *name)\n{\n'
                             '    auto *made = new W(parent);\n    made->setObjectName(QLatin1String(name));\n'
                             '    return made;\n}\n'),
+    # A dialog base class: its title made by its constructor, its buttons by a
+    # helper its subclasses call.
+    'app/controls/BaseDlg.h': ('class CBaseDlg : public QDialog\n{\nprotected:\n'
+                               '    explicit CBaseDlg(QWidget *parent);\n    void AddButtons();\n};\n'),
+    'app/controls/BaseDlg.cpp': ('#include "BaseDlg.h"\n'
+                                 'CBaseDlg::CBaseDlg(QWidget *parent) : QDialog(parent)\n{\n'
+                                 '    m_title = new QLabel(this);\n}\n'
+                                 'void CBaseDlg::AddButtons()\n{\n    m_ok = new QToolButton(this);\n'
+                                 '    m_ok->setObjectName(QStringLiteral("m_OKBtn"));\n'
+                                 '    m_cancel = new QToolButton(this);\n'
+                                 '    m_cancel->setObjectName(QStringLiteral("m_CancelBtn"));\n}\n'),
 })
+
+
+def subclass(name, body):
+    """A subclass of CBaseDlg in app/monitor: its header, and its source
+    with body after the include."""
+    return both(create('app/monitor/%s.h' % name[1:],
+                       '#include "BaseDlg.h"\nclass %s : public CBaseDlg\n{\npublic:\n'
+                       '    explicit %s(QWidget *parent);\n};\n' % (name, name)),
+                create('app/monitor/%s.cpp' % name[1:], '#include "%s.h"\n%s' % (name[1:], body)))
 FORM = ' builds a fixed form in code (3 objects named %s)'
 MADE = ' builds a fixed form in code (3 objects made: %s)'
 CASES.extend([
@@ -565,6 +586,41 @@ CASES.extend([
             '        m_b->setObjectName(QStringLiteral("m_b"));\n'
             '    for (QWidget *w : {m_c})\n        w->setObjectName(QStringLiteral("m_c"));\n}\n'),
      line_after('app/controls/Tips.cpp', 1) + ': CPane::SetupUi' + FORM % 'm_a, m_b, m_c'),
+    ('a form whose names a loop takes from a fixed string list',
+     append('app/controls/Tips.cpp',
+            'void CTabs::AddTabs()\n{\n'
+            '    const QStringList names = {QStringLiteral("tabpage_Monitor"), QStringLiteral("tabpage_PlayBack"),\n'
+            '                               QStringLiteral("tabpage_DevManage")};\n'
+            '    for (const QString &name : std::as_const(names)) {\n        auto *tab = new QToolButton(this);\n'
+            '        tab->setObjectName(name);\n    }\n}\n'),
+     line_after('app/controls/Tips.cpp', 1) + ': CTabs::AddTabs'
+     + FORM % 'tabpage_Monitor, tabpage_PlayBack, tabpage_DevManage'),
+    ('a form whose names a counted loop takes from a string list of the file',
+     append('app/controls/Tips.cpp',
+            'static const QStringList kTabNames{QLatin1String("tabpage_Monitor"), QLatin1String("tabpage_PlayBack"),\n'
+            '                                   QLatin1String("tabpage_DevManage")};\n'
+            'void CTabs::NameTabs()\n{\n    for (int i = 0; i < kTabNames.size(); ++i)\n'
+            '        m_tabs[i]->setObjectName(kTabNames.at(i));\n}\n'),
+     line_after('app/controls/Tips.cpp', 3) + ': CTabs::NameTabs'
+     + FORM % 'tabpage_Monitor, tabpage_PlayBack, tabpage_DevManage'),
+    ('a form whose widgets are made without an initialiser',
+     append('app/playback/Panel.cpp',
+            'CPanel::CPanel(QWidget *parent) : QWidget(parent)\n{\n    auto *row = new QHBoxLayout;\n'
+            '    row->addWidget(new QLabel);\n    row->addWidget(new QToolButton, 1);\n    setLayout(row);\n}\n'),
+     line_after('app/playback/Panel.cpp', 1) + ': CPanel::CPanel' + MADE % 'QHBoxLayout, QLabel, QToolButton'),
+    ('a form built across files by a subclass and a helper of its base class',
+     subclass('CLockDlg', 'CLockDlg::CLockDlg(QWidget *parent) : CBaseDlg(parent)\n{\n'
+              '    m_tips = new QLabel(this);\n    m_tips->setObjectName(QStringLiteral("Text_Tips"));\n'
+              '    AddButtons();\n}\n'),
+     'app/monitor/LockDlg.cpp:2: CLockDlg::CLockDlg' + FORM % 'Text_Tips, m_OKBtn, m_CancelBtn'),
+    ('a form built across files by a subclass\'s constructor and its base\'s',
+     subclass('CAskDlg', 'CAskDlg::CAskDlg(QWidget *parent) : CBaseDlg(parent)\n{\n'
+              '    m_text = new QLineEdit(this);\n    m_help = new QToolButton(this);\n}\n'),
+     'app/monitor/AskDlg.cpp:2: CAskDlg::CAskDlg' + MADE % 'QLineEdit, QToolButton, QLabel'),
+    ('a form built across files by a subclass\'s override and the base\'s function it calls',
+     subclass('CHelpDlg', 'void CHelpDlg::AddButtons()\n{\n    CBaseDlg::AddButtons();\n'
+              '    m_help = new QToolButton(this);\n    m_help->setObjectName(QStringLiteral("m_HelpBtn"));\n}\n'),
+     'app/monitor/HelpDlg.cpp:2: CHelpDlg::AddButtons' + FORM % 'm_HelpBtn, m_OKBtn, m_CancelBtn'),
     ('a form with no object names',
      append('app/playback/Panel.cpp',
             'CPanel::CPanel(QWidget *parent) : QWidget(parent)\n{\n    auto *grid = new QGridLayout(this);\n'
@@ -596,6 +652,20 @@ CASES.extend([
             '    auto *more = new QDialog(this);\n    new QVBoxLayout(more);\n}\n'
             'CRowCell::CRowCell(QWidget *parent) : QWidget(parent)\n{\n    auto *layout = new QHBoxLayout(this);\n'
             '    layout->addWidget(new QToolButton(this));\n    layout->addWidget(new QToolButton(this));\n}\n'),
+     None),
+    ('a row class made in a loop without an initialiser',
+     append('app/monitor/Live.cpp',
+            'void CLiveList::Fill(int count)\n{\n    for (int i = 0; i < count; ++i)\n'
+            '        m_layout->addWidget(new CRowCell);\n}\n'
+            'CRowCell::CRowCell(QWidget *parent) : QWidget(parent)\n{\n    auto *layout = new QHBoxLayout(this);\n'
+            '    layout->addWidget(new QToolButton(this));\n    layout->addWidget(new QToolButton(this));\n}\n'),
+     None),
+    ('a subclass adding to the one base constructor its initialisers call',
+     both(append('app/controls/BaseDlg.cpp',
+                 'CBaseDlg::CBaseDlg(const QString &title, QWidget *parent) : QDialog(parent)\n{\n'
+                 '    m_title = new QLabel(title, this);\n    m_body = new QTextEdit(this);\n}\n'),
+          subclass('CAskDlg', 'CAskDlg::CAskDlg(QWidget *parent) : CBaseDlg(parent)\n{\n'
+                   '    m_text = new QLineEdit(this);\n}\n')),
      None),
 ])
 

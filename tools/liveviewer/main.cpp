@@ -9,6 +9,7 @@
 // panes 0 .. N-1, and shows the container until it is closed; with
 // --screenshot it writes pane 0 after two seconds of video and quits.
 #include "LogicCtl.h"
+#include "UiFont.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@
 
 int main(int argc, char **argv)
 {
+    UiFont::MatchFontsInEnglish();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

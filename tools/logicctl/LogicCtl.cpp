@@ -442,7 +442,7 @@ int CLogicCtl::DoSend(const LogicScriptLine &line)
             int64_t n = -1;
             if (!ParseLogicScriptInt(entry.second, n) || !PaneSurface(n))
                 return 2;
-            msg.handle = PaneSurface(n);
+            msg.handle = PaneSurface(n).Handle();
         } else {
             const Field *field = FindField(entry.first);
             int64_t value = 0;
@@ -466,10 +466,10 @@ int CLogicCtl::DoSend(const LogicScriptLine &line)
     return 0;
 }
 
-void *CLogicCtl::PaneSurface(int64_t n)
+WindowToken CLogicCtl::PaneSurface(int64_t n)
 {
     if (n < 0 || n >= 64)
-        return nullptr;
+        return WindowToken();
     // Made at the first use, so that scripts without panes make no widgets.
     if (!m_panes) {
         m_panes = std::make_unique<CViewPane>(nullptr, WND_TYPE_LIVE, 64);

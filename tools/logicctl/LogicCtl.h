@@ -6,6 +6,7 @@
 #include "LogicMsg.h"
 #include "LogicScript.h"
 #include "LogicTips.h"
+#include "WindowTokens.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ private:
     int DoShow(const LogicScriptLine &line);
     int DoShot(const LogicScriptLine &line);
     // The drawing surface of live pane n (0-63), or null.
-    void *PaneSurface(int64_t n);
+    WindowToken PaneSurface(int64_t n);
     int DoPlay(const LogicScriptLine &line);
     int Fail(const std::string &what);
 

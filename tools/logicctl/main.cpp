@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 #include "LogicCtl.h"
+#include "UiFont.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
     // The panes are widgets; without a display they draw off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UiFont::MatchFontsInEnglish();
     QApplication app(argc, argv);
     // Every damaged file is told once, by TellFileProblems.
     AtomicFile::TellDamageInOwnWords();

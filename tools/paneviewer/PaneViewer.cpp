@@ -20,6 +20,7 @@
 #include "viewpane/MyLabel.h"
 #include "PlaybackWidget.h"
 #include "SubWidget.h"
+#include "UiFont.h"
 #include "ViewPane.h"
 
 #include <QApplication>
@@ -137,6 +138,7 @@ std::function<void()> BuildContainers(QWidget *window, const QImage &picture)
 
 int main(int argc, char **argv)
 {
+    UiFont::MatchFontsInEnglish();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Four video panes with a fixture picture."));

@@ -4,6 +4,8 @@
 // the program's own look and OUTDIR made (by default the folder the tool
 // names in the staged run-time tree). Build it first in main, before any
 // widget; a tool on a copy of the staged tree stages it through Stage().
+#include "UiFont.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -63,6 +65,8 @@ public:
     int Finish(bool good) const;
 
 private:
+    // Before the application object, as the program sets up its faces.
+    bool m_fontsInEnglish = UiFont::MatchFontsInEnglish();
     QApplication m_app;
     const char *m_tool;
     QString m_staged;

@@ -14,7 +14,6 @@
 
 CMonitorTaskList::CMonitorTaskList(QWidget *parent) : CListManageBase(parent)
 {
-    setObjectName(QStringLiteral("CMonitorTaskList"));
     initTasks();
 }
 

@@ -25,8 +25,13 @@
 
 namespace {
 
-// The log lines of damaged files (left out by TellDamageInOwnWords).
+// The log lines of damaged files.
 Q_LOGGING_CATEGORY(lcDamagedFiles, "wd.files.damaged")
+
+// Set by a program that tells each damaged file in its own words
+// (TellDamageInOwnWords): its log line is then left out here rather than
+// through the logging rules, which a user's own rules override.
+std::atomic<bool> g_damageToldByProgram{false};
 
 std::atomic<int> g_keptAsFound{0};
 
@@ -280,10 +285,12 @@ QString SetAside(const QString &path)
 
 void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs)
 {
-    qCWarning(lcDamagedFiles).noquote()
-        << QStringLiteral("File %1 cannot be read: %2; %3")
-               .arg(path, reason.English(),
-                    keptAs.isEmpty() ? QStringLiteral("left in place") : QStringLiteral("kept as ") + keptAs);
+    if (!g_damageToldByProgram.load()) {
+        qCWarning(lcDamagedFiles).noquote()
+            << QStringLiteral("File %1 cannot be read: %2; %3")
+                   .arg(path, reason.English(),
+                        keptAs.isEmpty() ? QStringLiteral("left in place") : QStringLiteral("kept as ") + keptAs);
+    }
     DamagedFile report;
     report.path = path;
     report.reason = reason;
@@ -316,7 +323,7 @@ std::vector<DamagedFile> DamageReportsSince(std::uint64_t since)
 
 void TellDamageInOwnWords()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("wd.files.damaged.warning=false"));
+    g_damageToldByProgram.store(true);
 }
 
 std::uint64_t LastFailedSave()

@@ -74,8 +74,9 @@ constexpr std::size_t kKeptDamageReports = 64;
 std::uint64_t LastDamageReport();
 std::vector<DamagedFile> DamageReportsSince(std::uint64_t since);
 
-// For a program that tells each report in its own words: the log's warning
-// for it is left out, so that no file is told twice.
+// For a program that tells each report in its own words: from then on the
+// log's warning for it is left out, whatever logging rules are set, so that
+// no file is told twice. Any thread; for the whole process.
 void TellDamageInOwnWords();
 
 // A save that Write refused or could not make; the file stays as it was.

@@ -118,8 +118,8 @@ public:
     CPlayWndInfo *GetPlaybackWndInfo(int index);
     CPlayWndInfo *GetPlayWndInfo(int64_t devId, int channel);
     CPlayWndInfo *GetPlaybackWndInfo(int64_t devId, int channel);
-    // Register a pane's drawing label (its WindowTokens token) and drawing
-    // handle; an index outside the range is ignored.
+    // Register a pane's drawing label (its token, WindowToken::Handle) and
+    // drawing handle; an index outside the range is ignored.
     void SetPlayWndHwnd(void *window, void *drawingHandle, int index);
     void SetPlayAlarmWndHwnd(void *window, void *drawingHandle, int index);
     void SetPlaybackWndHwnd(void *window, void *drawingHandle, int index);

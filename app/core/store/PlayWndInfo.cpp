@@ -33,7 +33,7 @@ void CPlayWndInfo::Reset()
 {
     auto lock = Lock();
     qCDebug(lcPanes) << "Reset pwndInfo- nwndNo" << wndNo << "Dev:" << devId << "nChannel" << channel;
-    streamOpen = 0;
+    streamOpen = STREAM_CLOSED;
     state = STATE_IDLE;
     openKind = OPEN_NONE;
     streamType = 0;

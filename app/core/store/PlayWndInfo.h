@@ -22,8 +22,10 @@ public:
         STATE_DEVICE_PLAYBACK = 2,
         STATE_FILE_PLAYBACK = 3
     };
-    // Whether the pane's stream is open (streamOpen); a playback's also
-    // whether it plays or is paused.
+    // Whether the pane's stream is open (streamOpen): STREAM_PLAYING once it
+    // is. A playback's is STREAM_PAUSED instead while it is paused, so that
+    // the playback page and handle tell play from pause by it: an open stream
+    // is one that is not STREAM_CLOSED.
     enum StreamOpen : int32_t { STREAM_CLOSED = 0, STREAM_PLAYING = 1, STREAM_PAUSED = 2 };
 
     static constexpr int kSecondsPerDay = 86400;
@@ -47,7 +49,7 @@ public:
     };
     PairLock LockWithPartner() const;
 
-    // window: the pane's drawing label's token (WindowTokens).
+    // window: the pane's drawing label's token (WindowToken::Handle).
     void SetHWnd(void *window, void *drawingHandle);
     // Back to idle: clears the stream fields, keeps the pane's identity
     // (wndNo, window, videoHandle), playByTime and svacParam, frees the
@@ -70,7 +72,7 @@ public:
     void *window = nullptr;
     const int32_t wndNo;
     void *videoHandle = nullptr;
-    int32_t streamOpen = 0;
+    StreamOpen streamOpen = STREAM_CLOSED;
     int32_t state = STATE_IDLE;
     int32_t openKind = OPEN_NONE;
     int32_t streamType = 0;

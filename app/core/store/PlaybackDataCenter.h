@@ -32,7 +32,7 @@ struct Time_Play_Info {
     uint32_t channel = 0; // 0-based
     int32_t window = -1;  // playback pane; its decode port is 64 + window
     int32_t reserved2 = -1;
-    void *widget = nullptr;    // the pane's drawing label's token (WindowTokens)
+    void *widget = nullptr;    // the pane's drawing label's token (WindowToken::Handle)
     uint64_t windowHandle = 0; // that widget's native window id
 };
 
@@ -44,7 +44,7 @@ struct Series_Play_Info {
     uint32_t channel = 0;
     int32_t window = -1;
     int32_t reserved0 = -1;
-    void *widget = nullptr; // the pane's drawing label's token (WindowTokens)
+    void *widget = nullptr; // the pane's drawing label's token (WindowToken::Handle)
     uint64_t windowHandle = 0;
     int32_t currentFile = 0; // index into files of the file being played
     uint32_t devType = 0;

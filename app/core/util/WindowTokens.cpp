@@ -25,17 +25,17 @@ Registry &Labels()
 
 } // namespace
 
-void *WindowTokens::Register(QObject *label)
+WindowToken WindowTokens::Register(QObject *label)
 {
     if (!label)
-        return nullptr;
+        return WindowToken();
     Registry &registry = Labels();
     uintptr_t token;
     {
         std::lock_guard<std::mutex> lock(registry.mutex);
         const auto found = registry.tokens.find(label);
         if (found != registry.tokens.end())
-            return reinterpret_cast<void *>(found->second);
+            return WindowToken(found->second);
         token = ++registry.last;
         registry.tokens.emplace(label, token);
         registry.labels.emplace(token, label);
@@ -49,13 +49,13 @@ void *WindowTokens::Register(QObject *label)
         if (found != labels.tokens.end() && found->second == token)
             labels.tokens.erase(found);
     });
-    return reinterpret_cast<void *>(token);
+    return WindowToken(token);
 }
 
-QObject *WindowTokens::Find(void *token)
+QObject *WindowTokens::Find(WindowToken token)
 {
     Registry &registry = Labels();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    const auto found = registry.labels.find(reinterpret_cast<uintptr_t>(token));
+    const auto found = registry.labels.find(token.m_value);
     return found == registry.labels.end() ? nullptr : found->second;
 }

@@ -11,9 +11,10 @@
 #include <mutex>
 
 // One window at a decode port: the token of a pane's drawing label
-// (WindowTokens; never its pointer, which only the GUI thread may hold) and a
-// reference count. Whoever hands the record to another thread adds a
-// reference first; the receiver releases it; the last release deletes it.
+// (WindowToken::Handle; never its pointer, which only the GUI thread may
+// hold) and a reference count. Whoever hands the record to another thread
+// adds a reference first; the receiver releases it; the last release deletes
+// it.
 struct _WNDINFO
 {
     explicit _WNDINFO(void *widget) : hWnd(widget) { }

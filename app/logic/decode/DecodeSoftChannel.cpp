@@ -17,11 +17,6 @@ void FileRefDone(unsigned long, unsigned long)
 {
 }
 
-bool DrawsItself(int playType)
-{
-    return playType == 4 || playType == 9;
-}
-
 } // namespace
 
 void DisPlayCallback(long, char *picture, long size, long width, long height, long, long, long user)
@@ -112,7 +107,7 @@ bool CDecodeSoftChannel::OpenFile(int, int, char *path)
     SetPausable(true);
     m_pictureShown = false;
     const bool ok = plugin->PlayApi_OpenFileEx(m_port, copy, FileRefDone,
-                                               m_playType == 3 ? nullptr : DisPlayCallback,
+                                               m_playType == PlaySdkType::kUndisplayedFiles ? nullptr : DisPlayCallback,
                                                static_cast<CDecodeChannel *>(this));
     m_opened = ok;
     return ok;
@@ -133,7 +128,7 @@ bool CDecodeSoftChannel::StartPreview(void *window)
     CPlaySDKModule *plugin = Plugin();
     if (!plugin)
         return false;
-    if (!plugin->PlayApi_StartPlay(m_port, DrawsItself(m_playType) ? window : nullptr))
+    if (!plugin->PlayApi_StartPlay(m_port, PlaySdkType::DrawsInWindow(m_playType) ? window : nullptr))
         return false;
     ForEachWindow([](IWndRenderer &renderer, _WNDINFO *wnd) { renderer.play(wnd); });
     return true;
@@ -209,7 +204,7 @@ bool CDecodeSoftChannel::Pause(int, bool pause)
         return false;
     m_paused = pause;
     // The renderer toggles; types that draw themselves pause in the plug-in.
-    const int flag = DrawsItself(m_playType) ? 0 : 1;
+    const int flag = PlaySdkType::DrawsInWindow(m_playType) ? 0 : 1;
     ForEachWindow([flag](IWndRenderer &renderer, _WNDINFO *wnd) { renderer.pause(wnd, flag); });
     qCDebug(lcLogic) << "PlayApi_PlayPause---the param--" << (pause ? "true" : "false");
     return true;

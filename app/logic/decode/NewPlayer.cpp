@@ -75,7 +75,7 @@ void NewPlayer::ApplyWindowChange(WindowChange change, _WNDINFO *wnd)
     case WindowChange::Add: {
         // The label may have gone while the change waited: a token is never
         // reused, so a label found is the one the port was given.
-        QObject *label = WindowTokens::Find(wnd->hWnd);
+        QObject *label = WindowTokens::Find(WindowToken::FromHandle(wnd->hWnd));
         if (!label) {
             qCDebug(lcLogic) << "a window's label went before the window was added";
             break;

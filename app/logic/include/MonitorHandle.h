@@ -3,6 +3,7 @@
 #include "AppReceivers.h"
 #include "LogicMsg.h"
 #include "PluginCodes.h"
+#include "WindowTokens.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -91,7 +92,7 @@ public:
     struct PaneChannel
     {
         int pane = 0;             // 0-63
-        void *widget = nullptr;   // the pane's drawing label's token (WindowTokens)
+        WindowToken window;       // the pane's drawing label's
         int64_t devId = 0;
         int channel = 0;
         int streamType = 0;

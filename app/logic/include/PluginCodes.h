@@ -20,6 +20,26 @@ enum class PluginFamily : int32_t {
     PanesNotSwapped = 9,            // panes showing it are not swapped by dragging
 };
 
+// PlaySDK type: the play plug-in a decode port uses, named by the vendor
+// family's entry in the plug-in catalogue, or the family's own number where
+// the entry names none. The plug-ins of most types hand every picture to the
+// port's display callback, for the renderer to draw; these do otherwise.
+namespace PlaySdkType {
+
+// Opens a file without the display callback.
+constexpr int kUndisplayedFiles = 3;
+// Draw into the pane's native window themselves: they are given the window,
+// the renderer does not pause for them, and no clip is made of their streams.
+constexpr int kWindowDrawingA = 4;
+constexpr int kWindowDrawingB = 9;
+
+constexpr bool DrawsInWindow(int type)
+{
+    return type == kWindowDrawingA || type == kWindowDrawingB;
+}
+
+} // namespace PlaySdkType
+
 // PTZ command of KQRv_SendPtzCtrl and of the PTZ requests.
 enum class PtzCommand : int32_t {
     Up = 0,

@@ -200,7 +200,7 @@ void CMonitorHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
             break;
         auto idle = [](CPlayWndInfo *pane) {
             auto lock = pane->Lock();
-            return pane->streamOpen == 0;
+            return pane->streamOpen == CPlayWndInfo::STREAM_CLOSED;
         };
         if (m_main && idle(paneB))
             m_main->ResetWnd(a, kLiveKind);

@@ -50,7 +50,7 @@ void CMonitorHandle::GetColor(CPlayWndInfo *pane)
         return;
     {
         auto lock = pane->Lock();
-        if (pane->streamOpen == 0)
+        if (pane->streamOpen == CPlayWndInfo::STREAM_CLOSED)
             return;
     }
     Inner_Msg msg = PaneMsg(MSG_GET_COLOR, pane);
@@ -64,7 +64,7 @@ void CMonitorHandle::SetColor(int brightness, int contrast, int saturation, int 
         return;
     {
         auto lock = pane->Lock();
-        if (pane->streamOpen == 0)
+        if (pane->streamOpen == CPlayWndInfo::STREAM_CLOSED)
             return;
     }
     Inner_Msg msg = PaneMsg(MSG_SET_COLOR, pane);

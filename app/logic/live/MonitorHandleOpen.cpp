@@ -81,7 +81,7 @@ void CMonitorHandle::OpenVideo(long devId, int channel, int streamType, int wndN
         pane->devId = devId;
         pane->channel = channel;
         pane->streamType = streamType;
-        pane->streamOpen = 1;
+        pane->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         pane->state = CPlayWndInfo::STATE_LIVE;
         pane->openKind = videoType;
         pane->belowBound = channel < device->channelBound ? 1 : 0;

@@ -149,7 +149,7 @@ int CMonitorHandle::CapturePicture(int wndNo, const char *name, int format)
     Inner_Msg shot = NewInnerMsg(MSG_CAPTURE_PICTURE, LOGIC_MSG_NOTIFY, 0);
     {
         auto lock = pane->Lock();
-        if (pane->streamOpen != 1)
+        if (pane->streamOpen != CPlayWndInfo::STREAM_PLAYING)
             return 0;
         shot.devId = pane->devId;
         shot.channel = pane->channel;

@@ -28,7 +28,7 @@ Inner_Msg PaneRegionMsg(int type, const CMonitorHandle::PaneChannel &pane, QPoin
     Inner_Msg msg;
     msg.type = type;
     msg.kind = LOGIC_MSG_NOTIFY;
-    msg.handle = pane.widget;
+    msg.handle = pane.window.Handle();
     msg.devId = pane.devId;
     msg.channel = pane.channel;
     msg.param = pane.streamType;
@@ -47,8 +47,8 @@ void CMonitorHandle::ExchangeVideo(const PaneChannel &source, const PaneChannel 
     Inner_Msg msg;
     msg.type = MSG_EXCHANGE_VIDEO;
     msg.kind = LOGIC_MSG_REQUEST;
-    msg.handle = source.widget;
-    msg.handle2 = target.widget;
+    msg.handle = source.window.Handle();
+    msg.handle2 = target.window.Handle();
     msg.channel = static_cast<int32_t>(source.devId);
     msg.param2 = source.channel;
     msg.param = static_cast<int32_t>(target.devId);
@@ -176,7 +176,7 @@ void CMonitorHandle::OpenAlarmVideo(long devId, int channel, int stayTime, int w
             pane->devId = devId;
             pane->channel = channel;
             pane->streamType = 1;
-            pane->streamOpen = 1;
+            pane->streamOpen = CPlayWndInfo::STREAM_PLAYING;
             pane->state = CPlayWndInfo::STATE_LIVE;
             pane->openKind = CPlayWndInfo::OPEN_BY_ALARM;
             pane->stayTime = stayTime;

@@ -122,13 +122,13 @@ CDecodeChannel *CPlaybackSession::Port() const
     return CDecodeManager::Instance()->Channel(kDecodePortBase + window);
 }
 
-bool CPlaybackSession::OpenPort(void *widget, uint64_t nativeHandle)
+bool CPlaybackSession::OpenPort(WindowToken token, uint64_t nativeHandle)
 {
     CDecodeChannel *port = Port();
     if (!port)
         return false;
     void *native = reinterpret_cast<void *>(static_cast<uintptr_t>(nativeHandle));
-    port->AddHWnd(widget, native);
+    port->AddHWnd(token.Handle(), native);
     if (!port->Open(0, m_family, false))
         return false;
     if (!port->StartPreview(native)) {
@@ -249,7 +249,7 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
         return handle;
     }
     m_window = info.window;
-    if (!OpenPort(info.widget, info.windowHandle))
+    if (!OpenPort(WindowToken::FromHandle(info.widget), info.windowHandle))
         return FailWithPort();
     const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, info.position, info.end,
                                                     DownPoseCallback, DataCallback, m_token,
@@ -302,7 +302,7 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     }
 
     m_window = info.window;
-    if (!OpenPort(info.widget, info.windowHandle))
+    if (!OpenPort(WindowToken::FromHandle(info.widget), info.windowHandle))
         return FailWithPort();
     int64_t start = record.startTime;
     if (record.startTime < record.endTime)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginCodes.h"
+#include "WindowTokens.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -117,7 +118,7 @@ private:
     int64_t Now() const;
     CNetSDKMoudle *Plugin() const;
     class CDecodeChannel *Port() const;
-    bool OpenPort(void *widget, uint64_t nativeHandle);
+    bool OpenPort(WindowToken token, uint64_t nativeHandle);
     void ClosePort();
     // Ends a start that failed once the port was asked for: 0.
     long FailWithPort();

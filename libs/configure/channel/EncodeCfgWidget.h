@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+class QCheckBox;
+
 namespace wdconf {
 
 class Ui_CEncodeCfgWidget;

@@ -1,6 +1,7 @@
 // The tour task list over a real MonitorScheme.xml: saving rows back,
-// deleting tasks, and the operation log lines it queues.
+// deleting tasks, the operation log lines it queues, and the name it keeps.
 
+#include "AlarmSourceList.h"
 #include "DataCenter.h"
 #include "GlobalAppData.h"
 #include "LogicMsg.h"
@@ -18,6 +19,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -147,6 +151,25 @@ TEST_F(TaskListTest, RowsSaveBackAndDeleteAsTheSchemeAndTheLogShow)
     EXPECT_EQ(file.readAll(), before);
     EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_EQ(list.count(), 3);
+}
+
+// The lists built on the managed list keep its object name, by which the
+// skin's rule for it finds them.
+TEST_F(TaskListTest, ListsOnTheManagedListKeepItsName)
+{
+    const CListManageBase plain;
+    const struct
+    {
+        const char *what;
+        std::function<std::unique_ptr<CListManageBase>()> make;
+    } lists[] = {
+        {"the tour task list", [] { return std::make_unique<CMonitorTaskList>(); }},
+        {"the alarm source list", [] { return std::make_unique<CAlarmSourceList>(); }},
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.what);
+        EXPECT_EQ(l.make()->objectName(), plain.objectName());
+    }
 }
 
 // The list and the tour-plan editor wired as the business page wires them,

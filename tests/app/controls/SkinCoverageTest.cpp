@@ -75,8 +75,8 @@ std::vector<Call> SkinLookups()
     std::vector<Call> calls;
     // The program and all our libraries, every subfolder.
     for (const char *folder : {WD_SOURCE_DIR "/app", WD_SOURCE_DIR "/libs"}) {
-        QDirIterator it(QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(QString::fromUtf8(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);

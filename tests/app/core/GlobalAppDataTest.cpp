@@ -155,7 +155,7 @@ TEST(PlayWndInfo, ResetAndCopyTouchExactlyTheirFields)
 
     // Every field to a non-initial value.
     auto fill = [&](CPlayWndInfo &p, int base) {
-        p.streamOpen = 1;
+        p.streamOpen = CPlayWndInfo::STREAM_PLAYING;
         p.state = CPlayWndInfo::STATE_DEVICE_PLAYBACK;
         p.openKind = CPlayWndInfo::OPEN_BY_TOUR;
         p.streamType = 1;

@@ -136,7 +136,7 @@ TEST_F(DecodePorts, APaneShowsTheConversionOfFfmpegsPictures)
     pane.resize(pane.awaited);
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(0);
     ASSERT_TRUE(channel->Open(0, PluginFamily::Own, true));
-    channel->AddHWnd(WindowTokens::Register(&pane), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&pane).Handle(), nullptr);
     ASSERT_TRUE(channel->StartPreview(nullptr));
     const bool fed = Feed(channel, wdtest::ReadFixture("v704_alaw_B.frm"), 5);
     // The last picture always arrives: nothing newer replaces it.

@@ -246,7 +246,7 @@ TEST_F(LivePath, APaneShowsTheSimulatorsPicturesAndClosingFreesThePort)
     // As large as the pictures: the pane gets them whole.
     pane.resize(pane.awaited);
 
-    void *window = WindowTokens::Register(&pane);
+    void *window = WindowTokens::Register(&pane).Handle();
     ASSERT_EQ(Open(1, 0, window, 0), 0);
     EXPECT_TRUE(Taken(0));
     const __CHANEL_STATUS open = State(1, 0);

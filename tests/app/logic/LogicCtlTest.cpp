@@ -9,6 +9,7 @@
 #include "LogicTestSupport.h"
 #include "MediaFixtures.h"
 #include "ProcessCounts.h"
+#include "UsersLoggingRules.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -619,9 +620,10 @@ TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
     EXPECT_TRUE(out.endsWith(QStringLiteral("ok stopped\n"))) << out.toStdString();
 }
 
-// A run over a tree with a damaged file names it on the standard error, once,
-// keeps an operator's file aside (the catalogue, which nothing writes, in
-// place), and ends with status 3 though the script went well.
+// A run over a tree with a damaged file names it on the standard error, once
+// whatever logging rules its user set, keeps an operator's file aside (the
+// catalogue, which nothing writes, in place), and ends with status 3 though
+// the script went well.
 TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
 {
     const struct {
@@ -634,49 +636,58 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
         // The key of the device passwords, needed for the device file's.
         {"User/PasswordKey", "not a key\n", true},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        QTemporaryDir tree;
-        ASSERT_TRUE(tree.isValid());
-        for (const char *folder : {"bin/SDK", "User/admin", "Resources", "Language"})
-            ASSERT_TRUE(QDir(tree.path()).mkpath(QLatin1String(folder)));
-        QFile devices(tree.filePath(QStringLiteral("User/admin/data.xml")));
-        ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
-        devices.write("<DeviceInfo><Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"d\" Adress=\"10.0.0.1\" Port=\"1\" "
-                      "UserName=\"admin\" PassWord=\"older plain\" TotalChannel=\"1\" DigitChannel=\"0\" "
-                      "AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"0\"/></DeviceInfo>\n");
-        devices.close();
-        const QString path = tree.filePath(QLatin1String(c.file));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(c.bytes), c.bytes.size());
-        file.close();
+    const wdtest::UsersLoggingRules rules;
+    ASSERT_TRUE(rules.Made());
+    for (const auto &rule : rules.Rows()) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(rule.what);
+            SCOPED_TRACE(c.file);
+            QTemporaryDir tree;
+            ASSERT_TRUE(tree.isValid());
+            for (const char *folder : {"bin/SDK", "User/admin", "Resources", "Language"})
+                ASSERT_TRUE(QDir(tree.path()).mkpath(QLatin1String(folder)));
+            QFile devices(tree.filePath(QStringLiteral("User/admin/data.xml")));
+            ASSERT_TRUE(devices.open(QIODevice::WriteOnly));
+            devices.write("<DeviceInfo><Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"d\" Adress=\"10.0.0.1\" "
+                          "Port=\"1\" UserName=\"admin\" PassWord=\"older plain\" TotalChannel=\"1\" "
+                          "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"1\" OrgID=\"0\"/>"
+                          "</DeviceInfo>\n");
+            devices.close();
+            const QString path = tree.filePath(QLatin1String(c.file));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+            file.close();
 
-        QProcess run;
-        run.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--tree"), tree.path()});
-        ASSERT_TRUE(run.waitForStarted());
-        run.write("quit\n");
-        run.closeWriteChannel();
-        ASSERT_TRUE(run.waitForFinished(120000));
-        const QString err = QString::fromUtf8(run.readAllStandardError());
-        EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("logicctl: ") + path + QStringLiteral(" cannot be read")))
-            << err.toStdString();
-        EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1) << "told once\n" << err.toStdString();
-        const QStringList aside = QDir(QFileInfo(path).absolutePath())
-                                      .entryList({QFileInfo(path).fileName() + QStringLiteral(".broken-*")});
-        if (c.kept) {
-            ASSERT_EQ(aside.size(), 1);
-            const QString copy = QFileInfo(path).absolutePath() + '/' + aside[0];
-            EXPECT_TRUE(err.contains(QStringLiteral("kept as ") + copy)) << err.toStdString();
-            QFile kept(copy);
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), c.bytes);
-        } else {
-            EXPECT_TRUE(aside.isEmpty());
-            EXPECT_TRUE(err.contains(QStringLiteral("left in place"))) << err.toStdString();
-            EXPECT_TRUE(QString::fromUtf8(run.readAllStandardOutput()).contains(QStringLiteral("tips ")))
-                << "told as the program tells the operator";
+            QProcess run;
+            run.setProcessEnvironment(rule.env);
+            run.start(QStringLiteral(WD_LOGICCTL), {QStringLiteral("--tree"), tree.path()});
+            ASSERT_TRUE(run.waitForStarted());
+            run.write("quit\n");
+            run.closeWriteChannel();
+            ASSERT_TRUE(run.waitForFinished(120000));
+            const QString err = QString::fromUtf8(run.readAllStandardError());
+            EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral("logicctl: ") + path + QStringLiteral(" cannot be read")))
+                << err.toStdString();
+            EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1) << "told once\n"
+                                                                              << err.toStdString();
+            const QStringList aside =
+                QDir(QFileInfo(path).absolutePath())
+                    .entryList({QFileInfo(path).fileName() + QStringLiteral(".broken-*")});
+            if (c.kept) {
+                ASSERT_EQ(aside.size(), 1);
+                const QString copy = QFileInfo(path).absolutePath() + '/' + aside[0];
+                EXPECT_TRUE(err.contains(QStringLiteral("kept as ") + copy)) << err.toStdString();
+                QFile kept(copy);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), c.bytes);
+            } else {
+                EXPECT_TRUE(aside.isEmpty());
+                EXPECT_TRUE(err.contains(QStringLiteral("left in place"))) << err.toStdString();
+                EXPECT_TRUE(QString::fromUtf8(run.readAllStandardOutput()).contains(QStringLiteral("tips ")))
+                    << "told as the program tells the operator";
+            }
         }
     }
 }

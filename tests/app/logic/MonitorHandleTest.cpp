@@ -140,7 +140,7 @@ protected:
         pane->devId = devId;
         pane->channel = channel;
         pane->state = CPlayWndInfo::STATE_LIVE;
-        pane->streamOpen = 1;
+        pane->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         pane->openKind = kind;
         pane->streamType = 1;
     }

@@ -173,7 +173,7 @@ TEST_F(Player, APictureReachesTheLabelConverted)
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(1);
     // Handed over on the GUI thread, added on another, as the live view
     // module does: the window reaches the player through its queued slots.
-    void *window = WindowTokens::Register(&label);
+    void *window = WindowTokens::Register(&label).Handle();
     std::thread module([&] { channel->AddHWnd(window, nullptr); });
     module.join();
     EXPECT_EQ(m_player->WindowCount(), 0);
@@ -205,8 +205,8 @@ TEST_F(Player, WindowChangesFromARunningModuleThreadArriveInOrder)
     QMyLabel first, second;
     CDecodeChannel *one = CDecodeManager::Instance()->Channel(2);
     CDecodeChannel *two = CDecodeManager::Instance()->Channel(3);
-    void *firstWindow = WindowTokens::Register(&first);
-    void *secondWindow = WindowTokens::Register(&second);
+    void *firstWindow = WindowTokens::Register(&first).Handle();
+    void *secondWindow = WindowTokens::Register(&second).Handle();
     ScopedThread module([&] {
         one->AddHWnd(firstWindow, nullptr);
         two->AddHWnd(secondWindow, nullptr);
@@ -230,7 +230,7 @@ TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
     // Not shown: a widget's own size (640 x 480) is above the pictures'.
     PictureCollector keeper;
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(2);
-    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper).Handle(), nullptr);
     Drain();
     ASSERT_EQ(keeper.pictures.size(), 1u);
     EXPECT_TRUE(keeper.pictures[0].isNull()) << "no picture before the first is decoded: the pane stays idle";
@@ -258,7 +258,7 @@ TEST_F(Player, OnlyTheNewestPictureWaitsAndHeldPicturesAreNeverWrittenAgain)
     EXPECT_EQ(keeper.pictures[1], Expected(pictures[5]));
 
     // A removed window is told it has no picture, and takes no more.
-    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper).Handle(), nullptr), 0);
     DeliverFromPluginThread(2, pictures[0]);
     Drain();
     ASSERT_EQ(keeper.pictures.size(), 9u);
@@ -275,7 +275,7 @@ TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
     keeper.resize(24, 10);
     keeper.show();
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(4);
-    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper).Handle(), nullptr);
     Drain();
     const std::vector<char> picture = NoisePicture(21);
     const QImage whole = Expected(picture);
@@ -307,7 +307,7 @@ TEST_F(Player, PicturesAreConvertedAtTheLabelsSize)
         else
             EXPECT_EQ(got, Nearest(whole, step.shown)) << step.label.width() << "x" << step.label.height();
     }
-    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper).Handle(), nullptr), 0);
 }
 
 // A pane's window leaves its port while the label stays on screen and is
@@ -320,7 +320,7 @@ TEST_F(Player, ALabelResizedAfterItsWindowLeftItsPortIsLeftAlone)
     keeper.resize(24, 10);
     keeper.show();
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(5);
-    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper).Handle(), nullptr);
     Drain();
     std::vector<char> picture = NoisePicture(31);
     DeliverFromPluginThread(5, picture);
@@ -328,7 +328,7 @@ TEST_F(Player, ALabelResizedAfterItsWindowLeftItsPortIsLeftAlone)
     ASSERT_FALSE(keeper.pictures.empty());
     ASSERT_FALSE(keeper.pictures.back().isNull());
 
-    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper).Handle(), nullptr), 0);
     // The removal applied; the window object's deletion still waits.
     QCoreApplication::processEvents();
     EXPECT_EQ(m_player->WindowCount(), 0);
@@ -342,7 +342,7 @@ TEST_F(Player, OddAndShortPicturesAreNotDrawn)
 {
     PictureCollector keeper;
     CDecodeChannel *channel = CDecodeManager::Instance()->Channel(3);
-    channel->AddHWnd(WindowTokens::Register(&keeper), nullptr);
+    channel->AddHWnd(WindowTokens::Register(&keeper).Handle(), nullptr);
     Drain();
     std::vector<char> odd(47 * 21 * 3 / 2 + 64, 16);
     std::thread plugin([&] {
@@ -352,7 +352,7 @@ TEST_F(Player, OddAndShortPicturesAreNotDrawn)
     Drain();
     ASSERT_EQ(keeper.pictures.size(), 1u) << "only the first, empty, announcement";
     EXPECT_TRUE(keeper.pictures[0].isNull());
-    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper), nullptr), 0);
+    EXPECT_EQ(channel->RemoveHWnd(WindowTokens::Register(&keeper).Handle(), nullptr), 0);
 }
 
 // A label handed to a port is destroyed while the port or the player may
@@ -386,7 +386,7 @@ TEST_F(Player, ADestroyedLabelIsNeverUsedNorTakenForANewOneInItsPlace)
         CDecodeChannel *channel = CDecodeManager::Instance()->Channel(port);
         LabelStorage storage;
         ASSERT_TRUE(storage.Valid());
-        void *old = WindowTokens::Register(storage.Build());
+        void *old = WindowTokens::Register(storage.Build()).Handle();
         std::vector<char> picture = NoisePicture(static_cast<unsigned>(port));
         for (Step step : c.steps) {
             switch (step) {
@@ -415,7 +415,7 @@ TEST_F(Player, ADestroyedLabelIsNeverUsedNorTakenForANewOneInItsPlace)
 
         PictureCollector *fresh = storage.Build();
         ASSERT_EQ(static_cast<void *>(fresh), storage.Address());
-        void *window = WindowTokens::Register(fresh);
+        void *window = WindowTokens::Register(fresh).Handle();
         EXPECT_NE(window, old);
         OnModuleThread([&] { channel->AddHWnd(window, nullptr); });
         Drain();

@@ -91,7 +91,7 @@ protected:
         wnd->playId = playId;
         wnd->playByTime = byTime ? 1 : 0;
         wnd->timePlayback = byTime ? 1 : 0;
-        wnd->streamOpen = 1;
+        wnd->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         return wnd;
     }
     std::vector<int32_t> SentTypes() const
@@ -143,7 +143,7 @@ TEST_F(PlaybackHandleTest, SpeedStepsFollowTheTable)
         EXPECT_EQ(m_sent[0].value, s.steps);
     }
     // A paused window keeps its speed.
-    wnd->streamOpen = 2;
+    wnd->streamOpen = CPlayWndInfo::STREAM_PAUSED;
     m_sent.clear();
     EXPECT_FALSE(m_handle->SlowPlayback(0));
     EXPECT_TRUE(m_sent.empty());

@@ -1,5 +1,6 @@
 // The single-instance guard between two real processes of the program.
 #include "MyApplication.h"
+#include "OtherAccount.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -41,7 +42,13 @@ public:
     }
 
     bool ok() const { return m_ok && m_cache.isValid(); }
-    QString Runtime() const { return m_runtime.path(); }
+    QString Runtime() const { return m_shared.isEmpty() ? m_runtime.path() : m_shared; }
+    // The program's runtime folder is another one from now on.
+    void UseRuntime(const QString &folder)
+    {
+        m_shared = folder;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
     QString Cache() const { return m_cache.path(); }
     QString Program() const { return m_tree.filePath(QStringLiteral("bin/watchdesk")); }
     QString Guard() const { return CMyApplication::GuardName(m_tree.filePath(QStringLiteral("bin"))); }
@@ -50,7 +57,7 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache.path());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -61,6 +68,7 @@ private:
     QTemporaryDir m_tree;
     QTemporaryDir m_runtime;
     QTemporaryDir m_cache;
+    QString m_shared;
     QByteArray m_savedRuntime;
     QByteArray m_savedCache;
     bool m_ok = false;
@@ -116,20 +124,34 @@ TEST(InstanceGuard, ASecondPlainStartHandsOverAndEndsWithItsCode)
 
 // In a shared, sticky runtime folder another user listens first under the
 // guard's name: the operator's start neither hands over to it nor ends, and
-// guards the tree from a folder of the operator's own.
+// guards the tree from a folder of the operator's own. Without root rights,
+// the shared folder is root's, and the listener in it the test's own.
 TEST(InstanceGuard, AnotherUsersListenerInASharedFolderIsNotTheGuard)
 {
     GuardTree tree;
     ASSERT_TRUE(tree.ok());
-    const QString taken = tree.Guard();
-    ASSERT_EQ(QFileInfo(taken).path(), tree.Runtime());
     QLocalServer other;
-    ASSERT_TRUE(other.listen(taken));
-    const QByteArray runtime = QFile::encodeName(tree.Runtime());
-    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(runtime.constData(), 01777), 0);
-    ASSERT_EQ(::chown(runtime.constData(), 65534, 65534), 0);
+    if (wdtest::MayGiveFoldersAway()) {
+        const QString taken = tree.Guard();
+        ASSERT_EQ(QFileInfo(taken).path(), tree.Runtime());
+        ASSERT_TRUE(other.listen(taken));
+        const QByteArray runtime = QFile::encodeName(tree.Runtime());
+        const uid_t other = wdtest::kOtherAccountUid;
+        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), other, other), 0);
+        ASSERT_EQ(::chmod(runtime.constData(), 01777), 0);
+        ASSERT_EQ(::chown(runtime.constData(), other, other), 0);
+    } else {
+        const QString shared = wdtest::RootsFolderOfMode(01777);
+        if (shared.isEmpty())
+            GTEST_SKIP() << "no shared sticky folder of root's here to stand for another user's";
+        tree.UseRuntime(shared);
+        const QString bin = QFileInfo(tree.Program()).path();
+        ASSERT_TRUE(other.listen(CMyApplication::GuardName(bin, shared, ::getuid())));
+    }
     const QString guard = tree.Guard();
+    if (guard.isEmpty())
+        GTEST_SKIP() << "the path of the temporary folder " << tree.Cache().toStdString()
+                     << " leaves no room for a socket's name";
     ASSERT_EQ(QFileInfo(guard).path(), tree.Cache() + "/watchdesk-runtime");
 
     QProcess first;
@@ -140,5 +162,6 @@ TEST(InstanceGuard, AnotherUsersListenerInASharedFolderIsNotTheGuard)
     EXPECT_FALSE(other.waitForNewConnection(0)) << "the start spoke to the other user's listener";
     first.kill();
     first.waitForFinished(kProcessDeadlineMs);
-    // The QTemporaryDir is removed as root, whoever owns it.
+    // As root, the QTemporaryDir is removed whoever owns it; the listener
+    // in root's shared folder goes with the server.
 }

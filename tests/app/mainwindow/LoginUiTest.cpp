@@ -11,6 +11,7 @@
 #include "TVWallFile.h"
 #include "TreeState.h"
 #include "UserPassword.h"
+#include "UsersLoggingRules.h"
 #include "XMLDeviceInfo.h"
 #include "XMLUserList.h"
 
@@ -28,7 +29,9 @@
 #include <map>
 #include <optional>
 #include <QSemaphore>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace apptest;
 
@@ -41,10 +44,11 @@ QByteArray ReadFile(const QString &path)
 }
 
 // Starts the set-up program on the test's tree, its passwords given through
-// the environment and nothing on its standard input.
-void StartAdminSetup(QProcess &process, const QStringList &args, const QString &devicePassword)
+// the environment (env, the test's own when not given) and nothing on its
+// standard input.
+void StartAdminSetup(QProcess &process, const QStringList &args, const QString &devicePassword,
+                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WD_ADMIN_PASSWORD"), QStringLiteral("N3w-admin"));
     env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), devicePassword);
     process.setProcessEnvironment(env);
@@ -199,9 +203,10 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
     ASSERT_TRUE(InstallAdmin());
     const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/userinfo.xml"), "<Userinfo UserName="));
-    const auto run = [](const QStringList &args, int &exitCode, QString &out, QString &err) {
+    const auto run = [](const QStringList &args, int &exitCode, QString &out, QString &err,
+                        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
         QProcess process;
-        StartAdminSetup(process, args, QStringLiteral("123456"));
+        StartAdminSetup(process, args, QStringLiteral("123456"), env);
         ASSERT_TRUE(process.waitForFinished(120000));
         exitCode = process.exitCode();
         out = QString::fromUtf8(process.readAllStandardOutput());
@@ -230,14 +235,20 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
               USER_PASSWORD_OK);
     CDataCenter::UnInstance();
 
-    // A failed run leaves the damaged file for the program's login to set aside.
+    // A failed run leaves the damaged file for the program's login to set
+    // aside, and tells it once whatever logging rules its user set.
     ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
-    run(addDevice, exitCode, out, err);
-    EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1)
-        << "told once: " << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
-    EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
+    const wdtest::UsersLoggingRules rules;
+    ASSERT_TRUE(rules.Made());
+    for (const auto &rule : rules.Rows()) {
+        SCOPED_TRACE(rule.what);
+        run(addDevice, exitCode, out, err, rule.env);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1)
+            << "told once: " << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
+        EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
+    }
 }
 
 // The login dialog names the files its loading found damaged, and tells why
@@ -492,7 +503,8 @@ void RemoveKeyFiles()
 // folder or key is made, no damaged file is moved aside, no file changes and
 // no folder's mode either (folders open to others, or closed to writing, stay
 // so), whatever made it fail, a full disk included. The program then finds
-// the tree as it was.
+// the tree as it was. An account that may not write in the closed folders
+// is told first that the tree cannot be locked.
 TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
 {
     ASSERT_TRUE(InstallAdmin());
@@ -573,6 +585,7 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
     for (const mode_t mode : {0755, 0555}) {
         for (const auto &c : cases) {
             bool fitted = false;
+            bool lockRefused = false;
             for (int room = 0; room <= (c.smallDisk.isEmpty() ? 0 : kMostPagesOfRoom) && !fitted; ++room) {
                 SCOPED_TRACE(c.what);
                 SCOPED_TRACE("folders of mode " + QString::number(mode, 8).toStdString());
@@ -588,6 +601,11 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
                         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
                     }
                 }
+                // An account without root rights may not write in a User
+                // folder of mode 555: the set-up program cannot lock the
+                // tree, and says that first.
+                lockRefused = QFileInfo(users).isDir()
+                    && ::faccessat(AT_FDCWD, QFile::encodeName(users).constData(), W_OK, AT_EACCESS) != 0;
                 // The small disk in a mount namespace of this thread's own, which
                 // the set-up program it starts shares.
                 std::optional<wdtest::SpoiltPlace> disk;
@@ -618,10 +636,13 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
                 if (fitted)
                     break;
                 EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-                EXPECT_TRUE(err.contains(QLatin1String(c.told))) << err.toStdString();
+                const char *told = lockRefused ? "cannot be locked" : c.told;
+                EXPECT_TRUE(err.contains(QLatin1String(told))) << err.toStdString();
                 EXPECT_EQ(TreeChanges(before, TreeState(ui::TreePath())), "") << err.toStdString();
+                if (lockRefused)
+                    break;
             }
-            if (!c.smallDisk.isEmpty() && notMade.empty()) {
+            if (!c.smallDisk.isEmpty() && notMade.empty() && !lockRefused) {
                 EXPECT_TRUE(fitted) << c.what << ": the run never fitted the small disk";
             }
         }

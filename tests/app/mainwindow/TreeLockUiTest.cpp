@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -97,6 +98,8 @@ public:
             process->kill();
             process->waitForFinished(kDeadlineMs);
         }
+        for (auto entry = m_modes.rbegin(); entry != m_modes.rend(); ++entry)
+            ::chmod(entry->first.constData(), entry->second);
         qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
         qputenv("XDG_CACHE_HOME", m_savedCache);
     }
@@ -131,11 +134,33 @@ public:
             || (QDir(tree).mkpath(QStringLiteral("bin")) && QFile::copy(QStringLiteral(WD_WATCHDESK), program));
     }
 
+    // Without root rights, a read-only tree for the programs: every folder
+    // and file of tree loses its write bits, as a read-only mount refuses
+    // every write, until this object goes. As root, Start mounts it.
+    void MakeReadOnly(const QString &tree)
+    {
+        if (::geteuid() == 0 || !m_modes.empty())
+            return;
+        QStringList entries{tree};
+        QDirIterator it(tree, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next();
+        for (const QString &entry : entries) {
+            const QByteArray native = QFile::encodeName(entry);
+            struct stat st {};
+            if (::lstat(native.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+                continue;
+            m_modes.emplace_back(native, st.st_mode & 07777);
+            ::chmod(native.constData(), st.st_mode & 07555);
+        }
+    }
+
     // A process of a program on tree. The set-up program takes the device
     // password from the environment, or, with askPassword, waits for it on
     // its standard input. readOnly runs it on the tree mounted read-only (as
-    // root, in a mount namespace of its own; otherwise its folders lose their
-    // write bits).
+    // root, in a mount namespace of its own; otherwise on a tree given to
+    // MakeReadOnly first).
     QProcess &Start(Program program, const QStringList &args, bool askPassword = false, bool readOnly = false,
                     const QString &tree = ui::TreePath())
     {
@@ -163,9 +188,6 @@ public:
                                     QStringLiteral("sh"), tree, path}
                 + arguments;
             path = QStringLiteral("unshare");
-        } else if (readOnly) {
-            for (const QString &folder : {tree, tree + QStringLiteral("/User")})
-                ::chmod(QFile::encodeName(folder).constData(), 0555);
         }
         process.start(path, arguments);
         process.waitForStarted(kDeadlineMs);
@@ -287,16 +309,23 @@ private:
     QByteArray m_savedRuntime;
     QByteArray m_savedCache;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    std::vector<std::pair<QByteArray, mode_t>> m_modes; // taken by MakeReadOnly
     bool m_ok = false;
 };
 
 // Whether this machine lets a test run a program on a read-only tree: as
-// root, a read-only bind mount in a mount namespace of its own.
+// root, a read-only bind mount in a mount namespace of its own; otherwise a
+// folder without write bits that refuses a new file.
 bool ReadOnlyTreesCanBeMade()
 {
-    if (::geteuid() != 0)
-        return true;
     QTemporaryDir folder;
+    if (::geteuid() != 0) {
+        const QByteArray native = QFile::encodeName(folder.path());
+        const bool refused = folder.isValid() && ::chmod(native.constData(), 0555) == 0
+            && !QFile(folder.filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly);
+        ::chmod(native.constData(), 0700);
+        return refused;
+    }
     QProcess probe;
     probe.start(QStringLiteral("unshare"),
                 {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
@@ -403,6 +432,8 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
             break;
         }
 
+        if (row.readOnly)
+            programs.MakeReadOnly(tree);
         const auto before = TreeState(tree);
         QProcess *second = nullptr;
         switch (row.second) {
@@ -488,13 +519,10 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
             EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().constData();
             EXPECT_FALSE(QFileInfo::exists(LockFile(tree))) << "given back";
         }
-        if (row.readOnly && ::geteuid() != 0) {
-            for (const QString &folder : {tree, tree + QStringLiteral("/User")})
-                ::chmod(QFile::encodeName(folder).constData(), 0700);
-        }
     }
     if (!readOnlyTrees)
-        GTEST_SKIP() << "the read-only rows: this machine mounts no read-only tree for a test run as root";
+        GTEST_SKIP() << "the read-only rows: this machine makes no read-only tree for this test (as root, a "
+                        "read-only mount; otherwise, folders without write bits)";
 }
 
 namespace {

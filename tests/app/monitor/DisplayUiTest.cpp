@@ -53,7 +53,7 @@ protected:
         CPlayWndInfo *info = CGlobalAppData::Instance()->GetPlayWndInfo(pane);
         auto lock = info->Lock();
         info->state = CPlayWndInfo::STATE_LIVE;
-        info->streamOpen = 1;
+        info->streamOpen = CPlayWndInfo::STREAM_PLAYING;
         info->devId = devId;
         info->channel = channel;
         info->streamType = 1;
@@ -74,7 +74,7 @@ TEST_F(Display, StartsWithFourPanesRegisteredAndTakesEveryLayout)
         CPlayWndInfo *info = app->GetPlayWndInfo(i);
         auto lock = info->Lock();
         ASSERT_NE(display.GetHWND(i), nullptr) << i;
-        ASSERT_EQ(WindowTokens::Find(info->window), display.GetHWND(i)) << i;
+        ASSERT_EQ(WindowTokens::Find(WindowToken::FromHandle(info->window)), display.GetHWND(i)) << i;
     }
     for (int count : {1, 4, 6, 8, 9, 16, 25, 36, 49, 64}) {
         display.setPageNum(count);
@@ -146,8 +146,8 @@ TEST_F(Display, SwapIsAskedOnlyWhenTheRulesAllowIt)
         if (row.sent) {
             EXPECT_EQ(sent[0].devId, 0);
             EXPECT_EQ(sent[0].value, 1);
-            EXPECT_EQ(WindowTokens::Find(sent[0].handle), display.GetHWND(0));
-            EXPECT_EQ(WindowTokens::Find(sent[0].handle2), display.GetHWND(1));
+            EXPECT_EQ(WindowTokens::Find(WindowToken::FromHandle(sent[0].handle)), display.GetHWND(0));
+            EXPECT_EQ(WindowTokens::Find(WindowToken::FromHandle(sent[0].handle2)), display.GetHWND(1));
         }
     }
 }
@@ -253,7 +253,7 @@ TEST_F(Display, ReconnectPassReopensWaitingPanesAndStopsWhenNoneWaits)
     EXPECT_EQ(opens[0].devId, 5);
     EXPECT_EQ(opens[0].channel, 3);
     EXPECT_EQ(opens[0].value2, 4);
-    EXPECT_EQ(WindowTokens::Find(opens[0].handle), display.GetHWND(4));
+    EXPECT_EQ(WindowTokens::Find(WindowToken::FromHandle(opens[0].handle)), display.GetHWND(4));
     // The open is on its way: the next pass sends nothing more.
     display.slot_TimerOut();
     EXPECT_TRUE(Sent(MSG_OPEN_VIDEO).empty());

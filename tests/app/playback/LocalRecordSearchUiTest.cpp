@@ -25,6 +25,7 @@
 #include "ui_PlaybackOption.h"
 #include "ui_RecordSearchPanel.h"
 #include "UiHarness.h"
+#include "WindowTokens.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -460,7 +461,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LocalRecordSearch::SetUp());
         Series_Play_Info file;
         ASSERT_TRUE(CLocalFileOpener::MakeSeries(QString::fromStdString(wdtest::FixturePath("vcif_10s.h264")),
-                                                 kPane, nullptr, 0, file));
+                                                 kPane, WindowToken(), 0, file));
         CPlaybackHandle *handle = CPlaybackHandle::Instance();
         ASSERT_TRUE(handle->StartLocSeriesPlayback(file, true));
         m_opened = true;
@@ -540,6 +541,7 @@ TEST_F(LocalPosition, TheTimerReportsTheActivePanesPlaceInALocalFileOnly)
 TEST(LocalFileOpener, TheChosenFilePlaysInThePaneUnlessItsPathDoesNotFitARecord)
 {
     QWidget surface;
+    const WindowToken drawing = WindowTokens::Register(&surface);
     CLocalFileOpener opener;
     QSignalSpy started(&opener, &CLocalFileOpener::sig_startfilePlayback);
     const QString e = QString::fromUtf8("\xc3\xa9"); // two bytes in UTF-8
@@ -564,7 +566,7 @@ TEST(LocalFileOpener, TheChosenFilePlaysInThePaneUnlessItsPathDoesNotFitARecord)
         const bool refused = !row.plays && !row.path.isEmpty();
         if (refused)
             ui::Seams().boxAnswers = {QDialog::Accepted};
-        EXPECT_EQ(opener.ChooseFile(&surface, 3, &surface, 77), row.plays);
+        EXPECT_EQ(opener.ChooseFile(&surface, 3, drawing, 77), row.plays);
         ASSERT_EQ(ui::Seams().pickers.size(), 1u);
         EXPECT_EQ(ui::Seams().pickers[0].kind, QStringLiteral("open"));
         EXPECT_EQ(ui::Seams().pickers[0].caption, ui::TestText(QStringLiteral("Select Files")));
@@ -583,7 +585,7 @@ TEST(LocalFileOpener, TheChosenFilePlaysInThePaneUnlessItsPathDoesNotFitARecord)
         const auto series = started.first().at(0).value<Series_Play_Info_t>();
         EXPECT_EQ(series.local, static_cast<uint32_t>(SEARCH_SOURCE_LOCAL));
         EXPECT_EQ(series.window, 3);
-        EXPECT_EQ(series.widget, &surface);
+        EXPECT_EQ(series.widget, drawing.Handle());
         EXPECT_EQ(series.windowHandle, 77u);
         EXPECT_EQ(series.playId, 0u);
         EXPECT_EQ(series.picture, 0);

@@ -451,7 +451,7 @@ TEST_F(PlaybackPageWindow, ByTimeTheActivePanePlaysTheChannelAndFollowsTheOperat
     {
         CPlayWndInfo *wnd = Record(1);
         auto lock = wnd->Lock();
-        EXPECT_NE(wnd->streamOpen, 1);
+        EXPECT_NE(wnd->streamOpen, CPlayWndInfo::STREAM_PLAYING);
     }
     QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
     EXPECT_FALSE(Bar<QToolButton>("m_playBtn")->isChecked());
@@ -513,7 +513,7 @@ TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
 
     // Pause and resume all four.
     auto statuses = [] {
-        std::vector<int> out;
+        std::vector<CPlayWndInfo::StreamOpen> out;
         for (int pane = 0; pane < 4; ++pane) {
             CPlayWndInfo *wnd = Record(pane);
             auto lock = wnd->Lock();
@@ -522,9 +522,9 @@ TEST_F(PlaybackPageWindow, InStepFourChannelsPlayInTickOrderAndActTogether)
         return out;
     };
     QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
-    EXPECT_EQ(statuses(), std::vector<int>(4, 2));
+    EXPECT_EQ(statuses(), std::vector<CPlayWndInfo::StreamOpen>(4, CPlayWndInfo::STREAM_PAUSED));
     QTest::mouseClick(Bar<QToolButton>("m_playBtn"), Qt::LeftButton);
-    EXPECT_EQ(statuses(), std::vector<int>(4, 1));
+    EXPECT_EQ(statuses(), std::vector<CPlayWndInfo::StreamOpen>(4, CPlayWndInfo::STREAM_PLAYING));
 
     // Speeds: each pane steps and shows its own code.
     auto speeds = [] {

@@ -1,7 +1,8 @@
 // Where the single-instance guard puts its socket: never in a folder another
-// user owns or may write to. The tests run as root, so "another user" is a
-// folder handed to uid 65534.
+// user owns or may write to. "Another user's" folder is one handed to uid
+// 65534 as root, and one of root's own otherwise (OtherAccount.h).
 #include "MyApplication.h"
+#include "OtherAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr uid_t kOtherUid = 65534;
+using wdtest::kOtherAccountUid;
 
 // Sets an environment variable (or removes it for a null value) and puts the
 // old value back at the end.
@@ -70,7 +73,8 @@ QString GuardFolderOf(const QString &guard)
 } // namespace
 
 // The runtime folder is used only when it is the user's own and nobody else
-// may write to it; otherwise the guard moves to the user's private folder.
+// may write to it, and its path leaves room for the socket's name; otherwise
+// the guard moves to the user's private folder.
 TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
 {
     const struct
@@ -78,21 +82,30 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
         const char *name;
         GuardFolderState runtime;
         bool usesRuntime;
+        bool longPath = false; // the folder's path leaves no room for a socket's name
     } cases[] = {
         {"own, owner-only", {true, ::geteuid(), 0700}, true},
         {"own, readable by others", {true, ::geteuid(), 0755}, true},
-        {"another user's", {true, kOtherUid, 0700}, false},
+        {"another user's, readable by others", {true, kOtherAccountUid, 0755}, false},
         {"group-writable", {true, ::geteuid(), 0770}, false},
         {"shared sticky, world-writable", {true, ::geteuid(), 01777}, false},
-        {"shared sticky of another user", {true, kOtherUid, 01777}, false},
+        {"shared sticky of another user", {true, kOtherAccountUid, 01777}, false},
         {"missing", {false, 0, 0}, false},
+        {"own, owner-only, of a long path", {true, ::geteuid(), 0700}, false, true},
     };
+    std::string notMade;
     for (const auto &c : cases) {
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
-        const QString runtime = tmp.filePath(QStringLiteral("run"));
+        QString runtime = tmp.filePath(c.longPath ? QString(100, QLatin1Char('r')) : QStringLiteral("run"));
         const QString cache = tmp.filePath(QStringLiteral("cache"));
-        if (c.runtime.exists) {
+        if (c.runtime.exists && c.runtime.owner != ::geteuid() && !wdtest::MayGiveFoldersAway()) {
+            runtime = wdtest::RootsFolderOfMode(c.runtime.mode);
+            if (runtime.isEmpty()) {
+                notMade += std::string(c.name) + " (no folder of root's of that mode here); ";
+                continue;
+            }
+        } else if (c.runtime.exists) {
             ASSERT_TRUE(MakeGuardFolder(runtime, c.runtime)) << c.name;
         }
         GuardScopedEnv runtimeEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
@@ -111,11 +124,14 @@ TEST(GuardFolder, RuntimeFolderIsUsedOnlyWhenTheUsersAlone)
         EXPECT_EQ(st.st_uid, ::geteuid()) << c.name;
         EXPECT_EQ(st.st_mode & 07777, 0700u) << c.name;
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
 
 // No runtime folder: the private folder is tightened when it is the user's,
-// and refused when someone else made it first or it is a link; the guard is
-// then not set rather than set where another user could take it.
+// and refused when someone else made it first, when it is a link, or when its
+// path leaves no room for the socket's name; the guard is then not set
+// rather than set where another user could take it or no socket can be.
 TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
 {
     enum class Before { Nothing, OwnWide, OtherUsers, LinkToOwn };
@@ -124,16 +140,24 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
         const char *name;
         Before before;
         bool usable;
+        bool longPath = false; // the cache's path leaves no room for a socket's name
     } cases[] = {
         {"made now", Before::Nothing, true},
         {"own, too wide", Before::OwnWide, true},
         {"made by another user first", Before::OtherUsers, false},
         {"a link to a folder", Before::LinkToOwn, false},
+        {"made now, of a long path", Before::Nothing, false, true},
     };
+    std::string notMade;
     for (const auto &c : cases) {
+        if (c.before == Before::OtherUsers && !wdtest::MayGiveFoldersAway()) {
+            notMade += std::string(c.name) + " (an account without root rights gives no folder away); ";
+            continue;
+        }
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
-        const QString cache = tmp.filePath(QStringLiteral("cache"));
+        const QString cache =
+            tmp.filePath(c.longPath ? QString(100, QLatin1Char('c')) : QStringLiteral("cache"));
         const QString folder = cache + QStringLiteral("/watchdesk-runtime");
         ASSERT_TRUE(QDir().mkpath(cache));
         switch (c.before) {
@@ -143,7 +167,7 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
             ASSERT_TRUE(MakeGuardFolder(folder, {true, ::geteuid(), 0777}));
             break;
         case Before::OtherUsers:
-            ASSERT_TRUE(MakeGuardFolder(folder, {true, kOtherUid, 0777}));
+            ASSERT_TRUE(MakeGuardFolder(folder, {true, kOtherAccountUid, 0777}));
             break;
         case Before::LinkToOwn:
             ASSERT_TRUE(MakeGuardFolder(tmp.filePath(QStringLiteral("elsewhere")), {true, ::geteuid(), 0700}));
@@ -164,4 +188,6 @@ TEST(GuardFolder, PrivateFolderIsCheckedAfterItIsMade)
         EXPECT_EQ(st.st_uid, ::geteuid()) << c.name;
         EXPECT_EQ(st.st_mode & 07777, 0700u) << c.name;
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }

@@ -15,6 +15,7 @@
 
 using namespace fdport;
 using fdtest::WaitFor;
+using fdtest::WaitWhilePlaying;
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(FilePlay, EveryPictureAtItsPaceAndTheEndOnce)
     EXPECT_EQ(log.fileRefs, 1) << "the index is ready before the open returns";
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
     EXPECT_EQ(PLAY_SDK_GetPlayFPS(port), 25);
-    ASSERT_TRUE(WaitFor([&] { return log.fileEnds > 0; }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitWhilePlaying([&] { return log.fileEnds > 0; }, [&] { return log.pictureCount.load(); }));
     const std::vector<Picture> pictures = log.Pictures();
     ASSERT_EQ(pictures.size(), md5.size()) << "the end comes after the last picture";
     for (size_t i = 0; i < md5.size(); ++i) {
@@ -78,7 +79,8 @@ void PlayAtSpeed(unsigned long port, PortLog &log, int fps, int k, bool normal)
     ASSERT_TRUE(WaitFor([&] { return log.demuxCount >= demux + 2; }));
     const int audio = log.audioCount;
     const int first = log.pictureCount;
-    ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= first + k; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitWhilePlaying([&] { return log.pictureCount >= first + k; },
+                                 [&] { return log.pictureCount.load(); }));
     const std::vector<Picture> pictures = log.Pictures();
     // The first picture after a change may still have the old pace.
     const auto span = pictures[first + k - 1].at - pictures[first + 1].at;
@@ -648,7 +650,7 @@ TEST(FilePlay, TheEndFollowsTheLastPicturesCallback)
     PLAY_SDK_SetFileEndCallBack(port, OnEndCountShown, 0);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, wdtest::FixturePath("v704_alaw_B.frm").c_str()), 1);
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
-    ASSERT_TRUE(WaitFor([] { return g_shownAtEnd >= 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitWhilePlaying([] { return g_shownAtEnd >= 0; }, [] { return g_slowShown.load(); }));
     EXPECT_EQ(g_shownAtEnd, 100);
 }
 
@@ -690,7 +692,8 @@ TEST(FilePlay, ThePositionIsThatOfThePictureShown)
         // Play again leaves the single steps.
         ASSERT_EQ(PLAY_SDK_Pause(port, 0), 1);
         ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
-        ASSERT_TRUE(WaitFor([&] { return log.fileEnds > 0; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(
+            WaitWhilePlaying([&] { return log.fileEnds > 0; }, [&] { return log.pictureCount.load(); }));
         EXPECT_GE(PLAY_SDK_GetPlayPos(port), static_cast<float>(file.pictures - 1) / file.pictures - 0.01f);
         ASSERT_EQ(PLAY_SDK_Stop(port), 1);
         ASSERT_EQ(PLAY_SDK_CloseFile(port), 1);
@@ -728,7 +731,8 @@ TEST(FilePlay, AClipOfOneKeyFrameShowsItsPicturesBeforeTheEnd)
     PLAY_SDK_SetFileEndCallBack(port, OnClipEnd, 0);
     ASSERT_EQ(PLAY_SDK_OpenFile(port, clip.c_str()), 1);
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
-    ASSERT_TRUE(WaitFor([] { return g_clipShownAtEnd >= 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        WaitWhilePlaying([] { return g_clipShownAtEnd >= 0; }, [&] { return log.pictureCount.load(); }));
     EXPECT_EQ(g_clipShownAtEnd, 2) << "pictures shown before the end";
     ASSERT_EQ(PLAY_SDK_Stop(port), 1);
     const std::vector<Picture> pictures = log.Pictures();

@@ -32,6 +32,31 @@ bool WaitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::second
     return true;
 }
 
+// Waits for a play to reach a condition, looking every millisecond, for as
+// long as progress() (the pictures shown, the samples heard) keeps moving. A
+// play runs in real time only on a machine that keeps up: loaded, or under a
+// sanitizer, it runs slower, so no bound is set on the whole play. False once
+// progress() has stood still for stall: the play went no further.
+template <class Pred, class Progress>
+bool WaitWhilePlaying(Pred pred, Progress progress,
+                      std::chrono::milliseconds stall = std::chrono::seconds(30))
+{
+    auto seen = progress();
+    auto moved = std::chrono::steady_clock::now();
+    while (!pred()) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto current = progress();
+        if (current != seen) {
+            seen = current;
+            moved = now;
+        } else if (now - moved > stall) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A fresh folder, removed with its files when the test ends.
 class TempDir
 {

@@ -91,7 +91,8 @@ TEST_F(Binding, LiveFramingAInRandomPiecesGivesFfmpegsPictures)
     EXPECT_EQ(Api().SdkGetStreamOpenMode(port), 0);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_TRUE(Feed(Input, port, stream, 77u));
-    ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 100; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        WaitWhilePlaying([&] { return log.pictureCount >= 100; }, [&] { return log.pictureCount.load(); }));
     ASSERT_EQ(Api().StopPlay(port), 1);
     EXPECT_EQ(Api().InputData(port, const_cast<std::uint8_t *>(stream.data()), 100, 0), 0)
         << "nothing is taken once stopped";
@@ -163,7 +164,7 @@ void PlayToTheEnd(long port, const std::string &path, PortLog &log, const std::v
     EXPECT_EQ(log.lastPort, port);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_EQ(Api().SetFileEndCallBack(port, OnFileEnd, log.user()), 1);
-    ASSERT_TRUE(WaitFor([&] { return log.fileEnds > 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitWhilePlaying([&] { return log.fileEnds > 0; }, [&] { return log.pictureCount.load(); }));
     EXPECT_EQ(Departure(log.Md5s(), md5), "");
     ASSERT_EQ(Api().StopPlay(port), 1);
     EXPECT_EQ(log.fileEnds, 1);
@@ -180,7 +181,7 @@ std::string Record(long port, const std::vector<std::uint8_t> &live, const fdtes
     if (Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) != 1 ||
         Api().StartDataRecord(port, const_cast<char *>(path.c_str()), 0) != 1 ||
         Api().StartPlay(port, nullptr) != 1 || !Feed(Input, port, live, 11u) ||
-        !WaitFor([&] { return log.pictureCount >= 100; }, std::chrono::seconds(60)) ||
+        !WaitWhilePlaying([&] { return log.pictureCount >= 100; }, [&] { return log.pictureCount.load(); }) ||
         Api().StopDataRecord(port) != 1 || Api().StopDataRecord(port) != 0)
         return {};
     return path;
@@ -321,7 +322,7 @@ TEST_F(Binding, AFileEndCallbackOpensTheNextFileOnItsPort)
         1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_EQ(Api().SetFileEndCallBack(port, OnFileEnd, log.user()), 1);
-    ASSERT_TRUE(WaitFor([&] { return log.fileEnds >= 2; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitWhilePlaying([&] { return log.fileEnds >= 2; }, [&] { return log.pictureCount.load(); }));
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(log.indexDones, 2);
     ASSERT_EQ(Api().StopPlay(port), 1);
@@ -420,7 +421,9 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
     ASSERT_EQ(Api().OpenFileEx(18, const_cast<char *>(clip.c_str()), nullptr, OnDisplay, clipLog.pointer()), 1);
     ASSERT_EQ(Api().StartPlay(18, nullptr), 1);
     ASSERT_EQ(Api().SetFileEndCallBack(18, OnFileEnd, clipLog.user()), 1);
-    ASSERT_TRUE(WaitFor([&] { return clipLog.fileEnds > 0; }, std::chrono::seconds(60))) << "the clip does not play";
+    ASSERT_TRUE(WaitWhilePlaying([&] { return clipLog.fileEnds > 0; },
+                                 [&] { return clipLog.pictureCount.load(); }))
+        << "the clip does not play";
     EXPECT_GE(clipLog.pictureCount, 25) << "the clip holds what was shown";
 }
 
@@ -442,7 +445,8 @@ TEST_F(Binding, SixteenD1PortsAtOnce)
                 const bool ok = Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1 &&
                     Api().StartPlay(port, nullptr) == 1 && (i != 3 || Api().PlaySound(port) == 1) &&
                     Api().SetVolume(port, 4000L * i) == 1 && Feed(Input, port, stream, unsigned(i)) &&
-                    WaitFor([&] { return log.pictureCount >= 100; }, std::chrono::seconds(240)) &&
+                    WaitWhilePlaying([&] { return log.pictureCount >= 100; },
+                                     [&] { return log.pictureCount.load(); }) &&
                     Api().StopPlay(port) == 1 && Api().CloseStream(port) == 1;
                 failed += !ok;
             });

@@ -27,6 +27,7 @@ namespace pdtest {
 using fdport::FrameOf;
 using fdport::Md5;
 using fdtest::WaitFor;
+using fdtest::WaitWhilePlaying;
 
 // The I420 picture (Y, U, V) of a YV12 one (Y, V, U).
 inline std::vector<unsigned char> ToI420(const unsigned char *yv12, long width, long height)

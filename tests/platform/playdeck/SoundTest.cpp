@@ -159,8 +159,9 @@ TEST_F(Sound, AtNormalSpeedTheSinkGetsFfmpegsDecodingScaledByTheVolume)
         if (row.live) {
             ASSERT_TRUE(Feed(PlayApi_InputData, port, LiveStreamA(row.fixture), 9u));
         }
-        ASSERT_TRUE(
-            WaitFor([&] { return g_sinks.Samples(port) >= expected.size(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitWhilePlaying([&] { return g_sinks.Samples(port) >= expected.size(); },
+                                     [&] { return g_sinks.Samples(port); }))
+            << g_sinks.Samples(port) << " samples of " << expected.size();
         ASSERT_EQ(PlayApi_StopPlay(port), 1);
         EXPECT_TRUE(g_sinks.Pcm(port) == expected) << g_sinks.Samples(port) << " samples";
         EXPECT_TRUE(WaitFor([&] { return g_sinks.Running().empty(); })) << "a port that stops falls silent";

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,12 +112,25 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         m_dir = tmpl;
     }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
+    // The tool's exit code, its error output left out; started without a
+    // shell, so that no character of the clone's path means anything.
     int Run(const std::vector<std::string> &args) {
-        std::string cmd = WD_MKFRAMED;
-        for (const std::string &a : args) cmd += " '" + a + "'";
-        const int status = std::system((cmd + " 2>/dev/null").c_str());
+        std::vector<std::string> words{WD_MKFRAMED};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null < 0 || dup2(null, STDERR_FILENO) < 0) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::vector<uint8_t> Read(const std::string &name) {

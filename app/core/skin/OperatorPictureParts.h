@@ -1,0 +1,75 @@
+#pragma once
+
+#include "OperatorPicture.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// What the picture reader's own files share, under the file that defines
+// each. Nothing outside the reader uses them.
+namespace OperatorPicture::parts {
+
+// OperatorPictureReadWay.cpp: what a picture's header names, what reading it
+// costs each way, and the way it is read.
+
+// What a read costs, in bytes: per pixel of the picture, and per pixel of
+// the image handed back.
+struct ReadCost
+{
+    double perPixel = 0;
+    double perKeptPixel = 4;
+};
+
+// A picture's header, and what reading it costs each way.
+struct Assessed
+{
+    Picture checked;
+    QByteArray kind;
+    // Its reader's own read at a smaller size is one to take: JPEG and PNG
+    // readers decode scaled, or decode whole and scale smoothly. Other
+    // readers decode whole and scale too, a palette or 1-bit picture without
+    // smoothing: those are always read whole and scaled here.
+    bool readerScales = false;
+    // Its reader decodes it scaled row by row, never holding it whole: a
+    // PNG of 8-bit channels, not interlaced, that Qt decodes into 32 bits.
+    bool rowByRow = false;
+    ReadCost scaled;
+    ReadCost whole;
+};
+
+detail::Way ChosenWay(const Assessed &assessed, QSize target);
+Assessed Assess(QFile &file);
+
+// OperatorPictureCutChecks.cpp: whether a file holds all of its picture.
+
+bool EndsWhole(QFile &file, const QByteArray &kind, QSize size);
+
+// OperatorPictureScreenForm.cpp: the form the screen draws.
+
+bool ToScreenForm(QImage *image);
+
+// OperatorPictureRead.cpp: opening and reading a picture.
+
+bool OpenToRead(QFile &file);
+Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way way,
+               const std::atomic<bool> *giveUp = nullptr);
+
+// OperatorPictureGiveUp.cpp: a read that stops once it is given up.
+
+bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bool> &giveUp, Picture *picture);
+
+// OperatorPictureQueue.cpp: the one reader's queue, which the loaders fill.
+
+struct QueuedRead;
+std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::function<bool()> alive,
+                                    std::function<void(const Picture &)> serve, bool wanted);
+void Drop(const std::shared_ptr<QueuedRead> &read);
+void Promote(const std::shared_ptr<QueuedRead> &read);
+
+} // namespace OperatorPicture::parts
