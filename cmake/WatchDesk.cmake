@@ -96,6 +96,20 @@ function(wd_test_options target)
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:$<IF:$<CXX_COMPILER_ID:Clang>,-O0,-Og>> -fPIC)
 endfunction()
 
+# wd_test_code(<target>): a program or library of test code outside
+# wd_add_test (the test mains and harness, the picture tools): built as the
+# test programs are, unoptimised and with their precompiled Qt and GoogleTest
+# headers (tests/support/CMakeLists.txt), which a one-file program otherwise
+# parses for most of its compile. The headers come with GoogleTest's macros,
+# hence its link. The headers are named once the whole project is read: the
+# picture tools come before the headers' donor.
+function(wd_test_code target)
+  wd_test_options(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+    CALL target_precompile_headers [[${target}]] REUSE_FROM wdtestpch_qt)")
+endfunction()
+
 # wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN]
 #             [ENV_TESTS <pattern> ...])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
@@ -370,9 +384,9 @@ endfunction()
 
 # wd_add_screenshot(<target> TOOL <exe> OUT <dir> COMMENT <text> [TEST <name>] [LABEL <area>]
 #                   [TIMEOUT <s>] [DEPENDS ...] [OWN_FONTS] [LOCALES <name>...] [ENV])
-# A make target that runs a picture tool on Qt's offscreen platform with a
-# screen of 1920x1080 logical pixels, at 100 % writing into <dir> and at
-# 150 % (a 2880x1620 screen) into <dir>/150,
+# A make target that runs a picture tool (test code: wd_test_code) on Qt's
+# offscreen platform with a screen of 1920x1080 logical pixels, at 100 %
+# writing into <dir> and at 150 % (a 2880x1620 screen) into <dir>/150,
 # and the same two runs as ctest entries <name> and <name>_150 (labelled ui
 # unless LABEL names another area). Each run fails when a picture is blank or
 # the page audit (tests/support/PageAudit.h) finds a control cut or a text or
@@ -393,6 +407,7 @@ set(WD_SHOT_PLATFORM_150 "offscreen:configfile=OffscreenScreen150.json")
 set(WD_SHOT_ENV ${CMAKE_COMMAND} -E chdir ${WD_CMAKE_DIR} ${CMAKE_COMMAND} -E env)
 function(wd_add_screenshot target)
   cmake_parse_arguments(arg "OWN_FONTS;ENV" "TOOL;OUT;COMMENT;TEST;LABEL;TIMEOUT" "DEPENDS;LOCALES" ${ARGN})
+  wd_test_code(${arg_TOOL})
   if(NOT arg_LABEL)
     set(arg_LABEL ui)
   endif()

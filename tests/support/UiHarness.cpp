@@ -29,18 +29,58 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace ui {
 
 namespace {
+
+// The folders of a test's tree that are links to the copy the build stages
+// (tests/support/CMakeLists.txt), rather than copied for every test.
+const char *const kStagedFolders[] = {"Resources", "Language"};
+
+QString StagedFolder(const char *name)
+{
+    return QStringLiteral(WD_UI_TREE_DIR "/") + QLatin1String(name);
+}
+
+// Every file and folder of the staged copy with its size and time of change,
+// which a write, a new file or a removal through a test's links alters.
+std::vector<std::string> StagedState()
+{
+    std::vector<std::string> state;
+    for (const char *name : kStagedFolders) {
+        QStringList paths{StagedFolder(name)};
+        QDirIterator it(paths.front(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        for (const QString &path : paths) {
+            struct stat st = {};
+            const QByteArray native = QFile::encodeName(path);
+            if (::lstat(native.constData(), &st) != 0) {
+                state.push_back(native.toStdString() + " cannot be read");
+                continue;
+            }
+            state.push_back(native.toStdString() + " " + std::to_string(st.st_size) + " bytes, changed " +
+                            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
+        }
+    }
+    return state;
+}
 
 // The state of the running test.
 struct TestState
 {
     QTemporaryDir tree;
     FakeSeams seams;
+    std::vector<std::string> staged; // StagedState() as the test began
 };
 std::unique_ptr<TestState> g_test;
 // The palette before the first test styled the application.
@@ -72,8 +112,16 @@ void SkinMiss(const QString &fileName, const QString &key)
     ReportMiss(QStringLiteral("the skin file %1 lacks %2").arg(fileName, key));
 }
 
-using wdtest::CopyFile;
 using wdtest::CopyTree;
+
+bool LinkStagedFolders(const QString &root)
+{
+    for (const char *name : kStagedFolders) {
+        if (!QFile::link(StagedFolder(name), root + QLatin1Char('/') + QLatin1String(name)))
+            return false;
+    }
+    return true;
+}
 
 // The language the tests run in: the test language, unless WD_UI_LANGUAGE
 // names a staged one (the gallery's pictures are taken in English).
@@ -111,14 +159,13 @@ class Environment : public ::testing::EmptyTestEventListener
         g_test = std::make_unique<TestState>();
         g_test->seams.now = QDateTime(QDate(2024, 1, 1), QTime(9, 0));
         const QString root = g_test->tree.path();
-        const bool made = g_test->tree.isValid() &&
-                          CopyTree(QStringLiteral(WD_BUILD_DIR "/Resources"), root + QStringLiteral("/Resources")) &&
-                          CopyTree(QStringLiteral(WD_BUILD_DIR "/Language"), root + QStringLiteral("/Language")) &&
-                          CopyFile(QStringLiteral(WD_TEST_LANGUAGE_FILE), root + QStringLiteral("/Language/Test.ini")) &&
-                          QDir(root).mkpath(QStringLiteral("bin")) && QDir(root).mkpath(QStringLiteral("User"));
-        ASSERT_TRUE(made) << "the staged run-time tree (build the wd_skin and wd_stage_language targets) "
-                             "cannot be copied to "
+        const bool made = g_test->tree.isValid() && QFileInfo(StagedFolder("Language") + "/Test.ini").isFile() &&
+                          LinkStagedFolders(root) && QDir(root).mkpath(QStringLiteral("bin")) &&
+                          QDir(root).mkpath(QStringLiteral("User"));
+        ASSERT_TRUE(made) << "the tree of the interface tests (build the wd_ui_tree target, " WD_UI_TREE_DIR
+                             ") cannot be linked into "
                           << root.toStdString();
+        g_test->staged = StagedState();
         QFile config(root + QStringLiteral("/User/Config.ini"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write("[Basic]\nLanguage=" + HarnessLanguage().toUtf8() + "\n");
@@ -155,6 +202,15 @@ class Environment : public ::testing::EmptyTestEventListener
         ResetSingletons();
         CAppPaths::SetAppDir(QString());
         CViewPane::SetAppDir(QString());
+        if (g_test && !g_test->staged.empty()) {
+            const std::vector<std::string> now = StagedState();
+            const auto first = std::mismatch(g_test->staged.begin(), g_test->staged.end(), now.begin(), now.end());
+            if (first.first != g_test->staged.end() || first.second != now.end())
+                ADD_FAILURE() << "the test changed the staged tree all tests share through their links (call "
+                                 "ui::OwnCopyOfTree() before changing Resources/ or Language/): "
+                              << (first.first != g_test->staged.end() ? *first.first : "nothing") << " is now "
+                              << (first.second != now.end() ? *first.second : "gone");
+        }
         g_test.reset();
         std::lock_guard<std::mutex> lock(g_missMutex);
         g_expecting = 0;
@@ -204,6 +260,18 @@ QString TreePath()
 QString TreeFile(const QString &relative)
 {
     return TreePath() + QLatin1Char('/') + relative;
+}
+
+bool OwnCopyOfTree()
+{
+    if (!g_test)
+        return false;
+    for (const char *name : kStagedFolders) {
+        const QString path = TreeFile(QLatin1String(name));
+        if (QFileInfo(path).isSymLink() && (!QFile::remove(path) || !CopyTree(StagedFolder(name), path)))
+            return false;
+    }
+    return true;
 }
 
 void ReloadSkin()

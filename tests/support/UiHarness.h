@@ -2,14 +2,19 @@
 
 // The user-interface test harness (linked by tests added with UI_MAIN).
 //
-// Every test runs in a fresh temporary copy of the staged run-time tree
-// (Resources/ with the generated skin, Language/ with the generated files and
-// the test language, User/Config.ini selecting it), styled by the tree's
+// Every test runs in a fresh temporary run-time tree (Resources/ with the
+// generated skin, Language/ with the generated files and the test language,
+// User/Config.ini selecting it), styled by the tree's
 // application style sheet as the program is, with the application's
 // singletons rebuilt from that tree (libViewPane's skin read from it too) and
 // the seams of Seams.h replaced by FakeSeams. The test language gives every
 // key the text TestText(key), so a test sees that a text was translated. A translation key or a skin key that
 // the tree lacks fails the test at the lookup, unless an ExpectMisses is alive.
+//
+// Resources/ and Language/ are links to one read-only copy the build stages
+// (build/tests/ui-tree): a test that changes them, or hands its tree to another
+// account, first calls OwnCopyOfTree(). A test that changed the staged copy
+// through the links fails.
 //
 // Widgets are real and run on the offscreen platform, whose screen is 800 x 800.
 
@@ -57,6 +62,10 @@ QString TestText(const QString &key);
 // The root of the current test's run-time tree, and a path inside it.
 QString TreePath();
 QString TreeFile(const QString &relative);
+
+// Replaces the current test's links to the staged Resources/ and Language/ by
+// copies of its own; false when a copy fails.
+bool OwnCopyOfTree();
 
 // Rebuilds the application state (CGlobalAppData), so that it reads the skin
 // files again after a test changed them in its tree.

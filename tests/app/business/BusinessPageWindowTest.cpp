@@ -347,6 +347,7 @@ TEST_F(BusinessWindow, LeavingTheEmapAsksAndTheTourEntryStartsOnTheFirstTask)
 
 TEST(BusinessSidePanel, LeftrightPutsItOnTheOtherSideWithItsWidthAndMargins)
 {
+    ASSERT_TRUE(ui::OwnCopyOfTree());
     for (int leftright : {0, 1}) {
         SCOPED_TRACE(leftright);
         {

@@ -721,6 +721,7 @@ TEST_F(EMapEdit, ADamagedFileIsKeptAsideAndMissingPicturesStayInTheFile)
 
 TEST_F(EMapEdit, FormTextsSkinAndTheTreeSide)
 {
+    ASSERT_TRUE(ui::OwnCopyOfTree());
     MakePage();
     Ui_CEMapEditPage *form = m_page->form();
     EXPECT_EQ(form->label->text(), T("Emap.Preview"));

@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <gtest/gtest-spi.h>
@@ -46,6 +48,59 @@ TEST(Harness, EachTestHasAFreshTreeAndFreshSingletons)
 TEST(Harness, EachTestHasAFreshTreeAndFreshSingletonsAgain)
 {
     FreshTreeAndState();
+}
+
+namespace {
+
+// The files below a folder, by their paths relative to it.
+QStringList FilesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+// Resources/ and Language/ are the staged copy all tests share, until a test
+// takes copies of its own: the same files, which it changes without touching
+// the shared ones.
+TEST(Harness, TheStagedFoldersAreSharedUntilATestTakesItsOwnCopy)
+{
+    QStringList shared;
+    for (const QString &folder : {QStringLiteral("Resources"), QStringLiteral("Language")}) {
+        const QFileInfo link(ui::TreeFile(folder));
+        ASSERT_TRUE(link.isSymLink()) << folder.toStdString();
+        shared << link.symLinkTarget();
+    }
+    const QString style = QStringLiteral("/OEMStyle.conf");
+    const QByteArray staged = FileBytes(shared[0] + style);
+    ASSERT_FALSE(staged.isEmpty());
+
+    ASSERT_TRUE(ui::OwnCopyOfTree());
+    for (int i = 0; i < 2; ++i) {
+        const QString own = ui::TreeFile(i == 0 ? QStringLiteral("Resources") : QStringLiteral("Language"));
+        EXPECT_FALSE(QFileInfo(own).isSymLink()) << own.toStdString();
+        EXPECT_EQ(FilesBelow(own), FilesBelow(shared[i]));
+    }
+    EXPECT_TRUE(QFileInfo::exists(ui::TreeFile(QStringLiteral("Language/Test.ini"))));
+    QFile ownStyle(ui::TreeFile(QStringLiteral("Resources") + style));
+    ASSERT_TRUE(ownStyle.open(QIODevice::Append));
+    const QByteArray change("\n[Changed]\nkey=1\n");
+    ASSERT_EQ(ownStyle.write(change), change.size());
+    ownStyle.close();
+    EXPECT_EQ(FileBytes(shared[0] + style), staged);
+    EXPECT_TRUE(ui::OwnCopyOfTree()) << "a second call keeps the copies";
+    EXPECT_TRUE(FileBytes(ui::TreeFile(QStringLiteral("Resources") + style)).endsWith(change));
 }
 
 TEST(Harness, LookupMissesFailTheTest)

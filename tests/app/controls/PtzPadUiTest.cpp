@@ -79,6 +79,7 @@ struct Pad
 
 void SetPadSkin(const char *size, const char *outer, const char *inner)
 {
+    ASSERT_TRUE(ui::OwnCopyOfTree());
     QSettings pictures(ui::TreeFile(QStringLiteral("Resources/buttons/PicSetting.Conf")), QSettings::IniFormat);
     pictures.setValue("PTZ_DIRECTION/size", size);
     if (outer)

@@ -108,6 +108,7 @@ TEST(ToolBox, ANegativeIndexClosesThePageSilently)
 
 TEST(ToolBox, HeaderTitleTakesTheCheckedColourUnderThePointer)
 {
+    ASSERT_TRUE(ui::OwnCopyOfTree());
     {
         // Text colours no skin picture holds.
         QSettings pictures(ui::TreeFile(QStringLiteral("Resources/buttons/PicSetting.Conf")), QSettings::IniFormat);

@@ -118,16 +118,6 @@ struct AccountDamage
     bool listGarbage;      // userlist.xml is garbage too
 };
 
-const AccountDamage kAccountDamages[] = {
-    {"truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Userinfo UserName=\"admin\" PicturePath=\"\" User", false,
-     false},
-    {"garbage", QByteArray("\x01\xfe garbage \x00\x7f", 13), false, false},
-    {"empty", QByteArray(), false, false},
-    {"over the cap", "<?xml version=\"1.0\"?>\n<!--" + QByteArray(kMaxOperatorXmlBytes, 'x') + "-->", false, false},
-    {"a folder in its place", QByteArray(), true, false},
-    {"garbage, and a garbage user list", "not XML at all", false, true},
-};
-
 void DamageAccount(const AccountDamage &damage, const QString &infoPath, const QString &listPath)
 {
     if (damage.folder) {
@@ -156,8 +146,18 @@ TEST(AdminSetup, RestoresTheAdministratorOfADamagedTreeLeavingOthersAlone)
     const QString listPath = admin + QStringLiteral("/userlist.xml");
     const auto sound = FolderBytes(CAppPaths::UserDir());
     const QString password = QStringLiteral("N3w-admin");
+    // Made here, not at the program's start: the row over the cap holds 16 MiB.
+    const AccountDamage damages[] = {
+        {"truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Userinfo UserName=\"admin\" PicturePath=\"\" User",
+         false, false},
+        {"garbage", QByteArray("\x01\xfe garbage \x00\x7f", 13), false, false},
+        {"empty", QByteArray(), false, false},
+        {"over the cap", "<?xml version=\"1.0\"?>\n<!--" + QByteArray(kMaxOperatorXmlBytes, 'x') + "-->", false, false},
+        {"a folder in its place", QByteArray(), true, false},
+        {"garbage, and a garbage user list", "not XML at all", false, true},
+    };
 
-    for (const AccountDamage &damage : kAccountDamages) {
+    for (const AccountDamage &damage : damages) {
         SCOPED_TRACE(damage.what);
         CDataCenter::UnInstance();
         PutBack(sound, {admin, bob});

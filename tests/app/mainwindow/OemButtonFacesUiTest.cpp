@@ -34,6 +34,7 @@ std::string Face(CPictureButton *button)
 
 TEST(OemButtonFaces, PictureButtonsTakeTheFaceTheirStyleSheetSelectsByClass)
 {
+    ASSERT_TRUE(ui::OwnCopyOfTree());
     {
         QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
         config.setValue(QStringLiteral("UIStyle/OEMType"), QStringLiteral("OEM_Tarvo"));

@@ -528,9 +528,12 @@ TEST(TreeLock, OneProgramAtATimeOnATree)
 namespace {
 
 // Makes root and everything below it the account's, links themselves
-// included.
+// included. The test's tree first gets Resources/ and Language/ of its own:
+// the staged ones it links to may lie where that account cannot enter.
 bool GiveTreeTo(const QString &root, const RunAsAccount &account)
 {
+    if (root == ui::TreePath() && !ui::OwnCopyOfTree())
+        return false;
     bool ok = ::lchown(QFile::encodeName(root).constData(), account.uid, account.gid) == 0;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);

@@ -379,6 +379,7 @@ TEST_F(PlaybackPageFromLive, TheToolBoxSwapsThePanesForTheDownloadQueue)
 // side of the panel, on either side.
 TEST(PlaybackPageFullScreen, TheBarsComeBackAtTheEdges)
 {
+    ASSERT_TRUE(ui::OwnCopyOfTree());
     ASSERT_TRUE(StageSdk());
     ASSERT_TRUE(InstallAdmin());
     for (int leftright : {0, 1}) {
