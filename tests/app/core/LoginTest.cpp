@@ -336,24 +336,38 @@ std::map<QString, QByteArray> BrokenCopies(const QString &root)
     return out;
 }
 
+// The damages of an operator's data file. Each is tried in a test process of
+// its own: a damage's rows save some hundred files, each synced to the disk,
+// whose pace the tests running beside it set.
+enum class DataDamage { Missing, Truncated, NotXml, Empty, CutAfterOrgInfo };
+const struct DataDamageRow {
+    DataDamage damage;
+    const char *name;
+    const char *what;
+    bool setAside;
+} kDataDamages[] = {
+    {DataDamage::Missing, "Missing", "missing", false},
+    {DataDamage::Truncated, "Truncated", "truncated", true},
+    {DataDamage::NotXml, "NotXml", "not XML", true},
+    {DataDamage::Empty, "Empty", "0-byte", false},
+    {DataDamage::CutAfterOrgInfo, "CutAfterOrgInfo", "cut after </OrgInfo>", false},
+};
+
+class LoginOverDamagedData : public Login, public ::testing::WithParamInterface<DataDamageRow>
+{
+};
+
 // Logging in, closing and logging in again over damaged and unusual files:
 // no new broken copy at the second login, no device id lost, every save
 // works after the first login, and a damaged file is kept aside byte for byte.
-TEST_F(Login, DamagedFilesTwoLoginsInARow)
+TEST_P(LoginOverDamagedData, TwoLoginsInARow)
 {
     const QByteArray bobData = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GlobalID ID=\"30\"/>\n<OrgInfo></OrgInfo>\n"
                                "<DeviceInfo><Device ID=\"10\"/><Device ID=\"12\"/></DeviceInfo>\n";
     const auto cutAfterOrgInfo = [](const QByteArray &data) {
         return data.left(data.indexOf("</OrgInfo>") + int(sizeof "</OrgInfo>") - 1) + '\n';
     };
-    enum Damage { Missing, Truncated, NotXml, Empty, CutAfterOrgInfo };
-    const struct { Damage damage; const char *what; bool setAside; } damages[] = {
-        {Missing, "missing", false},
-        {Truncated, "truncated", true},
-        {NotXml, "not XML", true},
-        {Empty, "0-byte", false},
-        {CutAfterOrgInfo, "cut after </OrgInfo>", false},
-    };
+    const DataDamageRow &d = GetParam();
     // The file of owner is damaged; user logs in.
     const struct { const char *owner, *user; } sessions[] = {{"admin", "admin"}, {"admin", "bob"}, {"bob", "bob"}};
 
@@ -366,79 +380,104 @@ TEST_F(Login, DamagedFilesTwoLoginsInARow)
         m_store = CDataCenter::Instance();
     };
 
-    for (const auto &d : damages) {
-        for (const auto &session : sessions) {
-            const std::string trace = std::string(d.what) + ", file of " + session.owner + ", login of " + session.user;
-            SCOPED_TRACE(trace);
-            CDataCenter::UnInstance();
-            m_store = CDataCenter::Instance();
-            for (const char *user : {"admin", "bob"})
-                ASSERT_TRUE(QDir(Folder(user)).removeRecursively());
-            WriteAccount("admin", kPasswdHash, 1, 0);
-            WriteAccount("bob", kPasswdHash, 0, 0);
-            WriteUserFile("admin", "data.xml", kAdminData);
-            WriteUserFile("bob", "data.xml", bobData);
+    for (const auto &session : sessions) {
+        const std::string trace = std::string(d.what) + ", file of " + session.owner + ", login of " + session.user;
+        SCOPED_TRACE(trace);
+        CDataCenter::UnInstance();
+        m_store = CDataCenter::Instance();
+        for (const char *user : {"admin", "bob"})
+            ASSERT_TRUE(QDir(Folder(user)).removeRecursively());
+        WriteAccount("admin", kPasswdHash, 1, 0);
+        WriteAccount("bob", kPasswdHash, 0, 0);
+        WriteUserFile("admin", "data.xml", kAdminData);
+        WriteUserFile("bob", "data.xml", bobData);
 
-            const QString damagedPath = Folder(session.owner) + "/data.xml";
-            const QByteArray good = ReadAll(damagedPath);
-            const QByteArray damaged = d.damage == Truncated ? good.left(good.size() * 2 / 3)
-                : d.damage == NotXml                         ? QByteArray("this is not XML\n")
-                : d.damage == CutAfterOrgInfo                ? cutAfterOrgInfo(good)
-                                                             : QByteArray();
-            if (d.damage == Missing) {
-                ASSERT_TRUE(QFile::remove(damagedPath));
+        const QString damagedPath = Folder(session.owner) + "/data.xml";
+        const QByteArray good = ReadAll(damagedPath);
+        const QByteArray damaged = d.damage == DataDamage::Truncated ? good.left(good.size() * 2 / 3)
+            : d.damage == DataDamage::NotXml                       ? QByteArray("this is not XML\n")
+            : d.damage == DataDamage::CutAfterOrgInfo              ? cutAfterOrgInfo(good)
+                                                                   : QByteArray();
+        if (d.damage == DataDamage::Missing) {
+            ASSERT_TRUE(QFile::remove(damagedPath));
+        } else {
+            WriteAll(damagedPath, damaged);
+        }
+        const bool ownFile = QString(session.owner) == session.user;
+
+        ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);
+        closeSession(trace);
+        const auto copies = BrokenCopies(UserDir());
+        if (d.setAside && ownFile) {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies.begin()->second, damaged) << "kept aside byte for byte";
+        } else {
+            EXPECT_TRUE(copies.empty());
+        }
+        if (!ownFile) {
+            // Another operator's session neither moves nor writes the file.
+            if (d.damage == DataDamage::Missing) {
+                EXPECT_FALSE(QFileInfo::exists(damagedPath));
             } else {
-                WriteAll(damagedPath, damaged);
+                EXPECT_EQ(ReadAll(damagedPath), damaged);
             }
-            const bool ownFile = QString(session.owner) == session.user;
+        }
 
-            ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);
-            closeSession(trace);
-            const auto copies = BrokenCopies(UserDir());
-            if (d.setAside && ownFile) {
-                ASSERT_EQ(copies.size(), 1u);
-                EXPECT_EQ(copies.begin()->second, damaged) << "kept aside byte for byte";
-            } else {
-                EXPECT_TRUE(copies.empty());
-            }
-            if (!ownFile) {
-                // Another operator's session neither moves nor writes the file.
-                if (d.damage == Missing) {
-                    EXPECT_FALSE(QFileInfo::exists(damagedPath));
-                } else {
-                    EXPECT_EQ(ReadAll(damagedPath), damaged);
-                }
-            }
+        ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);
+        const std::vector<int64_t> ids = DeviceIds(m_store);
+        closeSession(trace);
+        EXPECT_EQ(BrokenCopies(UserDir()), copies) << "no new broken copy";
 
-            ASSERT_EQ(m_store->LoginUser(session.user, "passwd"), USER_PASSWORD_OK);
-            const std::vector<int64_t> ids = DeviceIds(m_store);
-            closeSession(trace);
-            EXPECT_EQ(BrokenCopies(UserDir()), copies) << "no new broken copy";
-
-            // No id lost: bob's ids stay unless his own file lost them, and an
-            // administrator whose list was readable sees his devices.
-            if (QString(session.owner) != "bob") {
-                const QByteArray bobFile = ReadAll(Folder("bob") + "/data.xml");
-                EXPECT_TRUE(bobFile.contains("<Device ID=\"10\"/>") && bobFile.contains("<Device ID=\"12\"/>"))
-                    << bobFile.constData();
-            }
-            if (QString(session.user) == "bob" && QString(session.owner) == "admin") {
-                EXPECT_TRUE(ids.empty()) << "no record of the administrator's, so nothing shown";
-            }
-            EXPECT_TRUE(QFileInfo::exists(Folder(session.owner) + "/data.xml") || !ownFile);
-            if (ownFile) {
-                XMLDeviceInfo reread;
-                EXPECT_EQ(reread.loadFile(Folder(session.owner) + "/data.xml"), 0) << "the file written loads";
-            }
+        // No id lost: bob's ids stay unless his own file lost them, and an
+        // administrator whose list was readable sees his devices.
+        if (QString(session.owner) != "bob") {
+            const QByteArray bobFile = ReadAll(Folder("bob") + "/data.xml");
+            EXPECT_TRUE(bobFile.contains("<Device ID=\"10\"/>") && bobFile.contains("<Device ID=\"12\"/>"))
+                << bobFile.constData();
+        }
+        if (QString(session.user) == "bob" && QString(session.owner) == "admin") {
+            EXPECT_TRUE(ids.empty()) << "no record of the administrator's, so nothing shown";
+        }
+        EXPECT_TRUE(QFileInfo::exists(Folder(session.owner) + "/data.xml") || !ownFile);
+        if (ownFile) {
+            XMLDeviceInfo reread;
+            EXPECT_EQ(reread.loadFile(Folder(session.owner) + "/data.xml"), 0) << "the file written loads";
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, LoginOverDamagedData, ::testing::ValuesIn(kDataDamages),
+                         [](const ::testing::TestParamInfo<DataDamageRow> &info) { return std::string(info.param.name); });
+
+// The operator and settings files the loading reads, relative to User/. Each
+// is damaged in a test process of its own, as each damage of the data file is
+// above: a file's rows sync some seventy files to the disk.
+const struct LoadedFile {
+    const char *path;
+    const char *name;
+} kLoadedFiles[] = {
+    {"admin/userinfo.xml", "AdminUserinfo"},
+    {"admin/userlist.xml", "AdminUserlist"},
+    {"admin/data.xml", "AdminData"},
+    {"admin/alarmlink.xml", "AdminAlarmlink"},
+    {"admin/MonitorScheme.xml", "AdminMonitorScheme"},
+    {"admin/backup.xml", "AdminBackup"},
+    {"admin/backupPeriod.xml", "AdminBackupPeriod"},
+    {"admin/Config.ini", "AdminConfig"},
+    {"admin/preview.xml", "AdminPreview"},
+    {"admin/TVWall.xml", "AdminTVWall"},
+    {"Config.ini", "Config"},
+};
+
+class LoginOverADamagedFile : public Login, public ::testing::WithParamInterface<LoadedFile>
+{
+};
 
 // Damaged operator and settings files as the loading meets them (a login, or
 // a tool that sets the user): each is reported with its path, kept aside byte
 // for byte (an empty one, holding nothing, stays in place), and the saves of
 // the session that follows work without touching the copy.
-TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
+TEST_P(LoginOverADamagedFile, IsReportedAndKeptAside)
 {
     enum Damage { Truncated, Garbage, Empty, OverCap, AFolder, AnotherFile };
     const struct {
@@ -479,8 +518,13 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
         };
     }();
     const QByteArray garbage("\x01\x02\x7f\x00 binary garbage, no settings here\n\x03", 39);
+    const QLatin1String damagedFile(GetParam().path);
+    const auto isDamaged = [&](const auto &file) { return file.first == damagedFile; };
+    ASSERT_EQ(std::count_if(soundFiles.begin(), soundFiles.end(), isDamaged), 1) << "a file the loading reads";
 
     for (const auto &file : soundFiles) {
+        if (!isDamaged(file))
+            continue;
         const bool ini = file.first.endsWith(".ini");
         for (const auto &d : damages) {
             if (d.only && file.first != QLatin1String(d.only))
@@ -545,6 +589,9 @@ TEST_F(Login, EveryDamagedFileIsReportedAndKeptAside)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachFile, LoginOverADamagedFile, ::testing::ValuesIn(kLoadedFiles),
+                         [](const ::testing::TestParamInfo<LoadedFile> &info) { return std::string(info.param.name); });
 
 // With Basic/RecoverPreview off the live view kept at quit is not read: a
 // damaged preview.xml is neither reported nor moved.
