@@ -25,6 +25,10 @@
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,7 +65,56 @@ QString DeviceText(const _DEVICE_INFO &device)
     return QString::fromUtf8(name.isEmpty() ? FixedText::Get(device.address) : name);
 }
 
+// The last token given to an item, by any tree of the process: the store
+// keeps one record per device whichever tree made its item.
+std::atomic<uintptr_t> lastDeviceTreeToken{0};
+
+// The memory of the tree's rows, which a test may have a deleted row leave to
+// the next one made (ReuseNextDeletedRowForTests). GUI thread.
+struct DeviceTreeRowMemory
+{
+    bool keepNext = false;
+    void *kept = nullptr;
+    std::size_t size = 0;
+};
+
+DeviceTreeRowMemory &RowMemoryOfDeviceTree()
+{
+    static DeviceTreeRowMemory memory;
+    return memory;
+}
+
+class CDeviceTreeRow final : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    static void *operator new(std::size_t size)
+    {
+        DeviceTreeRowMemory &memory = RowMemoryOfDeviceTree();
+        if (memory.kept && memory.size == size)
+            return std::exchange(memory.kept, nullptr);
+        return ::operator new(size);
+    }
+    static void operator delete(void *row, std::size_t size)
+    {
+        DeviceTreeRowMemory &memory = RowMemoryOfDeviceTree();
+        if (memory.keepNext && !memory.kept) {
+            memory.keepNext = false;
+            memory.kept = row;
+            memory.size = size;
+            return;
+        }
+        ::operator delete(row);
+    }
+};
+
 } // namespace
+
+void CDeviceTreeWidget::ReuseNextDeletedRowForTests()
+{
+    RowMemoryOfDeviceTree().keepNext = true;
+}
 
 CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) :
     QWidget(parent), m_ui(std::make_unique<Ui_CDeviceTreeWidget>())
@@ -135,18 +188,20 @@ const TreeNode_Info *CDeviceTreeWidget::Node(const QTreeWidgetItem *item) const
     return it == m_nodes.end() ? nullptr : it->second.get();
 }
 
-QTreeWidgetItem *CDeviceTreeWidget::Alive(void *item) const
+QTreeWidgetItem *CDeviceTreeWidget::ItemOf(void *token) const
 {
-    auto *candidate = static_cast<const QTreeWidgetItem *>(item);
-    return m_nodes.count(candidate) ? const_cast<QTreeWidgetItem *>(candidate) : nullptr;
+    auto it = token ? m_tokens.find(token) : m_tokens.end();
+    return it == m_tokens.end() ? nullptr : it->second;
 }
 
 QTreeWidgetItem *CDeviceTreeWidget::NewItem(const TreeNode_Info &node, const QString &text, const QIcon &icon)
 {
-    auto *item = new QTreeWidgetItem(QStringList{text});
+    QTreeWidgetItem *item = new CDeviceTreeRow(QStringList{text});
     item->setIcon(0, icon);
     auto record = std::make_unique<TreeNode_Info>(node);
     record->item = item;
+    record->token = reinterpret_cast<void *>(lastDeviceTreeToken.fetch_add(1, std::memory_order_relaxed) + 1);
+    m_tokens.emplace(record->token, item);
     // Plain values, which the view's filter reads through its proxy; the
     // record itself is reached only through m_nodes.
     item->setData(0, DeviceTreeRole::Kind, node.kind);
@@ -178,7 +233,7 @@ void CDeviceTreeWidget::slot_AddDevice(long devId)
     ORGINFO org;
     if (store->GetOrgInfo(static_cast<uint64_t>(device->groupId), org) != 0)
         return;
-    QTreeWidgetItem *group = Alive(org.treeItem);
+    QTreeWidgetItem *group = ItemOf(org.treeItem);
     if (!group)
         group = CreateParentItem(org);
     if (group)
@@ -187,7 +242,7 @@ void CDeviceTreeWidget::slot_AddDevice(long devId)
 
 QTreeWidgetItem *CDeviceTreeWidget::CreateParentItem(ORGINFO &org, int depth)
 {
-    if (QTreeWidgetItem *existing = Alive(org.treeItem))
+    if (QTreeWidgetItem *existing = ItemOf(org.treeItem))
         return existing;
     if (depth > kMaxGroupDepth)
         return nullptr;
@@ -210,10 +265,10 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateParentItem(ORGINFO &org, int depth)
         parentItem->addChild(item);
     else
         m_items->addTopLevelItem(item);
-    org.treeItem = item;
+    org.treeItem = Node(item)->token;
     ORGINFO stored;
     if (store->GetOrgInfo(static_cast<uint64_t>(org.id), stored) == 0) {
-        stored.treeItem = item;
+        stored.treeItem = org.treeItem;
         store->EditOrgInfo(stored);
     }
     return item;
@@ -225,7 +280,7 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateDeviceItem(QTreeWidgetItem *parent, lo
     CDeviceRef device(store->GetDevcInfo(devId));
     if (!device)
         return nullptr;
-    if (QTreeWidgetItem *existing = Alive(static_cast<void *>(device->treeItem)))
+    if (QTreeWidgetItem *existing = ItemOf(device->treeItem))
         return existing;
     TreeNode_Info node;
     node.kind = kDevice;
@@ -234,13 +289,14 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateDeviceItem(QTreeWidgetItem *parent, lo
     QTreeWidgetItem *item =
         NewItem(node, text, Icon(IsIpCamera(device->devType) ? kIconIpCamera : kIconRecorder, kStateDisconnected));
     parent->addChild(item);
-    store->UpdateDevFields(devId, [item](DeviceInfoFields &f) { f.treeItem = item; });
+    void *token = Node(item)->token;
+    store->UpdateDevFields(devId, [token](DeviceInfoFields &f) { f.treeItem = token; });
     return item;
 }
 
 QTreeWidgetItem *CDeviceTreeWidget::DeviceRow(const CDeviceRef &device) const
 {
-    return device ? Alive(static_cast<void *>(device->treeItem)) : nullptr;
+    return device ? ItemOf(device->treeItem) : nullptr;
 }
 
 void CDeviceTreeWidget::slot_UpdateDevice(long devId)
@@ -267,10 +323,10 @@ void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
     }
 }
 
-void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs,
+void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devToken, long devId, int channels, int alarmOutputs,
                                                   bool ipCamera)
 {
-    QTreeWidgetItem *item = Alive(devItem);
+    QTreeWidgetItem *item = ItemOf(devToken);
     if (!item || item->childCount() > 0)
         return;
     if (!ipCamera) {
@@ -294,15 +350,15 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devItem, long devId, int
         m_ui->m_devTreeView->expand(ViewIndex(item));
 }
 
-void CDeviceTreeWidget::slot_SetDevImage(void *devItem, int state, bool ipCamera)
+void CDeviceTreeWidget::slot_SetDevImage(void *devToken, int state, bool ipCamera)
 {
-    if (QTreeWidgetItem *item = Alive(devItem))
+    if (QTreeWidgetItem *item = ItemOf(devToken))
         item->setIcon(0, Icon(ipCamera ? kIconIpCamera : kIconRecorder, state));
 }
 
-void CDeviceTreeWidget::slot_SetChannelImage(void *devItem, int number, int state, bool ipCamera, bool alarmOut)
+void CDeviceTreeWidget::slot_SetChannelImage(void *devToken, int number, int state, bool ipCamera, bool alarmOut)
 {
-    QTreeWidgetItem *item = Alive(devItem);
+    QTreeWidgetItem *item = ItemOf(devToken);
     if (!item)
         return;
     const int iconNode = alarmOut ? kIconAlarm : (ipCamera ? kIconIpCamera : kIconChannel);
@@ -334,9 +390,9 @@ void CDeviceTreeWidget::GetTheRootDeleteParent(QTreeWidgetItem *item, QTreeWidge
     }
 }
 
-void CDeviceTreeWidget::slot_DeleteDevTreeItem(void *target, bool deleteItem)
+void CDeviceTreeWidget::slot_DeleteDevTreeItem(void *token, bool deleteItem)
 {
-    QTreeWidgetItem *item = Alive(target);
+    QTreeWidgetItem *item = ItemOf(token);
     if (!item)
         return;
     if (deleteItem)
@@ -344,9 +400,9 @@ void CDeviceTreeWidget::slot_DeleteDevTreeItem(void *target, bool deleteItem)
     DeleteDevTreeItem(item, deleteItem);
 }
 
-void CDeviceTreeWidget::slot_DestroyDevChannelItem(void *devItem)
+void CDeviceTreeWidget::slot_DestroyDevChannelItem(void *devToken)
 {
-    if (QTreeWidgetItem *item = Alive(devItem))
+    if (QTreeWidgetItem *item = ItemOf(devToken))
         DeleteDevTreeItem(item, false);
 }
 
@@ -360,18 +416,20 @@ void CDeviceTreeWidget::DeleteDevTreeItem(QTreeWidgetItem *item, bool deleteItem
     if (it != m_nodes.end()) {
         CDataCenter *store = CDataCenter::Instance();
         const TreeNode_Info &node = *it->second;
+        void *token = node.token;
         if (node.kind == kGroup) {
             ORGINFO org;
-            if (store->GetOrgInfo(static_cast<uint64_t>(node.id), org) == 0 && org.treeItem == item) {
+            if (store->GetOrgInfo(static_cast<uint64_t>(node.id), org) == 0 && org.treeItem == token) {
                 org.treeItem = nullptr;
                 store->EditOrgInfo(org);
             }
         } else if (node.kind == kDevice) {
-            store->UpdateDevFields(node.id, [item](DeviceInfoFields &f) {
-                if (static_cast<void *>(f.treeItem) == item)
+            store->UpdateDevFields(node.id, [token](DeviceInfoFields &f) {
+                if (static_cast<void *>(f.treeItem) == token)
                     f.treeItem = nullptr;
             });
         }
+        m_tokens.erase(token);
         m_nodes.erase(it);
     }
     delete item;
@@ -385,15 +443,15 @@ void CDeviceTreeWidget::OnLogicMsgNotify(Inner_Msg &msg)
     CDeviceRef device(store->GetDevcInfo(msg.devId));
     if (!device)
         return;
-    void *item = device->treeItem;
+    void *token = device->treeItem;
     const bool ipCamera = IsIpCamera(device->devType);
     if (store->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
         const int outputs = FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0;
-        emit OnCreateDevChannelItem(item, static_cast<long>(msg.devId), device->channelCount, outputs, ipCamera);
-        emit OnSetDevImage(item, kStateNormal, ipCamera);
+        emit OnCreateDevChannelItem(token, static_cast<long>(msg.devId), device->channelCount, outputs, ipCamera);
+        emit OnSetDevImage(token, kStateNormal, ipCamera);
     } else {
-        emit OnSetDevImage(item, kStateDisconnected, ipCamera);
-        emit OnDeleteDevTreeItem(item, false);
+        emit OnSetDevImage(token, kStateDisconnected, ipCamera);
+        emit OnDeleteDevTreeItem(token, false);
     }
 }
 

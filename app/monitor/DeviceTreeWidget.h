@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 struct ORGINFO;
 class CDeviceRef;
@@ -26,6 +27,9 @@ struct TreeNode_Info
     long number = 0;    // channel or alarm output number, from 0
     long state = 0;     // alarm output: 1 while switched on
     QTreeWidgetItem *item = nullptr;
+    // What the store and other threads know the item by: not an address,
+    // and never reused, so a later item is never taken for a deleted one.
+    void *token = nullptr;
 };
 
 // The live page's device list: groups, devices, their channels and alarm
@@ -35,9 +39,11 @@ struct TreeNode_Info
 // each node's state.
 //
 // GUI thread, except OnLogicMsgNotify (application message thread), which
-// only reads the store and emits the tree's own queued signals. Items handed
-// in by the main window's signals are used only while the tree still holds
-// them.
+// only reads the store and emits the tree's own queued signals. The store
+// (a group's or a device's treeItem), the signals and the slots name items
+// by their tokens, never by their addresses: a change queued for an item the
+// tree has deleted since finds nothing, even where a new item has taken the
+// deleted one's address.
 class CDeviceTreeWidget : public QWidget
 {
     Q_OBJECT
@@ -57,15 +63,20 @@ public:
 
     // The node of an item the tree holds, or null.
     const TreeNode_Info *Node(const QTreeWidgetItem *item) const;
+    // The item of a token while the tree holds it, else null.
+    QTreeWidgetItem *ItemOf(void *token) const;
     QMyTreeWidget *ItemTree() const { return m_items; }
     CMyFilterTreeView *View() const;
     // The view's index of an item.
     QModelIndex ViewIndex(QTreeWidgetItem *item) const;
+    // Tests: the next row the tree deletes leaves its memory to the next row
+    // it makes, which so has the deleted row's address.
+    static void ReuseNextDeletedRowForTests();
 
 signals:
-    void OnCreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera);
-    void OnSetDevImage(void *devItem, int state, bool ipCamera);
-    void OnDeleteDevTreeItem(void *item, bool deleteItem);
+    void OnCreateDevChannelItem(void *devToken, long devId, int channels, int alarmOutputs, bool ipCamera);
+    void OnSetDevImage(void *devToken, int state, bool ipCamera);
+    void OnDeleteDevTreeItem(void *token, bool deleteItem);
     // Menu entry 300: the main window opens the device's remote configuration.
     void sig_ShowRemoteConfigure(long devId);
 
@@ -73,11 +84,11 @@ public slots:
     void slot_AddDevice(long devId);
     void slot_UpdateDevice(long devId);
     void slot_RefreshChannelName(long devId);
-    void slot_CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera);
-    void slot_SetDevImage(void *devItem, int state, bool ipCamera);
-    void slot_SetChannelImage(void *devItem, int number, int state, bool ipCamera, bool alarmOut);
-    void slot_DeleteDevTreeItem(void *item, bool deleteItem);
-    void slot_DestroyDevChannelItem(void *devItem);
+    void slot_CreateDevChannelItem(void *devToken, long devId, int channels, int alarmOutputs, bool ipCamera);
+    void slot_SetDevImage(void *devToken, int state, bool ipCamera);
+    void slot_SetChannelImage(void *devToken, int number, int state, bool ipCamera, bool alarmOut);
+    void slot_DeleteDevTreeItem(void *token, bool deleteItem);
+    void slot_DestroyDevChannelItem(void *devToken);
 
 private slots:
     void OnNMDblclkTree1(const QModelIndex &index);
@@ -92,7 +103,6 @@ private:
     void DeleteDevTreeItem(QTreeWidgetItem *item, bool deleteItem);
     void GetTheRootDeleteParent(QTreeWidgetItem *item, QTreeWidgetItem *&top);
     QTreeWidgetItem *NewItem(const TreeNode_Info &node, const QString &text, const QIcon &icon);
-    QTreeWidgetItem *Alive(void *item) const;
     // The device's row while the device and its row exist, else null.
     QTreeWidgetItem *DeviceRow(const CDeviceRef &device) const;
     QTreeWidgetItem *ItemAt(const QModelIndex &viewIndex) const;
@@ -108,4 +118,5 @@ private:
     std::unique_ptr<Ui_CDeviceTreeWidget> m_ui;
     QMyTreeWidget *m_items = nullptr;
     std::map<const QTreeWidgetItem *, std::unique_ptr<TreeNode_Info>> m_nodes;
+    std::unordered_map<const void *, QTreeWidgetItem *> m_tokens;
 };

@@ -7,8 +7,8 @@
 // each of its own device signals through it, on the thread that emits that
 // signal (the message thread for the tree's icons), so a receiver connects
 // to it as it would to the main window: a receiver on another thread gets the
-// call queued. Tree items are the live device tree's, as CDeviceRef::treeItem
-// keeps them.
+// call queued. Tree items are the tokens of the live device tree's items, as
+// CDeviceRef::treeItem and ORGINFO::treeItem keep them.
 class CDeviceEvents : public QObject
 {
     Q_OBJECT

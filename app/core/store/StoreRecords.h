@@ -7,9 +7,11 @@
 
 // Records of the device store (CDataCenter).
 
-// The device's item in the UI tree. The tree models set it and DelDevInfo
-// clears it on a record that holders on other threads may be copying, so it
-// is read and written atomically.
+// The token of the device's item in the live device tree (CDeviceTreeWidget),
+// null while it has none: never the item's address, which a later item may
+// take once the item is deleted. The tree sets it and DelDevInfo clears it on
+// a record that holders on other threads may be copying, so it is read and
+// written atomically.
 class CTreeItemRef
 {
 public:
@@ -50,7 +52,7 @@ struct DeviceInfoFields
     int64_t loginHandle = 0;      // 0 while logged out
     int64_t port = 0;             // TCP port; 0 for cloud IDs
     int64_t groupId = 0;
-    CTreeItemRef treeItem;        // the device's item in the UI tree
+    CTreeItemRef treeItem;        // the token of the device's item in the live device tree
     int32_t devType = 0;
     int32_t vendor = 0;           // vendor family; selects the NetSDK plug-in
     int32_t loginType = 0;        // 0 IP, 1 domain, 2 MAC/serial, 3-5 cloud ID
@@ -130,7 +132,7 @@ struct ORGINFO
 {
     int64_t parentId = 0;
     int64_t id = 0;               // 0 on an add: the store assigns one
-    void *treeItem = nullptr;
+    void *treeItem = nullptr;     // the token of the group's item in the live device tree
     char name[64] = {};
     std::vector<int64_t> children; // direct sub-groups, in the order added or read
 };

@@ -29,7 +29,8 @@ public:
     // Hands a message to the logic; a request's sequence number is written
     // into msg.seq (the main window's one send path).
     virtual void SendLogicMsg(Inner_Msg &msg) = 0;
-    // Sets the tree icon of a device's channel or alarm output.
+    // Sets the tree icon of a device's channel or alarm output; treeItem is
+    // the device's as CDeviceRef::treeItem keeps it.
     virtual void SetChannelImage(void *treeItem, int number, int image, bool ipCamera, bool alarm) = 0;
     // Asks the monitor handle to log the device in (request 202).
     virtual void LoginDevice(long devId) = 0;

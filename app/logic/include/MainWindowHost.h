@@ -20,8 +20,8 @@ class CPlayWndInfo;
 // Pane numbers are 0-63 in the live container and 0-8 in the alarm pop-up;
 // the handle checks them before calling. `wndKind` is the container: 0 the
 // live container, 1 the alarm pop-up (the values of _WND_TYPE). Tree items
-// are the device tree's items as CDeviceRef::treeItem keeps them; the handle
-// never dereferences them.
+// are the tokens of the device tree's items as CDeviceRef::treeItem keeps
+// them, never addresses.
 class IMainWindowHost
 {
 public:

@@ -8,6 +8,7 @@
 #include "DeviceAddPage.h"
 #include "DeviceManagePage.h"
 #include "DevSimProcess.h"
+#include "DeviceTreeWidget.h"
 #include "GlobalAppData.h"
 #include "LockDlg.h"
 #include "LoginDialog.h"
@@ -819,7 +820,7 @@ TEST_F(MainWindow, ALoginKeepsTheDeviceForPlaybackAndRefreshesItsRow)
     // The live page's panel got the notify too: the channels are in the tree.
     EXPECT_TRUE(WaitFor([&] {
         const CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(id));
-        auto *item = stored ? static_cast<QTreeWidgetItem *>(static_cast<void *>(stored->treeItem)) : nullptr;
+        QTreeWidgetItem *item = stored ? window.RtMonitorOption()->DeviceTree()->ItemOf(stored->treeItem) : nullptr;
         return item && item->childCount() > 0;
     }));
     window.close();

@@ -4,6 +4,7 @@
 // hand the main window.
 
 #include "DataCenter.h"
+#include "DeviceEvents.h"
 #include "DeviceTreeWidget.h"
 #include "FixedText.h"
 #include "GlobalAppData.h"
@@ -14,7 +15,9 @@
 #include "StoredDevice.h"
 #include "UiHarness.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -41,10 +44,19 @@ protected:
             .loginHandle = 1000 + id;
         ASSERT_TRUE(device.Store());
     }
-    static QTreeWidgetItem *DeviceItem(int64_t id)
+    // The device's token as the store keeps it, and the tree's item of it.
+    static void *Token(int64_t id)
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(id));
-        return device ? static_cast<QTreeWidgetItem *>(static_cast<void *>(device->treeItem)) : nullptr;
+        return device ? static_cast<void *>(device->treeItem) : nullptr;
+    }
+    static QTreeWidgetItem *DeviceItem(const CDeviceTreeWidget &tree, int64_t id) { return tree.ItemOf(Token(id)); }
+    // Waits until the tree has run every change queued to it so far.
+    static void RunQueued(CDeviceTreeWidget &tree)
+    {
+        bool applied = false;
+        QMetaObject::invokeMethod(&tree, [&] { applied = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return applied; }));
     }
     // A status notification from the message thread; waits until the tree
     // has applied it.
@@ -59,9 +71,7 @@ protected:
             tree.OnLogicMsgNotify(msg);
         });
         messageThread.join();
-        bool applied = false;
-        QMetaObject::invokeMethod(&tree, [&] { applied = true; }, Qt::QueuedConnection);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return applied; }));
+        RunQueued(tree);
     }
     static std::vector<int> Kinds(CDeviceTreeWidget &tree, QTreeWidgetItem *item)
     {
@@ -97,7 +107,7 @@ TEST_F(DeviceTree, GroupsAreBuiltOnceFromTheRootAndEmptyOnesGoWithTheirLastDevic
     QTreeWidgetItem *gate = root->child(0)->child(0);
     EXPECT_EQ(gate->text(0), QStringLiteral("gate"));
     EXPECT_EQ(gate->childCount(), 2);
-    EXPECT_EQ(DeviceItem(12), nullptr);
+    EXPECT_EQ(DeviceItem(tree, 12), nullptr);
     tree.slot_AddDevice(10);
     EXPECT_EQ(gate->childCount(), 2);
 
@@ -105,10 +115,10 @@ TEST_F(DeviceTree, GroupsAreBuiltOnceFromTheRootAndEmptyOnesGoWithTheirLastDevic
     // with it every group that would be left empty, the root included.
     CDataCenter::Instance()->UpdateDevFields(10, [](DeviceInfoFields &f) { FixedText::Copy(f.name, "north"); });
     tree.slot_UpdateDevice(10);
-    EXPECT_EQ(DeviceItem(10)->text(0), QStringLiteral("north"));
-    tree.slot_DeleteDevTreeItem(DeviceItem(11), true);
+    EXPECT_EQ(DeviceItem(tree, 10)->text(0), QStringLiteral("north"));
+    tree.slot_DeleteDevTreeItem(Token(11), true);
     EXPECT_EQ(gate->childCount(), 1);
-    QTreeWidgetItem *stale = DeviceItem(10);
+    void *stale = Token(10);
     tree.slot_DeleteDevTreeItem(stale, true);
     EXPECT_EQ(items->topLevelItemCount(), 0);
     ORGINFO org;
@@ -140,7 +150,7 @@ TEST_F(DeviceTree, ChannelsFollowTheDeviceStatus)
     CDeviceTreeWidget tree;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.id);
-        QTreeWidgetItem *device = DeviceItem(row.id);
+        QTreeWidgetItem *device = DeviceItem(tree, row.id);
         ASSERT_NE(device, nullptr);
         Notify(tree, row.id, DEV_STATUS_ONLINE);
         EXPECT_EQ(Kinds(tree, device), row.kinds);
@@ -148,12 +158,12 @@ TEST_F(DeviceTree, ChannelsFollowTheDeviceStatus)
         EXPECT_EQ(Kinds(tree, device), row.kinds);
         Notify(tree, row.id, DEV_STATUS_DISCONNECTED);
         EXPECT_EQ(device->childCount(), 0);
-        EXPECT_EQ(DeviceItem(row.id), device);
+        EXPECT_EQ(DeviceItem(tree, row.id), device);
     }
     // A device deleted while its notification is queued: the queued change
     // finds no item and does nothing.
     Notify(tree, 20, DEV_STATUS_ONLINE);
-    QTreeWidgetItem *device = DeviceItem(20);
+    void *device = Token(20);
     std::thread messageThread([&] {
         Inner_Msg msg;
         msg.type = MSG_DEV_STATUS;
@@ -163,7 +173,92 @@ TEST_F(DeviceTree, ChannelsFollowTheDeviceStatus)
     messageThread.join();
     tree.slot_DeleteDevTreeItem(device, true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(DeviceItem(20), nullptr);
+    EXPECT_EQ(DeviceItem(tree, 20), nullptr);
+}
+
+// A change queued on the message thread for a device whose row the operator
+// then deletes, and a new row made at the deleted row's address before the
+// change runs: the change touches nothing. Each change is first queued for a
+// row that lives, to show that it changes the tree.
+TEST_F(DeviceTree, AChangeQueuedForADeletedRowLeavesANewRowAtItsAddressAlone)
+{
+    using Queue = std::function<void(CDeviceTreeWidget &, CDeviceEvents &, void *token, long devId)>;
+    const struct
+    {
+        const char *change;
+        bool channelRows; // the rows it is queued for have their channel rows
+        Queue queue;
+    } rows[] = {
+        {"channel rows made", false,
+         [](CDeviceTreeWidget &tree, CDeviceEvents &, void *token, long devId) {
+             emit tree.OnCreateDevChannelItem(token, devId, 4, 2, false);
+         }},
+        {"device icon", false,
+         [](CDeviceTreeWidget &tree, CDeviceEvents &, void *token, long) { emit tree.OnSetDevImage(token, 0, false); }},
+        {"channel rows removed", true,
+         [](CDeviceTreeWidget &tree, CDeviceEvents &, void *token, long) {
+             emit tree.OnDeleteDevTreeItem(token, false);
+         }},
+        {"channel icon from the main window", true,
+         [](CDeviceTreeWidget &, CDeviceEvents &events, void *token, long) {
+             emit events.sig_SetChannelImage(token, 1, 0, false, false);
+         }},
+    };
+    AddGroup(1, 1, "root");
+    CDeviceTreeWidget tree;
+    // Connected as the live page's panel connects the main window's events.
+    CDeviceEvents events;
+    QObject::connect(&events, &CDeviceEvents::sig_SetChannelImage, &tree, &CDeviceTreeWidget::slot_SetChannelImage);
+    QAbstractItemModel *model = tree.ItemTree()->model();
+    int64_t id = 100;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.change);
+        const int64_t live = id++, gone = id++, fresh = id++;
+        // As the message thread does: the device's token read from the store,
+        // the change queued with it.
+        const auto queueFor = [&](int64_t devId) {
+            std::thread messageThread([&] { row.queue(tree, events, Token(devId), static_cast<long>(devId)); });
+            messageThread.join();
+        };
+        const auto addDevice = [&](int64_t devId) {
+            AddDevice(devId, 1, 3);
+            tree.slot_AddDevice(static_cast<long>(devId));
+            if (row.channelRows && devId != gone)
+                tree.slot_CreateDevChannelItem(Token(devId), static_cast<long>(devId), 4, 2, false);
+        };
+        addDevice(live);
+        addDevice(gone);
+        QCoreApplication::processEvents();
+        {
+            QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+            QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+            QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+            queueFor(live);
+            RunQueued(tree);
+            ASSERT_GT(changed.count() + inserted.count() + removed.count(), 0) << "the change does nothing";
+        }
+
+        queueFor(gone);
+        const void *address = DeviceItem(tree, gone);
+        ASSERT_NE(address, nullptr);
+        CDeviceTreeWidget::ReuseNextDeletedRowForTests();
+        void *goneToken = Token(gone);
+        CDataCenter::Instance()->DelDevInfo(gone);
+        tree.slot_DeleteDevTreeItem(goneToken, true);
+        addDevice(fresh);
+        QTreeWidgetItem *freshRow = DeviceItem(tree, fresh);
+        ASSERT_EQ(static_cast<const void *>(freshRow), address) << "the new row is not at the deleted row's address";
+        const int children = freshRow->childCount();
+
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        RunQueued(tree);
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(inserted.count(), 0);
+        EXPECT_EQ(removed.count(), 0);
+        EXPECT_EQ(freshRow->childCount(), children);
+    }
 }
 
 // What the view shows of each row is plain values under the tree's roles:
@@ -175,7 +270,7 @@ TEST_F(DeviceTree, ViewRowsCarryTheirNodeAsPlainValues)
     AddDevice(21, 1, 3, 0, 2, 1);
     CDeviceTreeWidget tree;
     Notify(tree, 21, DEV_STATUS_ONLINE);
-    QTreeWidgetItem *device = DeviceItem(21);
+    QTreeWidgetItem *device = DeviceItem(tree, 21);
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(device->childCount(), 3);
     const struct
@@ -210,7 +305,7 @@ TEST_F(DeviceTree, DoubleClickOpensInTheActivePaneAndClosesEveryPaneShowingIt)
     m_host.Take();
     CGlobalAppData *app = CGlobalAppData::Instance();
     app->activeWnd = 3;
-    QTreeWidgetItem *channel = DeviceItem(30)->child(1);
+    QTreeWidgetItem *channel = DeviceItem(tree, 30)->child(1);
     DoubleClick(tree, channel);
     std::vector<Inner_Msg> opens = Sent(MSG_OPEN_VIDEO);
     ASSERT_EQ(opens.size(), 1u);
@@ -262,17 +357,17 @@ TEST_F(DeviceTree, MenuEntriesFollowTheNodeAndOpenAllFillsTheShownPanes)
     m_host.Take();
 
     // A disconnected device shows no menu.
-    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(41)));
-    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(41)));
+    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(tree, 41)));
+    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(tree, 41)));
     EXPECT_TRUE(ui::Seams().menus.empty());
 
     const QString openAll = ui::TestText("Dev.Open All MainStream");
-    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(40)));
+    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(tree, 40)));
     ui::Seams().menuChoices.push_back(openAll);
     CGlobalAppData *app = CGlobalAppData::Instance();
     app->wndCount = 4;
     app->activeWnd = 2;
-    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(40)));
+    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(tree, 40)));
     ASSERT_EQ(ui::Seams().menus.size(), 1u);
     for (const char *key : {"Dev.Sync time", "Dev.Refresh ChanName", "Dev.Open All MainStream",
                             "Dev.Open All SubStream", "Dev.Close All Channel"})
@@ -285,9 +380,9 @@ TEST_F(DeviceTree, MenuEntriesFollowTheNodeAndOpenAllFillsTheShownPanes)
     EXPECT_EQ(m_host.activeSet, std::vector<int>{2});
 
     // A channel offers the two streams.
-    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(40)->child(0)));
+    tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(tree, 40)->child(0)));
     ui::Seams().menuChoices.push_back(QString());
-    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(40)->child(0)));
+    emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(tree, 40)->child(0)));
     ASSERT_EQ(ui::Seams().menus.size(), 2u);
     EXPECT_EQ(ui::Seams().menus[1],
               (QStringList{ui::TestText("Dev.Main Stream"), ui::TestText("Dev.Extern Stream")}));
@@ -316,9 +411,9 @@ TEST_F(DeviceTree, OpenAllFillsIdlePanesAndLeavesOpenChannelsOpen)
         CDataCenter::Instance()->SetChnStatus(ChannelKey(dev, channel), __CHANEL_STATUS{1, 1, 1, 1});
     };
     const auto openAll = [&] {
-        tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(50)));
+        tree.View()->setCurrentIndex(tree.ViewIndex(DeviceItem(tree, 50)));
         ui::Seams().menuChoices.push_back(ui::TestText("Dev.Open All MainStream"));
-        emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(50)));
+        emit tree.View()->rightClicked(tree.ViewIndex(DeviceItem(tree, 50)));
         std::vector<std::pair<int, int>> opened; // pane, channel
         for (const Inner_Msg &msg : m_host.Take()) {
             EXPECT_NE(msg.type, MSG_CLOSE_VIDEO_BY_WND) << "pane " << msg.param;
