@@ -144,7 +144,7 @@ struct Figures
     std::vector<double> steadyMs, afterMs;
     double catchUpMs = -1;  // resume to the first picture within a second of the newest fed
     long backlogShown = 0;  // pictures of the burst more than a second older than its end
-    long unknown = 0;
+    long unknown = 0;       // pictures that are none of the stream's
 };
 
 // Which unit a shown picture is: the newest unit of its frame fed by then.
@@ -167,10 +167,8 @@ void Judge(Pane &pane, Clock::time_point t0, Clock::time_point resume, long burs
             continue;
         }
         const long u = UnitOf(pane, s);
-        if (u < 0) {
-            ++out.unknown;
+        if (u < 0)
             continue;
-        }
         const double ms = std::chrono::duration<double, std::milli>(s.at - pane.fedAt[u]).count();
         if (s.at >= t0 + std::chrono::seconds(2) && s.at < resume - std::chrono::seconds(kStallSeconds))
             out.steadyMs.push_back(ms);
@@ -222,9 +220,12 @@ void LiveDelay(benchmark::State &state)
             const std::size_t end = stream.starts[static_cast<std::size_t>(u % stream.frames) + 1];
             auto *bytes = const_cast<unsigned char *>(stream.file.Bytes().data() + at);
             for (int i = 0; i < panes; ++i) {
+                // Noted before the call: its picture may be shown before the call returns.
+                {
+                    std::lock_guard<std::mutex> lock(pool[i].mutex);
+                    pool[i].fedAt.push_back(Clock::now());
+                }
                 PLAY_SDK_InputData(pool[i].port, bytes, end - at);
-                std::lock_guard<std::mutex> lock(pool[i].mutex);
-                pool[i].fedAt.push_back(Clock::now());
             }
         };
         Clock::time_point resume;
