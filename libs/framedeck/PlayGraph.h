@@ -265,7 +265,7 @@ private:
     std::vector<unsigned char> m_sound;
     int m_soundCounter = 0;
 
-    // Read thread only.
+    // The read thread's; init resets them before it starts.
     StreamRate m_streamRate;
     bool m_catchingUp = false;
     // The held frames follow on from the pictures decoded before, or from a
