@@ -33,6 +33,8 @@ constexpr std::size_t kMaxHeldBytes = 16 * 1024 * 1024;
 constexpr std::size_t kMaxHeldFrames = 1024;
 // A hold larger than this is given back once it has been decoded.
 constexpr std::size_t kKeptHeldBytes = 1024 * 1024;
+// A frame's header and its extension, at most.
+constexpr std::ptrdiff_t kMaxHeaderBytes = 4096;
 
 int UsableRate(int rate)
 {
@@ -94,6 +96,7 @@ int CPlayGraph::init(const DecodeOption &option, std::weak_ptr<IGraphSink> sink)
         std::lock_guard<std::mutex> lock(m_timeMutex);
         m_keyTime = KeyTime{};
     }
+    m_unparsed = 0;
     m_streamRate.Reset();
     m_catchingUp = false;
     DropHeld(false);
@@ -400,13 +403,14 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
         CHUNK_SIEVE_Reset(m_parser, 1, 0);
         CHUNK_SIEVE_InputData(m_parser, data, static_cast<unsigned>(length));
     }
+    m_unparsed = length;
     TakeFrames(false);
     // What waited has been read: the pane shows the newest picture and plays
     // on from there.
     if (m_catchingUp && m_running) {
         const std::int64_t second =
             m_streamRate.BytesPerSecond(m_videoFramesParsed, m_bytesParsed, m_fileRate);
-        if (!CatchUpAllowed(m_port) || SourceWaiting() <= second / kCaughtUpShare)
+        if (!CatchUpAllowed(m_port) || Waiting() <= second / kCaughtUpShare)
             EndCatchUp();
     }
     return 0;
@@ -424,8 +428,12 @@ void CPlayGraph::TakeFrames(bool atEnd)
     while (m_running) {
         const H264_FRAME_INFO *f =
             atEnd ? CHUNK_SIEVE_GetNextFrameAtEnd(m_parser) : CHUNK_SIEVE_GetNextFrame(m_parser);
-        if (!f)
+        if (!f) {
+            // What the parser keeps is less than a frame.
+            m_unparsed = 0;
             break;
+        }
+        m_unparsed = std::max<std::int64_t>(0, m_unparsed - FrameBytes(*f));
         m_streamType = CHUNK_SIEVE_GetStreamType(m_parser);
         if (f->nType == CHUNK_SIEVE_FRAME_AUX) {
             if (!f->nComplete)
@@ -494,7 +502,7 @@ void CPlayGraph::TakeFrames(bool atEnd)
         if (!m_catchingUp && f->nType == CHUNK_SIEVE_FRAME_VIDEO && CatchUpAllowed(port)) {
             const std::int64_t second =
                 m_streamRate.BytesPerSecond(m_videoFramesParsed, m_bytesParsed, m_fileRate);
-            if (second > 0 && SourceWaiting() > second) {
+            if (second > 0 && Waiting() > second) {
                 m_catchingUp = true;
                 DropHeld(m_haveKey);
             }
@@ -544,14 +552,26 @@ bool CPlayGraph::CatchUpAllowed(long port) const
         && m_decVideo && m_h264Ready;
 }
 
-std::int64_t CPlayGraph::SourceWaiting()
+// The bytes still to be played: those waiting in the source, and those of
+// the block being parsed that no frame has been taken from yet. A block holds
+// up to 64 KiB, seconds of a stream of a few hundred kbit/s.
+std::int64_t CPlayGraph::Waiting()
 {
     std::shared_ptr<IGraphSink> sink;
     {
         std::lock_guard<std::mutex> lock(m_sinkMutex);
         sink = m_sink.lock();
     }
-    return sink ? sink->SourceWaiting() : -1;
+    const std::int64_t source = sink ? sink->SourceWaiting() : -1;
+    return source < 0 ? 0 : source + m_unparsed;
+}
+
+std::int64_t CPlayGraph::FrameBytes(const H264_FRAME_INFO &f)
+{
+    const std::int64_t payload = f.nLength > 0 ? f.nLength : 0;
+    if (!f.pHeader || !f.pPayload || f.pPayload < f.pHeader || f.pPayload - f.pHeader > kMaxHeaderBytes)
+        return payload;
+    return payload + (f.pPayload - f.pHeader);
 }
 
 void CPlayGraph::CatchUp(const H264_FRAME_INFO &f)

@@ -204,7 +204,8 @@ private:
         std::deque<std::pair<std::int64_t, std::int64_t>> m_marks; // frames, bytes
     };
     bool CatchUpAllowed(long port) const;
-    std::int64_t SourceWaiting();
+    std::int64_t Waiting();
+    static std::int64_t FrameBytes(const H264_FRAME_INFO &frame);
     void CatchUp(const H264_FRAME_INFO &frame);
     void HoldVideo(const H264_FRAME_INFO &frame);
     void DropHeld(bool keepChain);
@@ -266,6 +267,7 @@ private:
     int m_soundCounter = 0;
 
     // The read thread's; init resets them before it starts.
+    std::int64_t m_unparsed = 0;
     StreamRate m_streamRate;
     bool m_catchingUp = false;
     // The held frames follow on from the pictures decoded before, or from a

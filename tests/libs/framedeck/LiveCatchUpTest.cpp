@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace fdport;
 using fdtest::WaitFor;
 
@@ -19,15 +21,15 @@ constexpr int kRate = 25;
 // Sound of the fixture after decoding: 8,000 samples of 16 bits a second.
 constexpr size_t kSoundBytesPerSecond = 16000;
 
-// The fixture cut into units of one picture each: a video frame and the
-// frames after it up to the next video frame (the sound of that span).
+// A framed fixture cut into units of one picture each: a video frame and
+// the frames after it up to the next video frame (the sound of that span).
 class Units
 {
 public:
-    Units()
+    explicit Units(const char *framed)
     {
         std::string error;
-        m_loaded = m_file.Load(wdtest::FixturePath("vcif_40s_alaw_B.frm"), error);
+        m_loaded = m_file.Load(wdtest::FixturePath(framed), error);
         for (size_t i = 0; m_loaded && i < m_file.Frames().size(); ++i)
             if (m_file.Frames()[i].video || m_starts.empty())
                 m_starts.push_back(i == 0 ? 0 : m_file.Frames()[i].offset);
@@ -36,13 +38,11 @@ public:
     bool Loaded() const { return m_loaded && m_starts.size() > 1; }
     int Count() const { return static_cast<int>(m_starts.size()) - 1; }
 
-    // Units [from, to) in one InputData call each; false when one is not taken.
+    // Units [from, to) at once, in one InputData call; false when not taken.
     bool Feed(unsigned long port, int from, int to) const
     {
-        for (int i = from; i < to; ++i)
-            if (!FeedOne(port, i))
-                return false;
-        return true;
+        auto *p = const_cast<unsigned char *>(m_file.Bytes().data() + m_starts[from]);
+        return PLAY_SDK_InputData(port, p, m_starts[to] - m_starts[from]) == 1;
     }
     // Units [from, to) at the stream's rate. A feed that falls behind (a
     // loaded machine) goes on one unit at a time: it never bunches units,
@@ -108,27 +108,41 @@ private:
     bool m_ready = false;
 };
 
-class LiveCatchUp : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(units.Loaded());
-        ASSERT_EQ(units.Count(), 1000);
-        ASSERT_EQ(reference.size(), 1000u);
-    }
-
-    Units units;
-    const std::vector<std::string> reference = wdtest::ReadFrameMd5("vcif_40s.framemd5");
-};
-
 struct StallRow
 {
     const char *what;
     unsigned long port;
     int openMode;
     int fluency;
+    // The stream and its pictures as ffmpeg decodes them; the pictures that
+    // pile up during the stall.
+    const char *framed;
+    const char *md5;
+    int piled;
     bool caughtUp;
+    // Sound of the stream after decoding: 8,000 samples of 16 bits a second.
+    bool sound;
+};
+
+// The CIF stream with sound, about 58 KB a second.
+constexpr const char *kCif = "vcif_40s_alaw_B.frm";
+constexpr const char *kCifMd5 = "vcif_40s.framemd5";
+
+class LiveCatchUp : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Load(kCif, kCifMd5)); }
+    void Load(const char *framed, const char *md5)
+    {
+        units = std::make_unique<Units>(framed);
+        reference = wdtest::ReadFrameMd5(md5);
+        ASSERT_TRUE(units->Loaded());
+        ASSERT_EQ(units->Count(), 1000);
+        ASSERT_EQ(reference.size(), 1000u);
+    }
+
+    std::unique_ptr<Units> units;
+    std::vector<std::string> reference;
 };
 
 void PrintTo(const StallRow &row, std::ostream *os)
@@ -142,16 +156,18 @@ class LiveCatchUpAfterAStall : public LiveCatchUp, public ::testing::WithParamIn
 
 } // namespace
 
-// The stream flows for two seconds, stalls, 30 s of it come at once, and it
-// flows on for two seconds. A real-time port shows at most about a second of
-// what piled up, then the new pictures, and ends within about a second of the
-// newest picture fed; its sound of the span skipped goes too. A file-like
-// port (playback) shows every picture.
+// The stream flows for two seconds, stalls, what fell due meanwhile comes at
+// once, and it flows on for two seconds. A real-time port shows at most about
+// a second of what piled up, then the new pictures, and ends within about a
+// second of the newest picture fed; its sound of the span skipped goes too.
+// A file-like port (playback) shows every picture.
 TEST_P(LiveCatchUpAfterAStall, WhatPiledUpIsShownOnlyByAPortThatIsNotRealTime)
 {
     const StallRow &row = GetParam();
-    constexpr int kBefore = 2 * kRate, kPiled = 30 * kRate, kAfter = 2 * kRate;
-    constexpr int kFed = kBefore + kPiled + kAfter;
+    ASSERT_NO_FATAL_FAILURE(Load(row.framed, row.md5));
+    const Units &units = *this->units;
+    constexpr int kBefore = 2 * kRate, kAfter = 2 * kRate;
+    const int piled = row.piled, fed = kBefore + piled + kAfter;
     ProgramPort port(row.port, row.openMode, row.fluency);
     ASSERT_TRUE(port.Ready());
     // Played fast, the file-like port's every picture is shown in a few
@@ -160,40 +176,54 @@ TEST_P(LiveCatchUpAfterAStall, WhatPiledUpIsShownOnlyByAPortThatIsNotRealTime)
         ASSERT_EQ(PLAY_SDK_Fast(row.port), 1);
 
     ASSERT_TRUE(units.FeedPaced(row.port, 0, kBefore));
-    ASSERT_TRUE(units.Feed(row.port, kBefore, kBefore + kPiled)) << "every byte of the burst is taken";
-    ASSERT_TRUE(units.FeedPaced(row.port, kBefore + kPiled, kFed));
+    // The stall: the port shows what it had.
+    ASSERT_TRUE(WaitFor([&] { return port.log.pictureCount >= kBefore; }));
+    ASSERT_TRUE(units.Feed(row.port, kBefore, kBefore + piled)) << "every byte of the burst is taken";
+    ASSERT_TRUE(units.FeedPaced(row.port, kBefore + piled, fed));
 
     if (!row.caughtUp) {
-        ASSERT_TRUE(WaitFor([&] { return port.log.pictureCount >= kFed; }, std::chrono::seconds(120)));
-        std::vector<long> all(kFed);
-        for (int i = 0; i < kFed; ++i)
+        ASSERT_TRUE(WaitFor([&] { return port.log.pictureCount >= fed; }, std::chrono::seconds(120)));
+        std::vector<long> all(fed);
+        for (int i = 0; i < fed; ++i)
             all[static_cast<size_t>(i)] = i;
         EXPECT_EQ(port.Shown(reference), all) << "every picture, in order";
         return;
     }
-    ASSERT_TRUE(WaitFor([&] { return port.LastShown(reference) >= kFed - 1 - kRate; }))
+    ASSERT_TRUE(WaitFor([&] { return port.LastShown(reference) >= fed - 1 - kRate; }))
         << "the pane did not come within a second of the newest picture fed; it shows "
         << port.LastShown(reference);
     const std::vector<long> shown = port.Shown(reference);
-    size_t sinceTheStall = 0;
+    size_t sinceTheStall = 0, stale = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         ASSERT_GE(shown[i], 0) << "picture " << i << " is none of the stream's";
         if (i > 0)
             ASSERT_GT(shown[i], shown[i - 1]) << "picture " << i << " goes back";
         sinceTheStall += shown[i] >= kBefore ? 1 : 0;
+        stale += shown[i] >= kBefore && shown[i] < kBefore + piled - kRate ? 1 : 0;
     }
     // A second's worth of what piled up, the new ones, and the queue of
     // pictures the port keeps.
     EXPECT_LE(sinceTheStall, size_t(kRate + kAfter + 6));
+    // The burst came whole: the port knew at once that it was behind.
+    EXPECT_LE(stale, size_t(6)) << "pictures more than a second older than the burst's end were played";
     EXPECT_LE(port.log.Audio().size(), (kBefore + kRate + kAfter) / kRate * kSoundBytesPerSecond)
         << "the sound of the span skipped was played";
+    if (row.sound)
+        EXPECT_GE(port.log.Audio().size(), kBefore / kRate * kSoundBytesPerSecond / 2)
+            << "the sound before the stall was not played";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, LiveCatchUpAfterAStall,
-    ::testing::Values(StallRow{"RealTime", 60, 0, 4, true}, StallRow{"RealTimeMostFluent", 61, 0, 1, true},
-                      StallRow{"RealTimeLeastFluent", 62, 0, 7, true},
-                      StallRow{"FileLikeAsPlaybackOpensIt", 63, 1, 4, false}),
+    ::testing::Values(StallRow{"RealTime", 60, 0, 4, kCif, kCifMd5, 30 * kRate, true, true},
+                      StallRow{"RealTimeMostFluent", 61, 0, 1, kCif, kCifMd5, 30 * kRate, true, true},
+                      StallRow{"RealTimeLeastFluent", 62, 0, 7, kCif, kCifMd5, 30 * kRate, true, true},
+                      // About 24 KB a second: the two seconds that piled up
+                      // are read from the source in one block of 64 KiB, and
+                      // wait in the parser.
+                      StallRow{"RealTimeSmallStream", 66, 0, 4, "vqcif_40s_B.frm", "vqcif_40s.framemd5",
+                               2 * kRate, true, false},
+                      StallRow{"FileLikeAsPlaybackOpensIt", 63, 1, 4, kCif, kCifMd5, 30 * kRate, false, true}),
     [](const ::testing::TestParamInfo<StallRow> &info) { return std::string(info.param.what); });
 
 namespace {
@@ -213,13 +243,13 @@ TEST_P(LiveCatchUpJitter, BurstsUnderASecondShowEveryPicture)
     ProgramPort port(64 + static_cast<unsigned long>(fluency), 0, fluency);
     ASSERT_TRUE(port.Ready());
     int fed = 2 * kRate;
-    ASSERT_TRUE(units.FeedPaced(port.Port(), 0, fed));
+    ASSERT_TRUE(units->FeedPaced(port.Port(), 0, fed));
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         // Each burst comes alone: what was fed before it has been shown. (A
         // burst on top of another's backlog may make more than a second.)
         ASSERT_TRUE(WaitFor([&] { return port.log.pictureCount >= fed; }));
-        ASSERT_TRUE(units.Feed(port.Port(), fed, fed + kBurst));
-        ASSERT_TRUE(units.FeedPaced(port.Port(), fed + kBurst, fed + kBurst + kFlow));
+        ASSERT_TRUE(units->Feed(port.Port(), fed, fed + kBurst));
+        ASSERT_TRUE(units->FeedPaced(port.Port(), fed + kBurst, fed + kBurst + kFlow));
         fed += kBurst + kFlow;
     }
     ASSERT_TRUE(WaitFor([&] { return port.log.pictureCount >= fed; }, std::chrono::seconds(60)))
