@@ -223,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // wait in the parser.
                       StallRow{"RealTimeSmallStream", 66, 0, 4, "vqcif_40s_B.frm", "vqcif_40s.framemd5",
                                2 * kRate, true, false},
-                      StallRow{"FileLikeAsPlaybackOpensIt", 63, 1, 4, kCif, kCifMd5, 30 * kRate, false, true}),
+                      StallRow{"FileLikeAsPlaybackOpensIt", 63, 1, 4, kCif, kCifMd5, 30 * kRate, false,
+                               true}),
     [](const ::testing::TestParamInfo<StallRow> &info) { return std::string(info.param.what); });
 
 namespace {
