@@ -24,6 +24,17 @@ constexpr auto kSoundRetryFirst = std::chrono::milliseconds(45);
 constexpr auto kSoundRetry = std::chrono::milliseconds(15);
 // Port 99 decodes talk audio, which never brings a key frame.
 constexpr long kTalkPort = 99;
+// A real-time source caught up with (see TakeFrames) is back once less than
+// this share of a second of its bytes waits.
+constexpr int kCaughtUpShare = 10;
+// What a catch-up holds at most: the frames from the newest key frame on.
+// Past that the frames go too, and the picture waits for the next key frame.
+constexpr std::size_t kMaxHeldBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxHeldFrames = 1024;
+// A hold larger than this is given back once it has been decoded.
+constexpr std::size_t kKeptHeldBytes = 1024 * 1024;
+// A frame's header and its extension, at most.
+constexpr std::ptrdiff_t kMaxHeaderBytes = 4096;
 
 int UsableRate(int rate)
 {
@@ -85,6 +96,10 @@ int CPlayGraph::init(const DecodeOption &option, std::weak_ptr<IGraphSink> sink)
         std::lock_guard<std::mutex> lock(m_timeMutex);
         m_keyTime = KeyTime{};
     }
+    m_unparsed = 0;
+    m_streamRate.Reset();
+    m_catchingUp = false;
+    DropHeld(false);
     return m_h264Ready ? 0 : -1;
 }
 
@@ -143,6 +158,9 @@ void CPlayGraph::ResetDecoding(bool keepParser)
 {
     m_haveKey = false;
     m_located = false;
+    m_streamRate.Reset();
+    m_catchingUp = false;
+    DropHeld(false);
     CHUNK_SIEVE_Reset(m_parser, keepParser ? 1 : 0, 0);
     // Pictures the decoder still holds belong to the old position.
     if (m_h264Ready)
@@ -385,7 +403,16 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
         CHUNK_SIEVE_Reset(m_parser, 1, 0);
         CHUNK_SIEVE_InputData(m_parser, data, static_cast<unsigned>(length));
     }
+    m_unparsed = length;
     TakeFrames(false);
+    // What waited has been read: the pane shows the newest picture and plays
+    // on from there.
+    if (m_catchingUp && m_running) {
+        const std::int64_t second =
+            m_streamRate.BytesPerSecond(m_videoFramesParsed, m_bytesParsed, m_fileRate);
+        if (!CatchUpAllowed(m_port) || Waiting() <= second / kCaughtUpShare)
+            EndCatchUp();
+    }
     return 0;
 }
 
@@ -401,8 +428,12 @@ void CPlayGraph::TakeFrames(bool atEnd)
     while (m_running) {
         const H264_FRAME_INFO *f =
             atEnd ? CHUNK_SIEVE_GetNextFrameAtEnd(m_parser) : CHUNK_SIEVE_GetNextFrame(m_parser);
-        if (!f)
+        if (!f) {
+            // What the parser keeps is less than a frame.
+            m_unparsed = 0;
             break;
+        }
+        m_unparsed = std::max<std::int64_t>(0, m_unparsed - FrameBytes(*f));
         m_streamType = CHUNK_SIEVE_GetStreamType(m_parser);
         if (f->nType == CHUNK_SIEVE_FRAME_AUX) {
             if (!f->nComplete)
@@ -424,6 +455,8 @@ void CPlayGraph::TakeFrames(bool atEnd)
         }
         if (f->nLength == 0) {
             m_haveKey = false;
+            if (m_catchingUp)
+                DropHeld(false);
             continue;
         }
         // A frame the end of the data cut short cannot match its tag.
@@ -442,6 +475,7 @@ void CPlayGraph::TakeFrames(bool atEnd)
         if (f->nType == CHUNK_SIEVE_FRAME_VIDEO) {
             if (f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
                 OnKeyFrame(*f);
+                m_streamRate.KeyFrame(m_videoFramesParsed, m_bytesParsed, m_fileRate);
             } else if (f->nSubType == CHUNK_SIEVE_VIDEO_PREDICTED && m_firstKeySeen) {
                 ++m_sinceKey;
                 if (!f->nTimeStamp)
@@ -457,9 +491,202 @@ void CPlayGraph::TakeFrames(bool atEnd)
                 m_frameBytes.pop_front();
             m_frameBytes.emplace_back(frame, m_bytesParsed.load());
         }
-        if (m_decodingStarted || port == kTalkPort)
+        if (!m_decodingStarted && port != kTalkPort)
+            continue;
+        // A real-time source more than a second behind (its bytes piled up in
+        // a stall and came in a burst) is not played at the stream's pace,
+        // which would keep the pane behind for good: the frames are parsed
+        // without being decoded, only those from the newest key frame on are
+        // kept, and once what waited has been read they are decoded without
+        // being shown and the newest picture is queued.
+        if (!m_catchingUp && f->nType == CHUNK_SIEVE_FRAME_VIDEO && CatchUpAllowed(port)) {
+            const std::int64_t second =
+                m_streamRate.BytesPerSecond(m_videoFramesParsed, m_bytesParsed, m_fileRate);
+            if (second > 0 && Waiting() > second) {
+                m_catchingUp = true;
+                DropHeld(m_haveKey);
+            }
+        }
+        if (m_catchingUp)
+            CatchUp(*f);
+        else
             decode(*f);
     }
+}
+
+void CPlayGraph::StreamRate::KeyFrame(std::int64_t frames, std::int64_t bytes, int rate)
+{
+    if (!m_marks.empty() && frames <= m_marks.back().first) {
+        m_marks.back() = {frames, bytes};
+    } else {
+        if (m_marks.size() >= kMaxMarks)
+            m_marks.pop_front();
+        m_marks.emplace_back(frames, bytes);
+    }
+    while (m_marks.size() > 2 && m_marks.back().first - m_marks[1].first >= 2LL * rate)
+        m_marks.pop_front();
+}
+
+std::int64_t CPlayGraph::StreamRate::BytesPerSecond(std::int64_t frames, std::int64_t bytes,
+                                                     int rate) const
+{
+    if (m_marks.empty() || rate < 1)
+        return 0;
+    const auto from = m_marks.front();
+    // Whole groups of pictures when they cover a second: each holds one key
+    // frame, which is far larger than the others.
+    auto to = std::make_pair(frames, bytes);
+    if (m_marks.size() > 1 && m_marks.back().first - from.first >= rate)
+        to = m_marks.back();
+    const std::int64_t span = to.first - from.first;
+    if (span < rate || to.second <= from.second)
+        return 0;
+    return (to.second - from.second) * rate / span;
+}
+
+bool CPlayGraph::CatchUpAllowed(long port) const
+{
+    // A paused or stepping port keeps every frame; a decode callback takes
+    // every picture as fast as it is decoded.
+    return m_sourceMode == 2 && port != kTalkPort && !m_direct && m_frameUsed && !m_paused
+        && m_decVideo && m_h264Ready;
+}
+
+// The bytes still to be played: those waiting in the source, and those of
+// the block being parsed that no frame has been taken from yet. A block holds
+// up to 64 KiB, seconds of a stream of a few hundred kbit/s.
+std::int64_t CPlayGraph::Waiting()
+{
+    std::shared_ptr<IGraphSink> sink;
+    {
+        std::lock_guard<std::mutex> lock(m_sinkMutex);
+        sink = m_sink.lock();
+    }
+    const std::int64_t source = sink ? sink->SourceWaiting() : -1;
+    return source < 0 ? 0 : source + m_unparsed;
+}
+
+std::int64_t CPlayGraph::FrameBytes(const H264_FRAME_INFO &f)
+{
+    const std::int64_t payload = f.nLength > 0 ? f.nLength : 0;
+    if (!f.pHeader || !f.pPayload || f.pPayload < f.pHeader || f.pPayload - f.pHeader > kMaxHeaderBytes)
+        return payload;
+    return payload + (f.pPayload - f.pHeader);
+}
+
+void CPlayGraph::CatchUp(const H264_FRAME_INFO &f)
+{
+    switch (f.nType) {
+    case CHUNK_SIEVE_FRAME_VIDEO:
+        HoldVideo(f);
+        break;
+    case CHUNK_SIEVE_FRAME_AUX:
+        if (f.nSubType == 1 || f.nSubType == 2)
+            SetOverlay(f);
+        break;
+    default:
+        // The sound of the span skipped goes with it.
+        break;
+    }
+}
+
+void CPlayGraph::HoldVideo(const H264_FRAME_INFO &f)
+{
+    const bool key = f.nSubType == CHUNK_SIEVE_VIDEO_KEY;
+    if (key)
+        DropHeld(true);
+    if (!m_heldChain)
+        return;
+    // Frames the decoder would not be given are left out, as in DecodeVideo.
+    const bool h264 = m_active == &m_h264 || (f.nDecoderMode == 2 && f.nEncodeType == 2 && m_h264Ready);
+    if (!h264 || f.nEncodeType == 3 || !f.pPayload || f.nLength <= 0)
+        return;
+    if (m_heldFrames.size() >= kMaxHeldFrames
+        || static_cast<std::uint64_t>(f.nLength) > kMaxHeldBytes - m_heldBytes.size()) {
+        DropHeld(false);
+        return;
+    }
+    try {
+        HeldFrame held;
+        held.offset = m_heldBytes.size();
+        held.length = static_cast<int>(f.nLength);
+        held.key = key;
+        held.decoderMode = f.nDecoderMode;
+        m_heldFrames.push_back(held);
+        m_heldBytes.insert(m_heldBytes.end(), f.pPayload, f.pPayload + f.nLength);
+    } catch (const std::bad_alloc &) {
+        DropHeld(false);
+    }
+}
+
+void CPlayGraph::DropHeld(bool keepChain)
+{
+    m_heldFrames.clear();
+    m_heldBytes.clear();
+    m_heldChain = keepChain;
+}
+
+void CPlayGraph::EndCatchUp()
+{
+    m_catchingUp = false;
+    if (!m_heldChain || !EnsurePictureBuffer()) {
+        // Frames were skipped that later pictures depend on.
+        m_haveKey = false;
+        DropHeld(false);
+        return;
+    }
+    int r = 0;
+    std::size_t decoded = 0;
+    if (!m_heldFrames.empty() && m_heldFrames.front().key) {
+        // Pictures still in the decoder belong to the frames skipped.
+        m_h264.reset();
+        m_haveKey = true;
+    }
+    for (const HeldFrame &h : m_heldFrames) {
+        if (!m_running)
+            break;
+        r = m_h264.decode(m_heldBytes.data() + h.offset, h.length, m_picture.data(),
+                          static_cast<int>(m_picture.size()), h.decoderMode, h.key ? 1 : 0);
+        if (r < 0) {
+            m_width = 0;
+            m_height = 0;
+            m_h264.reset();
+            break;
+        }
+        ++decoded;
+    }
+    if (decoded < m_heldFrames.size())
+        m_haveKey = false;
+    else if (r == 1)
+        QueueCaughtUp();
+    DropHeld(false);
+    if (m_heldBytes.capacity() > kKeptHeldBytes) {
+        std::vector<unsigned char>().swap(m_heldBytes);
+        std::vector<HeldFrame>().swap(m_heldFrames);
+    }
+}
+
+// The newest picture of a catch-up, decoded into the picture buffer, goes
+// into the queue.
+void CPlayGraph::QueueCaughtUp()
+{
+    const int width = m_width, height = m_height;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3 / 2;
+    if (bytes == 0 || m_picture.size() < bytes)
+        return;
+    Deinterlace(m_picture.data(), width, height);
+    FifoBuffer &queue = m_render.pictures();
+    if (!m_firstDelivered) {
+        Deliver(m_picture.data(), static_cast<int>(bytes), 1, width, height);
+        queue.SetLastFrame(m_picture.data(), width, height);
+        m_firstDelivered = true;
+        return;
+    }
+    FifoBuffer::WriteChunk chunk;
+    if (!WaitForSlot(chunk) || chunk.size() < static_cast<int>(bytes))
+        return;
+    std::memcpy(chunk.data(), m_picture.data(), bytes);
+    Queue(chunk, width, height, static_cast<int>(bytes));
 }
 
 bool CPlayGraph::VideoFrameBytes(std::int64_t frame, std::int64_t *bytes)
@@ -528,14 +755,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
             return;
         slot = m_picture.data();
     } else {
-        // Wait for room while the queue is locked open; a stop or a seek
-        // unlocks it and the frame is dropped.
-        while (!(chunk = queue.GetNextWritePos())) {
-            if (!queue.getlock() || !m_running || queue.count() == 0)
-                return;
-            std::this_thread::sleep_for(kQueueFullWait);
-        }
-        if (chunk.size() < bytes)
+        if (!WaitForSlot(chunk) || chunk.size() < bytes)
             return;
         slot = chunk.data();
     }
@@ -565,12 +785,31 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
         return;
     }
     Pace(key);
+    Queue(chunk, width, height, bytes);
+    if ((m_direct ? m_fileRate.load() : m_render.getRate()) <= 30)
+        std::this_thread::sleep_for(kDecodeRest);
+}
+
+bool CPlayGraph::WaitForSlot(FifoBuffer::WriteChunk &chunk)
+{
+    // Wait for room while the queue is locked open; a stop or a seek unlocks
+    // it and the picture is dropped.
+    FifoBuffer &queue = m_render.pictures();
+    while (!(chunk = queue.GetNextWritePos())) {
+        if (!queue.getlock() || !m_running || queue.count() == 0)
+            return false;
+        std::this_thread::sleep_for(kQueueFullWait);
+    }
+    return true;
+}
+
+void CPlayGraph::Queue(FifoBuffer::WriteChunk &chunk, int width, int height, int bytes)
+{
+    FifoBuffer &queue = m_render.pictures();
     queue.write(chunk, width, height, bytes);
     // The renderer found nothing to show last time: this picture goes at once.
     if (queue.TakeEmptyMark() && (!m_render.GetPause() || m_render.StepPending()))
         m_render.RenderSoon();
-    if ((m_direct ? m_fileRate.load() : m_render.getRate()) <= 30)
-        std::this_thread::sleep_for(kDecodeRest);
 }
 
 // The renderer's pace: a fixed rate for files and file-like streams; for a

@@ -35,6 +35,9 @@ public:
     virtual int OnDecoded(long port, unsigned char *data, int length, int type, int a, int b) = 0;
     // A frame the graph is about to decode (the demux callback).
     virtual void OnDemux(const H264_FRAME_INFO &frame) = 0;
+    // Bytes of the source that wait to be read; -1 when the source cannot
+    // say.
+    virtual std::int64_t SourceWaiting() { return -1; }
 
 protected:
     ~IGraphSink() = default;
@@ -168,8 +171,46 @@ private:
     void DecodeAudio(const H264_FRAME_INFO &frame);
     void LocateVideo(const H264_FRAME_INFO &frame);
     void Pace(bool key);
+    // A free slot of the picture queue; false when the queue was unlocked (a
+    // stop or a seek) while waiting for one.
+    bool WaitForSlot(FifoBuffer::WriteChunk &chunk);
+    // Queues a picture decoded into its slot.
+    void Queue(FifoBuffer::WriteChunk &chunk, int width, int height, int bytes);
     bool EnsurePictureBuffer();
     void ResetDecoding(bool keepParser);
+
+    // Catching up with a real-time source whose bytes piled up (a stall, then
+    // a burst): see TakeFrames.
+    struct HeldFrame
+    {
+        std::size_t offset = 0;
+        int length = 0;
+        bool key = false;
+        int decoderMode = 0;
+    };
+    // The stream's bytes per second, from the frames parsed: whole groups of
+    // pictures over at least two seconds once two key frames are known.
+    class StreamRate
+    {
+    public:
+        void Reset() { m_marks.clear(); }
+        // frames and bytes parsed just before a key frame.
+        void KeyFrame(std::int64_t frames, std::int64_t bytes, int rate);
+        // 0 while less than a second of frames is known.
+        std::int64_t BytesPerSecond(std::int64_t frames, std::int64_t bytes, int rate) const;
+
+    private:
+        static constexpr std::size_t kMaxMarks = 256;
+        std::deque<std::pair<std::int64_t, std::int64_t>> m_marks; // frames, bytes
+    };
+    bool CatchUpAllowed(long port) const;
+    std::int64_t Waiting();
+    static std::int64_t FrameBytes(const H264_FRAME_INFO &frame);
+    void CatchUp(const H264_FRAME_INFO &frame);
+    void HoldVideo(const H264_FRAME_INFO &frame);
+    void DropHeld(bool keepChain);
+    void EndCatchUp();
+    void QueueCaughtUp();
 
     Renderer m_render{*this};
     KQDecoder m_h264;
@@ -224,6 +265,16 @@ private:
 
     std::vector<unsigned char> m_sound;
     int m_soundCounter = 0;
+
+    // The read thread's; init resets them before it starts.
+    std::int64_t m_unparsed = 0;
+    StreamRate m_streamRate;
+    bool m_catchingUp = false;
+    // The held frames follow on from the pictures decoded before, or from a
+    // key frame: decoding them gives a right picture.
+    bool m_heldChain = false;
+    std::vector<HeldFrame> m_heldFrames;
+    std::vector<unsigned char> m_heldBytes;
 };
 
 // The pool of idle graphs (each holds a decoder, a parser and two queues).

@@ -107,6 +107,7 @@ public:
     // IGraphSink: the decode hook.
     int OnDecoded(long port, unsigned char *data, int length, int type, int a, int b) override;
     void OnDemux(const H264_FRAME_INFO &frame) override;
+    std::int64_t SourceWaiting() override { return GetSourceBufferRemain(); }
 
 private:
     void PlayProc(CLoopControl &control, std::uint64_t run);

@@ -1,15 +1,21 @@
 # Real media made once per build with ffmpeg/libx264 into ${WD_FIXTURE_DIR}:
 #   v704.h264 vcif.h264 v720.h264 v1080.h264  H.264 without B frames (AUD, SPS/PPS on every key frame, GOP 50)
 #   v704_10s.h264 vcif_10s.h264               the same, 10 s long
+#   vcif_40s.h264                             CIF, 40 s: every picture differs from every other
+#   vqcif_40s.h264                            QCIF (176x144), 40 s: every picture differs from every other
+#   vcode_40s.h264                            CIF, 40 s, with a band across its top sixth of ten stripes, red
+#                                             or blue: the picture's number in binary, bit 0 at the left (red: 1)
 #   v176.h264                                 176x128, 0.4 s
 #   vbf.h264                                  704x576 with B frames
 #   v422.h264                                 352x288 High 4:2:2 (v422.framemd5: converted to 4:2:0 with point sampling)
 #   vsize.h264 = vsize1.h264 (352x288) then vsize2.h264 (704x576): the size changes midway
 #   NAME.framemd5                             ffmpeg's per-frame MD5 of the yuv420p pictures
 #   a.alaw a.mulaw a.s16le a.ima              440 Hz sine, 8,000 Hz mono, 4 s (a.ima: IMA ADPCM blocks of 256 bytes, from a_ima.wav)
+#   a_40s.alaw                                the A-law sine, 40 s
 #   a.alaw.ref a.mulaw.ref a.ima.ref          ffmpeg's own decoding of them to s16le
 #   *_A.frm *_B.frm                           video and audio wrapped by mkframed in framing A or B
 #   v176_5fps_B.frm                           v176.h264 alone at 5 pictures a second
+#   vqcif_40s_B.frm                           vqcif_40s.h264 alone (a stream of about 24 KB a second)
 set(fx ${WD_FIXTURE_DIR})
 file(MAKE_DIRECTORY ${fx})
 find_program(WD_FFMPEG ffmpeg REQUIRED)
@@ -39,11 +45,27 @@ wd_fixture_video(v720 1280x720 6 0)
 wd_fixture_video(v1080 1920x1080 0.4 0)
 wd_fixture_video(v704_10s 704x576 10 0)
 wd_fixture_video(vcif_10s 352x288 10 0)
+wd_fixture_video(vcif_40s 352x288 40 0)
+wd_fixture_video(vqcif_40s 176x144 40 0)
 wd_fixture_video(v176 176x128 0.4 0)
 wd_fixture_video(vbf 704x576 4 2)
 wd_fixture_video(vsize1 352x288 2 0)
 wd_fixture_video(vsize2 704x576 2 0)
-foreach(name v704 v704_10s vbf vsize1 vsize2)
+# The band of vcode_40s: blue, then a red stripe for each bit set in the
+# picture's number.
+set(code_band "drawbox=x=0:y=0:w=352:h=48:color=blue:t=fill")
+foreach(bit RANGE 9)
+  math(EXPR x "${bit} * 352 / 10")
+  math(EXPR next "(${bit} + 1) * 352 / 10")
+  math(EXPR w "${next} - ${x}")
+  math(EXPR mask "1 << ${bit}")
+  string(APPEND code_band ",drawbox=x=${x}:y=0:w=${w}:h=48:color=red:t=fill:enable='gt(bitand(n\\,${mask})\\,0)'")
+endforeach()
+add_custom_command(OUTPUT ${fx}/vcode_40s.h264
+  COMMAND ${ff} -f lavfi -i testsrc2=size=352x288:rate=25 -t 40 -vf ${code_band} ${x264} -bf 0 ${fx}/vcode_40s.h264
+  VERBATIM)
+list(APPEND outputs ${fx}/vcode_40s.h264)
+foreach(name v704 v704_10s vcif_40s vqcif_40s vbf vsize1 vsize2)
   wd_fixture_md5(${name})
 endforeach()
 add_custom_command(OUTPUT ${fx}/v422.h264 ${fx}/v422.framemd5
@@ -71,6 +93,10 @@ add_custom_command(OUTPUT ${fx}/a.ima ${fx}/a.alaw.ref ${fx}/a.mulaw.ref ${fx}/a
   DEPENDS ${fx}/a.alaw ${fx}/a.mulaw ${fx}/a_ima.wav VERBATIM)
 list(APPEND outputs ${fx}/a.alaw ${fx}/a.mulaw ${fx}/a.s16le ${fx}/a_ima.wav
                     ${fx}/a.ima ${fx}/a.alaw.ref ${fx}/a.mulaw.ref ${fx}/a.ima.ref)
+add_custom_command(OUTPUT ${fx}/a_40s.alaw
+  COMMAND ${ff} -f lavfi -i sine=frequency=440:sample_rate=8000 -t 40 -ac 1 -f alaw ${fx}/a_40s.alaw
+  VERBATIM)
+list(APPEND outputs ${fx}/a_40s.alaw)
 
 # name video audio type framing [extra mkframed arguments]
 function(wd_fixture_framed name video audio type framing)
@@ -87,6 +113,8 @@ wd_fixture_framed(v704_10s_alaw_B.frm v704_10s.h264 a.alaw alaw B)
 wd_fixture_framed(vcif_10s_mulaw_B.frm vcif_10s.h264 a.mulaw mulaw B)
 wd_fixture_framed(v176_B.frm v176.h264 a.mulaw mulaw B)
 wd_fixture_framed(v720_alaw_B.frm v720.h264 a.alaw alaw B)
+wd_fixture_framed(vcif_40s_alaw_B.frm vcif_40s.h264 a_40s.alaw alaw B)
+wd_fixture_framed(vcode_40s_alaw_B.frm vcode_40s.h264 a_40s.alaw alaw B)
 # For tests that hold many live streams at once for their ports, not their
 # pictures: a tenth of the frames keeps a sanitizer build's simulator
 # answering within the device's wait on a loaded machine.
@@ -94,6 +122,10 @@ add_custom_command(OUTPUT ${fx}/v176_5fps_B.frm
   COMMAND mkframed -f B -v ${fx}/v176.h264 -r 5 -o ${fx}/v176_5fps_B.frm
   DEPENDS mkframed ${fx}/v176.h264 VERBATIM)
 list(APPEND outputs ${fx}/v176_5fps_B.frm)
+add_custom_command(OUTPUT ${fx}/vqcif_40s_B.frm
+  COMMAND mkframed -f B -v ${fx}/vqcif_40s.h264 -o ${fx}/vqcif_40s_B.frm
+  DEPENDS mkframed ${fx}/vqcif_40s.h264 VERBATIM)
+list(APPEND outputs ${fx}/vqcif_40s_B.frm)
 
 # Live video and snapshots of the device simulator:
 #   v8m.h264 v8m_alaw_A.frm   1920x1080 at 8 Mbit/s, 2 s (the 64-stream benchmark)

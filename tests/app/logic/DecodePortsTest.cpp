@@ -63,8 +63,10 @@ protected:
         CDecodeManager::SetRenderer(m_previousRenderer);
     }
 
-    // Feeds a framed stream in random pieces, waiting for room in the port's
-    // buffer when it is full.
+    // Feeds a framed stream in random pieces as a device sends it, no faster
+    // than the port plays it: each piece once the port has read the ones
+    // before. (A live port with more than a second of bytes waiting skips
+    // what piled up.)
     static bool Feed(CDecodeChannel *channel, const std::vector<uint8_t> &data, unsigned seed)
     {
         std::mt19937 random(seed);
@@ -72,7 +74,8 @@ protected:
         for (size_t pos = 0; pos < data.size();) {
             const size_t n = std::min(piece(random), data.size() - pos);
             auto *p = const_cast<uint8_t *>(data.data() + pos);
-            if (!WaitUntil([&] { return channel->InputData(0, p, n, 0); }))
+            if (!WaitUntil([&] { return channel->GetSourceBufferRemain(0) == 0; })
+                || !WaitUntil([&] { return channel->InputData(0, p, n, 0); }))
                 return false;
             pos += n;
         }

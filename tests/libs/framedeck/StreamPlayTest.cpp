@@ -12,8 +12,10 @@ using fdtest::WaitFor;
 
 namespace {
 
-// Feeds the bytes in chunks of 1 byte to 64 KiB, waiting for room in the
-// stream buffer whenever it is full; false when no room comes.
+// Feeds the bytes in chunks of 1 byte to 64 KiB as a device sends a stream,
+// no faster than the port plays it: each chunk once the port has read the
+// ones before. (A real-time port with more than a second of bytes waiting
+// skips what piled up.) False when the port reads nothing or takes no chunk.
 bool Feed(unsigned long port, const std::vector<uint8_t> &data, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -22,7 +24,8 @@ bool Feed(unsigned long port, const std::vector<uint8_t> &data, unsigned seed)
     while (pos < data.size()) {
         const size_t n = std::min(chunk(random), data.size() - pos);
         unsigned char *p = const_cast<unsigned char *>(data.data() + pos);
-        if (!WaitFor([&] { return PLAY_SDK_InputData(port, p, n) == 1; }))
+        if (!WaitFor([&] { return PLAY_SDK_GetSourceBufferRemain(port) == 0; })
+            || !WaitFor([&] { return PLAY_SDK_InputData(port, p, n) == 1; }))
             return false;
         pos += n;
     }

@@ -59,6 +59,11 @@ int Input(long port, unsigned char *data, unsigned long length, unsigned long ty
     return Api().InputData(port, data, length, type);
 }
 
+unsigned long Remain(long port)
+{
+    return Api().GetSourceBufferRemain(port);
+}
+
 } // namespace
 
 TEST_F(Binding, ExportsExactlyTheBoundNames)
@@ -90,7 +95,7 @@ TEST_F(Binding, LiveFramingAInRandomPiecesGivesFfmpegsPictures)
     EXPECT_EQ(Api().GetBufferValue(port, 1), 1u << 20);
     EXPECT_EQ(Api().SdkGetStreamOpenMode(port), 0);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
-    ASSERT_TRUE(Feed(Input, port, stream, 77u));
+    ASSERT_TRUE(Feed(Input, Remain, port, stream, 77u));
     ASSERT_TRUE(
         WaitWhilePlaying([&] { return log.pictureCount >= 100; }, [&] { return log.pictureCount.load(); }));
     ASSERT_EQ(Api().StopPlay(port), 1);
@@ -135,7 +140,7 @@ TEST_F(Binding, AColouredStreamShowsVWhereYv12PutsIt)
     PortGuard guard(port);
     ASSERT_EQ(Api().OpenStreamEx(port, 7680000, 1, OnDisplay, 1, log.user()), 1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
-    ASSERT_TRUE(Feed(Input, port, stream, 5u));
+    ASSERT_TRUE(Feed(Input, Remain, port, stream, 5u));
     ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 10; }));
     for (const Picture &p : log.Pictures()) {
         EXPECT_NEAR(p.second, 240.0, 3.0) << "V comes right after Y";
@@ -180,7 +185,7 @@ std::string Record(long port, const std::vector<std::uint8_t> &live, const fdtes
     PortGuard guard(port);
     if (Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) != 1 ||
         Api().StartDataRecord(port, const_cast<char *>(path.c_str()), 0) != 1 ||
-        Api().StartPlay(port, nullptr) != 1 || !Feed(Input, port, live, 11u) ||
+        Api().StartPlay(port, nullptr) != 1 || !Feed(Input, Remain, port, live, 11u) ||
         !WaitWhilePlaying([&] { return log.pictureCount >= 100; }, [&] { return log.pictureCount.load(); }) ||
         Api().StopDataRecord(port) != 1 || Api().StopDataRecord(port) != 0)
         return {};
@@ -376,7 +381,7 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
     PortGuard guard(port);
     ASSERT_EQ(Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()), 1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
-    ASSERT_TRUE(Feed(Input, port, wdtest::ReadFixture("v704_alaw_B.frm"), 3u));
+    ASSERT_TRUE(Feed(Input, Remain, port, wdtest::ReadFixture("v704_alaw_B.frm"), 3u));
     ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 3; }));
 
     const struct {
@@ -444,7 +449,7 @@ TEST_F(Binding, SixteenD1PortsAtOnce)
                 PortLog &log = logs[i];
                 const bool ok = Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1 &&
                     Api().StartPlay(port, nullptr) == 1 && (i != 3 || Api().PlaySound(port) == 1) &&
-                    Api().SetVolume(port, 4000L * i) == 1 && Feed(Input, port, stream, unsigned(i)) &&
+                    Api().SetVolume(port, 4000L * i) == 1 && Feed(Input, Remain, port, stream, unsigned(i)) &&
                     WaitWhilePlaying([&] { return log.pictureCount >= 100; },
                                      [&] { return log.pictureCount.load(); }) &&
                     Api().StopPlay(port) == 1 && Api().CloseStream(port) == 1;
@@ -470,7 +475,7 @@ TEST_F(Binding, OpeningAndClosingLeavesNoThreadOrDescriptorBehind)
         return Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1 &&
             Api().StartDataRecord(port, const_cast<char *>(record.c_str()), 0) == 1 &&
             Api().StartPlay(port, nullptr) == 1 && Api().PlaySound(port) == 1 &&
-            Feed(Input, port, stream, 1u) && WaitFor([&] { return log.pictureCount >= 10; }) &&
+            Feed(Input, Remain, port, stream, 1u) && WaitFor([&] { return log.pictureCount >= 10; }) &&
             Api().StopDataRecord(port) == 1 && Api().StopSound() == 1 && Api().StopPlay(port) == 1 &&
             Api().CloseStream(port) == 1;
     };

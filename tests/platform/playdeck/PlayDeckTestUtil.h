@@ -126,10 +126,13 @@ inline std::string Departure(const std::vector<std::string> &seen, const std::ve
 }
 
 // Feeds the bytes in random pieces of 1 byte to 64 KiB through input (the
-// plug-in's PlayApi_InputData), waiting for room whenever the stream buffer
-// is full; false when no room comes.
-template <class Input>
-bool Feed(Input input, long port, const std::vector<std::uint8_t> &data, unsigned seed)
+// plug-in's PlayApi_InputData) as a device sends a stream, no faster than the
+// port plays it: each piece once the port has read the ones before (remain,
+// the plug-in's PlayApi_GetSourceBufferRemain, says none wait). A live port
+// with more than a second of bytes waiting skips what piled up. False when
+// the port reads nothing or takes no piece.
+template <class Input, class Remain>
+bool Feed(Input input, Remain remain, long port, const std::vector<std::uint8_t> &data, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<size_t> piece(1, 65536);
@@ -137,7 +140,8 @@ bool Feed(Input input, long port, const std::vector<std::uint8_t> &data, unsigne
     while (pos < data.size()) {
         const size_t n = std::min(piece(random), data.size() - pos);
         auto *p = const_cast<unsigned char *>(data.data() + pos);
-        if (!WaitFor([&] { return input(port, p, n, 0) == 1; }))
+        if (!WaitFor([&] { return remain(port) == 0; })
+            || !WaitFor([&] { return input(port, p, n, 0) == 1; }))
             return false;
         pos += n;
     }

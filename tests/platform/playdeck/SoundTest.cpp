@@ -157,7 +157,8 @@ TEST_F(Sound, AtNormalSpeedTheSinkGetsFfmpegsDecodingScaledByTheVolume)
         ASSERT_EQ(PlayApi_PlaySound(port), 1);
         ASSERT_EQ(PlayApi_StartPlay(port, nullptr), 1);
         if (row.live) {
-            ASSERT_TRUE(Feed(PlayApi_InputData, port, LiveStreamA(row.fixture), 9u));
+            ASSERT_TRUE(
+                Feed(PlayApi_InputData, PlayApi_GetSourceBufferRemain, port, LiveStreamA(row.fixture), 9u));
         }
         ASSERT_TRUE(WaitWhilePlaying([&] { return g_sinks.Samples(port) >= expected.size(); },
                                      [&] { return g_sinks.Samples(port); }))
