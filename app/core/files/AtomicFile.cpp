@@ -315,7 +315,8 @@ bool KeepCopy(const QString &path, const QString &copy)
     const int out = ::fstat(in, &opened) == 0 && S_ISREG(opened.st_mode)
         ? ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, opened.st_mode & 07777)
         : -1;
-    bool copied = out >= 0;
+    // The file's own mode, whatever the process's mask.
+    bool copied = out >= 0 && ::fchmod(out, opened.st_mode & 07777) == 0;
     char buffer[64 * 1024];
     while (copied) {
         const ssize_t got = ::read(in, buffer, sizeof buffer);
