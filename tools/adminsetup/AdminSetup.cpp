@@ -252,6 +252,13 @@ public:
         return aside;
     }
 
+    // A folder the run renamed (from) to its present name: renamed back once
+    // all else in it is put back, its mode included.
+    void NoteRenamedFolder(const QString &from, const QString &now)
+    {
+        m_renamed.push_back({Kind::Moved, from, now});
+    }
+
     // Ends the run: what a run that succeeded changed stays, with the copies
     // KeepAside made; what one that failed changed is put back. Returns a
     // line for each step that failed: a change not taken back, or a spare
@@ -287,6 +294,11 @@ public:
                                            "give it back with chmod %2 %1")
                                 .arg(folder->path, mode, SystemWords(errno));
             }
+        }
+        for (const NotedFile &folder : m_renamed) {
+            const QString line = PutBack(folder);
+            if (!line.isEmpty())
+                problems << line;
         }
         return problems;
     }
@@ -386,8 +398,24 @@ private:
 
     std::vector<NotedFolder> m_folders;
     std::vector<NotedFile> m_files;
+    std::vector<NotedFile> m_renamed;
     bool m_finished = false;
 };
+
+// The administrator's folder as the run finds it: one an older version named
+// with capitals is renamed admin first (CAppPaths::UserFolder), and gets its
+// name back when the run fails, never taken for a folder the run made.
+void AdoptAdminFolder(TreeUndo &undo)
+{
+    const QDir users(CAppPaths::UserDir());
+    const QStringList before = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    CAppPaths::UserFolder(QString::fromLatin1(kAdminName));
+    const QStringList after = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : before) {
+        if (!after.contains(name) && name.compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0)
+            undo.NoteRenamedFolder(users.filePath(name), AdminFolderPath());
+    }
+}
 
 // The run's result, with the lines of what its end could not tidy given to
 // leftOver.
@@ -427,11 +455,9 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs, QStrin
         return SETUP_BAD_PASSWORD;
     if (!HasUserFolders())
         return InstallAdministrator(password, leftOver);
-    // A folder of an older version named with capitals becomes admin first,
-    // so that a run that fails never takes it for one it made.
-    CAppPaths::UserFolder(QString::fromLatin1(kAdminName));
     TreeUndo undo;
     undo.NoteFolder(CAppPaths::UserDir());
+    AdoptAdminFolder(undo);
     undo.NoteFolder(AdminFolderPath());
     const QString folder = CAppPaths::UserFolder(QString::fromLatin1(kAdminName), true);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())

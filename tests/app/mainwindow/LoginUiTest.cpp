@@ -612,6 +612,11 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
                  && QDir().mkpath(admin + QStringLiteral("/userinfo.xml/in"));
          },
          "a file could not be written", Mode::Restore, admin + QStringLiteral("/userinfo.xml")},
+        // The folder of an older version, which the run names admin, gets
+        // its name back; the small disk holds it empty.
+        {"an administrator's folder named with capitals restored on a small disk",
+         [&] { return QDir(users).rename(QStringLiteral("admin"), QStringLiteral("Admin")); },
+         "a file could not be written", Mode::Restore, users + QStringLiteral("/Config.ini")},
     };
     constexpr int kMostPagesOfRoom = 32;
     std::string notMade;
