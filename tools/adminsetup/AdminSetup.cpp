@@ -289,10 +289,10 @@ public:
                                     .arg(folder->path);
             } else if ((st.st_mode & 07777) != folder->mode
                        && ::chmod(path.constData(), folder->mode) != 0) {
-                const QString mode = QString::number(folder->mode, 8);
+                const int error = errno;
                 problems << QStringLiteral("the folder %1 could not get its mode %2 back (%3); "
                                            "give it back with chmod %2 %1")
-                                .arg(folder->path, mode, SystemWords(errno));
+                                .arg(folder->path, QString::number(folder->mode, 8), SystemWords(error));
             }
         }
         for (const NotedFile &folder : m_renamed) {
@@ -337,10 +337,12 @@ private:
     {
         if (file.kind != Kind::Kept || file.stays)
             return QString();
-        if (::unlink(QFile::encodeName(file.copy).constData()) != 0 && errno != ENOENT)
+        if (::unlink(QFile::encodeName(file.copy).constData()) != 0 && errno != ENOENT) {
+            const int error = errno;
             return QStringLiteral("%1, a spare copy of %2, could not be removed (%3); %2 is as this run wrote "
                                   "it: remove the copy")
-                .arg(file.copy, file.path, SystemWords(errno));
+                .arg(file.copy, file.path, SystemWords(error));
+        }
         Stepped();
         return QString();
     }
@@ -353,9 +355,11 @@ private:
         switch (file.kind) {
         case Kind::New: {
             struct stat st {};
-            if (::lstat(path.constData(), &st) == 0 && ::unlink(path.constData()) != 0)
+            if (::lstat(path.constData(), &st) == 0 && ::unlink(path.constData()) != 0) {
+                const int error = errno;
                 return QStringLiteral("%1, made by this run, could not be removed (%2); remove it")
-                    .arg(file.path, SystemWords(errno));
+                    .arg(file.path, SystemWords(error));
+            }
             return QString();
         }
         case Kind::Kept: {
@@ -364,16 +368,20 @@ private:
             dev_t device = 0;
             ino_t inode = 0;
             if (IdentityOf(path, device, inode) && device == file.device && inode == file.inode) {
-                if (::unlink(copy.constData()) != 0 && errno != ENOENT)
+                if (::unlink(copy.constData()) != 0 && errno != ENOENT) {
+                    const int error = errno;
                     return QStringLiteral("%1, a copy this run made of %2, could not be removed (%3); %2 is as "
                                           "it was: remove the copy")
-                        .arg(file.copy, file.path, SystemWords(errno));
+                        .arg(file.copy, file.path, SystemWords(error));
+                }
                 return QString();
             }
-            if (::rename(copy.constData(), path.constData()) != 0)
+            if (::rename(copy.constData(), path.constData()) != 0) {
+                const int error = errno;
                 return QStringLiteral("%1 could not be put back as it was (%2): it lies at %3, and %1 holds what "
                                       "this run wrote; move %3 back to %1")
-                    .arg(file.path, SystemWords(errno), file.copy);
+                    .arg(file.path, SystemWords(error), file.copy);
+            }
             return QString();
         }
         case Kind::Moved: {
@@ -382,14 +390,18 @@ private:
             struct stat st {}, now {};
             if (::lstat(copy.constData(), &st) == 0 && S_ISDIR(st.st_mode)
                 && ::lstat(path.constData(), &now) == 0 && !S_ISDIR(now.st_mode)
-                && ::unlink(path.constData()) != 0)
+                && ::unlink(path.constData()) != 0) {
+                const int error = errno;
                 return QStringLiteral("what stood at %1 could not be put back, as the file this run wrote there "
                                       "could not be removed (%2): it lies at %3; remove %1 and move %3 back to it")
-                    .arg(file.path, SystemWords(errno), file.copy);
-            if (::rename(copy.constData(), path.constData()) != 0)
+                    .arg(file.path, SystemWords(error), file.copy);
+            }
+            if (::rename(copy.constData(), path.constData()) != 0) {
+                const int error = errno;
                 return QStringLiteral("what stood at %1 could not be put back (%2): it lies at %3; move it back "
                                       "to %1")
-                    .arg(file.path, SystemWords(errno), file.copy);
+                    .arg(file.path, SystemWords(error), file.copy);
+            }
             return QString();
         }
         }

@@ -101,7 +101,7 @@ void ExplainRefusedTree()
                                                               : " cannot be used (" + why.toStdString() + ')')
               << ", so the administrator cannot log in\n";
     for (const QString &copy : copies)
-        std::cerr << "adminsetup: an earlier copy of it was kept as " << copy.toStdString() << '\n';
+        std::cerr << "adminsetup: an earlier copy of the account file was kept as " << copy.toStdString() << '\n';
     std::cerr << "adminsetup: 'adminsetup --restore-admin' writes a new administrator account with a new password;\n"
                  "adminsetup: it keeps the present file aside and leaves other operators' files as they are\n";
 }
