@@ -622,9 +622,9 @@ TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
 
 // A run over a tree with a damaged file names it on the standard error, once
 // whatever logging rules its user set and in the tool's own words (never the
-// parser's error text), keeps an operator's file aside (the
-// catalogue, which nothing writes, in place), and ends with status 3 though
-// the script went well.
+// parser's error text), keeps an operator's file aside (the catalogue, which
+// nothing writes, in place), and ends with status 3 though the script went
+// well.
 TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
 {
     const struct {
