@@ -339,8 +339,8 @@ private:
             return QString();
         if (::unlink(QFile::encodeName(file.copy).constData()) != 0 && errno != ENOENT) {
             const int error = errno;
-            return QStringLiteral("%1, a spare copy of %2, could not be removed (%3); %2 is as this run wrote "
-                                  "it: remove the copy")
+            return QStringLiteral("%1, a spare copy of %2, could not be removed (%3); %2 is as this run "
+                                  "wrote it: remove the copy")
                 .arg(file.copy, file.path, SystemWords(error));
         }
         Stepped();
@@ -370,16 +370,16 @@ private:
             if (IdentityOf(path, device, inode) && device == file.device && inode == file.inode) {
                 if (::unlink(copy.constData()) != 0 && errno != ENOENT) {
                     const int error = errno;
-                    return QStringLiteral("%1, a copy this run made of %2, could not be removed (%3); %2 is as "
-                                          "it was: remove the copy")
+                    return QStringLiteral("%1, a copy this run made of %2, could not be removed (%3); %2 "
+                                          "is as it was: remove the copy")
                         .arg(file.copy, file.path, SystemWords(error));
                 }
                 return QString();
             }
             if (::rename(copy.constData(), path.constData()) != 0) {
                 const int error = errno;
-                return QStringLiteral("%1 could not be put back as it was (%2): it lies at %3, and %1 holds what "
-                                      "this run wrote; move %3 back to %1")
+                return QStringLiteral("%1 could not be put back as it was (%2): it lies at %3, and %1 holds "
+                                      "what this run wrote; move %3 back to %1")
                     .arg(file.path, SystemWords(error), file.copy);
             }
             return QString();
@@ -392,14 +392,15 @@ private:
                 && ::lstat(path.constData(), &now) == 0 && !S_ISDIR(now.st_mode)
                 && ::unlink(path.constData()) != 0) {
                 const int error = errno;
-                return QStringLiteral("what stood at %1 could not be put back, as the file this run wrote there "
-                                      "could not be removed (%2): it lies at %3; remove %1 and move %3 back to it")
+                return QStringLiteral("what stood at %1 could not be put back, as the file this run wrote "
+                                      "there could not be removed (%2): it lies at %3; remove %1 and move %3 "
+                                      "back to it")
                     .arg(file.path, SystemWords(error), file.copy);
             }
             if (::rename(copy.constData(), path.constData()) != 0) {
                 const int error = errno;
-                return QStringLiteral("what stood at %1 could not be put back (%2): it lies at %3; move it back "
-                                      "to %1")
+                return QStringLiteral("what stood at %1 could not be put back (%2): it lies at %3; move it "
+                                      "back to %1")
                     .arg(file.path, SystemWords(error), file.copy);
             }
             return QString();

@@ -101,7 +101,8 @@ void ExplainRefusedTree()
                                                               : " cannot be used (" + why.toStdString() + ')')
               << ", so the administrator cannot log in\n";
     for (const QString &copy : copies)
-        std::cerr << "adminsetup: an earlier copy of the account file was kept as " << copy.toStdString() << '\n';
+        std::cerr << "adminsetup: an earlier copy of the account file was kept as " << copy.toStdString()
+                  << '\n';
     std::cerr << "adminsetup: 'adminsetup --restore-admin' writes a new administrator account with a new password;\n"
                  "adminsetup: it keeps the present file aside and leaves other operators' files as they are\n";
 }
@@ -178,7 +179,8 @@ int Run(bool install, bool restore, AdminSetup::Device device)
     for (const QString &file : keptAs)
         std::cout << "adminsetup: the former file was kept as " << file.toStdString() << '\n';
     for (const QString &file : earlierCopies)
-        std::cout << "adminsetup: an earlier copy of the account file was kept as " << file.toStdString() << '\n';
+        std::cout << "adminsetup: an earlier copy of the account file was kept as " << file.toStdString()
+                  << '\n';
     for (const QString &line : leftOver)
         std::cerr << "adminsetup: " << line.toStdString() << '\n';
     // Every file found damaged on the way is named, and the run fails.

@@ -37,8 +37,9 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxB
     // read is told in the system's words.
     QFile file(name);
     // What the file holds, not the cap: a read of the cap would allocate it.
-    const QByteArray text =
-        file.open(QIODevice::ReadOnly) ? file.read(std::min<std::int64_t>(file.size(), maxBytes) + 1) : QByteArray();
+    const QByteArray text = file.open(QIODevice::ReadOnly)
+        ? file.read(std::min<std::int64_t>(file.size(), maxBytes) + 1)
+        : QByteArray();
     if (!file.isOpen() || file.error() != QFileDevice::NoError || text.size() > maxBytes) {
         AtomicFile::SetAsideDamaged(name, CReason(kUnreadable, {}, file.errorString()));
         return -102;

@@ -143,7 +143,9 @@ TEST(AtomicFile, AKeptFileStaysInPlaceAndItsCopyOutlivesASaveOverIt)
             other.reset();
         }
     }
-    const auto file = [&] { return AtomicFile::Write(path, "as found") && ::chmod(place.constData(), 0640) == 0; };
+    const auto file = [&] {
+        return AtomicFile::Write(path, "as found") && ::chmod(place.constData(), 0640) == 0;
+    };
     const struct {
         const char *what;
         std::function<bool()> make;
@@ -156,7 +158,8 @@ TEST(AtomicFile, AKeptFileStaysInPlaceAndItsCopyOutlivesASaveOverIt)
         {"a link to a file",
          [&] {
              const QString target = tmp.filePath("target");
-             return AtomicFile::Write(target, "x") && ::symlink(QFile::encodeName(target).constData(), place.constData()) == 0;
+             return AtomicFile::Write(target, "x")
+                 && ::symlink(QFile::encodeName(target).constData(), place.constData()) == 0;
          },
          false, false},
         {"nothing", [] { return true; }, false, false},

@@ -673,8 +673,8 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
                 << err.toStdString();
             EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1) << "told once\n"
                                                                               << err.toStdString();
-            EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR"))) << "in the tool's words, not the parser's\n"
-                                                                    << err.toStdString();
+            EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR")))
+                << "in the tool's words, not the parser's\n" << err.toStdString();
             const QStringList aside =
                 QDir(QFileInfo(path).absolutePath())
                     .entryList({QFileInfo(path).fileName() + QStringLiteral(".broken-*")});

@@ -105,8 +105,8 @@ QByteArray BytesAt(const QString &path)
 bool WholeXml(const QString &path)
 {
     tinyxml2::XMLDocument doc;
-    return QFileInfo(path).isFile() && doc.LoadFile(QFile::encodeName(path).constData()) == tinyxml2::XML_SUCCESS
-        && doc.RootElement();
+    return QFileInfo(path).isFile()
+        && doc.LoadFile(QFile::encodeName(path).constData()) == tinyxml2::XML_SUCCESS && doc.RootElement();
 }
 
 // Puts the files of a snapshot back in place, after removing the folders it holds.
@@ -237,9 +237,11 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
                                 QStringLiteral("34567"), QStringLiteral("admin")};
     run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(err.count(QStringLiteral("--restore-admin")), 1) << "the way out told once: " << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("--restore-admin")), 1)
+        << "the way out told once: " << err.toStdString();
     EXPECT_EQ(err.count(admin + QStringLiteral("/userinfo.xml")), 1) << err.toStdString();
-    EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR"))) << "in the program's words: " << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR")))
+        << "in the program's words: " << err.toStdString();
     EXPECT_EQ(ReadFile(admin + QStringLiteral("/userinfo.xml")), QByteArray("<Userinfo UserName="))
         << "left in place for the restore";
 
@@ -272,9 +274,11 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
             ASSERT_TRUE(WriteBytes(path, d.bytes));
             run(addDevice, exitCode, out, err, rule.env);
             EXPECT_EQ(exitCode, 1);
-            EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1) << "told once: " << err.toStdString();
+            EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1)
+                << "told once: " << err.toStdString();
             EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
-            EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR"))) << "in the program's words: " << err.toStdString();
+            EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR")))
+                << "in the program's words: " << err.toStdString();
             EXPECT_EQ(ReadFile(path), d.bytes);
             if (sound == "<none>") {
                 ASSERT_TRUE(QFile::remove(path));
@@ -703,7 +707,8 @@ TEST(AdminSetup, ARunKilledAfterAnyStepLeavesEveryFileWhole)
         bool hadAccount;
     } cases[] = {
         {"an install", {}, [&] { return QDir(users).removeRecursively(); }, false},
-        {"a restore that rebuilds the user list and makes the device file", {QStringLiteral("--restore-admin")},
+        {"a restore that rebuilds the user list and makes the device file",
+         {QStringLiteral("--restore-admin")},
          [&] {
              return AddOperator(QStringLiteral("bob"), 0, QStringLiteral("b0b-pass"))
                  && WriteBytes(admin + QStringLiteral("/userlist.xml"), "garbage")
@@ -723,8 +728,10 @@ TEST(AdminSetup, ARunKilledAfterAnyStepLeavesEveryFileWhole)
             PutBack(installed, {users});
             ASSERT_TRUE(c.prepare());
             std::map<QString, QByteArray> found;
-            for (const char *file : {"userinfo.xml", "userlist.xml", "data.xml"})
-                found[admin + QLatin1Char('/') + QLatin1String(file)] = BytesAt(admin + QLatin1Char('/') + QLatin1String(file));
+            for (const char *name : {"userinfo.xml", "userlist.xml", "data.xml"}) {
+                const QString file = admin + QLatin1Char('/') + QLatin1String(name);
+                found[file] = BytesAt(file);
+            }
 
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("WD_ADMINSETUP_KILL_AFTER_STEP"), QString::number(step));
@@ -743,10 +750,10 @@ TEST(AdminSetup, ARunKilledAfterAnyStepLeavesEveryFileWhole)
             }
             CDataCenter *store = CDataCenter::Instance();
             if (c.hadAccount || QFileInfo::exists(admin + QStringLiteral("/userinfo.xml"))) {
-                EXPECT_TRUE(store->VerifyUserPassword(QStringLiteral("admin"), newPassword) == USER_PASSWORD_OK
-                            || (c.hadAccount
-                                && store->VerifyUserPassword(QStringLiteral("admin"), kAdminPassword)
-                                    == USER_PASSWORD_OK))
+                const auto takes = [store](const QString &password) {
+                    return store->VerifyUserPassword(QStringLiteral("admin"), password) == USER_PASSWORD_OK;
+                };
+                EXPECT_TRUE((c.hadAccount && takes(kAdminPassword)) || takes(newPassword))
                     << "the administrator's password logs in";
             }
 
@@ -758,7 +765,8 @@ TEST(AdminSetup, ARunKilledAfterAnyStepLeavesEveryFileWhole)
             const QString out = QString::fromUtf8(again.readAllStandardOutput());
             EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
             for (const QString &copy : copies)
-                EXPECT_TRUE(out.contains(admin + QLatin1Char('/') + copy)) << "an earlier copy told: " << out.toStdString();
+                EXPECT_TRUE(out.contains(admin + QLatin1Char('/') + copy))
+                    << "an earlier copy told: " << out.toStdString();
             CDataCenter::UnInstance();
             EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("admin"), newPassword),
                       USER_PASSWORD_OK);
@@ -798,17 +806,19 @@ TEST(AdminSetup, AChangeThatCannotBePutBackIsNamedWithWhereItLies)
          QStringLiteral("userlist.xml.broken-*")},
         {"the copy of the account file cannot be removed", Mode::Restore, [] { return true; }, 2, admin,
          AdminSetup::SETUP_NOT_WRITTEN, info, QStringLiteral("userinfo.xml.broken-*")},
-        {"the device file the run made cannot be removed", Mode::Restore, [&] { return QFile::remove(data); }, 2,
-         admin, AdminSetup::SETUP_NOT_WRITTEN, data, QString()},
+        {"the device file the run made cannot be removed", Mode::Restore, [&] { return QFile::remove(data); },
+         2, admin, AdminSetup::SETUP_NOT_WRITTEN, data, QString()},
         {"a folder in the account file's place cannot be moved back", Mode::Restore,
          [&] { return QFile::remove(info) && QDir().mkpath(info + QStringLiteral("/in")); }, 2, admin,
          AdminSetup::SETUP_NOT_WRITTEN, info, QStringLiteral("userinfo.xml.broken-*")},
-        {"the folder the run made cannot be removed", Mode::Install, [&] { return QDir(admin).removeRecursively(); },
-         1, users, AdminSetup::SETUP_NOT_WRITTEN, admin, QString()},
+        {"the folder the run made cannot be removed", Mode::Install,
+         [&] { return QDir(admin).removeRecursively(); }, 1, users, AdminSetup::SETUP_NOT_WRITTEN, admin,
+         QString()},
         {"the spare copy of a run that succeeded cannot be removed", Mode::Install,
          [&] { return QDir(admin).removeRecursively(); }, 6, admin, AdminSetup::SETUP_OK,
          admin + QStringLiteral("/.Config.ini.as-found"), QString()},
     };
+    std::string notMade;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         CDataCenter::UnInstance();
@@ -823,7 +833,11 @@ TEST(AdminSetup, AChangeThatCannotBePutBackIsNamedWithWhereItLies)
         {
             // Root writes in any folder unless it gives that power up.
             wdtest::ThreadReadsByMode byMode;
-            ASSERT_TRUE(byMode.ok()) << "root kept its power over file modes";
+            if (!byMode.ok()) {
+                wdtest::NoteNotMade(notMade, "a folder closed to writing",
+                                    "root kept its power over file modes");
+                continue;
+            }
             int steps = 0;
             AdminSetup::SetStepHook([&] {
                 if (++steps == c.closeAfterStep)
@@ -848,13 +862,16 @@ TEST(AdminSetup, AChangeThatCannotBePutBackIsNamedWithWhereItLies)
         }
         if (QFileInfo(info).isFile()) {
             CDataCenter::UnInstance();
-            const QString expected = c.result == AdminSetup::SETUP_OK || c.mode == Mode::Install ? password : kAdminPassword;
+            const QString expected =
+                c.result == AdminSetup::SETUP_OK || c.mode == Mode::Install ? password : kAdminPassword;
             EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("admin"), expected),
                       USER_PASSWORD_OK);
         }
     }
     for (const QString &folder : {users, admin})
         ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
 
 // The installation's password key as it may be found. The set-up program
