@@ -8,13 +8,9 @@
 QStringList DamagedFileLines(std::uint64_t since, const QStringList &only)
 {
     QStringList lines;
-    QStringList paths;
-    for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(since)) {
-        // A loading may meet one file twice (read for groups, then devices).
-        if (paths.contains(report.path) || (!only.isEmpty() && !only.contains(report.path)))
-            continue;
-        paths << report.path;
-        lines << DamagedFileLine(report);
+    for (const AtomicFile::DamagedFile &report : AtomicFile::EachDamagedFileSince(since)) {
+        if (only.isEmpty() || only.contains(report.path))
+            lines << DamagedFileLine(report);
     }
     return lines;
 }

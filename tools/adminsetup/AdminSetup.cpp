@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -71,7 +73,7 @@ QString ReadAccountFile(const QString &path, XMLUserInfo &record)
         return problem.English();
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(QFile::encodeName(path).constData()) != tinyxml2::XML_SUCCESS)
-        return QString::fromUtf8(doc.ErrorStr());
+        return XmlModelFile::XmlParseFailure(doc).English();
     if (record.parseXmlInside(doc) != 0)
         return QStringLiteral("the account record is incomplete");
     if (record.UserPassword[0] == '\0')
@@ -137,45 +139,48 @@ bool MakeAdministratorRecord(XMLUserInfo &info, const QString &password)
     return CDataCenter::SetUserPassword(info, password) == USER_PASSWORD_OK;
 }
 
+std::function<void()> &StepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// After each change a run makes to the tree.
+void Stepped()
+{
+    if (StepHook())
+        StepHook()();
+}
+
+QString SystemWords(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The device and inode of what stands at path (a link not followed); false
+// when nothing does.
+bool IdentityOf(const QByteArray &path, dev_t &device, ino_t &inode)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
 // What a run changes in the tree, put back when it ends unless it succeeded
-// (Keep): a run that fails, whatever failed (a full disk included), leaves
-// the tree as it found it. Not shared between threads.
+// (Finish): a run that fails, whatever failed (a full disk included), leaves
+// the tree as it found it. A file it replaces is kept whole under a second
+// name and stays in its place until the new one replaces it, so that the
+// place never lacks a whole file, were the run killed at any instant. Every
+// step of the putting back is checked, and one that fails is told: where the
+// file now lies and what to do. Not shared between threads.
 class TreeUndo
 {
 public:
     TreeUndo() = default;
-    ~TreeUndo()
-    {
-        for (const KeptFile &file : m_files) {
-            const QByteArray path = QFile::encodeName(file.path);
-            if (!file.movedTo.isEmpty()) {
-                if (!m_kept)
-                    PutBackMoved(file.movedTo, path);
-            } else if (m_kept) {
-                if (!file.keptAs.isEmpty())
-                    ::unlink(QFile::encodeName(file.keptAs).constData());
-            } else if (!file.keptAs.isEmpty()) {
-                ::rename(QFile::encodeName(file.keptAs).constData(), path.constData());
-            } else if (file.missing) {
-                ::unlink(path.constData());
-            } else {
-                AtomicFile::Write(file.path, file.bytes, file.privateFile);
-            }
-        }
-        if (m_kept)
-            return;
-        // The last folder noted is the innermost.
-        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
-            const QByteArray path = QFile::encodeName(folder->path);
-            struct stat st {};
-            if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-                continue;
-            if (folder->missing)
-                QDir(folder->path).removeRecursively();
-            else if ((st.st_mode & 07777) != folder->mode)
-                ::chmod(path.constData(), folder->mode);
-        }
-    }
+    ~TreeUndo() { Finish(false); }
     TreeUndo(const TreeUndo &) = delete;
     TreeUndo &operator=(const TreeUndo &) = delete;
 
@@ -194,13 +199,13 @@ public:
     {
         struct stat st {};
         if (::lstat(QFile::encodeName(file).constData(), &st) != 0 && errno == ENOENT)
-            m_files.push_back({file, QString(), QByteArray(), true, false});
+            m_files.push_back({Kind::New, file, QString()});
     }
 
     // A file the run may make or replace, noted before it does. One it
-    // replaces is kept as found under a second name in keepIn (a folder the
-    // run made, on the same disk): a rename puts it back, which a full disk
-    // does not stop. Where no second name can be made, its bytes are kept.
+    // replaces is kept as found under a second name in keepIn (a folder on
+    // the same disk; AtomicFile::KeepCopy), put back by a rename, which a
+    // full disk does not stop; the second name goes when the run succeeds.
     // False when it cannot be kept.
     bool NoteReplacedFile(const QString &file, const QString &keepIn)
     {
@@ -210,63 +215,230 @@ public:
             NoteNewFile(file);
             return errno == ENOENT;
         }
-        const QString keptAs =
+        const QString copy =
             QDir(keepIn).filePath(QLatin1Char('.') + QFileInfo(file).fileName() + QStringLiteral(".as-found"));
-        const QByteArray kept = QFile::encodeName(keptAs);
-        ::unlink(kept.constData());
-        if (::link(path.constData(), kept.constData()) == 0) {
-            m_files.push_back({file, keptAs, QByteArray(), false, false});
-            return true;
-        }
-        QFile found(file);
-        if (!S_ISREG(st.st_mode) || !found.open(QIODevice::ReadOnly))
+        // One left by a run that was killed.
+        ::unlink(QFile::encodeName(copy).constData());
+        if (!AtomicFile::KeepCopy(file, copy))
             return false;
-        m_files.push_back({file, QString(), found.readAll(), false, (st.st_mode & 077) == 0});
+        NoteKept(file, copy, false);
+        Stepped();
         return true;
     }
 
-    // What stood at file, moved to movedTo (AtomicFile::SetAside): moved
-    // back over what the run put there, and the copy stays when it succeeds.
-    void NoteMovedAside(const QString &file, const QString &movedTo)
+    // What stands at file, kept aside for good before the run saves a new
+    // one there: a regular file under a second name while it stays in place
+    // (AtomicFile::KeepAside); anything else moved (AtomicFile::SetAside), a
+    // folder, which no save replaces, or a link, through which a save would
+    // write over what it names. Returns where it went, empty when it could
+    // not be kept; put back when the run fails.
+    QString KeepAside(const QString &file)
     {
-        m_files.push_back({file, QString(), QByteArray(), false, false, movedTo});
+        struct stat st {};
+        if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
+            return QString();
+        QString aside;
+        if (S_ISREG(st.st_mode)) {
+            aside = AtomicFile::KeepAside(file);
+            if (!aside.isEmpty())
+                NoteKept(file, aside, true);
+        } else {
+            aside = AtomicFile::SetAside(file);
+            if (!aside.isEmpty())
+                m_files.push_back({Kind::Moved, file, aside});
+        }
+        if (!aside.isEmpty())
+            Stepped();
+        return aside;
     }
 
-    // The run succeeded: what it changed stays.
-    void Keep() { m_kept = true; }
+    // A folder the run renamed (from) to its present name: renamed back once
+    // all else in it is put back, its mode included.
+    void NoteRenamedFolder(const QString &from, const QString &now)
+    {
+        m_renamed.push_back({Kind::Moved, from, now});
+    }
+
+    // Ends the run: what a run that succeeded changed stays, with the copies
+    // KeepAside made; what one that failed changed is put back. Returns a
+    // line for each step that failed: a change not taken back, or a spare
+    // copy not removed.
+    QStringList Finish(bool succeeded)
+    {
+        if (m_finished)
+            return QStringList();
+        m_finished = true;
+        QStringList problems;
+        for (auto file = m_files.rbegin(); file != m_files.rend(); ++file) {
+            const QString line = succeeded ? Tidy(*file) : PutBack(*file);
+            if (!line.isEmpty())
+                problems << line;
+        }
+        if (succeeded)
+            return problems;
+        // The last folder noted is the innermost.
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+            const QByteArray path = QFile::encodeName(folder->path);
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                continue;
+            if (folder->missing) {
+                if (!QDir(folder->path).removeRecursively())
+                    problems << QStringLiteral("the folder %1, made by this run, could not be removed whole; "
+                                               "remove it")
+                                    .arg(folder->path);
+            } else if ((st.st_mode & 07777) != folder->mode
+                       && ::chmod(path.constData(), folder->mode) != 0) {
+                const int error = errno;
+                problems << QStringLiteral("the folder %1 could not get its mode %2 back (%3); "
+                                           "give it back with chmod %2 %1")
+                                .arg(folder->path, QString::number(folder->mode, 8), SystemWords(error));
+            }
+        }
+        for (const NotedFile &folder : m_renamed) {
+            const QString line = PutBack(folder);
+            if (!line.isEmpty())
+                problems << line;
+        }
+        return problems;
+    }
 
 private:
-    // A rename, which a full disk does not stop; a folder moved aside goes
-    // back over the file the run wrote in its place.
-    static void PutBackMoved(const QString &movedTo, const QByteArray &path)
-    {
-        const QByteArray moved = QFile::encodeName(movedTo);
-        struct stat st {}, now {};
-        if (::lstat(moved.constData(), &st) == 0 && S_ISDIR(st.st_mode)
-            && ::lstat(path.constData(), &now) == 0 && !S_ISDIR(now.st_mode))
-            ::unlink(path.constData());
-        ::rename(moved.constData(), path.constData());
-    }
-
+    enum class Kind {
+        New,   // made by the run
+        Kept,  // replaced by the run, kept under a second name (copy)
+        Moved, // moved to copy
+    };
     struct NotedFolder
     {
         QString path;
         bool missing;
         mode_t mode;
     };
-    struct KeptFile
+    struct NotedFile
     {
+        Kind kind;
         QString path;
-        QString keptAs; // its second name while the run lasts
-        QByteArray bytes;
-        bool missing;
-        bool privateFile;
-        QString movedTo = {}; // where SetAside moved what stood there
+        QString copy;
+        bool stays = false; // a copy told to the operator, kept when the run succeeds
+        dev_t device = 0;   // what stood at path when it was kept
+        ino_t inode = 0;
     };
+
+    void NoteKept(const QString &file, const QString &copy, bool stays)
+    {
+        NotedFile noted{Kind::Kept, file, copy, stays};
+        IdentityOf(QFile::encodeName(file), noted.device, noted.inode);
+        m_files.push_back(noted);
+    }
+
+    // After a run that succeeded: the spare copy goes.
+    static QString Tidy(const NotedFile &file)
+    {
+        if (file.kind != Kind::Kept || file.stays)
+            return QString();
+        if (::unlink(QFile::encodeName(file.copy).constData()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            return QStringLiteral("%1, a spare copy of %2, could not be removed (%3); %2 is as this run "
+                                  "wrote it: remove the copy")
+                .arg(file.copy, file.path, SystemWords(error));
+        }
+        Stepped();
+        return QString();
+    }
+
+    // After a run that failed: what stood at the file's place goes back.
+    static QString PutBack(const NotedFile &file)
+    {
+        const QByteArray path = QFile::encodeName(file.path);
+        const QByteArray copy = QFile::encodeName(file.copy);
+        switch (file.kind) {
+        case Kind::New: {
+            struct stat st {};
+            if (::lstat(path.constData(), &st) == 0 && ::unlink(path.constData()) != 0) {
+                const int error = errno;
+                return QStringLiteral("%1, made by this run, could not be removed (%2); remove it")
+                    .arg(file.path, SystemWords(error));
+            }
+            return QString();
+        }
+        case Kind::Kept: {
+            // Not replaced yet: the file is in place, and only the copy goes
+            // (a rename of one name of a file onto another changes nothing).
+            dev_t device = 0;
+            ino_t inode = 0;
+            if (IdentityOf(path, device, inode) && device == file.device && inode == file.inode) {
+                if (::unlink(copy.constData()) != 0 && errno != ENOENT) {
+                    const int error = errno;
+                    return QStringLiteral("%1, a copy this run made of %2, could not be removed (%3); %2 "
+                                          "is as it was: remove the copy")
+                        .arg(file.copy, file.path, SystemWords(error));
+                }
+                return QString();
+            }
+            if (::rename(copy.constData(), path.constData()) != 0) {
+                const int error = errno;
+                return QStringLiteral("%1 could not be put back as it was (%2): it lies at %3, and %1 holds "
+                                      "what this run wrote; move %3 back to %1")
+                    .arg(file.path, SystemWords(error), file.copy);
+            }
+            return QString();
+        }
+        case Kind::Moved: {
+            // A folder moved aside goes back over the file the run wrote in
+            // its place.
+            struct stat st {}, now {};
+            if (::lstat(copy.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+                && ::lstat(path.constData(), &now) == 0 && !S_ISDIR(now.st_mode)
+                && ::unlink(path.constData()) != 0) {
+                const int error = errno;
+                return QStringLiteral("what stood at %1 could not be put back, as the file this run wrote "
+                                      "there could not be removed (%2): it lies at %3; remove %1 and move %3 "
+                                      "back to it")
+                    .arg(file.path, SystemWords(error), file.copy);
+            }
+            if (::rename(copy.constData(), path.constData()) != 0) {
+                const int error = errno;
+                return QStringLiteral("what stood at %1 could not be put back (%2): it lies at %3; move it "
+                                      "back to %1")
+                    .arg(file.path, SystemWords(error), file.copy);
+            }
+            return QString();
+        }
+        }
+        return QString();
+    }
+
     std::vector<NotedFolder> m_folders;
-    std::vector<KeptFile> m_files;
-    bool m_kept = false;
+    std::vector<NotedFile> m_files;
+    std::vector<NotedFile> m_renamed;
+    bool m_finished = false;
 };
+
+// The administrator's folder as the run finds it: one an older version named
+// with capitals is renamed admin first (CAppPaths::UserFolder), and gets its
+// name back when the run fails, never taken for a folder the run made.
+void AdoptAdminFolder(TreeUndo &undo)
+{
+    const QDir users(CAppPaths::UserDir());
+    const QStringList before = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    CAppPaths::UserFolder(QString::fromLatin1(kAdminName));
+    const QStringList after = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : before) {
+        if (!after.contains(name) && name.compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0)
+            undo.NoteRenamedFolder(users.filePath(name), AdminFolderPath());
+    }
+}
+
+// The run's result, with the lines of what its end could not tidy given to
+// leftOver.
+Result Ended(Result result, TreeUndo &undo, QStringList *leftOver)
+{
+    const QStringList problems = undo.Finish(result == SETUP_OK);
+    if (leftOver)
+        *leftOver << problems;
+    return result;
+}
 
 } // namespace
 
@@ -290,20 +462,22 @@ Result AdministratorState(QString *why, QStringList *asideCopies)
     return problem == QLatin1String("missing") ? SETUP_NO_ADMINISTRATOR : SETUP_ADMIN_UNREADABLE;
 }
 
-Result RestoreAdministrator(const QString &password, QStringList *keptAs)
+Result RestoreAdministrator(const QString &password, QStringList *keptAs, QStringList *leftOver)
 {
     if (password.isEmpty() || !IsUserPasswordLengthOk(password))
         return SETUP_BAD_PASSWORD;
     if (!HasUserFolders())
-        return InstallAdministrator(password);
+        return InstallAdministrator(password, leftOver);
     TreeUndo undo;
     undo.NoteFolder(CAppPaths::UserDir());
+    AdoptAdminFolder(undo);
     undo.NoteFolder(AdminFolderPath());
     const QString folder = CAppPaths::UserFolder(QString::fromLatin1(kAdminName), true);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return SETUP_NOT_WRITTEN;
+        return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+    Stepped();
     // Told only when the run succeeds: a run that fails puts them back.
-    QStringList movedAside;
+    QStringList keptAside;
     const QString infoPath = QDir(folder).filePath(QStringLiteral("userinfo.xml"));
     const QString listPath = QDir(folder).filePath(QStringLiteral("userlist.xml"));
 
@@ -312,7 +486,7 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
     if (!ReadAccountFile(infoPath, info).isEmpty())
         info = XMLUserInfo();
     if (!MakeAdministratorRecord(info, password))
-        return SETUP_BAD_PASSWORD;
+        return Ended(SETUP_BAD_PASSWORD, undo, leftOver);
 
     // The user list: kept as it reads, else rebuilt from the folders.
     std::map<int64_t, QByteArray> users;
@@ -333,22 +507,22 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
         globalId = list.GlobalID();
     } else {
         if (QFileInfo::exists(listPath) || QFileInfo(listPath).isSymLink()) {
-            const QString aside = AtomicFile::SetAside(listPath);
+            const QString aside = undo.KeepAside(listPath);
             if (aside.isEmpty())
-                return SETUP_NOT_WRITTEN;
-            undo.NoteMovedAside(listPath, aside);
-            movedAside << aside;
+                return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+            keptAside << aside;
         }
         users = OperatorsFromFolders();
     }
     if (!listReadable || std::none_of(users.begin(), users.end(), [](const auto &user) {
             return QString::fromUtf8(user.second).compare(QLatin1String(kAdminName), Qt::CaseInsensitive) == 0;
         })) {
-        if (movedAside.isEmpty() && !undo.NoteReplacedFile(listPath, folder))
-            return SETUP_NOT_WRITTEN;
+        if (keptAside.isEmpty() && !undo.NoteReplacedFile(listPath, folder))
+            return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
         const int64_t adminId = WriteUserList(listPath, users, globalId);
         if (adminId < 0)
-            return SETUP_NOT_WRITTEN;
+            return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+        Stepped();
         info.UserID = adminId;
     } else {
         for (const auto &user : users)
@@ -368,30 +542,30 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs)
         FixedText::Copy(root.name, QByteArray("Root"));
         devices.AddXmlORGNode(root);
         if (devices.saveFile() != 0)
-            return SETUP_NOT_WRITTEN;
+            return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+        Stepped();
     }
 
-    // The former account file goes aside whole, whatever it holds; the new
-    // one is written last.
+    // The former account file is kept aside whole, whatever it holds; the
+    // new one is written last, over it.
     if (QFileInfo::exists(infoPath) || QFileInfo(infoPath).isSymLink()) {
-        const QString aside = AtomicFile::SetAside(infoPath);
+        const QString aside = undo.KeepAside(infoPath);
         if (aside.isEmpty())
-            return SETUP_NOT_WRITTEN;
-        undo.NoteMovedAside(infoPath, aside);
-        movedAside << aside;
+            return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+        keptAside << aside;
     }
     if (info.saveFile(QFile::encodeName(infoPath).constData()) != 0)
-        return SETUP_NOT_WRITTEN;
-    undo.Keep();
+        return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+    Stepped();
     if (keptAs)
-        *keptAs << movedAside;
-    return SETUP_OK;
+        *keptAs << keptAside;
+    return Ended(SETUP_OK, undo, leftOver);
 }
 
 QStringList DamagedFilesSince(std::uint64_t since)
 {
     QStringList lines;
-    for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(since))
+    for (const AtomicFile::DamagedFile &report : AtomicFile::EachDamagedFileSince(since))
         lines << QStringLiteral("%1 cannot be read (%2); %3")
                      .arg(report.path, report.reason.English(),
                           report.keptAs.isEmpty() ? QStringLiteral("left in place")
@@ -409,7 +583,7 @@ bool HasUserFolders()
                        [](const QString &folder) { return !setAside.match(folder).hasMatch(); });
 }
 
-Result InstallAdministrator(const QString &password)
+Result InstallAdministrator(const QString &password, QStringList *leftOver)
 {
     if (password.isEmpty() || !IsUserPasswordLengthOk(password))
         return SETUP_BAD_PASSWORD;
@@ -419,18 +593,21 @@ Result InstallAdministrator(const QString &password)
     undo.NoteFolder(CAppPaths::UserDir());
     undo.NoteFolder(AdminFolderPath());
     const QString folder = CAppPaths::UserFolder(QString::fromLatin1(kAdminName), true);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !undo.NoteReplacedFile(CAppPaths::GlobalConfigFile(), folder))
-        return SETUP_NOT_WRITTEN;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+    Stepped();
+    if (!undo.NoteReplacedFile(CAppPaths::GlobalConfigFile(), folder))
+        return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
 
     XMLUserInfo info;
     if (!MakeAdministratorRecord(info, password))
-        return SETUP_BAD_PASSWORD;
+        return Ended(SETUP_BAD_PASSWORD, undo, leftOver);
 
     XMLUserList list;
     XMLUser entry;
     FixedText::Copy(entry.UserName, QByteArray(kAdminName));
     if (list.AddUser(entry) != kAdminId)
-        return SETUP_NOT_WRITTEN;
+        return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
 
     XMLDeviceInfo devices;
     devices.SetFullRecordMode(true);
@@ -442,14 +619,21 @@ Result InstallAdministrator(const QString &password)
     devices.AddXmlORGNode(root);
 
     // userinfo.xml last: an interrupted run leaves no account that logs in.
-    if (devices.saveFile() != 0 || list.saveFile(InFolder(folder, "userlist.xml")) != 0 || !WriteLanguage()
-        || info.saveFile(InFolder(folder, "userinfo.xml")) != 0)
-        return SETUP_NOT_WRITTEN;
-    undo.Keep();
-    return SETUP_OK;
+    const std::function<bool()> saves[] = {
+        [&] { return devices.saveFile() == 0; },
+        [&] { return list.saveFile(InFolder(folder, "userlist.xml")) == 0; },
+        [&] { return WriteLanguage(); },
+        [&] { return info.saveFile(InFolder(folder, "userinfo.xml")) == 0; },
+    };
+    for (const auto &save : saves) {
+        if (!save())
+            return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+        Stepped();
+    }
+    return Ended(SETUP_OK, undo, leftOver);
 }
 
-Result AddAdministratorDevice(const Device &device)
+Result AddAdministratorDevice(const Device &device, QStringList *leftOver)
 {
     // An account file that cannot be read stays where it is for the restore.
     const Result state = AdministratorState();
@@ -490,10 +674,16 @@ Result AddAdministratorDevice(const Device &device)
     undo.NoteFolder(CAppPaths::UserFolder(admin));
     undo.NoteNewFile(PasswordKeyFile());
     CAppPaths::MakePrivateUserFolder(CAppPaths::UserFolder(admin));
+    Stepped();
     if (id < 0 || store->SoonSaveDevInfo() != 0)
-        return SETUP_NOT_WRITTEN;
-    undo.Keep();
-    return SETUP_OK;
+        return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+    Stepped();
+    return Ended(SETUP_OK, undo, leftOver);
+}
+
+void SetStepHook(std::function<void()> hook)
+{
+    StepHook() = std::move(hook);
 }
 
 const char *Describe(Result result)
@@ -509,10 +699,11 @@ const char *Describe(Result result)
         return "a file could not be written";
     case SETUP_DEVICE_EXISTS:
         return "a device with that address and port is already registered";
+    // The way out is told with the account file's state (AdministratorState).
     case SETUP_NO_ADMINISTRATOR:
-        return "the tree has no administrator account; 'adminsetup --restore-admin' writes a new one";
+        return "the tree has no administrator account; nothing was registered";
     case SETUP_ADMIN_UNREADABLE:
-        return "the administrator's account file cannot be read; 'adminsetup --restore-admin' writes a new one";
+        return "the administrator's account cannot be used (named above); nothing was registered";
     case SETUP_PASSWORDS_UNREADABLE:
         return "the device passwords stored in the tree cannot be read with its password key (named above); "
                "nothing was registered: put the right key back, or type those passwords again in the program";

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // The administrator account of a run-time tree is installed, never built into
 // the program: this writes User/admin/userinfo.xml (id 1, the manager type,
@@ -28,8 +29,16 @@ enum Result {
 // file's copy is none).
 bool HasUserFolders();
 
+// Each run below leaves the tree as it found it when it fails, and keeps a
+// whole file at each place it writes at every instant, were it killed: a file
+// it replaces stays in place until the new one, saved whole beside it, takes
+// its place. leftOver receives a line for each thing its end could not tidy:
+// a change of a run that failed that could not be taken back (where the file
+// now lies and what to do), or a spare copy of one that succeeded that could
+// not be removed.
+
 // Creates the administrator with that password.
-Result InstallAdministrator(const QString &password);
+Result InstallAdministrator(const QString &password, QStringList *leftOver = nullptr);
 
 // How User/admin/userinfo.xml stands, read without moving or writing
 // anything: SETUP_OK when it holds a usable account, SETUP_NO_ADMINISTRATOR
@@ -39,16 +48,19 @@ Result AdministratorState(QString *why = nullptr, QStringList *asideCopies = nul
 
 // Gives the administrator of a tree that has operators back a working
 // account with that password: the present userinfo.xml (damaged or not) is
-// moved aside, never deleted, and a new one written (id, phone, picture and
-// devices taken over from it when it could be read); userlist.xml is kept
-// when it reads, else moved aside and rebuilt from the operators' folders;
-// data.xml with a root group only when it is missing. Only files in
-// User/admin are written; other operators' folders are read, never changed.
-// On a tree without operators it installs the administrator. A run that
-// fails, a full disk included, leaves the tree as it found it: what it moved
-// aside goes back. keptAs receives where the former userinfo.xml and
-// userlist.xml went, when it succeeds.
-Result RestoreAdministrator(const QString &password, QStringList *keptAs = nullptr);
+// kept aside, never deleted, and a new one written over it (id, phone,
+// picture and devices taken over from it when it could be read);
+// userlist.xml is kept when it reads, else kept aside and rebuilt from the
+// operators' folders; data.xml with a root group only when it is missing. A
+// file kept aside is a second name of it (a copy where the disk takes none);
+// a folder or a link in its place is moved aside. Only files in User/admin
+// are written; other operators' folders are read, never changed. On a tree
+// without operators it installs the administrator. A run that fails, a full
+// disk included, leaves the tree as it found it: what it kept aside goes
+// back. keptAs receives where the former userinfo.xml and userlist.xml went,
+// when it succeeds.
+Result RestoreAdministrator(const QString &password, QStringList *keptAs = nullptr,
+                            QStringList *leftOver = nullptr);
 
 // A device of the administrator, added through the device store into the
 // root group. Nothing is loaded while the administrator's account file cannot
@@ -64,7 +76,13 @@ struct Device
     QString user;
     QString password;
 };
-Result AddAdministratorDevice(const Device &device);
+Result AddAdministratorDevice(const Device &device, QStringList *leftOver = nullptr);
+
+// Called after each change a run makes to the tree (a folder made or its
+// mode changed, a file saved, kept or moved aside, a spare copy removed), on
+// the run's thread; an empty one for none. For the tests, which stop or
+// spoil a run there.
+void SetStepHook(std::function<void()> hook);
 
 // Every file of the tree found damaged since the report numbered since, one
 // line each: path, why, and where it was kept.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -95,10 +96,13 @@ void ExplainRefusedTree()
     if (state == AdminSetup::SETUP_OK)
         return;
     const QString file = QDir(CAppPaths::UserDir()).filePath(QStringLiteral("admin/userinfo.xml"));
-    std::cerr << "adminsetup: the administrator's account file " << file.toStdString() << " is " << why.toStdString()
+    std::cerr << "adminsetup: the administrator's account file " << file.toStdString()
+              << (state == AdminSetup::SETUP_NO_ADMINISTRATOR ? std::string(" is missing")
+                                                              : " cannot be used (" + why.toStdString() + ')')
               << ", so the administrator cannot log in\n";
     for (const QString &copy : copies)
-        std::cerr << "adminsetup: an earlier copy of it was kept as " << copy.toStdString() << '\n';
+        std::cerr << "adminsetup: an earlier copy of the account file was kept as " << copy.toStdString()
+                  << '\n';
     std::cerr << "adminsetup: 'adminsetup --restore-admin' writes a new administrator account with a new password;\n"
                  "adminsetup: it keeps the present file aside and leaves other operators' files as they are\n";
 }
@@ -145,6 +149,8 @@ int Run(bool install, bool restore, AdminSetup::Device device)
     const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     AdminSetup::Result result;
     QStringList keptAs;
+    QStringList earlierCopies;
+    QStringList leftOver;
     if (install) {
         if (AdminSetup::HasUserFolders()) {
             result = AdminSetup::SETUP_USERS_EXIST;
@@ -153,22 +159,30 @@ int Run(bool install, bool restore, AdminSetup::Device device)
             QString password;
             if (!NewAdminPassword(password))
                 return 1;
-            result = AdminSetup::InstallAdministrator(password);
+            result = AdminSetup::InstallAdministrator(password, &leftOver);
         }
     } else if (restore) {
         QString password;
         if (!NewAdminPassword(password))
             return 1;
-        result = AdminSetup::RestoreAdministrator(password, &keptAs);
+        // Copies an earlier run kept, told with this run's: the operator
+        // learns of each, a run killed half-way included.
+        AdminSetup::AdministratorState(nullptr, &earlierCopies);
+        result = AdminSetup::RestoreAdministrator(password, &keptAs, &leftOver);
     } else {
         device.password = Secret("WD_DEVICE_PASSWORD");
-        result = AdminSetup::AddAdministratorDevice(device);
+        result = AdminSetup::AddAdministratorDevice(device, &leftOver);
         CDataCenter::UnInstance();
         if (result == AdminSetup::SETUP_NO_ADMINISTRATOR || result == AdminSetup::SETUP_ADMIN_UNREADABLE)
             ExplainRefusedTree();
     }
     for (const QString &file : keptAs)
         std::cout << "adminsetup: the former file was kept as " << file.toStdString() << '\n';
+    for (const QString &file : earlierCopies)
+        std::cout << "adminsetup: an earlier copy of the account file was kept as " << file.toStdString()
+                  << '\n';
+    for (const QString &line : leftOver)
+        std::cerr << "adminsetup: " << line.toStdString() << '\n';
     // Every file found damaged on the way is named, and the run fails.
     const QStringList damaged = AdminSetup::DamagedFilesSince(reportedBefore);
     for (const QString &line : damaged)
@@ -184,11 +198,31 @@ int Run(bool install, bool restore, AdminSetup::Device device)
     return 0;
 }
 
+#ifdef WD_ADMINSETUP_KILL_SEAM
+// The tests' build of this program only: WD_ADMINSETUP_KILL_AFTER_STEP=N
+// ends it by SIGKILL right after the Nth change its run makes to the tree,
+// as a power cut would.
+void InstallKillSeam()
+{
+    bool ok = false;
+    const int after = qEnvironmentVariableIntValue("WD_ADMINSETUP_KILL_AFTER_STEP", &ok);
+    if (!ok || after < 1)
+        return;
+    AdminSetup::SetStepHook([after, steps = 0]() mutable {
+        if (++steps == after)
+            ::raise(SIGKILL);
+    });
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+#ifdef WD_ADMINSETUP_KILL_SEAM
+    InstallKillSeam();
+#endif
     // Every damaged file is told once, in this program's words (TakeTree,
     // Run), not a second time by the file layer's log line.
     AtomicFile::TellDamageInOwnWords();

@@ -35,7 +35,7 @@ struct FileReportsBefore
 // true when there was one.
 bool TellFileProblems(const FileReportsBefore &before)
 {
-    for (const AtomicFile::DamagedFile &report : AtomicFile::DamageReportsSince(before.damaged)) {
+    for (const AtomicFile::DamagedFile &report : AtomicFile::EachDamagedFileSince(before.damaged)) {
         std::cerr << "logicctl: " << report.path.toStdString() << " cannot be read ("
                   << report.reason.English().toStdString() << "); "
                   << (report.keptAs.isEmpty() ? std::string("left in place")

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,25 @@
 #include <unistd.h>
 
 namespace {
+
+// Whether anything stands at place, a link (to anything or nothing) included.
+bool StandsAt(const QString &place)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(place).constData(), &st) == 0;
+}
+
+// A free name beside path for what is kept aside:
+// "<path>.broken-<yyyyMMdd-hhmmss>", with a number added when that is taken.
+QString AsideName(const QString &path)
+{
+    const QString base = path + QStringLiteral(".broken-")
+        + CAppClock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = base;
+    for (int n = 1; StandsAt(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    return target;
+}
 
 // The log lines of damaged files.
 Q_LOGGING_CATEGORY(lcDamagedFiles, "wd.files.damaged")
@@ -264,23 +284,71 @@ QString SetAside(const QString &path)
 {
     // Looked at and moved without following a link: a link to nothing is
     // moved as well, and nothing is ever moved over what stands at the target.
-    const auto standsAt = [](const QString &place) {
-        struct stat st {};
-        return ::lstat(QFile::encodeName(place).constData(), &st) == 0;
-    };
-    if (FilesAreKeptAsFound() || !standsAt(path))
+    if (FilesAreKeptAsFound() || !StandsAt(path))
         return QString();
-    const QString base = path + QStringLiteral(".broken-")
-        + CAppClock::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString target = base;
-    for (int n = 1; standsAt(target); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
+    const QString target = AsideName(path);
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(target);
     int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && !standsAt(target))
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && !StandsAt(target))
         moved = ::rename(from.constData(), to.constData());
     return moved == 0 ? target : QString();
+}
+
+bool KeepCopy(const QString &path, const QString &copy)
+{
+    if (FilesAreKeptAsFound())
+        return false;
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(copy);
+    struct stat st {};
+    if (::lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (::link(from.constData(), to.constData()) == 0)
+        return true;
+    // A disk that takes no second link (or one refused to this account):
+    // the bytes, under a name of their own.
+    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat opened {};
+    const int out = ::fstat(in, &opened) == 0 && S_ISREG(opened.st_mode)
+        ? ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, opened.st_mode & 07777)
+        : -1;
+    // The file's own mode, whatever the process's mask.
+    bool copied = out >= 0 && ::fchmod(out, opened.st_mode & 07777) == 0;
+    char buffer[64 * 1024];
+    while (copied) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            copied = errno == EINTR;
+            continue;
+        }
+        for (ssize_t sent = 0; copied && sent < got;) {
+            const ssize_t put = ::write(out, buffer + sent, static_cast<size_t>(got - sent));
+            if (put > 0)
+                sent += put;
+            else
+                copied = put < 0 && errno == EINTR;
+        }
+    }
+    copied = copied && ::fsync(out) == 0;
+    if (out >= 0)
+        copied = ::close(out) == 0 && copied;
+    ::close(in);
+    if (!copied && out >= 0)
+        ::unlink(to.constData());
+    return copied;
+}
+
+QString KeepAside(const QString &path)
+{
+    if (FilesAreKeptAsFound() || !StandsAt(path))
+        return QString();
+    const QString target = AsideName(path);
+    return KeepCopy(path, target) ? target : QString();
 }
 
 void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs)
@@ -319,6 +387,17 @@ std::uint64_t LastDamageReport()
 std::vector<DamagedFile> DamageReportsSince(std::uint64_t since)
 {
     return DamageReports().Since(since);
+}
+
+std::vector<DamagedFile> EachDamagedFileSince(std::uint64_t since)
+{
+    std::vector<DamagedFile> each;
+    for (DamagedFile &report : DamageReports().Since(since)) {
+        if (std::none_of(each.begin(), each.end(),
+                         [&report](const DamagedFile &told) { return told.path == report.path; }))
+            each.push_back(std::move(report));
+    }
+    return each;
 }
 
 void TellDamageInOwnWords()

@@ -50,6 +50,19 @@ bool FilesAreKeptAsFound();
 // it names). Returns the new path, or an empty text when nothing was moved.
 QString SetAside(const QString &path);
 
+// Makes copy (a name where nothing stands) hold what the regular file at
+// path holds, which stays in place: a second link to it, or where none can
+// be made, a copy of its bytes and mode. A save over path then replaces the
+// file, never the copy. False, with nothing left at copy, when path is no
+// regular file (a link is not followed) or neither could be made.
+bool KeepCopy(const QString &path, const QString &copy);
+
+// A regular file about to be replaced, kept whole under the name SetAside
+// would give it (KeepCopy) while it stays in place, so that the place never
+// lacks a whole file. Returns the copy's path, or an empty text when nothing
+// was kept.
+QString KeepAside(const QString &path);
+
 // A file the program could not read as what it should hold.
 struct DamagedFile
 {
@@ -73,6 +86,9 @@ inline constexpr char kNotMovedAside[] = QT_TR_NOOP("Reason.it could not be move
 constexpr std::size_t kKeptDamageReports = 64;
 std::uint64_t LastDamageReport();
 std::vector<DamagedFile> DamageReportsSince(std::uint64_t since);
+// The same, each file once, by its first report (a loading may meet one file
+// twice: read for the groups, then for the devices).
+std::vector<DamagedFile> EachDamagedFileSince(std::uint64_t since);
 
 // For a program that tells each report in its own words: from then on the
 // log's warning for it is left out, whatever logging rules are set, so that

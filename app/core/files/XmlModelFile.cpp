@@ -3,8 +3,10 @@
 #include "AtomicFile.h"
 #include "FileCaps.h"
 
+#include <QFile>
 #include <QString>
 #include <tinyxml2.h>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +33,18 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxB
         AtomicFile::SetAsideDamaged(name, problem);
         return -102;
     }
-    const tinyxml2::XMLError error = doc.LoadFile(path);
+    // Read here rather than by the parser, so that a file that cannot be
+    // read is told in the system's words.
+    QFile file(name);
+    // What the file holds, not the cap: a read of the cap would allocate it.
+    const QByteArray text = file.open(QIODevice::ReadOnly)
+        ? file.read(std::min<std::int64_t>(file.size(), maxBytes) + 1)
+        : QByteArray();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError || text.size() > maxBytes) {
+        AtomicFile::SetAsideDamaged(name, CReason(kUnreadable, {}, file.errorString()));
+        return -102;
+    }
+    const tinyxml2::XMLError error = doc.Parse(text.constData(), static_cast<size_t>(text.size()));
     if (error == tinyxml2::XML_SUCCESS)
         return 0;
     const CReason reason = XmlModelFile::XmlParseFailure(doc);
@@ -45,13 +58,14 @@ int LoadXmlModel(tinyxml2::XMLDocument &doc, const char *path, std::int64_t maxB
 
 CReason XmlParseFailure(const tinyxml2::XMLDocument &doc)
 {
-    // A file that cannot be opened or read never reached the parser.
+    // The parser's own error text (its error's name and number) tells a
+    // reader nothing the line does not: it is left out.
     if (doc.ErrorID() == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED ||
         doc.ErrorID() == tinyxml2::XML_ERROR_FILE_NOT_FOUND ||
         doc.ErrorID() == tinyxml2::XML_ERROR_FILE_READ_ERROR)
-        return CReason(QT_TR_NOOP("Reason.it cannot be read"), {}, QString::fromUtf8(doc.ErrorStr()));
+        return CReason(kUnreadable);
     return CReason(QT_TR_NOOP("Reason.its text is not well formed (line %1)"),
-                   {QString::number(doc.ErrorLineNum())}, QString::fromUtf8(doc.ErrorStr()));
+                   {QString::number(doc.ErrorLineNum())});
 }
 
 int SaveXmlModel(const tinyxml2::XMLDocument &doc, const char *path, bool privateFile)

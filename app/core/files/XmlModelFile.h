@@ -28,6 +28,9 @@ inline constexpr char kBlankFile[] = QT_TR_NOOP("Reason.blank");
 // (with the line), or the file could not be read.
 CReason XmlParseFailure(const tinyxml2::XMLDocument &doc);
 
+// The reason of a file that cannot be opened or read through.
+inline constexpr char kUnreadable[] = QT_TR_NOOP("Reason.it cannot be read");
+
 // Prints doc and replaces path with it whole: 0, or -102 when it could not be
 // written (the previous file is then unchanged). privateFile makes the file
 // readable by its owner only (files that hold passwords).

@@ -10,6 +10,8 @@
 #include <tinyxml2.h>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -117,6 +119,89 @@ TEST(AtomicFile, SetAsideMovesWhatStandsThereAsItIs)
             }
         }
     }
+}
+
+// A file kept under a second name stays in its place, and the copy outlives
+// a save over it: a second link, or on another disk, which no link reaches,
+// a copy of its bytes and mode. Anything but a regular file is not kept, and
+// nothing is left at the copy's name.
+TEST(AtomicFile, AKeptFileStaysInPlaceAndItsCopyOutlivesASaveOverIt)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("userinfo.xml");
+    const QByteArray place = QFile::encodeName(path);
+    struct stat here {};
+    ASSERT_EQ(::stat(QFile::encodeName(tmp.path()).constData(), &here), 0);
+    // Another disk: the shared memory one, else the folder the test runs in.
+    std::unique_ptr<QTemporaryDir> other;
+    for (const QString &base : {QStringLiteral("/dev/shm"), QDir::currentPath()}) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(base).constData(), &st) == 0 && st.st_dev != here.st_dev) {
+            other = std::make_unique<QTemporaryDir>(base + QStringLiteral("/wd-keep-XXXXXX"));
+            if (other->isValid())
+                break;
+            other.reset();
+        }
+    }
+    const auto file = [&] {
+        return AtomicFile::Write(path, "as found") && ::chmod(place.constData(), 0640) == 0;
+    };
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+        bool otherDisk;
+        bool kept;
+    } rows[] = {
+        {"a file, by a second link", file, false, true},
+        {"a file on another disk, by a copy", file, true, true},
+        {"a folder", [&] { return QDir().mkpath(path + "/inside"); }, false, false},
+        {"a link to a file",
+         [&] {
+             const QString target = tmp.filePath("target");
+             return AtomicFile::Write(target, "x")
+                 && ::symlink(QFile::encodeName(target).constData(), place.constData()) == 0;
+         },
+         false, false},
+        {"nothing", [] { return true; }, false, false},
+    };
+    std::string notMade;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.otherDisk && !other) {
+            notMade += std::string(row.what) + ": no other disk to write on; ";
+            continue;
+        }
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        ASSERT_TRUE(row.make());
+        const QString copy = (row.otherDisk ? other->path() : tmp.path()) + QStringLiteral("/copy");
+        EXPECT_EQ(AtomicFile::KeepCopy(path, copy), row.kept);
+        struct stat kept {}, found {};
+        EXPECT_EQ(::lstat(QFile::encodeName(copy).constData(), &kept) == 0, row.kept);
+        if (!row.kept)
+            continue;
+        ASSERT_EQ(::lstat(place.constData(), &found), 0);
+        EXPECT_EQ(ReadAll(path), "as found") << "left in place";
+        EXPECT_EQ(kept.st_ino == found.st_ino, !row.otherDisk);
+        EXPECT_EQ(kept.st_mode & 07777, 0640u);
+        ASSERT_TRUE(AtomicFile::Write(path, "new"));
+        EXPECT_EQ(ReadAll(path), "new");
+        EXPECT_EQ(ReadAll(copy), "as found");
+        ASSERT_TRUE(QFile::remove(copy));
+    }
+
+    // Kept aside beside it, each time under a name of its own.
+    ASSERT_TRUE(AtomicFile::Write(path, "first"));
+    const QString first = AtomicFile::KeepAside(path);
+    ASSERT_TRUE(AtomicFile::Write(path, "second"));
+    const QString second = AtomicFile::KeepAside(path);
+    EXPECT_TRUE(first.startsWith(path + ".broken-")) << first.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadAll(first), "first");
+    EXPECT_EQ(ReadAll(second), "second");
+    EXPECT_EQ(ReadAll(path), "second");
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
 }
 
 TEST(AtomicFile, SetAsideKeepsEveryBrokenCopy)

@@ -139,12 +139,12 @@ TEST(Catalogue, AnUnreadableCatalogueIsReportedAndLeftInPlace)
         const char *why;
     } cases[] = {
         {"empty", Bytes, QByteArray(), "empty"},
-        {"not XML", Bytes, "<NetSDK><Total", "Error="},
+        {"not XML", Bytes, "<NetSDK><Total", "not well formed"},
         {"cut short", Bytes, "<NetSDK><Total Number='1'><NetSDKName path='libnet.so' fac='1' decode='1'/></Total>"
-                             "</NetSDK><PlaySDK><Total Num", "Error="},
+                             "</NetSDK><PlaySDK><Total Num", "not well formed"},
         {"no PlaySDK section", Bytes, "<NetSDK><Total Number='1'><NetSDKName path='libnet.so' fac='1' decode='1'/>"
                                       "</Total></NetSDK>", "names no device plug-in or no play plug-in"},
-        {"garbage", Bytes, QByteArray("\x00\xff\xfe binary \x01\x02", 13), "Error="},
+        {"garbage", Bytes, QByteArray("\x00\xff\xfe binary \x01\x02", 13), "not well formed"},
         {"over the cap", Bytes, "<NetSDK/><PlaySDK/><!--" + QByteArray(kMaxSdkCatalogueBytes, 'x') + "-->", "over the cap"},
         {"a folder in its place", Folder, QByteArray(), "folder"},
     };

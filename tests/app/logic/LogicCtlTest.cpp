@@ -621,9 +621,10 @@ TEST_F(LogicCtlTest, TheProgramRunsAScriptFileAndReportsAFailedWait)
 }
 
 // A run over a tree with a damaged file names it on the standard error, once
-// whatever logging rules its user set, keeps an operator's file aside (the
-// catalogue, which nothing writes, in place), and ends with status 3 though
-// the script went well.
+// whatever logging rules its user set and in the tool's own words (never the
+// parser's error text), keeps an operator's file aside (the catalogue, which
+// nothing writes, in place), and ends with status 3 though the script went
+// well.
 TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
 {
     const struct {
@@ -672,6 +673,8 @@ TEST(LogicCtlProgram, ARunOverADamagedTreeNamesTheFileAndFails)
                 << err.toStdString();
             EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1) << "told once\n"
                                                                               << err.toStdString();
+            EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR")))
+                << "in the tool's words, not the parser's\n" << err.toStdString();
             const QStringList aside =
                 QDir(QFileInfo(path).absolutePath())
                     .entryList({QFileInfo(path).fileName() + QStringLiteral(".broken-*")});

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <functional>
 #include <map>
@@ -43,17 +44,18 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Starts the set-up program on the test's tree, its passwords given through
-// the environment (env, the test's own when not given) and nothing on its
-// standard input.
+// Starts the set-up program (or its build that can be killed half-way) on
+// the test's tree, its passwords given through the environment (env, the
+// test's own when not given) and nothing on its standard input.
 void StartAdminSetup(QProcess &process, const QStringList &args, const QString &devicePassword,
-                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                     const char *program = WD_ADMINSETUP)
 {
     env.insert(QStringLiteral("WD_ADMIN_PASSWORD"), QStringLiteral("N3w-admin"));
     env.insert(QStringLiteral("WD_DEVICE_PASSWORD"), devicePassword);
     process.setProcessEnvironment(env);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(WD_ADMINSETUP), QStringList{QStringLiteral("--tree"), ui::TreePath()} + args);
+    process.start(QString::fromUtf8(program), QStringList{QStringLiteral("--tree"), ui::TreePath()} + args);
 }
 
 // Types a login into the dialog and presses OK.
@@ -93,6 +95,20 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A file's bytes, or "<none>" where no regular file stands.
+QByteArray BytesAt(const QString &path)
+{
+    return QFileInfo(path).isFile() ? ReadFile(path) : QByteArrayLiteral("<none>");
+}
+
+// Whether path holds a whole XML document (a root element).
+bool WholeXml(const QString &path)
+{
+    tinyxml2::XMLDocument doc;
+    return QFileInfo(path).isFile()
+        && doc.LoadFile(QFile::encodeName(path).constData()) == tinyxml2::XML_SUCCESS && doc.RootElement();
 }
 
 // Puts the files of a snapshot back in place, after removing the folders it holds.
@@ -223,7 +239,11 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
                                 QStringLiteral("34567"), QStringLiteral("admin")};
     run(addDevice, exitCode, out, err);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("--restore-admin"))) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("--restore-admin")), 1)
+        << "the way out told once: " << err.toStdString();
+    EXPECT_EQ(err.count(admin + QStringLiteral("/userinfo.xml")), 1) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR")))
+        << "in the program's words: " << err.toStdString();
     EXPECT_EQ(ReadFile(admin + QStringLiteral("/userinfo.xml")), QByteArray("<Userinfo UserName="))
         << "left in place for the restore";
 
@@ -235,19 +255,39 @@ TEST(AdminSetup, TheProgramExplainsADamagedTreeAndRestoresIt)
               USER_PASSWORD_OK);
     CDataCenter::UnInstance();
 
-    // A failed run leaves the damaged file for the program's login to set
-    // aside, and tells it once whatever logging rules its user set.
-    ASSERT_TRUE(WriteBytes(admin + QStringLiteral("/alarmlink.xml"), "<AlarmLink><Broken"));
+    // A failed run leaves each damaged file for the program's login to set
+    // aside, and tells it once, in its own words, whatever logging rules its
+    // user set (the device file is read twice by the loading).
+    const struct {
+        const char *file;
+        QByteArray bytes;
+    } damaged[] = {
+        {"alarmlink.xml", "<AlarmLink><Broken"},
+        {"data.xml", "<?xml version=\"1.0\"?>\n<Org"},
+    };
     const wdtest::UsersLoggingRules rules;
     ASSERT_TRUE(rules.Made());
     for (const auto &rule : rules.Rows()) {
-        SCOPED_TRACE(rule.what);
-        run(addDevice, exitCode, out, err, rule.env);
-        EXPECT_EQ(exitCode, 1);
-        EXPECT_EQ(err.count(admin + QStringLiteral("/alarmlink.xml cannot be read")), 1)
-            << "told once: " << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
-        EXPECT_EQ(ReadFile(admin + QStringLiteral("/alarmlink.xml")), QByteArray("<AlarmLink><Broken"));
+        for (const auto &d : damaged) {
+            SCOPED_TRACE(rule.what);
+            SCOPED_TRACE(d.file);
+            const QString path = admin + QLatin1Char('/') + QLatin1String(d.file);
+            const QByteArray sound = BytesAt(path);
+            ASSERT_TRUE(WriteBytes(path, d.bytes));
+            run(addDevice, exitCode, out, err, rule.env);
+            EXPECT_EQ(exitCode, 1);
+            EXPECT_EQ(err.count(path + QStringLiteral(" cannot be read")), 1)
+                << "told once: " << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral("; left in place"))) << err.toStdString();
+            EXPECT_FALSE(err.contains(QStringLiteral("XML_ERROR")))
+                << "in the program's words: " << err.toStdString();
+            EXPECT_EQ(ReadFile(path), d.bytes);
+            if (sound == "<none>") {
+                ASSERT_TRUE(QFile::remove(path));
+            } else {
+                ASSERT_TRUE(WriteBytes(path, sound));
+            }
+        }
     }
 }
 
@@ -579,6 +619,11 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
                  && QDir().mkpath(admin + QStringLiteral("/userinfo.xml/in"));
          },
          "a file could not be written", Mode::Restore, admin + QStringLiteral("/userinfo.xml")},
+        // The folder of an older version, which the run names admin, gets
+        // its name back; the small disk holds it empty.
+        {"an administrator's folder named with capitals restored on a small disk",
+         [&] { return QDir(users).rename(QStringLiteral("admin"), QStringLiteral("Admin")); },
+         "a file could not be written", Mode::Restore, users + QStringLiteral("/Config.ini")},
     };
     constexpr int kMostPagesOfRoom = 32;
     std::string notMade;
@@ -645,6 +690,194 @@ TEST(AdminSetup, ARunThatFailsLeavesTheTreeAsItWas)
             if (!c.smallDisk.isEmpty() && notMade.empty() && !lockRefused) {
                 EXPECT_TRUE(fitted) << c.what << ": the run never fitted the small disk";
             }
+        }
+    }
+    for (const QString &folder : {users, admin})
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (!notMade.empty())
+        GTEST_SKIP() << "not made on this machine, so not tested: " << notMade;
+}
+
+// A run of the set-up program killed right after any change it makes to the
+// tree, in each mode, never leaves a place it writes without a whole file:
+// each of the administrator's files is as found or whole, his account takes
+// the former or the new password where it existed, and the next restore
+// mends the tree, naming every copy of the account file kept so far.
+TEST(AdminSetup, ARunKilledAfterAnyStepLeavesEveryFileWhole)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString users = CAppPaths::UserDir();
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    const auto installed = FolderBytes(users);
+    const QString newPassword = QStringLiteral("N3w-admin"); // StartAdminSetup's
+    const QStringList device{QStringLiteral("--device"), QStringLiteral("dvr1"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("34567"), QStringLiteral("admin")};
+    const struct {
+        const char *what;
+        QStringList args;
+        std::function<bool()> prepare; // on the installed tree
+        bool hadAccount;
+    } cases[] = {
+        {"an install", {}, [&] { return QDir(users).removeRecursively(); }, false},
+        {"a restore that rebuilds the user list and makes the device file",
+         {QStringLiteral("--restore-admin")},
+         [&] {
+             return AddOperator(QStringLiteral("bob"), 0, QStringLiteral("b0b-pass"))
+                 && WriteBytes(admin + QStringLiteral("/userlist.xml"), "garbage")
+                 && QFile::remove(admin + QStringLiteral("/data.xml"));
+         },
+         true},
+        {"a device added", device, [] { return true; }, true},
+    };
+    constexpr int kMostSteps = 32;
+    for (const auto &c : cases) {
+        int killed = 0;
+        bool ended = false;
+        for (int step = 1; step <= kMostSteps && !ended; ++step) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE("killed after step " + std::to_string(step));
+            CDataCenter::UnInstance();
+            PutBack(installed, {users});
+            ASSERT_TRUE(c.prepare());
+            std::map<QString, QByteArray> found;
+            for (const char *name : {"userinfo.xml", "userlist.xml", "data.xml"}) {
+                const QString file = admin + QLatin1Char('/') + QLatin1String(name);
+                found[file] = BytesAt(file);
+            }
+
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("WD_ADMINSETUP_KILL_AFTER_STEP"), QString::number(step));
+            QProcess process;
+            StartAdminSetup(process, c.args, QStringLiteral("654321"), env, WD_ADMINSETUP_KILLABLE);
+            ASSERT_TRUE(process.waitForFinished(120000));
+            if (process.exitStatus() == QProcess::NormalExit) {
+                EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+                ended = true;
+                continue;
+            }
+            ++killed;
+            for (const auto &file : found) {
+                EXPECT_TRUE(BytesAt(file.first) == file.second || WholeXml(file.first))
+                    << file.first.toStdString() << " is neither as found nor whole";
+            }
+            CDataCenter *store = CDataCenter::Instance();
+            if (c.hadAccount || QFileInfo::exists(admin + QStringLiteral("/userinfo.xml"))) {
+                const auto takes = [store](const QString &password) {
+                    return store->VerifyUserPassword(QStringLiteral("admin"), password) == USER_PASSWORD_OK;
+                };
+                EXPECT_TRUE((c.hadAccount && takes(kAdminPassword)) || takes(newPassword))
+                    << "the administrator's password logs in";
+            }
+
+            const QStringList copies = QDir(admin).entryList({QStringLiteral("userinfo.xml.broken-*")},
+                                                             QDir::AllEntries | QDir::Hidden | QDir::System);
+            QProcess again;
+            StartAdminSetup(again, {QStringLiteral("--restore-admin")}, QStringLiteral("654321"));
+            ASSERT_TRUE(again.waitForFinished(120000));
+            const QString out = QString::fromUtf8(again.readAllStandardOutput());
+            EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+            for (const QString &copy : copies)
+                EXPECT_TRUE(out.contains(admin + QLatin1Char('/') + copy))
+                    << "an earlier copy told: " << out.toStdString();
+            CDataCenter::UnInstance();
+            EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("admin"), newPassword),
+                      USER_PASSWORD_OK);
+        }
+        EXPECT_TRUE(ended) << c.what << ": the run did not end within " << kMostSteps << " steps";
+        EXPECT_GT(killed, 0) << c.what << ": the run was never killed";
+    }
+}
+
+// A run that fails, whose putting back of a change fails in turn (its folder
+// closed to writing once the change was made), names the file, where it now
+// lies and what to do; the account file stays whole and takes its password.
+// So does a run that succeeds but cannot remove its spare copy.
+TEST(AdminSetup, AChangeThatCannotBePutBackIsNamedWithWhereItLies)
+{
+    ASSERT_TRUE(InstallAdmin());
+    const QString users = CAppPaths::UserDir();
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    const QString info = admin + QStringLiteral("/userinfo.xml");
+    const QString list = admin + QStringLiteral("/userlist.xml");
+    const QString data = admin + QStringLiteral("/data.xml");
+    const auto installed = FolderBytes(users);
+    const QString password = QStringLiteral("N3w-admin");
+    enum class Mode { Install, Restore };
+    const struct {
+        const char *what;
+        Mode mode;
+        std::function<bool()> prepare; // on the installed tree
+        int closeAfterStep;            // the folder is closed to writing after this step
+        QString closed;                // that folder
+        AdminSetup::Result result;
+        QString place;                 // named: the file's place
+        QString liesAt;                // and where it lies: a pattern of its name, or none
+    } cases[] = {
+        {"the rebuilt user list cannot be put back by a rename", Mode::Restore,
+         [&] { return WriteBytes(list, "garbage"); }, 3, admin, AdminSetup::SETUP_NOT_WRITTEN, list,
+         QStringLiteral("userlist.xml.broken-*")},
+        {"the copy of the account file cannot be removed", Mode::Restore, [] { return true; }, 2, admin,
+         AdminSetup::SETUP_NOT_WRITTEN, info, QStringLiteral("userinfo.xml.broken-*")},
+        {"the device file the run made cannot be removed", Mode::Restore, [&] { return QFile::remove(data); },
+         2, admin, AdminSetup::SETUP_NOT_WRITTEN, data, QString()},
+        {"a folder in the account file's place cannot be moved back", Mode::Restore,
+         [&] { return QFile::remove(info) && QDir().mkpath(info + QStringLiteral("/in")); }, 2, admin,
+         AdminSetup::SETUP_NOT_WRITTEN, info, QStringLiteral("userinfo.xml.broken-*")},
+        {"the folder the run made cannot be removed", Mode::Install,
+         [&] { return QDir(admin).removeRecursively(); }, 1, users, AdminSetup::SETUP_NOT_WRITTEN, admin,
+         QString()},
+        {"the spare copy of a run that succeeded cannot be removed", Mode::Install,
+         [&] { return QDir(admin).removeRecursively(); }, 6, admin, AdminSetup::SETUP_OK,
+         admin + QStringLiteral("/.Config.ini.as-found"), QString()},
+    };
+    std::string notMade;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataCenter::UnInstance();
+        for (const QString &folder : {users, admin})
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        PutBack(installed, {users});
+        ASSERT_TRUE(c.prepare());
+        const QByteArray found = BytesAt(c.place);
+
+        QStringList leftOver;
+        AdminSetup::Result result;
+        {
+            // Root writes in any folder unless it gives that power up.
+            wdtest::ThreadReadsByMode byMode;
+            if (!byMode.ok()) {
+                wdtest::NoteNotMade(notMade, "a folder closed to writing",
+                                    "root kept its power over file modes");
+                continue;
+            }
+            int steps = 0;
+            AdminSetup::SetStepHook([&] {
+                if (++steps == c.closeAfterStep)
+                    ::chmod(QFile::encodeName(c.closed).constData(), 0555);
+            });
+            result = c.mode == Mode::Install ? AdminSetup::InstallAdministrator(password, &leftOver)
+                                             : AdminSetup::RestoreAdministrator(password, nullptr, &leftOver);
+            AdminSetup::SetStepHook({});
+        }
+        ::chmod(QFile::encodeName(c.closed).constData(), 0700);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(leftOver.size(), 1) << leftOver.join(QLatin1Char('\n')).toStdString();
+        const QString line = leftOver.value(0);
+        EXPECT_TRUE(line.contains(c.place + QLatin1Char(' ')) || line.contains(c.place + QLatin1Char(',')))
+            << line.toStdString();
+        if (!c.liesAt.isEmpty()) {
+            const QStringList lies = QDir(admin).entryList({c.liesAt}, QDir::AllEntries | QDir::Hidden);
+            EXPECT_EQ(lies.size(), 1);
+            const QString at = admin + QLatin1Char('/') + lies.value(0);
+            EXPECT_TRUE(line.contains(at)) << line.toStdString();
+            EXPECT_EQ(BytesAt(at), found) << "what was found lies there whole";
+        }
+        if (QFileInfo(info).isFile()) {
+            CDataCenter::UnInstance();
+            const QString expected =
+                c.result == AdminSetup::SETUP_OK || c.mode == Mode::Install ? password : kAdminPassword;
+            EXPECT_EQ(CDataCenter::Instance()->VerifyUserPassword(QStringLiteral("admin"), expected),
+                      USER_PASSWORD_OK);
         }
     }
     for (const QString &folder : {users, admin})
