@@ -2,12 +2,8 @@
 // Paths that name something other than a regular file, as an operator may
 // pick one or a file may name one: a FIFO no one writes (its open waits for a
 // writer), a folder, a device (a link to /dev/zero, whose reads never end)
-// and a socket. Each is made where the test says.
-
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QString>
+// and a socket. Each is made at the path a test gives (in the file system's
+// encoding, QFile::encodeName).
 
 #include <cstring>
 #include <sys/socket.h>
@@ -21,35 +17,35 @@ namespace wdtest {
 struct NonFile
 {
     const char *name;
-    bool (*make)(const QString &path);
+    bool (*make)(const char *path);
 };
 
 namespace nonfile_detail {
 
-inline bool Fifo(const QString &path)
+inline bool Fifo(const char *path)
 {
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    return ::mkfifo(path, 0600) == 0;
 }
 
-inline bool Folder(const QString &path)
+inline bool Folder(const char *path)
 {
-    return QDir().mkdir(path);
+    return ::mkdir(path, 0700) == 0;
 }
 
-inline bool Device(const QString &path)
+inline bool Device(const char *path)
 {
-    return QFile::link(QStringLiteral("/dev/zero"), path);
+    return ::symlink("/dev/zero", path) == 0;
 }
 
 // Bound and closed: the socket's file stays, and no one answers on it.
-inline bool Socket(const QString &path)
+inline bool Socket(const char *path)
 {
-    const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
-    if (name.size() >= qsizetype(sizeof address.sun_path))
+    const size_t length = std::strlen(path);
+    if (length >= sizeof address.sun_path)
         return false;
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    std::memcpy(address.sun_path, path, length);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;

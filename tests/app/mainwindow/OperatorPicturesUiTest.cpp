@@ -654,7 +654,8 @@ TEST_F(OperatorPictures, APathThatNamesNoFileIsRefusedInEveryPlaceAndHoldsNoRead
         CMapInfoFile file;
         file.Load(CMapInfoFile::DefaultPath());
         for (size_t row = 0; row < nonFiles.size(); ++row) {
-            ASSERT_TRUE(nonFiles[row].make(maps + QLatin1Char('/') + nameOf(row))) << nonFiles[row].name;
+            ASSERT_TRUE(nonFiles[row].make(QFile::encodeName(maps + QLatin1Char('/') + nameOf(row)).constData()))
+                << nonFiles[row].name;
             const int id = kGood + 1 + int(row);
             file.AppendImg(id, QString::fromLatin1(nonFiles[row].name), nameOf(row), QString());
             file.AppendScene(id);
@@ -699,7 +700,7 @@ TEST_F(OperatorPictures, APathThatNamesNoFileIsRefusedInEveryPlaceAndHoldsNoRead
     for (size_t row = 0; row < nonFiles.size(); ++row) {
         SCOPED_TRACE(nonFiles[row].name);
         const QString picked = Picture("picked") + QString::number(row) + QStringLiteral(".png");
-        ASSERT_TRUE(nonFiles[row].make(picked));
+        ASSERT_TRUE(nonFiles[row].make(QFile::encodeName(picked).constData()));
         EXPECT_EQ(AddMap(editor, picked, QStringLiteral("Not a file")),
                   QStringList{ui::TestText(QStringLiteral("Tip.The picture could not be copied!"))});
         EXPECT_EQ(list->count(), 1);
