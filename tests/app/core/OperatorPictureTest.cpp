@@ -10,7 +10,6 @@
 // waits for gives way to it and is made again after.
 
 #include "EventWait.h"
-#include "GifFile.h"
 #include "OperatorPicture.h"
 #include "PictureKinds.h"
 #include "PictureReadOrder.h"
@@ -311,22 +310,6 @@ bool WriteJpegWithThumbnail(const QString &path, const wdtest::PicturePlan &plan
         && picture.write(bytes.left(2) + segment + bytes.mid(2)) > 0;
 }
 
-// A GIF of that plan's size and content, of that many pictures.
-std::function<bool(const QString &, const wdtest::PicturePlan &)> GifOf(int pictures)
-{
-    return [pictures](const QString &path, const wdtest::PicturePlan &picture) {
-        wdtest::GifPlan plan;
-        plan.width = picture.size.width();
-        plan.height = picture.size.height();
-        plan.ground = picture.ground;
-        plan.mark = picture.mark;
-        plan.markRect = picture.markRect;
-        plan.pixels = picture.pixels;
-        plan.pictures = pictures;
-        return wdtest::WriteGif(path, plan);
-    };
-}
-
 // Every kind, noise in it, cut short at 10, 50, 90 and 99 % of its bytes,
 // and whole: a cut one is unreadable, at its own size and at a frame's, read
 // either way, whatever part of it the kind's reader would hand back; a whole
@@ -363,8 +346,8 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
                              return wdtest::FindPictureKind("jpeg baseline")->write(path, plan)
                                  && file.open(QIODevice::Append) && file.write(QByteArray(300, '\x55')) == 300;
                          }));
-    kinds.push_back(with("gif", "gif", GifOf(1)));
-    kinds.push_back(with("gif of three pictures", "gif", GifOf(3)));
+    kinds.push_back(with("gif", "gif", wdtest::kinds_detail::Gif(1)));
+    kinds.push_back(with("gif of three pictures", "gif", wdtest::kinds_detail::Gif(3)));
     // Read whole or not at all, at its own size and at a frame's, either way.
     const auto expectRead = [](const QString &path, bool whole) {
         const OperatorPicture::Outcome wanted =

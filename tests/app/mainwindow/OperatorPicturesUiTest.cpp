@@ -472,7 +472,8 @@ TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
 
 // A picture whose header passes and whose data then ends or fails (a file
 // cut short), of each way a PNG is decoded and of the other kinds whose
-// readers hand back the part they read, large and small. Maps of the file
+// readers hand back the part they read (a GIF too, which the readers take
+// though no dialog offers it), large and small. Maps of the file
 // whose pictures were cut since: the viewer, reading the file again, shows
 // none of them (one picked while it loads goes when its data fails) and names
 // the file whenever one is picked; the editor lists none and names each once;
@@ -492,15 +493,20 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
         {"png rgb 8", kPast},     {"png rgba 16", kPast},     {"png palette 8", kPast},
         {"png rgba 8 interlaced", kPast}, {"png rgb 8", kSmall}, {"jpeg baseline", kPast},
         {"jpeg progressive", kSmall},     {"bmp 24-bit", kPast}, {"bmp 8-bit palette", kSmall},
-        {"xpm", kSmall},
+        {"xpm", kSmall}, {"gif", kSmall},
+    };
+    // The kinds the dialogs offer, and GIF, which the readers take too.
+    const PictureKind gif{"gif", "gif", 8, false, false, false, 0, wdtest::kinds_detail::Gif()};
+    const auto kindOf = [&gif](const Cut &cut) {
+        return std::string(cut.kind) == gif.name ? &gif : wdtest::FindPictureKind(cut.kind);
     };
     // The file's name for a cut picture: its kind's ending.
-    const auto cutName = [](const char *prefix, int number, const Cut &cut) {
+    const auto cutName = [&kindOf](const char *prefix, int number, const Cut &cut) {
         return QStringLiteral("%1%2.%3").arg(QLatin1String(prefix)).arg(number).arg(
-            QLatin1String(wdtest::FindPictureKind(cut.kind)->suffix));
+            QLatin1String(kindOf(cut)->suffix));
     };
     const auto cutPicture = [&](const Cut &cut, const QString &to) {
-        const PictureKind *kind = wdtest::FindPictureKind(cut.kind);
+        const PictureKind *kind = kindOf(cut);
         if (!kind)
             return false;
         const QString whole = Picture("whole.") + QLatin1String(kind->suffix);
