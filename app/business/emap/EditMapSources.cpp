@@ -34,9 +34,10 @@ std::mutex g_copyWatchMutex;
 std::function<void(qint64, qint64)> g_copyWatch;
 
 // Copies the open file into a new file at target, piece by piece, until it
-// ends or stop is set; false, with nothing left at target, when it could not
-// be made whole.
-bool CopyInPieces(QFile &from, const QString &target, const std::atomic<bool> &stop)
+// ends or stop is set, and gives the copy the permissions the picture has;
+// false, with nothing left at target, when it could not be made whole.
+bool CopyInPieces(QFile &from, QFileDevice::Permissions permissions, const QString &target,
+                  const std::atomic<bool> &stop)
 {
     QFile to(target);
     // Never over a file that appeared since its name was found free.
@@ -64,8 +65,10 @@ bool CopyInPieces(QFile &from, const QString &target, const std::atomic<bool> &s
             watch(copied, size);
     }
     to.close();
-    if (whole && !stop.load() && to.error() == QFileDevice::NoError)
+    if (whole && !stop.load() && to.error() == QFileDevice::NoError) {
+        to.setPermissions(permissions);
         return true;
+    }
     to.remove();
     return false;
 }
@@ -173,7 +176,7 @@ void CEditMapSources::Place(const std::shared_ptr<Placement> &placement, const Q
     if (!targetPath.isEmpty()) {
         if (QFileInfo(targetPath) == QFileInfo(path)) {
             placed.target = target;
-        } else if (CopyInPieces(source, targetPath, givenUp)) {
+        } else if (CopyInPieces(source, QFileInfo(path).permissions(), targetPath, givenUp)) {
             placed.target = target;
             placed.made = targetPath;
         }

@@ -15,8 +15,8 @@ int Open(const QByteArray &localPath, Found *found, int *error)
     if (localPath.isEmpty() || localPath.contains('\0')) {
         why = ENOENT;
     } else {
-        // Not blocking, so that a FIFO answers at once; no terminal taken
-        // for the process's own.
+        // Not blocking, so that a FIFO answers at once; a terminal it names
+        // never becomes the program's own.
         do
             fd = ::open(localPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
