@@ -469,8 +469,9 @@ class CVMFFile
 public:
     /* Opens path; an open object is closed first. mode letters: "w" write,
      * create and truncate; "a" append and create; "+" read and write; others
-     * ("r", "b") read only. New files are private to the owner (0600). 1 on
-     * success, 0 on failure. */
+     * ("r", "b") read only, and only a regular file: a folder, a FIFO, a
+     * device or a socket is refused without waiting on it. New files are
+     * private to the owner (0600). 1 on success, 0 on failure. */
     virtual int Open(const char *path, const char *mode) = 0;
     virtual int IsOpen() = 0;
     /* 0 on success, -1 when not open or the close failed. */

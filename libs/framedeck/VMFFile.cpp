@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace framedeck {
@@ -34,10 +35,24 @@ int TVMFFile<I>::Open(const char *path, const char *mode)
         flags |= O_CREAT | O_TRUNC;
     if (append)
         flags |= O_CREAT | O_APPEND;
-    const int fd = ::open(path, flags | O_CLOEXEC, 0600);
+    // A file only read (a record the operator picked) is opened without
+    // blocking, so that a FIFO no one writes answers at once, and taken only
+    // when the descriptor is a regular file's.
+    const bool readOnly = flags == O_RDONLY;
+    const int fd = ::open(path, flags | O_CLOEXEC | (readOnly ? O_NONBLOCK | O_NOCTTY : 0), 0600);
     if (fd < 0) {
         DebugLog("open errno is %d", errno);
         return 0;
+    }
+    if (readOnly) {
+        struct stat opened {};
+        const int status = ::fcntl(fd, F_GETFL);
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || status < 0
+            || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            DebugLog("%s is not a regular file to read", path);
+            ::close(fd);
+            return 0;
+        }
     }
     m_fd = fd;
     m_path = path;

@@ -7,6 +7,7 @@
 // disk, or a picture of real content (PictureContent.h). Needs ZLIB::ZLIB and
 // JPEG::JPEG.
 
+#include "GifFile.h"
 #include "JpegFile.h"
 #include "PictureContent.h"
 #include "PngFile.h"
@@ -108,6 +109,17 @@ inline std::function<bool(const QString &, const PicturePlan &)> Jpeg(JpegScans 
         plan.subsampled = subsampled;
         plan.scans = scans;
         return WriteJpeg(path, plan);
+    };
+}
+
+// A GIF of that many pictures (Qt writes none). No dialog offers the kind,
+// which the readers take all the same.
+inline std::function<bool(const QString &, const PicturePlan &)> Gif(int pictures = 1)
+{
+    return [pictures](const QString &path, const PicturePlan &picture) {
+        GifPlan plan = Drawn<GifPlan>(picture);
+        plan.pictures = pictures;
+        return WriteGif(path, plan);
     };
 }
 

@@ -6,6 +6,7 @@
 #include "InitLanguage.h"
 #include "MapInfoFile.h"
 #include "OperatorPicture.h"
+#include "RegularFile.h"
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 
@@ -16,14 +17,77 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 // Names tried for a copy before giving up.
 constexpr int kMaxCopyNameTries = 1000;
+// A copy is made in pieces of this size, so that giving it up stops it soon.
+constexpr qint64 kCopyPieceBytes = 1 << 20;
+
+std::atomic<int> g_placementsRunning{0};
+std::mutex g_copyWatchMutex;
+std::function<void(qint64, qint64)> g_copyWatch;
+
+// Copies the open file into a new file at target, piece by piece, until it
+// ends or stop is set, and gives the copy the permissions the picture has;
+// false, with nothing left at target, when it could not be made whole.
+bool CopyInPieces(QFile &from, QFileDevice::Permissions permissions, const QString &target,
+                  const std::atomic<bool> &stop)
+{
+    QFile to(target);
+    // Never over a file that appeared since its name was found free.
+    if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    std::function<void(qint64, qint64)> watch;
+    {
+        std::lock_guard<std::mutex> lock(g_copyWatchMutex);
+        watch = g_copyWatch;
+    }
+    const qint64 size = from.size();
+    QByteArray piece(int(kCopyPieceBytes), Qt::Uninitialized);
+    qint64 copied = 0;
+    bool whole = false;
+    while (!stop.load()) {
+        const qint64 read = from.read(piece.data(), piece.size());
+        if (read <= 0) {
+            whole = read == 0;
+            break;
+        }
+        if (to.write(piece.constData(), read) != read)
+            break;
+        copied += read;
+        if (watch)
+            watch(copied, size);
+    }
+    to.close();
+    if (whole && !stop.load() && to.error() == QFileDevice::NoError) {
+        to.setPermissions(permissions);
+        return true;
+    }
+    to.remove();
+    return false;
+}
 
 } // namespace
+
+// A placement and the thread that makes it. The dialog waits for it in an
+// event loop, and may give it up at any moment; the thread then removes what
+// it made, and hands nothing back.
+struct CEditMapSources::Placement
+{
+    std::atomic<bool> givenUp{false};
+    std::mutex mutex;
+    // Guarded by mutex: the loop the dialog waits in, null once given up;
+    // whether the placement has ended, and what it placed.
+    QEventLoop *waiting = nullptr;
+    bool ended = false;
+    Placed placed;
+};
 
 CEditMapSources::CEditMapSources(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui_CEditMapSources>())
 {
@@ -32,7 +96,10 @@ CEditMapSources::CEditMapSources(QWidget *parent) : QDialog(parent), ui(std::mak
     Translation();
 }
 
-CEditMapSources::~CEditMapSources() = default;
+CEditMapSources::~CEditMapSources()
+{
+    giveUpPlacement();
+}
 
 void CEditMapSources::Translation()
 {
@@ -83,49 +150,110 @@ QString CEditMapSources::CopyTarget(const QString &source, const QString &mapsFo
     return QString();
 }
 
-CEditMapSources::Placed CEditMapSources::Place(const QString &path, const QString &mapsFolder)
+int CEditMapSources::PlacementsRunning()
 {
-    Placed placed;
-    placed.checked = OperatorPicture::Check(path);
-    if (placed.checked.outcome == OperatorPicture::Outcome::TooLarge)
-        return placed;
-    const QFileInfo source(path);
-    const QString target = source.isFile() && source.isReadable() && QDir().mkpath(mapsFolder)
-        ? CopyTarget(path, mapsFolder)
-        : QString();
-    const QString targetPath = target.isEmpty() ? QString() : CMapInfoFile::PicturePathIn(mapsFolder, target);
-    bool copied = !targetPath.isEmpty();
-    if (copied && QFileInfo(targetPath) != source)
-        copied = QFile::copy(path, targetPath);
-    if (copied)
-        placed.target = target;
-    return placed;
+    return g_placementsRunning.load();
 }
 
-CEditMapSources::Placed CEditMapSources::placeOffTheWindowsThread(const QString &path, const QString &mapsFolder)
+void CEditMapSources::WatchCopy(std::function<void(qint64 copied, qint64 size)> watch)
+{
+    std::lock_guard<std::mutex> lock(g_copyWatchMutex);
+    g_copyWatch = std::move(watch);
+}
+
+// On the placement's own thread.
+void CEditMapSources::Place(const std::shared_ptr<Placement> &placement, const QString &path,
+                            const QString &mapsFolder)
 {
     Placed placed;
+    const std::atomic<bool> &givenUp = placement->givenUp;
+    placed.checked = OperatorPicture::Check(path);
+    QFile source(path);
+    const bool taken = placed.checked.outcome != OperatorPicture::Outcome::TooLarge && !givenUp.load()
+        && RegularFile::OpenToRead(source) && QDir().mkpath(mapsFolder);
+    const QString target = taken ? CopyTarget(path, mapsFolder) : QString();
+    const QString targetPath = target.isEmpty() ? QString() : CMapInfoFile::PicturePathIn(mapsFolder, target);
+    if (!targetPath.isEmpty()) {
+        if (QFileInfo(targetPath) == QFileInfo(path)) {
+            placed.target = target;
+        } else if (CopyInPieces(source, QFileInfo(path).permissions(), targetPath, givenUp)) {
+            placed.target = target;
+            placed.made = targetPath;
+        }
+    }
+    source.close();
+    {
+        std::lock_guard<std::mutex> lock(placement->mutex);
+        if (placement->givenUp.load()) {
+            if (!placed.made.isEmpty())
+                QFile::remove(placed.made);
+        } else {
+            placement->placed = placed;
+            placement->ended = true;
+            // Queued: the loop may not have started yet.
+            if (placement->waiting)
+                QMetaObject::invokeMethod(placement->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+    }
+    --g_placementsRunning;
+}
+
+bool CEditMapSources::placeOffTheWindowsThread(const QString &path, const QString &mapsFolder, Placed *placed)
+{
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&placed, path, mapsFolder] { placed = Place(path, mapsFolder); }));
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    // Neither taken again nor closed while it runs.
-    const QList<QWidget *> controls{ui->ok, ui->cancel, ui->browse};
+    auto placement = std::make_shared<Placement>();
+    placement->waiting = &loop;
+    m_placement = placement;
+    // Not taken again meanwhile; Cancel stays.
+    const QList<QWidget *> controls{ui->ok, ui->browse};
     for (QWidget *control : controls)
         control->setEnabled(false);
-    m_placing = true;
-    worker->start();
+    ++g_placementsRunning;
+    // Its own thread, which nothing waits for: a read of a disk that does
+    // not answer holds neither the dialog nor the program's quit.
+    std::thread([placement, path, mapsFolder] { Place(placement, path, mapsFolder); }).detach();
     loop.exec();
-    worker->wait();
-    m_placing = false;
     for (QWidget *control : controls)
         control->setEnabled(true);
-    return placed;
+    bool ended = false;
+    bool givenUp = false;
+    {
+        std::lock_guard<std::mutex> lock(placement->mutex);
+        placement->waiting = nullptr;
+        givenUp = placement->givenUp.load();
+        ended = placement->ended && !givenUp;
+        if (ended)
+            *placed = placement->placed;
+    }
+    // The loop also ends when the program quits: given up as by Cancel.
+    if (!ended && !givenUp)
+        reject();
+    m_placement.reset();
+    return ended;
+}
+
+void CEditMapSources::giveUpPlacement()
+{
+    const std::shared_ptr<Placement> placement = m_placement;
+    if (!placement)
+        return;
+    std::lock_guard<std::mutex> lock(placement->mutex);
+    placement->givenUp = true;
+    // Ended before its answer was taken: what it made is this call's to
+    // remove.
+    if (placement->ended && !placement->placed.made.isEmpty())
+        QFile::remove(placement->placed.made);
+    placement->ended = false;
+    if (placement->waiting) {
+        placement->waiting->quit();
+        placement->waiting = nullptr;
+    }
 }
 
 void CEditMapSources::reject()
 {
-    if (!m_placing)
-        QDialog::reject();
+    giveUpPlacement();
+    QDialog::reject();
 }
 
 void CEditMapSources::on_ok_clicked()
@@ -143,8 +271,10 @@ void CEditMapSources::on_ok_clicked()
     }
     // Refused before it is copied: the maps could never show it. Its header
     // and its copy are read off the GUI thread, so that a file on a slow disk
-    // never stops the window; the dialog takes nothing meanwhile.
-    const Placed placed = placeOffTheWindowsThread(path, CMapInfoFile::MapsFolder());
+    // never stops the window; the dialog takes nothing but Cancel meanwhile.
+    Placed placed;
+    if (!placeOffTheWindowsThread(path, CMapInfoFile::MapsFolder(), &placed))
+        return;
     if (placed.checked.outcome == OperatorPicture::Outcome::TooLarge) {
         TipsDlg::Warn(nullptr, OperatorPicture::TooLargeText(placed.checked));
         return;

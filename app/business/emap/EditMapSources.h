@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Ui_CEditMapSources;
@@ -12,7 +13,11 @@ class Ui_CEditMapSources;
 // The dialog that adds a map source: the operator picks a picture and names
 // it. On OK the picture is copied into the maps folder (under a free name,
 // never over another map's picture; a picture already there is used in
-// place) and image() is its file name there. GUI thread only.
+// place) and image() is its file name there. Only a regular file is taken.
+// Its header and its copy are read off the GUI thread; meanwhile Cancel,
+// Escape, closing the dialog or the program's quit give up the whole
+// placement at once, whatever the reads wait for, and a copy given up is
+// removed. GUI thread only.
 class CEditMapSources : public QDialog
 {
     Q_OBJECT
@@ -34,8 +39,17 @@ public:
     // "<base>-<n>.<suffix>". Empty when no name is free.
     static QString CopyTarget(const QString &source, const QString &mapsFolder);
 
+    // Placements whose thread has not ended yet: one given up goes on until
+    // its read answers (a disk that does not answer holds it), then removes
+    // what it copied.
+    static int PlacementsRunning();
+
+    // For the tests: called on the placing thread after each piece of a copy
+    // is written, with the bytes copied and the picture's size. Empty to end.
+    static void WatchCopy(std::function<void(qint64 copied, qint64 size)> watch);
+
 public slots:
-    // Not while the picture is being placed.
+    // While the picture is being placed, gives the placement up first.
     void reject() override;
 
 private slots:
@@ -50,14 +64,22 @@ private:
     {
         OperatorPicture::Picture checked;
         QString target;
+        // The copy it made (not a picture used in place), removed when the
+        // placement is given up.
+        QString made;
     };
-    static Placed Place(const QString &path, const QString &mapsFolder);
-    Placed placeOffTheWindowsThread(const QString &path, const QString &mapsFolder);
+    struct Placement;
+    static void Place(const std::shared_ptr<Placement> &placement, const QString &path,
+                      const QString &mapsFolder);
+    // False when the placement was given up (or the program quits) first.
+    bool placeOffTheWindowsThread(const QString &path, const QString &mapsFolder, Placed *placed);
+    void giveUpPlacement();
     void tell(const char *key);
 
     std::unique_ptr<Ui_CEditMapSources> ui;
     QString m_strImage;
     QString m_strName;
     QString m_strDesc;
-    bool m_placing = false;
+    // The placement under way, shared with its thread.
+    std::shared_ptr<Placement> m_placement;
 };

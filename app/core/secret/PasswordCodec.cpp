@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "BlowFish.h"
 #include "FileCaps.h"
+#include "RegularFile.h"
 #include "TextConvert.h"
 #include "XmlModelFile.h"
 
@@ -15,7 +16,6 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <mutex>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -168,20 +168,19 @@ KeyFileLook LookAtKeyFile(const QString &path)
         return look;
     }
     look.state = KeyFileLook::Unusable;
-    // Not blocking: a pipe in its place would wait for a writer forever.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A pipe in its place would wait for a writer forever.
+    RegularFile::Found found = RegularFile::Found::None;
+    int error = 0;
+    const int fd = RegularFile::Open(name, &found, &error);
     if (fd < 0) {
-        const int error = errno;
-        look.why = S_ISLNK(place.st_mode) && error == ENOENT
-            ? CReason(QT_TR_NOOP("Reason.a link to nothing"))
-            : CReason(QT_TR_NOOP("Reason.it cannot be opened"), {}, systemWords(error));
-        return look;
-    }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        look.why = S_ISDIR(opened.st_mode) ? CReason(AtomicFile::kFolderInPlace)
-                                           : CReason(QT_TR_NOOP("Reason.not a regular file"));
-        ::close(fd);
+        if (found == RegularFile::Found::Folder)
+            look.why = CReason(AtomicFile::kFolderInPlace);
+        else if (found == RegularFile::Found::Other)
+            look.why = CReason(QT_TR_NOOP("Reason.not a regular file"));
+        else if (S_ISLNK(place.st_mode) && error == ENOENT)
+            look.why = CReason(QT_TR_NOOP("Reason.a link to nothing"));
+        else
+            look.why = CReason(QT_TR_NOOP("Reason.it cannot be opened"), {}, systemWords(error));
         return look;
     }
     // Read whole, up to one byte past what a key file may hold.

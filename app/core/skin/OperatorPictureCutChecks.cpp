@@ -135,6 +135,68 @@ bool JpegEndsWhole(QFile &file)
     }
 }
 
+// A GIF's blocks, walked by the sizes they give, end with its trailer. The
+// trailer's byte occurs inside colour tables and image data too: it counts
+// only where a block may start. Qt's reader hands back the part of a picture
+// it read, and a file of several pictures cut after the first gives that one
+// whole, so one cut anywhere before its trailer is not read.
+bool GifEndsWhole(QFile &file)
+{
+    ByteScan scan(file);
+    // Data sub-blocks, each its size's byte and that many bytes, to an empty
+    // one.
+    const auto pastSubBlocks = [&scan] {
+        for (;;) {
+            uchar size = 0;
+            if (!scan.Byte(&size))
+                return false;
+            if (size == 0)
+                return true;
+            if (!scan.Skip(size))
+                return false;
+        }
+    };
+    // Three bytes a colour, 2 to 256 colours.
+    const auto pastColourTable = [&scan](uchar packed) {
+        return (packed & 0x80) == 0 || scan.Skip(3 << ((packed & 7) + 1));
+    };
+    // Signature, then the logical screen: width, height, its packed byte,
+    // background and aspect.
+    uchar head[13];
+    for (uchar &byte : head)
+        if (!scan.Byte(&byte))
+            return false;
+    if (std::memcmp(head, "GIF87a", 6) != 0 && std::memcmp(head, "GIF89a", 6) != 0)
+        return false;
+    if (!pastColourTable(head[10]))
+        return false;
+    for (;;) {
+        uchar introducer = 0;
+        if (!scan.Byte(&introducer))
+            return false;
+        switch (introducer) {
+        case 0x3B: // trailer
+            return true;
+        case 0x21: { // extension: its label, then its sub-blocks
+            uchar label = 0;
+            if (!scan.Byte(&label) || !pastSubBlocks())
+                return false;
+            break;
+        }
+        case 0x2C: { // image: left, top, width, height, its packed byte
+            uchar packed = 0;
+            uchar codeSize = 0;
+            if (!scan.Skip(8) || !scan.Byte(&packed) || !pastColourTable(packed) || !scan.Byte(&codeSize)
+                || !pastSubBlocks())
+                return false;
+            break;
+        }
+        default: // no block: its reader stops there too
+            return false;
+        }
+    }
+}
+
 // A BMP holds every row its header names: all their bytes when stored plain,
 // the end-of-picture code of a run-length one.
 bool BmpEndsWhole(QFile &file)
@@ -242,6 +304,8 @@ bool EndsWhole(QFile &file, const QByteArray &kind, QSize size)
         return PngEndsWhole(file);
     if (kind == "jpeg")
         return JpegEndsWhole(file);
+    if (kind == "gif")
+        return GifEndsWhole(file);
     if (kind == "bmp")
         return BmpEndsWhole(file);
     if (kind == "xbm")

@@ -1,5 +1,7 @@
 #include "OperatorPictureParts.h"
 
+#include "RegularFile.h"
+
 #include <QImageReader>
 
 #include <mutex>
@@ -14,7 +16,9 @@ std::function<void(const QString &)> g_openWatch;
 } // namespace
 
 // Every open of a picture file goes through here, so that a read opens it
-// once and the tests can tell where it was opened.
+// once and the tests can tell where it was opened. Only a regular file is
+// opened: a FIFO a map or a photo names would hold the one reader, and every
+// picture after it, until something wrote to it.
 bool OpenToRead(QFile &file)
 {
     std::function<void(const QString &)> watch;
@@ -24,7 +28,7 @@ bool OpenToRead(QFile &file)
     }
     if (watch)
         watch(file.fileName());
-    return file.open(QIODevice::ReadOnly);
+    return RegularFile::OpenToRead(file);
 }
 
 // The picture read at target (its kept size when not valid), by that way;

@@ -8,6 +8,7 @@
 #include "DeviceNodeDrag.h"
 #include "DeviceTreeRows.h"
 #include "EMapDlg.h"
+#include "EventWait.h"
 #include "EMapEditPage.h"
 #include "EditMapSources.h"
 #include "EMapTestStore.h"
@@ -22,6 +23,7 @@
 #include "MyFilterTreeView.h"
 #include "MyListWidgetItem.h"
 #include "MyMimeData.h"
+#include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "ui_EditMapSources.h"
 #include "ui_EMapDlg.h"
@@ -42,9 +44,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <tinyxml2.h>
 
@@ -304,6 +311,146 @@ TEST_F(EMapEdit, TheSourceDialogChecksPathFirstAndNeverOverwritesAPicture)
     m_page->form()->newMapSource->click();
     EXPECT_EQ(List()->count(), 3);
     EXPECT_EQ(doc->FindImg(10004), nullptr);
+}
+
+// Add picture gives its placement up at once, whatever its reads wait for
+// (here the test holds them): Cancel, Escape or closing the dialog, while
+// the picture's header is read or half-way through its copy, and the
+// program's quit meanwhile. The dialog is gone while the read is still held;
+// nothing is added, nothing is said, and once the held read ends nothing is
+// left in the maps folder.
+TEST_F(EMapEdit, TheSourceDialogGivesUpItsPlacementAtOnceWhateverItsReadsWaitFor)
+{
+    MakePage();
+    // Past a few pieces of the copy: its header is a picture's, the rest
+    // bytes after its end.
+    const QString picture = Plan(QStringLiteral("held.png"), 400, 300);
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(QByteArray(3 << 20, '\x5a')), 3 << 20);
+    }
+    enum class Moment
+    {
+        HeaderRead,
+        HalfWayThroughTheCopy,
+    };
+    enum class Gesture
+    {
+        Cancel,
+        Escape,
+        Close,
+        Quit,
+    };
+    const struct
+    {
+        const char *name;
+        Moment moment;
+        Gesture gesture;
+    } rows[] = {
+        {"Cancel while the header is read", Moment::HeaderRead, Gesture::Cancel},
+        {"Cancel half-way through the copy", Moment::HalfWayThroughTheCopy, Gesture::Cancel},
+        {"Escape half-way through the copy", Moment::HalfWayThroughTheCopy, Gesture::Escape},
+        {"the dialog closed half-way through the copy", Moment::HalfWayThroughTheCopy, Gesture::Close},
+        {"the program quit while the header is read", Moment::HeaderRead, Gesture::Quit},
+        {"the program quit half-way through the copy", Moment::HalfWayThroughTheCopy, Gesture::Quit},
+    };
+    const QStringList inMaps = QDir(Maps()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // The placement's thread stops where the row says, and the gesture is
+        // made on the window's thread meanwhile.
+        struct Hold
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool reached = false;
+            bool released = false;
+            void Release()
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                released = true;
+                changed.notify_all();
+            }
+        };
+        auto hold = std::make_shared<Hold>();
+        CEditMapSources *shown = nullptr;
+        bool copyBegun = false;
+        const auto gesture = [&] {
+            ASSERT_NE(shown, nullptr);
+            copyBegun = QFile::exists(Maps() + QStringLiteral("/held.png"));
+            switch (row.gesture) {
+            case Gesture::Cancel:
+                shown->form()->cancel->click();
+                break;
+            case Gesture::Escape:
+                QTest::keyClick(shown, Qt::Key_Escape);
+                break;
+            case Gesture::Close:
+                shown->close();
+                break;
+            case Gesture::Quit:
+                QCoreApplication::exit(0);
+                return;
+            }
+            if (shown->isVisible()) {
+                ADD_FAILURE() << "the dialog waits for its reads";
+                hold->Release();
+            }
+        };
+        const auto reach = [hold, &gesture] {
+            std::unique_lock<std::mutex> lock(hold->mutex);
+            if (hold->reached)
+                return;
+            hold->reached = true;
+            QMetaObject::invokeMethod(qApp, gesture, Qt::QueuedConnection);
+            hold->changed.wait(lock, [&hold] { return hold->released; });
+        };
+        if (row.moment == Moment::HeaderRead)
+            OperatorPicture::detail::WatchOpens([picture, reach](const QString &opened) {
+                if (opened == picture)
+                    reach();
+            });
+        else
+            CEditMapSources::WatchCopy([reach](qint64 copied, qint64 size) {
+                if (copied < size)
+                    reach();
+            });
+        int result = -1;
+        m_page->setSourceDialogRunner([&](CEditMapSources &dialog) {
+            shown = &dialog;
+            QTimer::singleShot(0, &dialog, [&dialog, &picture] {
+                ui::Seams().fileAnswers.push_back(picture);
+                dialog.form()->browse->click();
+                dialog.form()->mapName->setText(QStringLiteral("Held"));
+                dialog.form()->ok->click();
+            });
+            result = dialog.exec();
+            return result;
+        });
+        ui::Seams().boxes.clear();
+        if (row.gesture == Gesture::Quit) {
+            QTimer::singleShot(0, m_page.get(), [this] { m_page->form()->newMapSource->click(); });
+            QCoreApplication::exec();
+        } else {
+            m_page->form()->newMapSource->click();
+        }
+        {
+            std::lock_guard<std::mutex> lock(hold->mutex);
+            EXPECT_TRUE(hold->reached);
+            EXPECT_FALSE(hold->released) << "the dialog waited for its reads";
+        }
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(copyBegun, row.moment == Moment::HalfWayThroughTheCopy);
+        hold->Release();
+        EXPECT_TRUE(wdtest::RunEventsUntil([] { return CEditMapSources::PlacementsRunning() == 0; }, 60000));
+        OperatorPicture::detail::WatchOpens({});
+        CEditMapSources::WatchCopy({});
+        EXPECT_EQ(List()->count(), 0);
+        EXPECT_EQ(m_page->document()->FindImg(10001), nullptr);
+        EXPECT_TRUE(ui::Seams().boxes.empty());
+        EXPECT_EQ(QDir(Maps()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), inMaps);
+    }
 }
 
 TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)

@@ -310,15 +310,18 @@ bool WriteJpegWithThumbnail(const QString &path, const wdtest::PicturePlan &plan
         && picture.write(bytes.left(2) + segment + bytes.mid(2)) > 0;
 }
 
-// Every kind, noise in it, cut short at 10, 50 and 99 % of its bytes, and
-// whole: a cut one is unreadable, at its own size and at a frame's, read
+// Every kind, noise in it, cut short at 10, 50, 90 and 99 % of its bytes,
+// and whole: a cut one is unreadable, at its own size and at a frame's, read
 // either way, whatever part of it the kind's reader would hand back; a whole
 // one is read. Beside the kinds the dialogs offer, the others the readers
-// take, a run-length BMP, and a JPEG carrying a thumbnail and one followed
-// by bytes after its end. Every kind whole with bytes after its end (text,
-// NUL bytes) is read; so is a picture written as C source whose array ends
-// otherwise (its brace and semicolon on two lines, or neither), and not one
-// that lost its last rows but kept its end.
+// take, a run-length BMP, a JPEG carrying a thumbnail and one followed by
+// bytes after its end, and GIFs of one picture and of three. Every kind whole
+// with bytes after its end (text, NUL bytes) is read; so is a picture written
+// as C source whose array ends otherwise (its brace and semicolon on two
+// lines, or neither), and not one that lost its last rows but kept its end.
+// A GIF is whole only with its trailer, wherever else the trailer's byte
+// occurs: one of several pictures cut after the first, one cut just past
+// that byte in its data, and one without its trailer are not read.
 TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
 {
     QTemporaryDir dir;
@@ -343,6 +346,8 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
                              return wdtest::FindPictureKind("jpeg baseline")->write(path, plan)
                                  && file.open(QIODevice::Append) && file.write(QByteArray(300, '\x55')) == 300;
                          }));
+    kinds.push_back(with("gif", "gif", wdtest::kinds_detail::Gif(1)));
+    kinds.push_back(with("gif of three pictures", "gif", wdtest::kinds_detail::Gif(3)));
     // Read whole or not at all, at its own size and at a frame's, either way.
     const auto expectRead = [](const QString &path, bool whole) {
         const OperatorPicture::Outcome wanted =
@@ -369,7 +374,7 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         file.close();
-        for (const int percent : {10, 50, 99, 100}) {
+        for (const int percent : {10, 50, 90, 99, 100}) {
             SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(percent) + " %");
             const QString path = dir.filePath(QStringLiteral("cut%1.").arg(percent) + QLatin1String(kind.suffix));
             QFile cut(path);
@@ -409,6 +414,43 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
             ended.close();
             expectRead(path, ending.read);
         }
+    }
+    // A GIF's trailer is the byte 0x3B where a block may start: cut just past
+    // one of its data, cut after the first of its pictures, or without its
+    // trailer, it is not whole.
+    wdtest::GifPlan gif{320, 240, kGround, kMark, QRect(100, 80, 60, 40)};
+    gif.pixels = &wdtest::ContentPicture(wdtest::Content::Noise, false);
+    const QByteArray one = wdtest::GifBytes(gif);
+    gif.pictures = 3;
+    const QByteArray three = wdtest::GifBytes(gif);
+    gif.pictures = 1;
+    gif.trailer = false;
+    const QByteArray withoutTrailer = wdtest::GifBytes(gif);
+    ASSERT_EQ(withoutTrailer + ';', one);
+    // The second picture starts with its graphic control block.
+    const qsizetype second = three.indexOf(QByteArray("\x21\xF9\x04", 3));
+    const qsizetype firstData = one.indexOf(char(0x2C), 13 + 3 * 256) + 11;
+    const qsizetype inData = one.lastIndexOf(char(0x3B), one.size() * 9 / 10);
+    ASSERT_GT(second, 0);
+    ASSERT_GT(firstData, 13 + 3 * 256);
+    ASSERT_GT(inData, firstData) << "no 0x3B in the picture's data";
+    const struct
+    {
+        const char *what;
+        QByteArray written;
+    } gifCuts[] = {
+        {"a GIF cut just past a 0x3B of its data", one.left(inData + 1)},
+        {"a GIF of three pictures cut after its first", three.left(second)},
+        {"a GIF without its trailer", withoutTrailer},
+    };
+    for (const auto &cut : gifCuts) {
+        SCOPED_TRACE(cut.what);
+        const QString path = dir.filePath(QStringLiteral("cut.gif"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(cut.written), cut.written.size());
+        file.close();
+        expectRead(path, false);
     }
 }
 

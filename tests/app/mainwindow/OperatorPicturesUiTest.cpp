@@ -26,6 +26,7 @@
 #include "MapView.h"
 #include "MyApplication.h"
 #include "MyListWidgetItem.h"
+#include "NonFiles.h"
 #include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "PictureKinds.h"
@@ -471,7 +472,8 @@ TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
 
 // A picture whose header passes and whose data then ends or fails (a file
 // cut short), of each way a PNG is decoded and of the other kinds whose
-// readers hand back the part they read, large and small. Maps of the file
+// readers hand back the part they read (a GIF too, which the readers take
+// though no dialog offers it), large and small. Maps of the file
 // whose pictures were cut since: the viewer, reading the file again, shows
 // none of them (one picked while it loads goes when its data fails) and names
 // the file whenever one is picked; the editor lists none and names each once;
@@ -491,15 +493,20 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
         {"png rgb 8", kPast},     {"png rgba 16", kPast},     {"png palette 8", kPast},
         {"png rgba 8 interlaced", kPast}, {"png rgb 8", kSmall}, {"jpeg baseline", kPast},
         {"jpeg progressive", kSmall},     {"bmp 24-bit", kPast}, {"bmp 8-bit palette", kSmall},
-        {"xpm", kSmall},
+        {"xpm", kSmall}, {"gif", kSmall},
+    };
+    // The kinds the dialogs offer, and GIF, which the readers take too.
+    const PictureKind gif{"gif", "gif", 8, false, false, false, 0, wdtest::kinds_detail::Gif()};
+    const auto kindOf = [&gif](const Cut &cut) {
+        return std::string(cut.kind) == gif.name ? &gif : wdtest::FindPictureKind(cut.kind);
     };
     // The file's name for a cut picture: its kind's ending.
-    const auto cutName = [](const char *prefix, int number, const Cut &cut) {
+    const auto cutName = [&kindOf](const char *prefix, int number, const Cut &cut) {
         return QStringLiteral("%1%2.%3").arg(QLatin1String(prefix)).arg(number).arg(
-            QLatin1String(wdtest::FindPictureKind(cut.kind)->suffix));
+            QLatin1String(kindOf(cut)->suffix));
     };
     const auto cutPicture = [&](const Cut &cut, const QString &to) {
-        const PictureKind *kind = wdtest::FindPictureKind(cut.kind);
+        const PictureKind *kind = kindOf(cut);
         if (!kind)
             return false;
         const QString whole = Picture("whole.") + QLatin1String(kind->suffix);
@@ -630,6 +637,86 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
         EXPECT_TRUE(frame->pixmap().isNull());
         EXPECT_TRUE(frame->text().isEmpty());
         EXPECT_EQ(LoggedLines::Naming(QDir::toNativeSeparators(file)).size(), 1);
+    }
+}
+
+// A path that names no regular file (a FIFO no one writes, a folder, a
+// device, a socket), in every place, each refused as it refuses a picture it
+// cannot read, and none holding the reads after it: maps of the file that
+// name them are left out of the editor's list and show nothing in the
+// viewer, unnamed (they have no picture to name), and the map after them is
+// shown; Add picture says the picture could not be copied and copies
+// nothing; the users page leaves its photo frame empty.
+TEST_F(OperatorPictures, APathThatNamesNoFileIsRefusedInEveryPlaceAndHoldsNoRead)
+{
+    const QString maps = CDataCenter::Instance()->m_userDir + QStringLiteral("/maps");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    const PictureKind *rgb = wdtest::FindPictureKind("png rgb 8");
+    ASSERT_TRUE(WriteKind(*rgb, maps + QStringLiteral("/good.png"), kSmall));
+    const std::vector<wdtest::NonFile> &nonFiles = wdtest::NonFiles();
+    const auto nameOf = [](size_t row) { return QStringLiteral("nonfile%1.png").arg(row); };
+    constexpr int kGood = 10001;
+    {
+        CMapInfoFile file;
+        file.Load(CMapInfoFile::DefaultPath());
+        for (size_t row = 0; row < nonFiles.size(); ++row) {
+            ASSERT_TRUE(nonFiles[row].make(QFile::encodeName(maps + QLatin1Char('/') + nameOf(row)).constData()))
+                << nonFiles[row].name;
+            const int id = kGood + 1 + int(row);
+            file.AppendImg(id, QString::fromLatin1(nonFiles[row].name), nameOf(row), QString());
+            file.AppendScene(id);
+        }
+        file.AppendImg(kGood, QStringLiteral("Good"), QStringLiteral("good.png"), QString());
+        file.AppendScene(kGood);
+        ASSERT_TRUE(file.Save());
+    }
+    BoxesSeen();
+
+    CEMapEditPage *editor = EditorPage();
+    ASSERT_NE(editor, nullptr);
+    SettleReads();
+    CListWidgetWithDrag *list = editor->form()->mapSourceList;
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Good"));
+    EXPECT_EQ(BoxesSeen(), QStringList());
+
+    CEMapDlg *viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->onUpdateMap();
+    SettleReads();
+    QTreeWidget *tree = viewer->form()->m_structureTree;
+    const auto pick = [&](int id) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, CEMapDlg::RowIdRole).toInt() == id)
+                viewer->onTreeItemClicked(tree->topLevelItem(i));
+    };
+    for (size_t row = 0; row < nonFiles.size(); ++row) {
+        SCOPED_TRACE(std::string("e-map viewer, ") + nonFiles[row].name);
+        pick(kGood);
+        ASSERT_NE(viewer->mapView()->currentScene(), nullptr);
+        EXPECT_FALSE(viewer->mapView()->currentScene()->isLoading());
+        pick(kGood + 1 + int(row));
+        EXPECT_FALSE(viewer->mapView()->scenes().contains(kGood + 1 + int(row)));
+        EXPECT_EQ(viewer->mapView()->currentScene()->m_nMapId, kGood);
+    }
+    EXPECT_EQ(BoxesSeen(), QStringList());
+    viewer->hide();
+
+    const QStringList inMaps = QDir(maps).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (size_t row = 0; row < nonFiles.size(); ++row) {
+        SCOPED_TRACE(nonFiles[row].name);
+        const QString picked = Picture("picked") + QString::number(row) + QStringLiteral(".png");
+        ASSERT_TRUE(nonFiles[row].make(QFile::encodeName(picked).constData()));
+        EXPECT_EQ(AddMap(editor, picked, QStringLiteral("Not a file")),
+                  QStringList{ui::TestText(QStringLiteral("Tip.The picture could not be copied!"))});
+        EXPECT_EQ(list->count(), 1);
+        EXPECT_EQ(QDir(maps).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), inMaps);
+
+        QLabel *frame = nullptr;
+        EXPECT_EQ(PickUserPhoto(*m_window, picked, &frame), QStringList());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->pixmap().isNull());
+        EXPECT_TRUE(frame->text().isEmpty()) << "still loading";
     }
 }
 

@@ -2,6 +2,7 @@
 // file end, the speed table, seeks, the index blob, motion search, snapshots.
 // The files are real H.264 from libx264 in the device framings; pictures are
 // compared with ffmpeg's own decoding.
+#include "NonFiles.h"
 #include "PortTestUtil.h"
 
 #include <chunksieve/Framing.h>
@@ -93,6 +94,24 @@ void PlayAtSpeed(unsigned long port, PortLog &log, int fps, int k, bool normal)
 }
 
 } // namespace
+
+// A record path the operator picked that names no regular file (a FIFO no
+// one writes, a folder, a device, a socket) is refused without waiting on
+// it, and the port then opens a record.
+TEST(FilePlay, APathThatNamesNoRegularFileIsRefusedAtOnce)
+{
+    fdtest::TempDir tmp;
+    const unsigned long port = 2;
+    PortGuard guard(port);
+    for (const wdtest::NonFile &nonFile : wdtest::NonFiles()) {
+        SCOPED_TRACE(nonFile.name);
+        const std::string path = tmp.file(std::string("picked ") + nonFile.name + ".h264");
+        ASSERT_TRUE(nonFile.make(path.c_str()));
+        EXPECT_EQ(PLAY_SDK_OpenFile(port, path.c_str()), 0);
+    }
+    ASSERT_EQ(PLAY_SDK_OpenFile(port, kFile10s.c_str()), 1);
+    EXPECT_EQ(PLAY_SDK_CloseFile(port), 1);
+}
 
 TEST(FilePlay, EveryStepOfTheSpeedTable)
 {
