@@ -145,10 +145,11 @@ void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64
 // marks its own read; one whose mark is taken back (Unwant) goes back behind
 // the reads waited for. Loaders that ask for one file before its read
 // starts, or while it is read whole or at their size, get it from one read,
-// each at its own size; one that asks for it larger than it is being read
-// has that read given up (unless only that read is waited for) and made
-// again once for both. A new Load, a Cancel or the loader's end drops what
-// was asked before: once they return, no callback of an earlier load runs.
+// each at its own size; one that asks for the whole picture while it is
+// read smaller has that read given up (unless only that read is waited for)
+// and made again once for both. A new Load, a Cancel or the loader's end
+// drops what was asked before: once they return, no callback of an earlier
+// load runs.
 class CPictureLoader : public QObject
 {
 public:

@@ -131,12 +131,13 @@ void Join(ReadQueue *queue, const ReadPtr &read)
     TellLocked(queue, detail::ReadEvent::Joined, *read);
 }
 
-// A read of the file under way that it cannot serve (a list icon's read, and
-// the whole picture asked for): it is given up, unless someone waits for it
-// and no one for the new one, and made again once for both.
+// The whole picture asked for while its file is read smaller (a list icon's
+// read): that read is given up, unless someone waits for it and no one for
+// the new one, and made again once for both, whole, which the new one would
+// cost anyway. Two smaller sizes are read each their own way.
 void ReadOnceForBoth(ReadQueue *queue, const QueuedRead &read, bool wanted)
 {
-    if (!queue->current.empty() && queue->current.front()->path == read.path
+    if (!read.scaledTo.isValid() && !queue->current.empty() && queue->current.front()->path == read.path
         && (wanted || !AnyWanted(queue->current)))
         queue->giveUp = true;
 }

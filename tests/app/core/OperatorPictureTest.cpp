@@ -730,9 +730,10 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
 
 // A file asked for while it is read: the read under way serves the new ask
 // where it can, whole or at the very size asked, and is made once more for
-// both where it cannot (an icon being read, the whole picture asked), unless
-// only the icon is waited for; a photograph, the reader held in the middle
-// of the first read's decode while the second is asked.
+// both where the whole picture is asked of an icon's read, unless only the
+// icon is waited for; two icon sizes are read each their own way. A
+// photograph, the reader held in the middle of the first read's decode while
+// the second is asked.
 TEST(OperatorPictureOrder, AFileAskedForWhileItIsReadServesBothWhereItCan)
 {
     QTemporaryDir dir;
@@ -761,6 +762,7 @@ TEST(OperatorPictureOrder, AFileAskedForWhileItIsReadServesBothWhereItCan)
         {"an icon being read, the whole picture asked", icon, Need::Later, QSize(), Need::Later, 2, 1},
         {"an icon being read, the whole picture asked and waited for", icon, Need::Later, QSize(), Need::Now, 2, 1},
         {"an icon waited for being read, the whole picture asked", icon, Need::Now, QSize(), Need::Later, 2, 0},
+        {"an icon being read, a larger one asked", icon, Need::Later, QSize(260, 180), Need::Later, 2, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
