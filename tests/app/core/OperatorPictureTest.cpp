@@ -547,9 +547,9 @@ TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
 // Loaders that ask for one file before its read starts (a map's list icon and
 // its scene) get it from one open and one decode, each at its own size,
 // whichever of them drops it meanwhile; a read under way that another loader
-// still wants is not given up when one drops it, and is once both have: as
-// its file is opened, or in the middle of its decode (a photograph, no byte
-// of it read after).
+// still wants is not given up when one drops it, and is once both have: just
+// before its file is opened, or in the middle of its decode (a photograph, no
+// byte of it read after).
 TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
 {
     QTemporaryDir dir;
@@ -589,7 +589,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         {"two icons", icon, icon, Drop::None},
         {"the whole picture dropped before its read", QSize(), icon, Drop::FirstBeforeTheRead},
         {"the whole picture dropped while it is read", QSize(), icon, Drop::FirstWhileRead},
-        {"one dropped before the read, the other as its file is opened", QSize(), icon,
+        {"one dropped before the read, the other just before its file is opened", QSize(), icon,
          Drop::FirstBeforeSecondAtItsOpen},
         {"one dropped before the read, the other in the middle of its decode", QSize(), icon,
          Drop::FirstBeforeSecondMidDecode},
