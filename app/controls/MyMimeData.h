@@ -4,9 +4,9 @@
 #include <QStringList>
 
 // The drag payload of the system's own drags: it answers to the format
-// "mydata" and carries a pointer to the dragged item, which only a receiver
-// in the same process may read, and only until the drop ends. "mydata" is in
-// no format list and holds no bytes.
+// "mydata" and carries a pointer to the dragged item, or the item's own
+// number, which only a receiver in the same process may read, and only until
+// the drop ends. "mydata" is in no format list and holds no bytes.
 class MyMimeData : public QMimeData
 {
     Q_OBJECT
@@ -18,6 +18,9 @@ public:
     bool hasFormat(const QString &mimeType) const override;
 
     void *m_pItem = nullptr; // not owned
+    // The dragged item's own number, never reused; 0 for none. A receiver
+    // finds the item by it, never by an address.
+    quint64 m_ticket = 0;
 
 private:
     QStringList m_formats;

@@ -14,6 +14,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
@@ -35,6 +37,39 @@ const UserCardRight kUserCardRights[8] = {
     {QT_TR_NOOP("User.PTZCtrl"), " "},       {QT_TR_NOOP("User.BackUp"), " "},
     {QT_TR_NOOP("User.Device Manage"), ","}, {QT_TR_NOOP("User.Decode Manage"), " "},
     {QT_TR_NOOP("User.Alarm Link"), " "},    {QT_TR_NOOP("User.E-map"), " "},
+};
+
+// Someone waits to see a label's picture only while the label is on screen:
+// a card on a page no one sees gives way to the map the operator looks at.
+class CWaitWhileShown : public QObject
+{
+public:
+    CWaitWhileShown(QLabel *label, CPictureLoader *loader) : QObject(loader), m_loader(loader)
+    {
+        label->installEventFilter(this);
+    }
+
+    static void Install(QLabel *label, CPictureLoader *loader)
+    {
+        static const char *const kInstalled = "wdWaitWhileShown";
+        if (loader->property(kInstalled).toBool())
+            return;
+        loader->setProperty(kInstalled, true);
+        new CWaitWhileShown(label, loader);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_loader->Want();
+        else if (event->type() == QEvent::Hide)
+            m_loader->Unwant();
+        return false;
+    }
+
+private:
+    CPictureLoader *m_loader;
 };
 
 } // namespace
@@ -72,8 +107,10 @@ void ShowUserPicture(QLabel *label, CPictureLoader *loader, const QString &pictu
         if (answered)
             answered(picture);
     };
-    // Someone waits to see it: read before the maps' pictures still to come.
-    loader->Load(path, frame, show, CPictureLoader::Need::Now);
+    // Someone waits to see it while it is on screen: read before the maps'
+    // pictures still to come.
+    CWaitWhileShown::Install(label, loader);
+    loader->Load(path, frame, show, label->isVisible() ? CPictureLoader::Need::Now : CPictureLoader::Need::Later);
 }
 
 void CUserDeviceFile::Load(const QString &file)

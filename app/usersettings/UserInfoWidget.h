@@ -113,7 +113,9 @@ QString UserPicturePath(const QString &picturePath);
 
 // Shows the picture of a user's PicturePath in the label, read at the
 // label's size off the GUI thread, its header with it: a loading text until
-// the loader has read it (what the loader was reading before is dropped).
+// the loader has read it (what the loader was reading before is dropped). It
+// is waited for (read before the maps' pictures still to come) while the
+// label is on screen; one loader serves one label.
 // Nothing for no picture or one whose header does not pass; nothing, and one
 // line in the diagnostic log, for one whose data then cannot be read. Then
 // answered, if given, is told what was read, on the GUI thread.

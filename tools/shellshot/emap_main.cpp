@@ -175,10 +175,12 @@ int main(int argc, char **argv)
         if (!CShellShot::Exposed(page))
             return 1;
         CListWidgetWithDrag *list = page.form()->mapSourceList;
+        // The list's icons, read off the window's thread: an entry is shown
+        // once its picture is read.
+        good = EmapShotWaitFor([] { return OperatorPicture::ReadsPending() == 0; }) && good;
         list->setCurrentRow(0);
         emit list->itemActivated(list->item(0));
         page.mapView()->thumbnail()->toggleButton()->click();
-        // The map and the list's icons, read off the window's thread.
         good = EmapShotWaitFor([&] {
             return page.mapView()->currentScene() != nullptr && OperatorPicture::ReadsPending() == 0
                 && !page.mapView()->loadingNotice()->isVisible();

@@ -123,6 +123,9 @@ void CEMapEditPage::applySkin()
 
 void CEMapEditPage::initPage()
 {
+    // The entries of the last reading go with their reads.
+    for (const quint64 ticket : m_entryReads.keys())
+        dropEntryRead(ticket);
     ui->mapSourceList->clear();
     auto *model = new CMyDeviceListModeModel(static_cast<CMyDeviceListModeModel::ListMode>(15), this);
     ui->m_deviceTreeView->setModel(model);
@@ -143,7 +146,7 @@ void CEMapEditPage::initPage()
         ui->mapviewLayout->addWidget(m_pMapView);
         connect(m_pMapView, QOverload<void *>::of(&CMapView::itemClicked), this, &CEMapEditPage::mapItemClicked);
         connect(m_pMapView, &CMapView::mapChanged, this, &CEMapEditPage::onMapChanged);
-        m_pMapView->setSourceResolver([this](void *entry) { return listedSource(entry); });
+        m_pMapView->setSourceResolver([this](quint64 ticket) { return readySource(ticket); });
     }
     if (!m_listConnected) {
         connect(ui->mapSourceList, &CListWidgetWithDrag::itemRclicked, this, &CEMapEditPage::listItemRclicked);
@@ -156,8 +159,9 @@ void CEMapEditPage::initPage()
 namespace {
 
 constexpr QSize kMapIconSize(130, 90);
-// The entry's own number, by which a picture read later finds it.
-constexpr int kEntryTicketRole = Qt::UserRole + 1;
+// The last number given to a list entry: a picture read later, or a drag,
+// finds its entry by it.
+quint64 g_mapEntryTickets = 0;
 
 // What an entry shows while its picture is read.
 QIcon LoadingIcon(const QFont &font)
@@ -185,11 +189,10 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
     entry->m_pMapSource = mapSource;
     entry->setData(Qt::ToolTipRole, CMapInfoFile::TextAttribute(mapSource, "desc"));
     entry->setData(Qt::SizeHintRole, QSize(130, 110));
-    const int ticket = ++m_entryTickets;
-    entry->setData(kEntryTicketRole, ticket);
+    const quint64 ticket = ++g_mapEntryTickets;
+    entry->m_ticket = ticket;
     ui->mapSourceList->addItem(entry);
-    // An added one is a change once it shows: one that cannot be read
-    // leaves the mark as it was.
+    // An added one is a change as soon as it shows.
     if (added)
         m_addedUnread.insert(ticket);
     // The picture is read off the GUI thread, its header with it, whatever
@@ -198,27 +201,48 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
     // data then cannot be read leaves it too, its map source kept in the
     // document, and is named.
     auto *loader = new CPictureLoader(this);
-    loader->Load(path, kMapIconSize, [this, loader, ticket, image](const OperatorPicture::Picture &picture) {
-        loader->deleteLater();
-        QListWidget *list = ui->mapSourceList;
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem *listed = list->item(i);
-            if (listed->data(kEntryTicketRole).toInt() != ticket)
-                continue;
+    m_entryReads.insert(ticket, {loader, added});
+    loader->Load(
+        path, kMapIconSize,
+        [this, loader, ticket, image, added](const OperatorPicture::Picture &picture) {
+            m_entryReads.remove(ticket);
+            loader->deleteLater();
             const bool addedUnsaved = m_addedUnread.remove(ticket);
+            CMyListWidgetItem *listed = listedEntry(ticket);
+            if (!listed)
+                return;
             if (picture.outcome == OperatorPicture::Outcome::Read) {
                 listed->setIcon(QIcon(OperatorPicture::ToPixmap(picture.image)));
+                listed->m_bPictureRead = true;
                 if (addedUnsaved)
                     m_bChanged = true;
-            } else {
-                delete listed;
-                if (picture.outcome == OperatorPicture::Outcome::Unreadable && picture.size.isValid())
-                    tellUnreadable(image);
+                return;
             }
-            break;
-        }
-    });
+            delete listed;
+            // The operator who added it is told, whatever the cause.
+            if (picture.outcome == OperatorPicture::Outcome::Unreadable && picture.size.isValid())
+                tell(CMapView::UnreadablePictureText(image));
+            else if (added && picture.outcome == OperatorPicture::Outcome::TooLarge)
+                tell(OperatorPicture::TooLargeText(picture));
+            else if (added)
+                tell(Tr("Tip.The map picture %1 could not be read: there is no such file, or it is not a "
+                        "picture. The map is kept but not shown; put the picture there to show it.")
+                         .arg(QDir::toNativeSeparators(CMapInfoFile::PicturePath(image))));
+        },
+        // The operator who adds a map looks at it.
+        added && isVisible() ? CPictureLoader::Need::Now : CPictureLoader::Need::Later);
     return true;
+}
+
+void CEMapEditPage::dropEntryRead(quint64 ticket)
+{
+    const auto read = m_entryReads.find(ticket);
+    if (read == m_entryReads.end())
+        return;
+    read->loader->Cancel();
+    read->loader->deleteLater();
+    m_entryReads.erase(read);
+    m_addedUnread.remove(ticket);
 }
 
 void CEMapEditPage::parsermapsources()
@@ -230,14 +254,20 @@ void CEMapEditPage::parsermapsources()
         addListEntry(img);
 }
 
-XMLElement *CEMapEditPage::listedSource(void *entry) const
+CMyListWidgetItem *CEMapEditPage::listedEntry(quint64 ticket) const
 {
     for (int i = 0; i < ui->mapSourceList->count(); ++i) {
         auto *listed = static_cast<CMyListWidgetItem *>(ui->mapSourceList->item(i));
-        if (static_cast<void *>(listed) == entry)
-            return listed->m_pMapSource;
+        if (listed->m_ticket == ticket)
+            return listed;
     }
     return nullptr;
+}
+
+XMLElement *CEMapEditPage::readySource(quint64 ticket) const
+{
+    const CMyListWidgetItem *listed = ticket ? listedEntry(ticket) : nullptr;
+    return listed && listed->m_bPictureRead ? listed->m_pMapSource : nullptr;
 }
 
 void CEMapEditPage::showMapName(XMLElement *mapSource, const char *noNameKey)
@@ -248,7 +278,8 @@ void CEMapEditPage::showMapName(XMLElement *mapSource, const char *noNameKey)
 
 void CEMapEditPage::on_mapSourceList_itemActivated(QListWidgetItem *item)
 {
-    if (XMLElement *source = listedSource(item))
+    // One still being read says so on its icon: it shows nothing yet.
+    if (XMLElement *source = item ? readySource(static_cast<CMyListWidgetItem *>(item)->m_ticket) : nullptr)
         switchMapScene(source);
 }
 
@@ -297,9 +328,8 @@ void CEMapEditPage::on_saveBtn_clicked()
     if (!m_pDoc || !CDataCenter::Instance()->GetPower(RIGHT_EMAP))
         return;
     if (save()) {
-        m_addedUnread.clear();
         emit sig_updateMap();
-        m_bChanged = false;
+        setMapChanged(false);
     }
     PushOperationLog(Tr("Tip.Edit emap configure!"), CAppClock::Seconds());
 }
@@ -327,17 +357,23 @@ void CEMapEditPage::on_backBtn_clicked()
         showMapName(m_pMapView->findMapSource(scene->m_nMapId), QT_TR_NOOP("get map's name failed!"));
     else
         ui->m_leMapName->clear();
-    m_addedUnread.clear();
-    m_bChanged = false;
+    setMapChanged(false);
 }
 
 void CEMapEditPage::on_cancelBtn_clicked()
 {
 }
 
+void CEMapEditPage::setMapChanged(bool changed)
+{
+    m_bChanged = changed;
+    if (!changed)
+        m_addedUnread.clear();
+}
+
 void CEMapEditPage::onShowWaringMesaage()
 {
-    if (!m_bChanged)
+    if (!isMapChanged())
         return;
     TipsDlg box(this);
     const int answer = box.ExecWithStyle(Tr("Tip.The map setting has changed,do you want to save now?"),
@@ -345,12 +381,12 @@ void CEMapEditPage::onShowWaringMesaage()
     if (answer == QDialog::Accepted) {
         on_saveBtn_clicked();
         // A failed save keeps the mark: the edits are still unsaved.
-        if (m_bChanged)
+        if (isMapChanged())
             return;
     } else {
         on_backBtn_clicked();
     }
-    m_bChanged = false;
+    setMapChanged(false);
 }
 
 void CEMapEditPage::listItemRclicked(CMyListWidgetItem *item)
@@ -368,6 +404,7 @@ void CEMapEditPage::removeMapSource()
     auto *entry = static_cast<CMyListWidgetItem *>(ui->mapSourceList->currentItem());
     if (!entry)
         return;
+    dropEntryRead(entry->m_ticket);
     XMLElement *source = entry->m_pMapSource;
     if (source) {
         if (source->Attribute("id") && m_pMapView)
@@ -390,15 +427,15 @@ void CEMapEditPage::onMapChanged()
     m_bChanged = true;
 }
 
-void CEMapEditPage::tellUnreadable(const QString &picture)
+void CEMapEditPage::tell(const QString &text)
 {
-    m_toTell.append(picture);
+    m_toTell.append(text);
     // One message at a time: pictures found while one is open follow it.
     if (m_telling)
         return;
     m_telling = true;
     while (!m_toTell.isEmpty())
-        TipsDlg::Warn(this, CMapView::UnreadablePictureText(m_toTell.takeFirst()));
+        TipsDlg::Warn(this, m_toTell.takeFirst());
     m_telling = false;
 }
 
@@ -440,4 +477,16 @@ void CEMapEditPage::keyReleaseEvent(QKeyEvent *event)
 void CEMapEditPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    for (const EntryRead &read : std::as_const(m_entryReads))
+        if (read.added)
+            read.loader->Want();
+}
+
+void CEMapEditPage::hideEvent(QHideEvent *event)
+{
+    // The e-map entry left: no one looks at the maps added meanwhile.
+    for (const EntryRead &read : std::as_const(m_entryReads))
+        if (read.added)
+            read.loader->Unwant();
+    QWidget::hideEvent(event);
 }

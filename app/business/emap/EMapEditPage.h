@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -12,6 +13,7 @@ class CMapInfoFile;
 class CMapView;
 class CMyDeviceListModeModel;
 class CMyListWidgetItem;
+class CPictureLoader;
 class QListWidgetItem;
 class Ui_CEMapEditPage;
 namespace tinyxml2 { class XMLElement; }
@@ -37,9 +39,10 @@ public:
     void OEMInterFaceTweaks();
     void Translation();
 
-    // The changed mark: unsaved edits in memory.
-    bool isMapChanged() const { return m_bChanged; }
-    void setMapChanged(bool changed) { m_bChanged = changed; }
+    // The changed mark: unsaved edits in memory, a map added and still
+    // being read among them.
+    bool isMapChanged() const { return m_bChanged || !m_addedUnread.isEmpty(); }
+    void setMapChanged(bool changed);
 
     CMapView *mapView() const { return m_pMapView; }
     CMapInfoFile *document() const { return m_pDoc.get(); }
@@ -71,20 +74,27 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void applySkin();
     // Lists a map source with a picture; false when it names none. Its icon
-    // comes once the picture is read, its header with it off the GUI thread:
-    // when its header does not pass, the entry goes; when its data then
-    // cannot be read, the entry goes and the operator is told. One the
-    // operator added marks the map changed once its picture is read, unless
-    // a save or Recover came first.
+    // comes once the picture is read, its header with it off the GUI thread;
+    // until then the entry can be neither shown nor linked. When its header
+    // does not pass, the entry goes; when its data then cannot be read, the
+    // entry goes and the operator is told. One the operator added is a
+    // change from the moment it is listed and its picture is waited for
+    // while the page is shown; when it does not load, the operator is told
+    // whatever the cause, and the add's share of the mark is withdrawn.
     bool addListEntry(tinyxml2::XMLElement *mapSource, bool added = false);
-    // The map source of an entry of this page's list, or null.
-    tinyxml2::XMLElement *listedSource(void *entry) const;
-    // Tells the operator of a map picture that could not be read.
-    void tellUnreadable(const QString &picture);
+    // The entry of this page's list of that number, or null.
+    CMyListWidgetItem *listedEntry(quint64 ticket) const;
+    // The map source of an entry whose picture has been read, or null.
+    tinyxml2::XMLElement *readySource(quint64 ticket) const;
+    // Stops the read of an entry's picture, if it is still being read.
+    void dropEntryRead(quint64 ticket);
+    // Tells the operator, one message at a time.
+    void tell(const QString &text);
     // Writes map.info; false, after telling the operator, when it failed.
     bool save();
     void showMapName(tinyxml2::XMLElement *mapSource, const char *noNameKey);
@@ -96,11 +106,18 @@ private:
     bool m_bCtrlPressed = false;
     bool m_bChanged = false;
     bool m_listConnected = false;
-    int m_entryTickets = 0;
-    // Entries the operator added whose pictures are still being read, by
-    // ticket; a save or Recover forgets them.
-    QSet<int> m_addedUnread;
-    // Unreadable pictures still to tell while a message is open.
+    // The reads of the entries' pictures under way, by entry number; those
+    // of entries the operator added are waited for while the page is shown.
+    struct EntryRead
+    {
+        CPictureLoader *loader = nullptr;
+        bool added = false;
+    };
+    QHash<quint64, EntryRead> m_entryReads;
+    // Entries the operator added whose pictures are still being read: each a
+    // share of the changed mark. A save, Recover or the warning forgets them.
+    QSet<quint64> m_addedUnread;
+    // Messages still to tell while one is open.
     QStringList m_toTell;
     bool m_telling = false;
     SourceDialogRunner m_sourceDialogRunner;

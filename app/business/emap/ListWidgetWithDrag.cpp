@@ -38,7 +38,7 @@ void CListWidgetWithDrag::startDrag()
         return;
     auto *payload = new MyMimeData;
     payload->setText(entry->data(Qt::DisplayRole).toString());
-    payload->m_pItem = static_cast<CMyListWidgetItem *>(entry);
+    payload->m_ticket = static_cast<CMyListWidgetItem *>(entry)->m_ticket;
     auto *drag = new QDrag(this);
     const QIcon icon = entry->data(Qt::DecorationRole).value<QIcon>();
     if (!icon.isNull())

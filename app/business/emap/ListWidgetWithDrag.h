@@ -9,8 +9,8 @@ class CMyListWidgetItem;
 class QDrag;
 
 // The e-map editor's map-source list: a left drag of its current entry
-// carries the entry itself (MyMimeData, this process only); a right press
-// reports the current entry.
+// carries the entry's own number (MyMimeData, this process only); a right
+// press reports the current entry.
 class CListWidgetWithDrag : public QListWidget
 {
     Q_OBJECT

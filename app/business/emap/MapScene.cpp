@@ -61,14 +61,18 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
     layOut(checked.size);
     if (!m_pLoader)
         m_pLoader = new CPictureLoader(this);
-    m_pLoader->Load(path, QSize(), [this, image](const OperatorPicture::Picture &read) {
-        const bool placed = read.outcome == OperatorPicture::Outcome::Read;
-        if (placed)
-            placePicture(read.image);
-        else
-            qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
-        emit pictureLoaded(placed);
-    });
+    m_pLoader->Load(
+        path, QSize(),
+        [this, image](const OperatorPicture::Picture &read) {
+            const bool placed = read.outcome == OperatorPicture::Outcome::Read;
+            if (placed)
+                placePicture(read.image);
+            else
+                qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
+            emit pictureLoaded(placed);
+        },
+        // Shown before its picture was asked for (a picture asked again).
+        m_bWanted ? CPictureLoader::Need::Now : CPictureLoader::Need::Later);
     return &m_mapPicture;
 }
 
@@ -79,8 +83,16 @@ bool CMapScene::isLoading() const
 
 void CMapScene::want()
 {
+    m_bWanted = true;
     if (m_pLoader)
         m_pLoader->Want();
+}
+
+void CMapScene::unwant()
+{
+    m_bWanted = false;
+    if (m_pLoader)
+        m_pLoader->Unwant();
 }
 
 void CMapScene::layOut(QSize pictureSize)

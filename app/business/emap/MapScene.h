@@ -40,6 +40,8 @@ public:
     bool isLoading() const;
     // The map is shown: its picture, if still to be read, is read next.
     void want();
+    // The map is no longer shown: its picture is read in its turn.
+    void unwant();
     // The picture's own size, in scene pixels (the picture held may be
     // smaller); empty until a picture loads.
     QSize pictureSize() const { return m_pictureSize; }
@@ -111,6 +113,8 @@ private:
     QSize m_pictureSize;
     QGraphicsPixmapItem *m_pPictureItem = nullptr;
     CPictureLoader *m_pLoader = nullptr;
+    // A view shows the map: its picture is waited for.
+    bool m_bWanted = false;
     tinyxml2::XMLElement *m_pSceneNode = nullptr;
     QMap<int, QGraphicsWidget *> m_items;
 };

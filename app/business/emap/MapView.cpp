@@ -281,6 +281,9 @@ void CMapView::showScene(CMapScene *scene)
     if (m_pCurScene && m_pCurScene != scene) {
         if (QGraphicsItem *grabber = m_pCurScene->mouseGrabberItem())
             grabber->ungrabMouse();
+        // The view waits for the map it shows now, and for none it showed
+        // before.
+        m_pCurScene->unwant();
     }
     const QScopedValueRollback<bool> placing(m_bPlacing, true);
     setScene(scene);
@@ -636,6 +639,21 @@ void CMapView::resizeEvent(QResizeEvent *event)
     showLoading();
 }
 
+void CMapView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_pCurScene)
+        m_pCurScene->want();
+}
+
+void CMapView::hideEvent(QHideEvent *event)
+{
+    // Closed, or its page left: no one looks at its map meanwhile.
+    if (m_pCurScene)
+        m_pCurScene->unwant();
+    QGraphicsView::hideEvent(event);
+}
+
 void CMapView::dropEvent(QDropEvent *event)
 {
     CDeviceNodeDrag::Answer(*event, takeDrop(event->mimeData(), event->source(), event->position().toPoint()));
@@ -667,9 +685,10 @@ bool CMapView::takeDrop(const QMimeData *data, const QObject *source, const QPoi
     }
     // The system's own payload, only from a drag of this process.
     const auto *payload = qobject_cast<const MyMimeData *>(data);
-    if (!source || !payload || !payload->hasFormat(QStringLiteral("mydata")) || !payload->m_pItem || !m_sourceResolver)
+    if (!source || !payload || !payload->hasFormat(QStringLiteral("mydata")) || !payload->m_ticket
+        || !m_sourceResolver)
         return false;
-    XMLElement *mapSource = m_sourceResolver(payload->m_pItem);
+    XMLElement *mapSource = m_sourceResolver(payload->m_ticket);
     if (!mapSource)
         return false;
     newMapitem(mapSource, x, y);

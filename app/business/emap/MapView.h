@@ -23,14 +23,18 @@ namespace tinyxml2 { class XMLElement; }
 // each step a factor 1.125), pans by buttons, by dragging and through the
 // navigator over the map (on an axis where the map fits, the map stays in the
 // middle), turns drops into hot spots, and shows alarms by blinking hot
-// spots. GUI thread only.
+// spots. The picture of the map it shows is waited for (read before the
+// others still to come); showing another map or none, or the view being
+// hidden (its window closed, its page left), takes that back, and showing it
+// again waits for it again. GUI thread only.
 class CMapView : public QGraphicsView
 {
     Q_OBJECT
 public:
-    // Finds the map source (IMG) that a "mydata" drop of this process
-    // carries, or null; the editor resolves its own list's entries.
-    using SourceResolver = std::function<tinyxml2::XMLElement *(void *item)>;
+    // Finds the map source (IMG) of the entry whose number a "mydata" drop
+    // of this process carries, or null (no such entry, or one that may not
+    // be linked yet); the editor resolves its own list's entries.
+    using SourceResolver = std::function<tinyxml2::XMLElement *(quint64 ticket)>;
 
     explicit CMapView(QWidget *parent = nullptr);
     CMapView(bool editable, QWidget *parent = nullptr);
@@ -70,8 +74,9 @@ public:
 
     // Takes a drop at a viewport point: device-tree rows of this process
     // become device hot spots, a map source of this process a link. False
-    // for anything else. (dropEvent passes the drag's source; the offscreen
-    // platform runs no drag session, so tests call this with it.)
+    // for anything else, and for a map source the resolver does not give.
+    // (dropEvent passes the drag's source; the offscreen platform runs no
+    // drag session, so tests call this with it.)
     bool takeDrop(const QMimeData *data, const QObject *source, const QPoint &viewPos);
 
     void setSourceResolver(SourceResolver resolver) { m_sourceResolver = std::move(resolver); }
@@ -134,6 +139,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // A scene of a picture under a map id, built from a SCENE element when

@@ -15,4 +15,9 @@ public:
     }
 
     tinyxml2::XMLElement *m_pMapSource = nullptr;
+    // The entry's own number, never reused in the process: a drag carries
+    // it, never the entry's address.
+    quint64 m_ticket = 0;
+    // Its picture has been read: only then may it be shown or linked.
+    bool m_bPictureRead = false;
 };

@@ -105,9 +105,11 @@ struct ReadEvent
         Asked,       // queued after every read asked for before
         AskedWanted, // someone waits for it: queued first
         Wanted,      // asked for before, now waited for: moved first
+        Unwanted,    // no one waits for it any more: behind the wanted ones
+        Joined,      // served by the read of its file under way
         Started,
         Ended,       // read (or failed), handed to its loader
-        GivenUp,     // for a wanted one; queued again
+        GivenUp,     // for a wanted one, or to read its file once; queued again
     };
     Kind kind;
     quint64 read; // the read's own number, from 1 in the order asked
@@ -121,9 +123,14 @@ void HoldReads(std::function<void()> hold);
 // opens it, before it is opened. Empty to end.
 void WatchOpens(std::function<void(const QString &)> watch);
 // Called with every event of the reader's queue, on the thread it happens
-// on; an ask or a move under the queue's lock (the watch must not call into
-// a loader). Empty to end.
+// on; an ask, a move or a join under the queue's lock (the watch must not
+// call into a loader). Empty to end.
 void WatchReads(std::function<void(const ReadEvent &)> watch);
+// Called on the reader's thread after each read of a picture file's bytes by
+// a read of the loaders: the file's path, the number of that open (from 1,
+// never reused) and the bytes it has read so far. A watch that blocks holds
+// the reader inside that read. Empty to end.
+void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64 bytesRead)> watch);
 
 } // namespace detail
 
@@ -134,11 +141,15 @@ void WatchReads(std::function<void(const ReadEvent &)> watch);
 // memory), and hands it to the callback on the owner's thread. Reads are
 // made in the order asked, except that one someone waits to see (Need::Now,
 // or Want) goes before every read not yet started, and a read under way
-// that no one waits for is given up for it and made again after. Loaders
-// that ask for one file before its read starts get it from one read, each at
-// its own size. A new
-// Load, a Cancel or the loader's end drops what was asked before: once they
-// return, no callback of an earlier load runs.
+// that no one waits for is given up for it and made again after. Each loader
+// marks its own read; one whose mark is taken back (Unwant) goes back behind
+// the reads waited for. Loaders that ask for one file before its read
+// starts, or while it is read whole or at their size, get it from one read,
+// each at its own size; one that asks for the whole picture while it is
+// read smaller has that read given up (unless only that read is waited for)
+// and made again once for both. A new Load, a Cancel or the loader's end
+// drops what was asked before: once they return, no callback of an earlier
+// load runs.
 class CPictureLoader : public QObject
 {
 public:
@@ -155,6 +166,9 @@ public:
     void Load(const QString &path, QSize scaledTo, Done done, Need need = Need::Later);
     // Someone now waits to see the picture being loaded: it is read next.
     void Want();
+    // No one waits to see it any more: it is read in its turn, behind the
+    // pictures waited for; not dropped.
+    void Unwant();
     void Cancel();
     bool IsLoading() const { return m_job != nullptr; }
 

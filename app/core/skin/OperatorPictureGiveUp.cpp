@@ -1,8 +1,14 @@
 #include "OperatorPictureParts.h"
 
+#include <mutex>
+
 namespace OperatorPicture::parts {
 
 namespace {
+
+std::mutex g_bytesWatchMutex;
+std::function<void(const QString &, quint64, qint64)> g_bytesWatch;
+std::atomic<quint64> g_opens{0};
 
 // A picture file whose reads fail once its read is given up: the decoders
 // stop at their next read of it (a JPEG's decoder ends the picture there).
@@ -14,13 +20,24 @@ public:
 protected:
     qint64 readData(char *data, qint64 most) override
     {
-        if (m_giveUp && m_giveUp->load(std::memory_order_relaxed))
-            return -1;
-        return QFile::readData(data, most);
+        const qint64 got =
+            m_giveUp && m_giveUp->load(std::memory_order_relaxed) ? -1 : QFile::readData(data, most);
+        if (got > 0)
+            m_bytesRead += got;
+        std::function<void(const QString &, quint64, qint64)> watch;
+        {
+            std::lock_guard<std::mutex> lock(g_bytesWatchMutex);
+            watch = g_bytesWatch;
+        }
+        if (watch)
+            watch(fileName(), m_open, m_bytesRead);
+        return got;
     }
 
 private:
     const std::atomic<bool> *m_giveUp;
+    const quint64 m_open = ++g_opens;
+    qint64 m_bytesRead = 0;
 };
 
 } // namespace
@@ -39,3 +56,13 @@ bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bo
 }
 
 } // namespace OperatorPicture::parts
+
+namespace OperatorPicture::detail {
+
+void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64 bytesRead)> watch)
+{
+    std::lock_guard<std::mutex> lock(parts::g_bytesWatchMutex);
+    parts::g_bytesWatch = std::move(watch);
+}
+
+} // namespace OperatorPicture::detail

@@ -71,5 +71,6 @@ std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::fu
                                     std::function<void(const Picture &)> serve, bool wanted);
 void Drop(const std::shared_ptr<QueuedRead> &read);
 void Promote(const std::shared_ptr<QueuedRead> &read);
+void Unwant(const std::shared_ptr<QueuedRead> &read);
 
 } // namespace OperatorPicture::parts

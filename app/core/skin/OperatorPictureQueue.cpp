@@ -25,22 +25,29 @@ struct QueuedRead
     QString path;
     QSize scaledTo;
     quint64 number = 0;
-    // Guarded by the queue's mutex.
+    // Guarded by the queue's mutex. Each loader's own mark: a read of a file
+    // several loaders asked for is waited for while any of them waits.
     bool wanted = false;
     bool dropped = false;
-    std::atomic<bool> giveUp{false};
 };
 
 namespace {
 
+using ReadPtr = std::shared_ptr<QueuedRead>;
+
 struct ReadQueue
 {
     std::mutex mutex;
-    // Wanted reads first, the latest asked for at the front.
-    std::deque<std::shared_ptr<QueuedRead>> reads;
-    // The reads under way: every one asked for of one file, read once. The
-    // first one's giveUp stops them all.
-    std::vector<std::shared_ptr<QueuedRead>> current;
+    // The wanted reads first, the latest marked at the front; then the
+    // others in the order asked.
+    std::deque<ReadPtr> reads;
+    // The read under way: every read of its file it serves, read once.
+    std::vector<ReadPtr> current;
+    // The size it is read at; not valid: the picture's kept size, from
+    // which any smaller size is served.
+    QSize currentSize;
+    // Set to stop the read under way; it is made again after.
+    std::atomic<bool> giveUp{false};
     bool draining = false;
     quint64 asked = 0;
     std::function<void()> hold;
@@ -73,22 +80,86 @@ void Tell(ReadQueue *queue, detail::ReadEvent::Kind kind, const QueuedRead &read
         watch({kind, read.number, read.path});
 }
 
-// Under the queue's mutex.
-bool UnderWay(const ReadQueue *queue, const std::shared_ptr<QueuedRead> &read)
+// The rest run under the queue's mutex.
+
+bool UnderWay(const ReadQueue *queue, const ReadPtr &read)
 {
     return std::find(queue->current.begin(), queue->current.end(), read) != queue->current.end();
 }
 
-// Under the queue's mutex: the read goes before every read not yet started,
-// and a read under way that no one waits for gives way to it.
-void PutFirst(ReadQueue *queue, const std::shared_ptr<QueuedRead> &read)
+bool AnyWanted(const std::vector<ReadPtr> &reads)
+{
+    return std::any_of(reads.begin(), reads.end(), [](const ReadPtr &read) { return read->wanted; });
+}
+
+bool WantedWaits(const ReadQueue *queue)
+{
+    return std::any_of(queue->reads.begin(), queue->reads.end(), [](const ReadPtr &read) { return read->wanted; });
+}
+
+// The read under way serves one of its file at that size: it is read whole
+// (every smaller size is scaled from it) or at that very size.
+bool Serves(const ReadQueue *queue, const QueuedRead &read)
+{
+    return !queue->current.empty() && !queue->giveUp.load() && queue->current.front()->path == read.path
+        && (!queue->currentSize.isValid() || queue->currentSize == read.scaledTo);
+}
+
+// The read goes before every read not yet started, and a read under way
+// that no one waits for gives way to it.
+void PutFirst(ReadQueue *queue, const ReadPtr &read)
 {
     read->wanted = true;
     queue->reads.push_front(read);
-    const bool waitedFor = std::any_of(queue->current.begin(), queue->current.end(),
-                                       [](const std::shared_ptr<QueuedRead> &under) { return under->wanted; });
-    if (!queue->current.empty() && !waitedFor)
-        queue->current.front()->giveUp = true;
+    if (!queue->current.empty() && !AnyWanted(queue->current))
+        queue->giveUp = true;
+}
+
+// A read no one waits for: behind the wanted ones, in the order asked.
+void PutBehindWanted(ReadQueue *queue, const ReadPtr &read)
+{
+    read->wanted = false;
+    const auto at = std::find_if(queue->reads.begin(), queue->reads.end(), [&read](const ReadPtr &queued) {
+        return !queued->wanted && queued->number > read->number;
+    });
+    queue->reads.insert(at, read);
+}
+
+void Join(ReadQueue *queue, const ReadPtr &read)
+{
+    queue->current.push_back(read);
+    TellLocked(queue, detail::ReadEvent::Joined, *read);
+}
+
+// The whole picture asked for while its file is read smaller (a list icon's
+// read): that read is given up, unless someone waits for it and no one for
+// the new one, and made again once for both, whole, which the new one would
+// cost anyway. Two smaller sizes are read each their own way.
+void ReadOnceForBoth(ReadQueue *queue, const QueuedRead &read, bool wanted)
+{
+    if (!read.scaledTo.isValid() && !queue->current.empty() && queue->current.front()->path == read.path
+        && (wanted || !AnyWanted(queue->current)))
+        queue->giveUp = true;
+}
+
+// No one waits for the read any more: it goes behind the wanted reads; one
+// under way while a wanted read waits is given up, and made again after.
+void TakeMarkBack(ReadQueue *queue, const ReadPtr &read)
+{
+    const bool wasWanted = read->wanted;
+    read->wanted = false;
+    if (UnderWay(queue, read)) {
+        if (!AnyWanted(queue->current) && WantedWaits(queue))
+            queue->giveUp = true;
+    } else if (wasWanted) {
+        const auto queued = std::find(queue->reads.begin(), queue->reads.end(), read);
+        if (queued == queue->reads.end())
+            return;
+        queue->reads.erase(queued);
+        PutBehindWanted(queue, read);
+    }
+    if (wasWanted)
+        TellLocked(queue, detail::ReadEvent::Unwanted, *read);
 }
 
 // The picture as a read of it at scaledTo hands it over: one read at another
@@ -114,7 +185,12 @@ void Drain(ReadQueue *queue)
         }
         if (hold)
             hold();
-        std::vector<std::shared_ptr<QueuedRead>> group;
+        std::vector<ReadPtr> group;
+        // At the size every read still wanted asks for, or whole when they
+        // differ: each is served scaled from it.
+        bool anyAlive = false;
+        bool oneSize = true;
+        QSize size;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
             if (queue->reads.empty()) {
@@ -133,41 +209,44 @@ void Drain(ReadQueue *queue)
                     ++it;
                 }
             }
-            group.front()->giveUp = false;
-            queue->current = group;
+            for (const ReadPtr &read : group) {
+                if (read->dropped || !read->alive())
+                    continue;
+                if (anyAlive && read->scaledTo != size)
+                    oneSize = false;
+                size = read->scaledTo;
+                anyAlive = true;
+            }
+            queue->giveUp = false;
+            // Only a read that is made serves another asked for meanwhile.
+            if (anyAlive) {
+                queue->current = group;
+                queue->currentSize = oneSize ? size : QSize();
+            }
         }
-        for (const std::shared_ptr<QueuedRead> &read : group)
+        for (const ReadPtr &read : group)
             Tell(queue, detail::ReadEvent::Started, *read);
-        // At the size every read still wanted asks for, or whole when they
-        // differ: each is served scaled from it.
-        bool anyAlive = false;
-        bool oneSize = true;
-        QSize size;
-        for (const std::shared_ptr<QueuedRead> &read : group) {
-            if (!read->alive())
-                continue;
-            if (anyAlive && read->scaledTo != size)
-                oneSize = false;
-            size = read->scaledTo;
-            anyAlive = true;
-        }
         Picture picture;
-        const bool done =
-            !anyAlive || ReadUnlessGivenUp(group.front()->path, oneSize ? size : QSize(), group.front()->giveUp, &picture);
+        const bool done = !anyAlive
+            || ReadUnlessGivenUp(group.front()->path, oneSize ? size : QSize(), queue->giveUp, &picture);
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
+            // With those that joined it while it was read.
+            if (anyAlive)
+                group = std::move(queue->current);
             queue->current.clear();
             if (!done) {
-                // Back in their places: the wanted ones first, in their order.
+                // Back in their places: the wanted ones first, in their
+                // order, the others behind them in the order asked.
                 for (auto it = group.rbegin(); it != group.rend(); ++it)
                     if ((*it)->wanted)
                         queue->reads.push_front(*it);
-                for (const std::shared_ptr<QueuedRead> &read : group)
+                for (const ReadPtr &read : group)
                     if (!read->wanted)
-                        queue->reads.push_back(read);
+                        PutBehindWanted(queue, read);
             }
         }
-        for (const std::shared_ptr<QueuedRead> &read : group) {
+        for (const ReadPtr &read : group) {
             if (done)
                 read->serve(ServedAt(picture, read->scaledTo));
             Tell(queue, done ? detail::ReadEvent::Ended : detail::ReadEvent::GivenUp, *read);
@@ -190,11 +269,19 @@ std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::fu
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         read->number = ++queue->asked;
+        const auto asked = wanted ? detail::ReadEvent::AskedWanted : detail::ReadEvent::Asked;
+        if (Serves(queue, *read)) {
+            read->wanted = wanted;
+            TellLocked(queue, asked, *read);
+            Join(queue, read);
+            return read;
+        }
+        ReadOnceForBoth(queue, *read, wanted);
         if (wanted)
             PutFirst(queue, read);
         else
-            queue->reads.push_back(read);
-        TellLocked(queue, wanted ? detail::ReadEvent::AskedWanted : detail::ReadEvent::Asked, *read);
+            PutBehindWanted(queue, read);
+        TellLocked(queue, asked, *read);
         start = !queue->draining;
         queue->draining = true;
     }
@@ -212,33 +299,49 @@ void Drop(const std::shared_ptr<QueuedRead> &read)
     // Marked also while queued: a read of its file it joins later does not
     // count it as waited for.
     read->dropped = true;
-    if (!UnderWay(queue, read))
-        return;
-    if (std::all_of(queue->current.begin(), queue->current.end(),
-                    [](const std::shared_ptr<QueuedRead> &under) { return under->dropped; }))
-        queue->current.front()->giveUp = true;
+    TakeMarkBack(queue, read);
+    if (UnderWay(queue, read)
+        && std::all_of(queue->current.begin(), queue->current.end(),
+                       [](const ReadPtr &under) { return under->dropped; }))
+        queue->giveUp = true;
 }
 
 // Someone now waits for a read asked for before: it goes first, unless it is
-// under way or done.
+// done; one under way goes on.
 void Promote(const std::shared_ptr<QueuedRead> &read)
 {
     ReadQueue *queue = Queue();
     std::lock_guard<std::mutex> lock(queue->mutex);
-    if (read->wanted)
+    if (read->wanted || read->dropped)
         return;
-    // One under way goes on; if it was given up already, its decoder may
-    // have failed for it: it is made again first.
+    // If it was given up already, its decoder may have failed for it: it is
+    // made again first.
     if (UnderWay(queue, read)) {
         read->wanted = true;
+        TellLocked(queue, detail::ReadEvent::Wanted, *read);
         return;
     }
     const auto queued = std::find(queue->reads.begin(), queue->reads.end(), read);
     if (queued == queue->reads.end())
         return;
     queue->reads.erase(queued);
+    if (Serves(queue, *read)) {
+        read->wanted = true;
+        TellLocked(queue, detail::ReadEvent::Wanted, *read);
+        Join(queue, read);
+        return;
+    }
+    ReadOnceForBoth(queue, *read, true);
     PutFirst(queue, read);
     TellLocked(queue, detail::ReadEvent::Wanted, *read);
+}
+
+void Unwant(const std::shared_ptr<QueuedRead> &read)
+{
+    ReadQueue *queue = Queue();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    if (!read->dropped)
+        TakeMarkBack(queue, read);
 }
 
 } // namespace OperatorPicture::parts

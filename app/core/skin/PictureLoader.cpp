@@ -76,6 +76,14 @@ void CPictureLoader::Want()
         OperatorPicture::Promote(read);
 }
 
+void CPictureLoader::Unwant()
+{
+    if (!m_job)
+        return;
+    if (const std::shared_ptr<OperatorPicture::QueuedRead> read = m_job->read.lock())
+        OperatorPicture::Unwant(read);
+}
+
 void CPictureLoader::Cancel()
 {
     if (!m_job)

@@ -12,15 +12,18 @@
 #include "MapScene.h"
 #include "MapView.h"
 #include "ListWidgetWithDrag.h"
+#include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "PictureReadOrder.h"
 #include "ui_EMapDlg.h"
 #include "ui_EMapEditPage.h"
 #include "UiHarness.h"
+#include "UserInfoWidget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -349,7 +352,8 @@ TEST_F(EMapDlg, AnUnreadableFileGivesAnEmptyWindowAndIsLeftAlone)
 }
 
 // Four large maps listed before a small one, the small one with a camera
-// of the yard on it.
+// of the yard on it; the small picture once more as a map of its own, placed
+// nowhere yet.
 class EMapWantedPicture : public ::testing::Test
 {
 protected:
@@ -366,24 +370,36 @@ protected:
         // not their size, keeps their reads waiting.
         QImage large(600, 450, QImage::Format_RGB32);
         large.fill(QColor(60, 90, 120));
-        QByteArray listed = "<EMAPDATA><GlobalID id=\"10006\"/><IMGINFO>";
-        QByteArray scenes;
-        for (int i = 1; i <= 4; ++i) {
-            const QByteArray name = "large" + QByteArray::number(i) + ".png";
-            ASSERT_TRUE(large.save(maps + QString::fromLatin1(name)));
-            const QByteArray id = QByteArray::number(10000 + i);
-            listed += "<IMG id=\"" + id + "\" name=\"Large " + QByteArray::number(i) + "\" image=\"" + name
-                      + "\" desc=\"\" parentid=\"0\"/>";
-            scenes += "<SCENE id=\"" + id + "\"/>";
-        }
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(large.save(maps + QStringLiteral("large%1.png").arg(i)));
         QImage small(400, 300, QImage::Format_RGB32);
         small.fill(QColor(200, 30, 40));
         ASSERT_TRUE(small.save(maps + QStringLiteral("small.png")));
-        listed += "<IMG id=\"10005\" name=\"Small\" image=\"small.png\" desc=\"\" parentid=\"0\"/></IMGINFO>";
+        WriteMapInfo();
+    }
+
+    // map.info as the fixture has it; cameras of the yard on the first two
+    // large maps (channels 2 and 3) and on the small one (channel 1).
+    void WriteMapInfo()
+    {
+        QByteArray listed = "<EMAPDATA><GlobalID id=\"10007\"/><IMGINFO>";
+        QByteArray scenes;
+        for (int i = 1; i <= 4; ++i) {
+            const QByteArray id = QByteArray::number(10000 + i);
+            listed += "<IMG id=\"" + id + "\" name=\"Large " + QByteArray::number(i) + "\" image=\"large"
+                      + QByteArray::number(i) + ".png\" desc=\"\" parentid=\"0\"/>";
+            scenes += "<SCENE id=\"" + id + "\">";
+            if (i <= 2)
+                scenes += "<IDEV id=\"9\" channel=\"" + QByteArray::number(i) + "\" channelType=\"1\" posx=\"100\" "
+                          "posy=\"100\"/>";
+            scenes += "</SCENE>";
+        }
+        listed += "<IMG id=\"10005\" name=\"Small\" image=\"small.png\" desc=\"\" parentid=\"0\"/>"
+                  "<IMG id=\"10006\" name=\"Small again\" image=\"small.png\" desc=\"\" parentid=\"0\"/></IMGINFO>";
         scenes += "<SCENE id=\"10005\"><IDEV id=\"9\" channel=\"0\" channelType=\"1\" posx=\"200\" posy=\"150\"/>"
                   "</SCENE>";
-        QFile file(maps + QStringLiteral("map.info"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QFile file(m_dir.path() + QStringLiteral("/maps/map.info"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(listed + "<MAPINFO>" + scenes + "</MAPINFO></EMAPDATA>");
     }
 
@@ -445,12 +461,9 @@ TEST_F(EMapWantedPicture, TheShownMapIsReadBeforeEveryReadNotYetStarted)
          pickSmall, viewer},
         {"switched to by an alarm right after login", nullptr, [this] { MakeViewer(); },
          [this] { m_viewer->DealEmapAlarm(kYard, 0, 1, 1); }, viewer},
-        {"shown in the editor", nullptr,
-         [this] {
-             MakeViewer();
-             MakeEditor();
-         },
-         [this] { ShowInEditor(4); }, editor},
+        // Its list entry read: an entry still loading shows nothing.
+        {"shown in the editor", [this] { MakeEditor(); }, [this] { MakeViewer(); }, [this] { ShowInEditor(5); },
+         editor},
         {"shown in the viewer right after a save",
          [this] {
              MakeViewer();
@@ -480,8 +493,212 @@ TEST_F(EMapWantedPicture, TheShownMapIsReadBeforeEveryReadNotYetStarted)
         EXPECT_EQ(read.endedBefore, QStringList());
         CMapScene *shown = row.view()->currentScene();
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->m_nMapId, kSmallMap);
+        EXPECT_EQ(shown->pictureName(), QStringLiteral("small.png"));
         EXPECT_EQ(shown->getMapPicture()->size(), QSize(400, 300));
+    }
+}
+
+// Each view waits for the map it shows now and for none it showed before,
+// the reader held inside a read under way (after it started): in the order
+// the reads end. A read no one waits for any more goes behind the ones
+// waited for, and one under way is given up for them and made again, first
+// when its map is shown again; one two views wait for goes on while either
+// shows it, read once for both.
+TEST_F(EMapWantedPicture, EachViewWaitsForTheMapItShowsNowAndForNoneBefore)
+{
+    const QString a = QStringLiteral("large1.png");
+    const QString b = QStringLiteral("large2.png");
+    const QString c = QStringLiteral("small.png");
+    QTemporaryDir photos;
+    ASSERT_TRUE(photos.isValid());
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(QColor(40, 160, 90));
+    ASSERT_TRUE(photo.save(photos.filePath(QStringLiteral("photo.png"))));
+    // A photo of the users page: its frame on screen.
+    QLabel frame;
+    frame.resize(150, 100);
+    CPictureLoader photoLoader;
+    const auto mapShown = [](CMapView *view, int id) {
+        CMapScene *shown = view->currentScene();
+        return shown && shown->m_nMapId == id && !shown->isLoading() && !shown->getMapPicture()->isNull();
+    };
+    using Event = OperatorPicture::detail::ReadEvent;
+    struct Row
+    {
+        const char *name;
+        // Made and read before the reader is held.
+        std::function<void()> before;
+        // With the reader held before its first read.
+        std::function<void(wdtest::PictureReadOrder &)> run;
+        // The files in the order their reads end.
+        QStringList ended;
+        // Once every read ended.
+        std::function<void(wdtest::PictureReadOrder &)> after;
+    };
+    const Row rows[] = {
+        {"A, then B, then C picked in the viewer",
+         nullptr,
+         [&](wdtest::PictureReadOrder &order) {
+             MakeViewer();
+             PickInViewer(10001);
+             order.HoldInside(a);
+             ASSERT_TRUE(order.WaitInside(a));
+             PickInViewer(10002);
+             PickInViewer(kSmallMap);
+             order.LetOn(a);
+         },
+         {c, a, b},
+         [&](wdtest::PictureReadOrder &order) {
+             EXPECT_EQ(order.Count(Event::GivenUp, a), 1);
+             EXPECT_TRUE(mapShown(m_viewer->mapView(), kSmallMap));
+         }},
+        // E the small picture, A and B the second and third large maps; the
+        // reader inside the first large map's read, which no one waits for.
+        {"the editor shows E, then the viewer A and then B before their reads start",
+         [this] {
+             MakeViewer();
+             MakeEditor();
+         },
+         [&](wdtest::PictureReadOrder &order) {
+             m_viewer->onUpdateMap();
+             order.HoldInside(a);
+             ASSERT_TRUE(order.WaitInside(a));
+             ShowInEditor(5);
+             PickInViewer(10002);
+             PickInViewer(10003);
+             order.LetOn(a);
+         },
+         {QStringLiteral("large3.png"), QStringLiteral("small.png"), QStringLiteral("large2.png")},
+         nullptr},
+        {"the editor and the viewer on one map after a save, the viewer leaves",
+         [this] {
+             MakeViewer();
+             MakeEditor();
+         },
+         [&](wdtest::PictureReadOrder &order) {
+             ShowInEditor(5);
+             order.HoldInside(c);
+             ASSERT_TRUE(order.WaitInside(c));
+             // The viewer reads the saved file again, as after the editor's
+             // save: its maps of that picture are served by the read under
+             // way.
+             ASSERT_TRUE(m_editor->document()->Save());
+             m_viewer->onUpdateMap();
+             PickInViewer(10006);
+             PickInViewer(10001);
+             order.LetOn(c);
+         },
+         {c, a},
+         [&](wdtest::PictureReadOrder &order) {
+             EXPECT_EQ(order.Count(Event::Started, c), 1) << "read more than once";
+             EXPECT_EQ(order.Count(Event::GivenUp, c), 0);
+             EXPECT_TRUE(mapShown(m_editor->mapView(), 10006));
+             ASSERT_NE(m_viewer->mapView()->scenes().value(10006), nullptr);
+             EXPECT_FALSE(m_viewer->mapView()->scenes().value(10006)->getMapPicture()->isNull());
+             EXPECT_TRUE(mapShown(m_viewer->mapView(), 10001));
+         }},
+        {"the viewer closed during A's read, then a photo picked on the users page",
+         nullptr,
+         [&](wdtest::PictureReadOrder &order) {
+             MakeViewer();
+             ASSERT_TRUE(ui::ShowAt(*m_viewer));
+             PickInViewer(10001);
+             order.HoldInside(a);
+             ASSERT_TRUE(order.WaitInside(a));
+             ui::Find<CPictureButton>(m_viewer.get(), QStringLiteral("closeBtn"))->click();
+             ASSERT_FALSE(m_viewer->isVisible());
+             ShowUserPicture(&frame, &photoLoader, photos.filePath(QStringLiteral("photo.png")));
+             order.LetOn(a);
+         },
+         {QStringLiteral("photo.png"), a},
+         [&](wdtest::PictureReadOrder &) { EXPECT_FALSE(frame.pixmap().isNull()); }},
+        {"alarms switching the hidden viewer from A to B",
+         nullptr,
+         [&](wdtest::PictureReadOrder &order) {
+             MakeViewer();
+             m_viewer->DealEmapAlarm(kYard, 1, 1, 1);
+             order.HoldInside(a);
+             ASSERT_TRUE(order.WaitInside(a));
+             m_viewer->DealEmapAlarm(kYard, 1, 1, 0);
+             m_viewer->DealEmapAlarm(kYard, 2, 1, 1);
+             ASSERT_EQ(m_viewer->mapView()->currentScene()->m_nMapId, 10002);
+             order.LetOn(a);
+         },
+         {b, a},
+         nullptr},
+        {"A shown again after its read was given up",
+         nullptr,
+         [&](wdtest::PictureReadOrder &order) {
+             MakeViewer();
+             PickInViewer(10001);
+             order.HoldInside(a);
+             ASSERT_TRUE(order.WaitInside(a));
+             order.HoldInside(b);
+             PickInViewer(10002);
+             order.LetOn(a);
+             ASSERT_TRUE(order.WaitInside(b));
+             ASSERT_EQ(order.Count(Event::GivenUp, a), 1) << "A's read not given up for B";
+             PickInViewer(10001);
+             order.LetOn(b);
+         },
+         {a, b},
+         [&](wdtest::PictureReadOrder &) { EXPECT_TRUE(mapShown(m_viewer->mapView(), 10001)); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_editor.reset();
+        m_viewer.reset();
+        photoLoader.Cancel();
+        frame.clear();
+        WriteMapInfo();
+        if (row.before) {
+            row.before();
+            ASSERT_TRUE(emaptest::PicturesRead());
+        }
+        ASSERT_TRUE(ui::ShowAt(frame));
+        wdtest::PictureReadOrder order;
+        row.run(order);
+        order.Release();
+        ASSERT_TRUE(emaptest::PicturesRead());
+        EXPECT_EQ(order.EndOrder(row.ended), row.ended);
+        if (row.after)
+            row.after(order);
+    }
+}
+
+// A map's picture asked for by the editor's list entry and its map at once
+// is read once for both, at both sizes: the first entry too, whose icon's read
+// starts before the map asks (the reader held in the middle of it meanwhile).
+TEST_F(EMapWantedPicture, AMapsPictureIsReadOnceForItsListIconAndItsMap)
+{
+    using Event = OperatorPicture::detail::ReadEvent;
+    for (const int row : {0, 1}) {
+        const QString file = QStringLiteral("large%1.png").arg(row + 1);
+        SCOPED_TRACE(row == 0 ? "the editor's first entry" : "an entry after it");
+        m_editor.reset();
+        wdtest::PictureReadOrder order;
+        order.HoldInside(QStringLiteral("large1.png"));
+        order.LetReadsStart();
+        MakeEditor();
+        order.Release();
+        ASSERT_TRUE(emaptest::PicturesRead());
+        // Once a read of it has ended, none starts again.
+        int ended = 0;
+        int startedAfter = 0;
+        for (const Event &event : order.Events()) {
+            if (event.path.section(QLatin1Char('/'), -1) != file)
+                continue;
+            ended += event.kind == Event::Ended;
+            startedAfter += ended > 0 && event.kind == Event::Started;
+        }
+        EXPECT_EQ(ended, 2);
+        EXPECT_EQ(startedAfter, 0) << "read again after one of its reads ended";
+        CListWidgetWithDrag *list = m_editor->form()->mapSourceList;
+        const QImage icon = list->item(row)->icon().pixmap(QSize(130, 90)).toImage();
+        EXPECT_EQ(icon.pixelColor(60, 45), QColor(60, 90, 120)) << "its icon not shown";
+        CMapScene *map = m_editor->mapView()->scenes().value(10001 + row);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->getMapPicture()->size(), QSize(600, 450));
     }
 }
 

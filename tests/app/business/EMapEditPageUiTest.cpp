@@ -25,6 +25,7 @@
 #include "MyMimeData.h"
 #include "OperatorPicture.h"
 #include "PictureButton.h"
+#include "PictureReadOrder.h"
 #include "ui_EditMapSources.h"
 #include "ui_EMapDlg.h"
 #include "ui_EMapEditPage.h"
@@ -52,6 +53,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tinyxml2.h>
 
@@ -125,8 +127,10 @@ protected:
     CListWidgetWithDrag *List() const { return m_page->form()->mapSourceList; }
     CMapView *View() const { return m_page->mapView(); }
 
+    // Shows an entry once its picture is read, as the operator can.
     void ShowEntry(int row)
     {
+        ASSERT_TRUE(emaptest::PicturesRead());
         List()->setCurrentRow(row);
         emit List()->itemActivated(List()->item(row));
     }
@@ -144,9 +148,11 @@ protected:
     }
 
     // Drags an entry of the map-source list onto the view with the list's own
-    // drag code.
-    bool DropEntry(int row, QPointF at)
+    // drag code, once its picture is read (or at once).
+    bool DropEntry(int row, QPointF at, bool onceRead = true)
     {
+        if (onceRead && !emaptest::PicturesRead())
+            return false;
         bool taken = false;
         List()->setCurrentRow(row);
         List()->setDragRunner([&](QDrag &drag) {
@@ -499,10 +505,13 @@ TEST_F(EMapEdit, ClearRecoverAndTheLeaveWarning)
     EXPECT_EQ(ui::Seams().boxes.size(), boxes);
 }
 
-// An added map is a change once its picture is read: one that does not load
-// leaves the mark as it was, and a save or Recover before the read ends
-// leaves nothing to save.
-TEST_F(EMapEdit, AnAddedMapIsAChangeOnceItsPictureIsRead)
+// An added map is a change from the moment it is listed: leaving before its
+// read answers asks, and Yes keeps it across a restart while No leaves
+// map.info as it was. One whose picture then does not load (cut short, or
+// its file gone) is told, and withdraws its share of the mark unless
+// something else set it or a save or Recover came since. Each row starts
+// from a saved map, shown.
+TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
 {
     const QString cut = m_pictures.filePath(QStringLiteral("cut.png"));
     {
@@ -511,49 +520,140 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeOnceItsPictureIsRead)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(whole.left(whole.size() / 2)), whole.size() / 2);
     }
-    enum class Between { Nothing, Save, Recover };
+    enum class Picture { Whole, Cut, RemovedAfterTheAdd };
+    enum class Between { Nothing, Save, Recover, LeaveYes, LeaveNo };
+    enum class Told { Nothing, Damaged, Gone };
     const struct
     {
         const char *what;
-        bool cutShort;
+        Picture picture;
         bool markedBefore;
         Between between;
         bool markedAfter;
         int listed;
+        Told told;
     } cases[] = {
-        {"a whole picture added", false, false, Between::Nothing, true, 1},
-        {"a cut picture added", true, false, Between::Nothing, false, 0},
-        {"a cut picture added to a changed map", true, true, Between::Nothing, true, 0},
-        {"a save before its read ends", false, false, Between::Save, false, 1},
-        {"Recover before its read ends", false, false, Between::Recover, false, 0},
+        {"a whole picture added", Picture::Whole, false, Between::Nothing, true, 2, Told::Nothing},
+        {"a cut picture added", Picture::Cut, false, Between::Nothing, false, 1, Told::Damaged},
+        {"a cut picture added to a changed map", Picture::Cut, true, Between::Nothing, true, 1, Told::Damaged},
+        {"its file removed after the add", Picture::RemovedAfterTheAdd, false, Between::Nothing, false, 1, Told::Gone},
+        {"a save before its read ends", Picture::Whole, false, Between::Save, false, 2, Told::Nothing},
+        {"a cut picture saved before its read ends", Picture::Cut, false, Between::Save, false, 1, Told::Damaged},
+        {"Recover before its read ends", Picture::Whole, false, Between::Recover, false, 1, Told::Nothing},
+        {"left before its read ends, saved", Picture::Whole, false, Between::LeaveYes, false, 2, Told::Nothing},
+        {"left before its read ends, not saved", Picture::Whole, false, Between::LeaveNo, false, 1, Told::Nothing},
+    };
+    const QString mapInfo = Maps() + QStringLiteral("/map.info");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_page.reset();
+        ASSERT_TRUE(QDir(Maps()).removeRecursively());
+        MakePage();
+        ASSERT_EQ(AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2")),
+                  QDialog::Accepted);
+        ShowEntry(0);
+        m_page->form()->saveBtn->click();
+        const QByteArray saved = ReadFile(mapInfo);
+        m_page->setMapChanged(c.markedBefore);
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers.clear();
+        if (c.between == Between::LeaveYes || c.between == Between::LeaveNo)
+            ui::Seams().boxAnswers.push_back(c.between == Between::LeaveYes ? 1 : 0);
+        ui::Seams().boxAnswers.push_back(1);
+        // Its read waits until the steps before its answer are made.
+        wdtest::PictureReadOrder held;
+        ASSERT_EQ(AddMap(c.picture == Picture::Cut ? cut : m_pictures.filePath(QStringLiteral("plan1.png")),
+                         QStringLiteral("Floor 1")),
+                  QDialog::Accepted);
+        ASSERT_EQ(List()->count(), 2);
+        if (c.picture == Picture::RemovedAfterTheAdd)
+            ASSERT_TRUE(QFile::remove(Maps() + QStringLiteral("/plan1.png")));
+        EXPECT_TRUE(m_page->isMapChanged()) << "not a change as soon as it is listed";
+        if (c.between == Between::Save)
+            m_page->form()->saveBtn->click();
+        else if (c.between == Between::Recover)
+            m_page->form()->backBtn->click();
+        else if (c.between != Between::Nothing)
+            m_page->onShowWaringMesaage();
+        held.Release();
+        ASSERT_TRUE(emaptest::PicturesRead());
+        EXPECT_EQ(m_page->isMapChanged(), c.markedAfter);
+        EXPECT_EQ(List()->count(), c.listed);
+        QStringList asked;
+        QStringList told;
+        for (const auto &box : ui::Seams().boxes)
+            (box.text == T("Tip.The map setting has changed,do you want to save now?") ? asked : told) << box.text;
+        EXPECT_EQ(asked.size(), c.between == Between::LeaveYes || c.between == Between::LeaveNo ? 1 : 0);
+        const QString picture = QDir::toNativeSeparators(Maps() + QLatin1Char('/')
+                                                         + (c.picture == Picture::Cut ? QStringLiteral("cut.png")
+                                                                                      : QStringLiteral("plan1.png")));
+        if (c.told == Told::Nothing) {
+            EXPECT_EQ(told, QStringList());
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(picture)) << told[0].toStdString();
+            EXPECT_EQ(told[0], c.told == Told::Damaged ? CMapView::UnreadablePictureText(QFileInfo(picture).fileName())
+                                                       : T("Tip.The map picture %1 could not be read: there is no "
+                                                           "such file, or it is not a picture. The map is kept but "
+                                                           "not shown; put the picture there to show it.")
+                                                             .arg(picture));
+        }
+        if (c.between == Between::LeaveNo)
+            EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
+        if (c.between == Between::LeaveYes) {
+            // The map is there after a restart.
+            m_page.reset();
+            MakePage();
+            ASSERT_TRUE(emaptest::PicturesRead());
+            ASSERT_EQ(List()->count(), 2);
+            EXPECT_EQ(List()->item(1)->text(), QStringLiteral("Floor 1"));
+        }
+    }
+}
+
+// An entry whose picture is still being read can be neither shown nor
+// linked: activated, the shown map stays; dragged onto the shown map, the
+// drop is refused and no hot spot made. Once read, both work.
+TEST_F(EMapEdit, AnEntryStillLoadingCanBeNeitherShownNorLinked)
+{
+    const struct
+    {
+        const char *what;
+        bool dragged;
+    } cases[] = {
+        {"activated", false},
+        {"dragged onto the shown map", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         m_page.reset();
         ASSERT_TRUE(QDir(Maps()).removeRecursively());
         MakePage();
-        ASSERT_TRUE(emaptest::PicturesRead());
-        m_page->setMapChanged(c.markedBefore);
-        ui::Seams().boxes.clear();
-        // The cut picture is named once its read fails.
-        ui::Seams().boxAnswers.clear();
-        if (c.cutShort)
-            ui::Seams().boxAnswers = {1};
-        // Nothing runs the page's events until the reads are waited for.
-        ASSERT_EQ(AddMap(c.cutShort ? cut : m_pictures.filePath(QStringLiteral("plan1.png")),
-                         QStringLiteral("Floor 1")),
-                  QDialog::Accepted);
-        ASSERT_EQ(List()->count(), 1);
-        if (c.between == Between::Save) {
-            m_page->form()->saveBtn->click();
-        } else if (c.between == Between::Recover) {
-            ShowEntry(0);
-            m_page->form()->backBtn->click();
+        AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+        ShowEntry(0);
+        QSignalSpy changed(View(), &CMapView::mapChanged);
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(read ? "its picture read" : "its picture loading");
+            std::optional<wdtest::PictureReadOrder> held;
+            if (!read) {
+                held.emplace();
+                AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+                ASSERT_EQ(List()->count(), 2);
+            } else {
+                ASSERT_TRUE(emaptest::PicturesRead());
+            }
+            if (c.dragged) {
+                EXPECT_EQ(DropEntry(1, QPointF(120, 120), false), read);
+                EXPECT_EQ(View()->currentScene()->getItems()->contains(10002 * 1024), read);
+                EXPECT_EQ(changed.size(), read ? 1 : 0);
+            } else {
+                List()->setCurrentRow(1);
+                emit List()->itemActivated(List()->item(1));
+                EXPECT_EQ(View()->currentScene()->m_nMapId, read ? 10002 : 10001);
+                EXPECT_EQ(m_page->form()->m_leMapName->text(),
+                          read ? QStringLiteral("Floor 2") : QStringLiteral("Floor 1"));
+            }
         }
-        ASSERT_TRUE(emaptest::PicturesRead());
-        EXPECT_EQ(m_page->isMapChanged(), c.markedAfter);
-        EXPECT_EQ(List()->count(), c.listed);
-        EXPECT_EQ(ui::Seams().boxes.size(), c.cutShort ? 1u : 0u);
     }
 }
 

@@ -375,6 +375,8 @@ TEST(EMapSourceList, DragsStartPastTheDistanceWithTheLeftButtonOnly)
     QPixmap face(30, 30);
     face.fill(Qt::red);
     auto *pictured = new CMyListWidgetItem(QIcon(face), QStringLiteral("Floor 2"));
+    plain->m_ticket = 7;
+    pictured->m_ticket = 8;
     list.addItem(plain);
     list.addItem(pictured);
     std::vector<CMyListWidgetItem *> rightClicks;
@@ -391,6 +393,7 @@ TEST(EMapSourceList, DragsStartPastTheDistanceWithTheLeftButtonOnly)
     {
         QString text;
         void *item;
+        quint64 ticket;
         bool hasFormat;
         bool pictured;
     };
@@ -398,7 +401,8 @@ TEST(EMapSourceList, DragsStartPastTheDistanceWithTheLeftButtonOnly)
     list.setDragRunner([&drags](QDrag &drag) {
         auto *payload = qobject_cast<MyMimeData *>(drag.mimeData());
         ASSERT_NE(payload, nullptr);
-        drags.push_back({payload->text(), payload->m_pItem, payload->hasFormat(QStringLiteral("mydata")),
+        drags.push_back({payload->text(), payload->m_pItem, payload->m_ticket,
+                         payload->hasFormat(QStringLiteral("mydata")),
                          !drag.pixmap().isNull()});
     });
     const int distance = QApplication::startDragDistance();
@@ -426,7 +430,9 @@ TEST(EMapSourceList, DragsStartPastTheDistanceWithTheLeftButtonOnly)
         ASSERT_EQ(drags.size(), c.dragged ? 1u : 0u);
         if (c.dragged) {
             EXPECT_EQ(drags[0].text, c.entry->text());
-            EXPECT_EQ(drags[0].item, static_cast<void *>(static_cast<CMyListWidgetItem *>(c.entry)));
+            // The entry's own number, never its address.
+            EXPECT_EQ(drags[0].ticket, static_cast<CMyListWidgetItem *>(c.entry)->m_ticket);
+            EXPECT_EQ(drags[0].item, nullptr);
             EXPECT_TRUE(drags[0].hasFormat);
             EXPECT_EQ(drags[0].pictured, c.entry == pictured);
         }

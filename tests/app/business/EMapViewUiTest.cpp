@@ -246,6 +246,8 @@ TEST_F(EMapView, PanningMovesTheRememberedCentre)
         CEMapEditPage *page = editor.get();
         windows.push_back({"editor", std::move(editor),
                            [page](int id) {
+                               // An entry is shown once its picture is read.
+                               ASSERT_TRUE(emaptest::PicturesRead());
                                QListWidget *list = page->form()->mapSourceList;
                                for (int i = 0; i < list->count(); ++i) {
                                    auto *entry = static_cast<CMyListWidgetItem *>(list->item(i));
@@ -617,13 +619,15 @@ TEST_F(EMapView, DropsFromTheDeviceTreeAndTheMapSourceList)
     EXPECT_TRUE(m_view->takeDrop(data.get(), &tree, QPoint(10, 10)));
     EXPECT_EQ(changed.size(), 3);
 
-    // A map source of the page's list: a link, unless the map links back.
+    // A map source of the page's list, found by its entry's number: a link,
+    // unless the map links back.
+    constexpr quint64 kEntry = 41;
     int listEntry = 0;
-    m_view->setSourceResolver([this, &listEntry](void *item) -> XMLElement * {
-        return item == &listEntry ? m_file.FindImg(listEntry) : nullptr;
+    m_view->setSourceResolver([this, &listEntry](quint64 ticket) -> XMLElement * {
+        return ticket == kEntry ? m_file.FindImg(listEntry) : nullptr;
     });
     MyMimeData payload;
-    payload.m_pItem = &listEntry;
+    payload.m_ticket = kEntry;
     listEntry = kMapB;
     m_view->setMapScene(kMapB);
     // A link to itself is refused by the scene, but the drop is the system's
@@ -643,9 +647,13 @@ TEST_F(EMapView, DropsFromTheDeviceTreeAndTheMapSourceList)
     listEntry = kMapC;
     EXPECT_TRUE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
     EXPECT_TRUE(m_view->currentScene()->getItems()->contains(kMapC * 1024));
-    // An item pointer that is no entry of the list is not read.
-    int stranger = kMapC;
-    payload.m_pItem = &stranger;
+    // A number no entry of the list has, or none, is refused; so is an
+    // item's address, which is never read.
+    for (const quint64 ticket : {kEntry + 1, quint64(0)}) {
+        payload.m_ticket = ticket;
+        EXPECT_FALSE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
+    }
+    payload.m_pItem = &listEntry;
     EXPECT_FALSE(m_view->takeDrop(&payload, &tree, QPoint(5, 5)));
 }
 

@@ -7,7 +7,8 @@
 // file cut short is not read, whatever its kind; a JPEG decoded from several
 // scans is priced as one that holds all its coefficients; a read someone
 // waits for goes before the reads not yet started, and a started read no one
-// waits for gives way to it and is made again after.
+// waits for gives way to it and is made again after; a file asked for twice
+// is decoded once where one read can serve both.
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
@@ -587,7 +589,9 @@ TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
 // Loaders that ask for one file before its read starts (a map's list icon and
 // its scene) get it from one open and one decode, each at its own size,
 // whichever of them drops it meanwhile; a read under way that another loader
-// still wants is not given up when one drops it, and is once both have.
+// still wants is not given up when one drops it, and is once both have: just
+// before its file is opened, or in the middle of its decode (a photograph, no
+// byte of it read after).
 TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
 {
     QTemporaryDir dir;
@@ -598,8 +602,13 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         QPainter painter(&plan);
         painter.fillRect(QRect(0, 0, 400, 600), kMark);
     }
-    const QString path = dir.filePath("plan.png");
-    ASSERT_TRUE(plan.save(path));
+    const QString flat = dir.filePath("plan.png");
+    ASSERT_TRUE(plan.save(flat));
+    const PictureKind *rgb = wdtest::FindPictureKind("png rgb 8");
+    ASSERT_NE(rgb, nullptr);
+    const QString photo = dir.filePath("photo.png");
+    ASSERT_TRUE(rgb->write(photo, wdtest::ContentPlan(*rgb, wdtest::Content::Photo, QSize(2048, 2048))));
+    const qint64 photoBytes = QFileInfo(photo).size();
     const QSize icon(130, 90);
     using Event = OperatorPicture::detail::ReadEvent;
     enum class Drop
@@ -607,7 +616,8 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         None,
         FirstBeforeTheRead,
         FirstWhileRead,
-        FirstBeforeSecondWhile,
+        FirstBeforeSecondAtItsOpen,
+        FirstBeforeSecondMidDecode,
     };
     struct Row
     {
@@ -621,11 +631,15 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         {"two icons", icon, icon, Drop::None},
         {"the whole picture dropped before its read", QSize(), icon, Drop::FirstBeforeTheRead},
         {"the whole picture dropped while it is read", QSize(), icon, Drop::FirstWhileRead},
-        {"one dropped before the read, the other while it is decoded", QSize(), icon,
-         Drop::FirstBeforeSecondWhile},
+        {"one dropped before the read, the other just before its file is opened", QSize(), icon,
+         Drop::FirstBeforeSecondAtItsOpen},
+        {"one dropped before the read, the other in the middle of its decode", QSize(), icon,
+         Drop::FirstBeforeSecondMidDecode},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        const bool midDecode = row.drop == Drop::FirstBeforeSecondMidDecode;
+        const QString path = midDecode ? photo : flat;
         struct Seen
         {
             std::mutex mutex;
@@ -636,21 +650,38 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
             bool open = false;
             bool opened = false;
             bool readOn = false;
+            // Bytes of the file read when the last loader dropped it, and
+            // by the end of that read.
+            qint64 bytesAtDrop = -1;
+            qint64 bytesRead = 0;
             std::vector<Event::Kind> events;
         };
         auto seen = std::make_shared<Seen>();
-        // Where a loader drops it once its decode has begun, the reader waits
-        // at the file's open for that.
-        const bool dropWhileDecoded = row.drop == Drop::FirstBeforeSecondWhile;
-        OperatorPicture::detail::WatchOpens([seen, dropWhileDecoded](const QString &opened) {
+        // Where a loader drops it once the read has begun, the reader waits
+        // there for that: at the file's open, or a quarter into its decode
+        // (its header and its end were read before it).
+        const bool dropAtOpen = row.drop == Drop::FirstBeforeSecondAtItsOpen;
+        const QString name = QFileInfo(path).fileName();
+        OperatorPicture::detail::WatchOpens([seen, dropAtOpen, name](const QString &opened) {
             std::unique_lock<std::mutex> lock(seen->mutex);
-            seen->opens += opened.endsWith(QLatin1String("/plan.png"));
-            if (dropWhileDecoded) {
+            seen->opens += opened.endsWith(QLatin1Char('/') + name);
+            if (dropAtOpen) {
                 seen->opened = true;
                 seen->changed.notify_all();
                 seen->changed.wait(lock, [&seen] { return seen->readOn; });
             }
         });
+        OperatorPicture::detail::WatchFileBytes(
+            [seen, midDecode, photoBytes](const QString &, quint64, qint64 bytesRead) {
+                std::unique_lock<std::mutex> lock(seen->mutex);
+                seen->bytesRead = bytesRead;
+                if (midDecode && !seen->opened && bytesRead > photoBytes + photoBytes / 4) {
+                    seen->opened = true;
+                    seen->changed.notify_all();
+                    seen->changed.wait(lock, [&seen] { return seen->readOn; });
+                    seen->bytesAtDrop = bytesRead;
+                }
+            });
         // The reader stops as the read starts, until it is let go.
         OperatorPicture::detail::WatchReads([seen](const Event &event) {
             std::unique_lock<std::mutex> lock(seen->mutex);
@@ -671,7 +702,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         {
             first.Load(path, row.first, handed.For("first"));
             second.Load(path, row.second, handed.For("second"));
-            if (row.drop == Drop::FirstBeforeTheRead || row.drop == Drop::FirstBeforeSecondWhile)
+            if (row.drop == Drop::FirstBeforeTheRead || dropAtOpen || midDecode)
                 first.Cancel();
             {
                 std::lock_guard<std::mutex> lock(seen->mutex);
@@ -689,7 +720,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
                 seen->open = true;
             }
             seen->changed.notify_all();
-            if (dropWhileDecoded) {
+            if (dropAtOpen || midDecode) {
                 {
                     std::unique_lock<std::mutex> lock(seen->mutex);
                     seen->changed.wait(lock, [&seen] { return seen->opened; });
@@ -701,8 +732,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
                 }
                 seen->changed.notify_all();
             }
-            const size_t handedOver =
-                row.drop == Drop::None ? 2 : row.drop == Drop::FirstBeforeSecondWhile ? 0 : 1;
+            const size_t handedOver = row.drop == Drop::None ? 2 : dropAtOpen || midDecode ? 0 : 1;
             EXPECT_TRUE(wdtest::RunEventsUntil(
                 [&] {
                     std::lock_guard<std::mutex> lock(seen->mutex);
@@ -714,12 +744,17 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         OperatorPicture::detail::HoldReads({});
         OperatorPicture::detail::WatchReads({});
         OperatorPicture::detail::WatchOpens({});
+        OperatorPicture::detail::WatchFileBytes({});
         std::lock_guard<std::mutex> lock(seen->mutex);
         EXPECT_EQ(seen->opens, 1);
         // No one waits for it once both have dropped it: given up, never
-        // opened again.
+        // opened again; in the middle of its decode, no byte read after.
         EXPECT_EQ(std::count(seen->events.begin(), seen->events.end(), Event::GivenUp),
-                  row.drop == Drop::FirstBeforeSecondWhile ? 2 : 0);
+                  dropAtOpen || midDecode ? 2 : 0);
+        if (midDecode) {
+            EXPECT_LT(seen->bytesAtDrop, 2 * photoBytes) << "not in the middle of its decode";
+            EXPECT_EQ(seen->bytesRead - seen->bytesAtDrop, 0) << "bytes read after it was given up";
+        }
         EXPECT_EQ(handed.pictures.count("first"), row.drop == Drop::None ? 1u : 0u);
         for (const auto &[name, picture] : handed.pictures) {
             SCOPED_TRACE(name.toStdString());
@@ -731,6 +766,75 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
             const int h = picture.image.height();
             EXPECT_TRUE(wdtest::NearColour(picture.image.pixelColor(w / 4, h / 2), kMark));
             EXPECT_TRUE(wdtest::NearColour(picture.image.pixelColor(3 * w / 4, h / 2), kGround));
+        }
+    }
+}
+
+// A file asked for while it is read: the read under way serves the new ask
+// where it can, whole or at the very size asked, and is made once more for
+// both where the whole picture is asked of an icon's read, unless only the
+// icon is waited for; two icon sizes are read each their own way. A
+// photograph, the reader held in the middle of the first read's decode while
+// the second is asked.
+TEST(OperatorPictureOrder, AFileAskedForWhileItIsReadServesBothWhereItCan)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const PictureKind *rgb = wdtest::FindPictureKind("png rgb 8");
+    ASSERT_NE(rgb, nullptr);
+    const QString path = dir.filePath("photo.png");
+    ASSERT_TRUE(rgb->write(path, wdtest::ContentPlan(*rgb, wdtest::Content::Photo, QSize(1600, 1200))));
+    const QImage whole = ScreenForm(QImage(path));
+    ASSERT_FALSE(whole.isNull());
+    const QSize icon(130, 90);
+    using Need = CPictureLoader::Need;
+    using Event = OperatorPicture::detail::ReadEvent;
+    const struct
+    {
+        const char *name;
+        QSize first;
+        Need firstNeed;
+        QSize second;
+        Need secondNeed;
+        int opens;
+        int givenUp;
+    } rows[] = {
+        {"the whole picture being read, an icon asked", QSize(), Need::Later, icon, Need::Later, 1, 0},
+        {"an icon being read, another asked", icon, Need::Later, icon, Need::Now, 1, 0},
+        {"an icon being read, the whole picture asked", icon, Need::Later, QSize(), Need::Later, 2, 1},
+        {"an icon being read, the whole picture asked and waited for", icon, Need::Later, QSize(), Need::Now, 2, 1},
+        {"an icon waited for being read, the whole picture asked", icon, Need::Now, QSize(), Need::Later, 2, 0},
+        {"an icon being read, a larger one asked", icon, Need::Later, QSize(260, 180), Need::Later, 2, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto opens = std::make_shared<std::atomic<int>>(0);
+        OperatorPicture::detail::WatchOpens([opens](const QString &opened) {
+            if (opened.endsWith(QLatin1String("/photo.png")))
+                ++*opens;
+        });
+        Handed handed;
+        CPictureLoader first, second;
+        {
+            wdtest::PictureReadOrder order;
+            order.HoldInside("photo.png");
+            first.Load(path, row.first, handed.For("first"), row.firstNeed);
+            ASSERT_TRUE(order.WaitInside("photo.png"));
+            second.Load(path, row.second, handed.For("second"), row.secondNeed);
+            order.LetOn("photo.png");
+            ASSERT_TRUE(wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 2; }, 120000));
+            EXPECT_EQ(order.Count(Event::GivenUp, "photo.png"), row.givenUp);
+        }
+        OperatorPicture::detail::WatchOpens({});
+        EXPECT_EQ(opens->load(), row.opens);
+        for (const auto &[name, picture] : handed.pictures) {
+            SCOPED_TRACE(name.toStdString());
+            const QSize asked = name == "first" ? row.first : row.second;
+            ASSERT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
+            ASSERT_EQ(picture.image.size(), asked.isValid() ? asked : whole.size());
+            const QImage wanted =
+                asked.isValid() ? whole.scaled(asked, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : whole;
+            EXPECT_LT(MeanChannelDifference(picture.image, wanted), 4.0);
         }
     }
 }

@@ -305,6 +305,11 @@ TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSiz
         QListWidgetItem *entry = list->item(before);
         EXPECT_FALSE(entry->icon().isNull());
         list->setCurrentItem(entry);
+        // Shown once its picture is read.
+        CMapScene *const shownBefore = editorView->currentScene();
+        emit list->itemActivated(entry);
+        EXPECT_EQ(editorView->currentScene(), shownBefore) << "shown while its picture loads";
+        SettleReads();
         emit list->itemActivated(entry);
         CMapScene *scene = editorView->currentScene();
         ASSERT_NE(scene, nullptr);
@@ -418,6 +423,8 @@ TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
         // loop, which has not run since.
         const QImage loading = list->item(paths.size() - 1)->icon().pixmap(QSize(130, 90)).toImage();
         EXPECT_EQ(loading.pixelColor(2, 2), QColor(0x2b, 0x34, 0x40)) << "the list's icon read at once";
+        // Shown once it is read.
+        SettleReads();
         emit list->itemActivated(list->item(paths.size() - 1));
         CMapScene *scene = editorView->currentScene();
         ASSERT_NE(scene, nullptr);
@@ -478,7 +485,8 @@ TEST_F(OperatorPictures, EveryPictureIsReadOffTheWindowsThreadWhateverItsSize)
 // none of them (one picked while it loads goes when its data fails) and names
 // the file whenever one is picked; the editor lists none and names each once;
 // the save keeps them in the file as they were. A cut picture added in the
-// editor and shown at once: no entry, no map, named; its map source kept. So
+// editor and asked for at once: not shown while it loads, then no entry, no
+// map, named; its map source kept. So
 // each ends as a picture unreadable from its header does. As a user's photo:
 // the frame empty once read, and one line of the diagnostic log naming it.
 TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
@@ -594,9 +602,13 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
     EXPECT_EQ(written.readAll(), asWritten);
     written.close();
 
-    // Added in the editor and shown at once.
+    // Added in the editor and asked for at once: it cannot be shown while
+    // it loads, and goes when its data fails.
+    SettleReads();
     emit list->itemActivated(list->item(0));
     CMapView *editorView = editor->mapView();
+    ASSERT_NE(editorView->currentScene(), nullptr);
+    const int goodShown = editorView->currentScene()->m_nMapId;
     int added = 0;
     for (const Cut &cut : cuts) {
         SCOPED_TRACE(std::string("e-map editor, added, ") + cut.kind);
@@ -608,10 +620,10 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
         const int id = CMapInfoFile::IntAttribute(entry->m_pMapSource, "id");
         emit list->itemActivated(entry);
         ASSERT_NE(editorView->currentScene(), nullptr);
-        EXPECT_TRUE(editorView->currentScene()->isLoading());
+        EXPECT_EQ(editorView->currentScene()->m_nMapId, goodShown) << "shown while it loads";
         SettleReads();
         EXPECT_EQ(list->count(), 1) << "listed all the same";
-        EXPECT_EQ(editorView->currentScene(), nullptr) << "a map with no picture";
+        EXPECT_EQ(editorView->currentScene()->m_nMapId, goodShown);
         EXPECT_FALSE(editorView->scenes().contains(id));
         EXPECT_FALSE(editorView->loadingNotice()->isVisible());
         told = BoxesSeen();
@@ -621,7 +633,6 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
         // Its map source stays, with no map made for it.
         EXPECT_NE(editor->document()->FindImg(id), nullptr);
         EXPECT_EQ(editor->document()->FindScene(id), nullptr);
-        emit list->itemActivated(list->item(0));
     }
 
     // The photo of a user being added: the frame empty once read, one line
@@ -760,6 +771,7 @@ TEST_F(OperatorPictures, APictureReadLateIsDroppedWhereThePlaceMovedOnOrWent)
     addMap("small.png");
     addMap("plan.png");
     ASSERT_EQ(list->count(), 2);
+    SettleReads();
     CMapView *view = editor->mapView();
     emit list->itemActivated(list->item(1));
     CMapScene *large = view->currentScene();

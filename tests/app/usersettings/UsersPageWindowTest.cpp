@@ -4,6 +4,7 @@
 
 #include "AppTree.h"
 #include "DevSimProcess.h"
+#include "EMapDlg.h"
 #include "LanguageManage.h"
 #include "EventWait.h"
 #include "MainWidget.h"
@@ -14,12 +15,15 @@
 #include "UserInfoWidget.h"
 #include "WindowRecords.h"
 #include "XMLUserList.h"
+#include "ui_EMapDlg.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyle>
@@ -288,6 +292,41 @@ protected:
     UsersModel() { withPage = false; }
 };
 
+// bob with his file and a photo, and a map on the e-map; no cameras, the
+// page not yet open.
+class UsersPageWithAPhoto : public UsersPage {
+protected:
+    UsersPageWithAPhoto()
+    {
+        withCameras = false;
+        withPage = false;
+    }
+    void Arrange() override
+    {
+        ASSERT_TRUE(ListFixtureUsers({{"bob", true, 0}}));
+        ASSERT_TRUE(m_pictures.isValid());
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        photo.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(photo.save(m_pictures.filePath(QStringLiteral("bob.png"))));
+        XMLUserInfo info;
+        const QByteArray file = QFile::encodeName(UserFile(QStringLiteral("bob"), "userinfo.xml"));
+        ASSERT_EQ(info.loadFile(file.constData()), 0);
+        FixedText::Copy(info.PicturePath, QFile::encodeName(m_pictures.filePath(QStringLiteral("bob.png"))));
+        ASSERT_EQ(info.saveFile(file.constData()), 0);
+        const QString maps = UserFile(QStringLiteral("admin"), "maps");
+        ASSERT_TRUE(QDir().mkpath(maps));
+        QImage plan(400, 300, QImage::Format_RGB32);
+        plan.fill(QColor(200, 30, 40));
+        ASSERT_TRUE(plan.save(maps + QStringLiteral("/plan.png")));
+        QFile mapInfo(maps + QStringLiteral("/map.info"));
+        ASSERT_TRUE(mapInfo.open(QIODevice::WriteOnly));
+        mapInfo.write("<EMAPDATA><GlobalID id=\"10001\"/><IMGINFO><IMG id=\"10001\" name=\"Plan\" "
+                      "image=\"plan.png\" desc=\"\" parentid=\"0\"/></IMGINFO><MAPINFO><SCENE id=\"10001\"/>"
+                      "</MAPINFO></EMAPDATA>");
+    }
+    QTemporaryDir m_pictures;
+};
+
 // Users the list refuses and a user whose maps folder is a link out of the
 // users' folders, to a folder of a file; no cameras.
 class UsersPageWithStrangers : public UsersPage {
@@ -490,6 +529,55 @@ TEST_F(UsersPageWithBob, APickedPhotoIsKeptWhateverItsReadsPace)
         ASSERT_EQ(written.loadFile(QFile::encodeName(UserFile(QString::fromLatin1(row.name), "userinfo.xml")).constData()),
                   0);
         EXPECT_EQ(QString::fromUtf8(written.PicturePath), row.saved);
+    }
+}
+
+// A card's photo is waited for while its page is shown, and not once the
+// operator has left the page: a map picked then is read first, the photo's
+// read under way given up for it and made again after. The reader is held
+// inside the photo's read meanwhile.
+TEST_F(UsersPageWithAPhoto, ACardsPhotoIsWaitedForOnlyWhileItsPageIsShown)
+{
+    CEMapDlg *viewer = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (!viewer)
+            viewer = qobject_cast<CEMapDlg *>(top);
+    ASSERT_NE(viewer, nullptr);
+    OpenPage();
+    ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000));
+    const struct
+    {
+        const char *what;
+        bool pageLeft;
+        QStringList ended;
+    } rows[] = {
+        {"the page shown", false, {QStringLiteral("bob.png"), QStringLiteral("plan.png")}},
+        {"the page left", true, {QStringLiteral("plan.png"), QStringLiteral("bob.png")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenPage();
+        CUserInfoWidget *bob = Card(QStringLiteral("bob"));
+        ASSERT_NE(bob, nullptr);
+        {
+            wdtest::PictureReadOrder order;
+            order.HoldInside(QStringLiteral("bob.png"));
+            bob->RefreshUI();
+            ASSERT_TRUE(order.WaitInside(QStringLiteral("bob.png")));
+            if (row.pageLeft)
+                window->intPageMonitor();
+            // The e-map reads its maps again, and the operator picks the map.
+            viewer->onUpdateMap();
+            viewer->onTreeItemClicked(viewer->form()->m_structureTree->topLevelItem(0));
+            order.LetOn(QStringLiteral("bob.png"));
+            ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000));
+            EXPECT_EQ(order.EndOrder(row.ended), row.ended);
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        auto *photo = ui::Find<QLabel>(bob, QStringLiteral("m_lbPicture"));
+        ASSERT_NE(photo, nullptr);
+        EXPECT_FALSE(photo->pixmap().isNull()) << "the photo not shown";
     }
 }
 
