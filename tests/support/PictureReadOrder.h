@@ -37,7 +37,7 @@ public:
         OperatorPicture::detail::WatchFileBytes([state](const QString &path, quint64, qint64 bytesRead) {
             std::unique_lock<std::mutex> lock(state->mutex);
             const QString name = path.section(QLatin1Char('/'), -1);
-            if (!state->holdInside.count(name) || bytesRead <= QFileInfo(path).size())
+            if (!state->holdInside.count(name) || bytesRead <= 0)
                 return;
             state->holdInside.erase(name);
             state->inside.insert(name);
@@ -76,10 +76,8 @@ public:
         m_state->released.notify_all();
     }
 
-    // The reader stops inside the next read of a file of that name once it
-    // has read more bytes than the file holds (its header and its end were
-    // read before: it is decoding), until LetOn. Never at a read of the
-    // header, which Qt's readers may make holding a lock of their own.
+    // The reader stops inside the next read of a file of that name at its
+    // decode's first read, until LetOn.
     void HoldInside(const QString &fileName)
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);

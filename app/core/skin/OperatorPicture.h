@@ -127,9 +127,10 @@ void WatchOpens(std::function<void(const QString &)> watch);
 // call into a loader). Empty to end.
 void WatchReads(std::function<void(const ReadEvent &)> watch);
 // Called on the reader's thread after each read of a picture file's bytes by
-// a read of the loaders: the file's path, the number of that open (from 1,
-// never reused) and the bytes it has read so far. A watch that blocks holds
-// the reader inside that read. Empty to end.
+// the decode of a read of the loaders (not of its header or its end): the
+// file's path, the number of that open (from 1, never reused) and the bytes
+// the decode has read so far. A watch that blocks holds the reader inside
+// that read. Empty to end.
 void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64 bytesRead)> watch);
 
 } // namespace detail

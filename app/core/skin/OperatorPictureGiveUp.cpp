@@ -12,16 +12,22 @@ std::atomic<quint64> g_opens{0};
 
 // A picture file whose reads fail once its read is given up: the decoders
 // stop at their next read of it (a JPEG's decoder ends the picture there).
-class GivingUpFile : public QFile
+class GivingUpFile : public DecodedFile
 {
 public:
-    GivingUpFile(const QString &path, const std::atomic<bool> *giveUp) : QFile(path), m_giveUp(giveUp) {}
+    GivingUpFile(const QString &path, const std::atomic<bool> *giveUp)
+        : DecodedFile(path), m_path(path), m_giveUp(giveUp)
+    {
+    }
+    void DecodeStarts() override { m_decoding = true; }
 
 protected:
     qint64 readData(char *data, qint64 most) override
     {
         const qint64 got =
             m_giveUp && m_giveUp->load(std::memory_order_relaxed) ? -1 : QFile::readData(data, most);
+        if (!m_decoding)
+            return got;
         if (got > 0)
             m_bytesRead += got;
         std::function<void(const QString &, quint64, qint64)> watch;
@@ -30,14 +36,17 @@ protected:
             watch = g_bytesWatch;
         }
         if (watch)
-            watch(fileName(), m_open, m_bytesRead);
+            watch(m_path, m_open, m_bytesRead);
         return got;
     }
 
 private:
+    // Once open, the file's own name is empty: it is opened on a descriptor.
+    const QString m_path;
     const std::atomic<bool> *m_giveUp;
     const quint64 m_open = ++g_opens;
-    qint64 m_bytesRead = 0;
+    bool m_decoding = false;
+    qint64 m_bytesRead = 0; // by the decode
 };
 
 } // namespace

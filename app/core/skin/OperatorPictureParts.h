@@ -57,6 +57,15 @@ bool ToScreenForm(QImage *image);
 // OperatorPictureRead.cpp: opening and reading a picture.
 
 bool OpenToRead(QFile &file);
+// A picture file told when its decode starts: the reads before it are of its
+// header and its end, which Qt's readers may make holding a lock of their own.
+class DecodedFile : public QFile
+{
+public:
+    using QFile::QFile;
+    virtual void DecodeStarts() = 0;
+};
+// file, when it is a DecodedFile, is told before its decode.
 Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way way,
                const std::atomic<bool> *giveUp = nullptr);
 

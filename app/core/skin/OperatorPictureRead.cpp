@@ -47,7 +47,12 @@ Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way 
         target = KeptSize(picture.size);
     if (!file.seek(0))
         return picture;
+    if (auto *decoded = dynamic_cast<DecodedFile *>(&file))
+        decoded->DecodeStarts();
+    // Read as the kind its header was found to be: no other reader is asked
+    // whether it knows the file, which Qt asks holding a lock of its own.
     QImageReader reader(&file, assessed.kind);
+    reader.setAutoDetectImageFormat(false);
     if (target != picture.size && way == detail::Way::Scaled)
         reader.setScaledSize(target);
     // A header that misleads gets no more than the bound.

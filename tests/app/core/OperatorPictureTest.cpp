@@ -658,8 +658,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         };
         auto seen = std::make_shared<Seen>();
         // Where a loader drops it once the read has begun, the reader waits
-        // there for that: at the file's open, or a quarter into its decode
-        // (its header and its end were read before it).
+        // there for that: at the file's open, or a quarter into its decode.
         const bool dropAtOpen = row.drop == Drop::FirstBeforeSecondAtItsOpen;
         const QString name = QFileInfo(path).fileName();
         OperatorPicture::detail::WatchOpens([seen, dropAtOpen, name](const QString &opened) {
@@ -675,7 +674,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
             [seen, midDecode, photoBytes](const QString &, quint64, qint64 bytesRead) {
                 std::unique_lock<std::mutex> lock(seen->mutex);
                 seen->bytesRead = bytesRead;
-                if (midDecode && !seen->opened && bytesRead > photoBytes + photoBytes / 4) {
+                if (midDecode && !seen->opened && bytesRead > photoBytes / 4) {
                     seen->opened = true;
                     seen->changed.notify_all();
                     seen->changed.wait(lock, [&seen] { return seen->readOn; });
@@ -752,7 +751,7 @@ TEST(OperatorPictureOrder, AFileAskedForTwiceBeforeItsReadIsReadOnceForBoth)
         EXPECT_EQ(std::count(seen->events.begin(), seen->events.end(), Event::GivenUp),
                   dropAtOpen || midDecode ? 2 : 0);
         if (midDecode) {
-            EXPECT_LT(seen->bytesAtDrop, 2 * photoBytes) << "not in the middle of its decode";
+            EXPECT_LT(seen->bytesAtDrop, photoBytes) << "not in the middle of its decode";
             EXPECT_EQ(seen->bytesRead - seen->bytesAtDrop, 0) << "bytes read after it was given up";
         }
         EXPECT_EQ(handed.pictures.count("first"), row.drop == Drop::None ? 1u : 0u);
