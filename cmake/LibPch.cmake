@@ -37,11 +37,17 @@ foreach(target IN LISTS targets)
   get_target_property(links ${target} LINK_LIBRARIES)
   get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
   get_target_property(own ${target} PRECOMPILE_HEADERS)
-  # A shared library's hidden symbols need a header set made so.
+  # A shared library's hidden symbols, or a fuzz target's instrumentation,
+  # need a header set made so.
   get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  set(fuzzed FALSE)
+  if(options AND "-fsanitize=fuzzer" IN_LIST options)
+    set(fuzzed TRUE)
+  endif()
   if(target STREQUAL "wdlibpch_qt"
      OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
-     OR NOT links OR "GTest::gtest" IN_LIST links OR reused OR own OR visibility)
+     OR NOT links OR "GTest::gtest" IN_LIST links OR reused OR own OR visibility OR fuzzed)
     continue()
   endif()
   list(FILTER links INCLUDE REGEX "^Qt6::")
