@@ -1,7 +1,7 @@
 # The libraries and programs built with Qt, test code aside, reuse
 # one set of precompiled Qt and standard headers, made once by a donor: each
-# of their unity files otherwise parses the same Qt headers again, a third or
-# more of its compile in app/. Under clang only: GCC refuses a header set whose
+# of their unity files otherwise parses the same Qt headers again, a fifth to
+# a half of its compile in app/. Under clang only: GCC refuses a header set whose
 # macros a target defines otherwise (the Qt modules it links). Included once
 # every target is made; test code has its own set (tests/support).
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
