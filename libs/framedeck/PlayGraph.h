@@ -206,8 +206,8 @@ private:
 
     // The H.264 decoder is given this frame.
     bool ToH264(const H264_FRAME_INFO &frame) const;
-    // A live catch-up (see CLiveCatchUp) may run: a real-time video port
-    // whose pictures are shown as they are decoded.
+    // A live catch-up (see CLiveCatchUp) may run: a real-time video port,
+    // playing, whose pictures go through the queue.
     bool CatchUpAllowed(long port) const;
     // Bytes of the source that wait to be read; -1 when it cannot say.
     std::int64_t SourceWaiting();
