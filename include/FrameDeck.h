@@ -357,7 +357,11 @@ FRAMEDECK_API int PLAY_SDK_SetPlayedTimeEx(unsigned long port, unsigned long ms)
 FRAMEDECK_API int64_t PLAY_SDK_GetPlayedTimeEx(unsigned long port);
 /* Seconds played. */
 FRAMEDECK_API int64_t PLAY_SDK_GetPlayedTime(unsigned long port);
-/* Pictures shown since Play. */
+/* Pictures the port has put out since Play (to its window, or to its
+ * display or decode callback), each once: a redraw adds none, nor does a
+ * frame that gave no picture. A live port that catches up after a stall
+ * reads the frames that piled up without showing them: of that span only the
+ * newest picture is shown, and counted. */
 FRAMEDECK_API int64_t PLAY_SDK_GetPlayedFrames(unsigned long port);
 /* Seeks to a frame (files with an index; below the frame count): the key
  * frame before it is decoded up to it and that picture shown. */

@@ -24,17 +24,6 @@ constexpr auto kSoundRetryFirst = std::chrono::milliseconds(45);
 constexpr auto kSoundRetry = std::chrono::milliseconds(15);
 // Port 99 decodes talk audio, which never brings a key frame.
 constexpr long kTalkPort = 99;
-// A real-time source caught up with (see TakeFrames) is back once less than
-// this share of a second of its bytes waits.
-constexpr int kCaughtUpShare = 10;
-// What a catch-up holds at most: the frames from the newest key frame on.
-// Past that the frames go too, and the picture waits for the next key frame.
-constexpr std::size_t kMaxHeldBytes = 16 * 1024 * 1024;
-constexpr std::size_t kMaxHeldFrames = 1024;
-// A hold larger than this is given back once it has been decoded.
-constexpr std::size_t kKeptHeldBytes = 1024 * 1024;
-// A frame's header and its extension, at most.
-constexpr std::ptrdiff_t kMaxHeaderBytes = 4096;
 
 int UsableRate(int rate)
 {
@@ -96,10 +85,7 @@ int CPlayGraph::init(const DecodeOption &option, std::weak_ptr<IGraphSink> sink)
         std::lock_guard<std::mutex> lock(m_timeMutex);
         m_keyTime = KeyTime{};
     }
-    m_unparsed = 0;
-    m_streamRate.Reset();
-    m_catchingUp = false;
-    DropHeld(false);
+    m_catchUp.Reset();
     return m_h264Ready ? 0 : -1;
 }
 
@@ -158,9 +144,7 @@ void CPlayGraph::ResetDecoding(bool keepParser)
 {
     m_haveKey = false;
     m_located = false;
-    m_streamRate.Reset();
-    m_catchingUp = false;
-    DropHeld(false);
+    m_catchUp.Reset();
     CHUNK_SIEVE_Reset(m_parser, keepParser ? 1 : 0, 0);
     // Pictures the decoder still holds belong to the old position.
     if (m_h264Ready)
@@ -363,7 +347,7 @@ void CPlayGraph::OnKeyFrame(const H264_FRAME_INFO &f)
     m_sinceKey = 0;
     m_haveKey = true;
     m_decodingStarted = true;
-    if (f.nDecoderMode == 2 && f.nEncodeType == 2 && m_h264Ready)
+    if (f.nDecoderMode == kDecoderModeH264 && f.nEncodeType == kEncodeH264 && m_h264Ready)
         m_active = &m_h264;
     const int rate = UsableRate(f.nFrameRate);
     if (rate != m_fileRate) {
@@ -403,16 +387,13 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
         CHUNK_SIEVE_Reset(m_parser, 1, 0);
         CHUNK_SIEVE_InputData(m_parser, data, static_cast<unsigned>(length));
     }
-    m_unparsed = length;
+    m_catchUp.BlockGiven(length);
     TakeFrames(false);
     // What waited has been read: the pane shows the newest picture and plays
     // on from there.
-    if (m_catchingUp && m_running) {
-        const std::int64_t second =
-            m_streamRate.BytesPerSecond(m_videoFramesParsed, m_bytesParsed, m_fileRate);
-        if (!CatchUpAllowed(m_port) || Waiting() <= second / kCaughtUpShare)
-            EndCatchUp();
-    }
+    if (m_catchUp.Active() && m_running
+        && (!CatchUpAllowed(m_port) || m_catchUp.CaughtUp(ParsedSoFar(), SourceWaiting())))
+        EndCatchUp();
     return 0;
 }
 
@@ -428,17 +409,14 @@ void CPlayGraph::TakeFrames(bool atEnd)
     while (m_running) {
         const H264_FRAME_INFO *f =
             atEnd ? CHUNK_SIEVE_GetNextFrameAtEnd(m_parser) : CHUNK_SIEVE_GetNextFrame(m_parser);
-        if (!f) {
-            // What the parser keeps is less than a frame.
-            m_unparsed = 0;
+        m_catchUp.FrameTaken(f);
+        if (!f)
             break;
-        }
-        m_unparsed = std::max<std::int64_t>(0, m_unparsed - FrameBytes(*f));
         m_streamType = CHUNK_SIEVE_GetStreamType(m_parser);
         if (f->nType == CHUNK_SIEVE_FRAME_AUX) {
             if (!f->nComplete)
                 continue;
-            if (f->nSubType == 6) {
+            if (f->nSubType == kAuxIntelligentData) {
                 IntegrityCallback fn;
                 void *user;
                 {
@@ -455,8 +433,7 @@ void CPlayGraph::TakeFrames(bool atEnd)
         }
         if (f->nLength == 0) {
             m_haveKey = false;
-            if (m_catchingUp)
-                DropHeld(false);
+            m_catchUp.Break();
             continue;
         }
         // A frame the end of the data cut short cannot match its tag.
@@ -465,17 +442,17 @@ void CPlayGraph::TakeFrames(bool atEnd)
         if (f->nEncodeType != m_encodeType) {
             const int type = f->nEncodeType;
             m_encodeType = type;
-            if (type == 3)
+            if (type == kEncodeNoDecoder)
                 m_active = nullptr;
-            else if (type == 2)
+            else if (type == kEncodeH264)
                 m_active = m_h264Ready ? &m_h264 : nullptr;
-            else if (type > 6)
+            else if (type > kEncodeLastVideo)
                 m_active = &m_audio;
         }
         if (f->nType == CHUNK_SIEVE_FRAME_VIDEO) {
             if (f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
                 OnKeyFrame(*f);
-                m_streamRate.KeyFrame(m_videoFramesParsed, m_bytesParsed, m_fileRate);
+                m_catchUp.KeyFrame(ParsedSoFar());
             } else if (f->nSubType == CHUNK_SIEVE_VIDEO_PREDICTED && m_firstKeySeen) {
                 ++m_sinceKey;
                 if (!f->nTimeStamp)
@@ -495,93 +472,61 @@ void CPlayGraph::TakeFrames(bool atEnd)
             continue;
         // A real-time source more than a second behind (its bytes piled up in
         // a stall and came in a burst) is not played at the stream's pace,
-        // which would keep the pane behind for good: the frames are parsed
-        // without being decoded, only those from the newest key frame on are
-        // kept, and once what waited has been read they are decoded without
-        // being shown and the newest picture is queued.
-        if (!m_catchingUp && f->nType == CHUNK_SIEVE_FRAME_VIDEO && CatchUpAllowed(port)) {
-            const std::int64_t second =
-                m_streamRate.BytesPerSecond(m_videoFramesParsed, m_bytesParsed, m_fileRate);
-            if (second > 0 && Waiting() > second) {
-                m_catchingUp = true;
-                DropHeld(m_haveKey);
-            }
-        }
-        if (m_catchingUp)
+        // which would keep the pane behind for good.
+        if (!m_catchUp.Active() && f->nType == CHUNK_SIEVE_FRAME_VIDEO && CatchUpAllowed(port)
+            && m_catchUp.Behind(ParsedSoFar(), SourceWaiting()))
+            m_catchUp.Start(m_haveKey);
+        if (m_catchUp.Active())
             CatchUp(*f);
         else
             decode(*f);
     }
 }
 
-void CPlayGraph::StreamRate::KeyFrame(std::int64_t frames, std::int64_t bytes, int rate)
-{
-    if (!m_marks.empty() && frames <= m_marks.back().first) {
-        m_marks.back() = {frames, bytes};
-    } else {
-        if (m_marks.size() >= kMaxMarks)
-            m_marks.pop_front();
-        m_marks.emplace_back(frames, bytes);
-    }
-    while (m_marks.size() > 2 && m_marks.back().first - m_marks[1].first >= 2LL * rate)
-        m_marks.pop_front();
-}
-
-std::int64_t CPlayGraph::StreamRate::BytesPerSecond(std::int64_t frames, std::int64_t bytes,
-                                                     int rate) const
-{
-    if (m_marks.empty() || rate < 1)
-        return 0;
-    const auto from = m_marks.front();
-    // Whole groups of pictures when they cover a second: each holds one key
-    // frame, which is far larger than the others.
-    auto to = std::make_pair(frames, bytes);
-    if (m_marks.size() > 1 && m_marks.back().first - from.first >= rate)
-        to = m_marks.back();
-    const std::int64_t span = to.first - from.first;
-    if (span < rate || to.second <= from.second)
-        return 0;
-    return (to.second - from.second) * rate / span;
-}
-
 bool CPlayGraph::CatchUpAllowed(long port) const
 {
     // A paused or stepping port keeps every frame; a decode callback takes
     // every picture as fast as it is decoded.
-    return m_sourceMode == 2 && port != kTalkPort && !m_direct && m_frameUsed && !m_paused
-        && m_decVideo && m_h264Ready;
+    return m_sourceMode == SourceMode::kRealTimeStream && port != kTalkPort && !m_direct && m_frameUsed
+        && !m_paused && m_decVideo && m_h264Ready;
 }
 
-// The bytes still to be played: those waiting in the source, and those of
-// the block being parsed that no frame has been taken from yet. A block holds
-// up to 64 KiB, seconds of a stream of a few hundred kbit/s.
-std::int64_t CPlayGraph::Waiting()
+std::int64_t CPlayGraph::SourceWaiting()
 {
     std::shared_ptr<IGraphSink> sink;
     {
         std::lock_guard<std::mutex> lock(m_sinkMutex);
         sink = m_sink.lock();
     }
-    const std::int64_t source = sink ? sink->SourceWaiting() : -1;
-    return source < 0 ? 0 : source + m_unparsed;
+    return sink ? sink->SourceWaiting() : -1;
 }
 
-std::int64_t CPlayGraph::FrameBytes(const H264_FRAME_INFO &f)
+CLiveCatchUp::Parsed CPlayGraph::ParsedSoFar() const
 {
-    const std::int64_t payload = f.nLength > 0 ? f.nLength : 0;
-    if (!f.pHeader || !f.pPayload || f.pPayload < f.pHeader || f.pPayload - f.pHeader > kMaxHeaderBytes)
-        return payload;
-    return payload + (f.pPayload - f.pHeader);
+    CLiveCatchUp::Parsed parsed;
+    parsed.frames = m_videoFramesParsed;
+    parsed.bytes = m_bytesParsed;
+    parsed.rate = m_fileRate;
+    return parsed;
+}
+
+bool CPlayGraph::ToH264(const H264_FRAME_INFO &f) const
+{
+    const bool h264 = m_active == &m_h264
+        || (f.nDecoderMode == kDecoderModeH264 && f.nEncodeType == kEncodeH264 && m_h264Ready);
+    return h264 && f.nEncodeType != kEncodeNoDecoder;
 }
 
 void CPlayGraph::CatchUp(const H264_FRAME_INFO &f)
 {
     switch (f.nType) {
     case CHUNK_SIEVE_FRAME_VIDEO:
-        HoldVideo(f);
+        // Frames the decoder would not be given are left out, as in
+        // DecodeVideo.
+        m_catchUp.Hold(f, ToH264(f));
         break;
     case CHUNK_SIEVE_FRAME_AUX:
-        if (f.nSubType == 1 || f.nSubType == 2)
+        if (f.nSubType == kAuxFirstOverlay || f.nSubType == kAuxSecondOverlay)
             SetOverlay(f);
         break;
     default:
@@ -590,80 +535,41 @@ void CPlayGraph::CatchUp(const H264_FRAME_INFO &f)
     }
 }
 
-void CPlayGraph::HoldVideo(const H264_FRAME_INFO &f)
-{
-    const bool key = f.nSubType == CHUNK_SIEVE_VIDEO_KEY;
-    if (key)
-        DropHeld(true);
-    if (!m_heldChain)
-        return;
-    // Frames the decoder would not be given are left out, as in DecodeVideo.
-    const bool h264 = m_active == &m_h264 || (f.nDecoderMode == 2 && f.nEncodeType == 2 && m_h264Ready);
-    if (!h264 || f.nEncodeType == 3 || !f.pPayload || f.nLength <= 0)
-        return;
-    if (m_heldFrames.size() >= kMaxHeldFrames
-        || static_cast<std::uint64_t>(f.nLength) > kMaxHeldBytes - m_heldBytes.size()) {
-        DropHeld(false);
-        return;
-    }
-    try {
-        HeldFrame held;
-        held.offset = m_heldBytes.size();
-        held.length = static_cast<int>(f.nLength);
-        held.key = key;
-        held.decoderMode = f.nDecoderMode;
-        m_heldFrames.push_back(held);
-        m_heldBytes.insert(m_heldBytes.end(), f.pPayload, f.pPayload + f.nLength);
-    } catch (const std::bad_alloc &) {
-        DropHeld(false);
-    }
-}
-
-void CPlayGraph::DropHeld(bool keepChain)
-{
-    m_heldFrames.clear();
-    m_heldBytes.clear();
-    m_heldChain = keepChain;
-}
-
+// The held frames are decoded without being shown, and the newest picture
+// is queued.
 void CPlayGraph::EndCatchUp()
 {
-    m_catchingUp = false;
-    if (!m_heldChain || !EnsurePictureBuffer()) {
+    m_catchUp.End();
+    if (!m_catchUp.Chained() || !EnsurePictureBuffer()) {
         // Frames were skipped that later pictures depend on.
         m_haveKey = false;
-        DropHeld(false);
+        m_catchUp.Release();
         return;
     }
+    const std::size_t held = m_catchUp.HeldCount();
     int r = 0;
     std::size_t decoded = 0;
-    if (!m_heldFrames.empty() && m_heldFrames.front().key) {
+    if (held > 0 && m_catchUp.Held(0).key) {
         // Pictures still in the decoder belong to the frames skipped.
         m_h264.reset();
         m_haveKey = true;
     }
-    for (const HeldFrame &h : m_heldFrames) {
-        if (!m_running)
-            break;
-        r = m_h264.decode(m_heldBytes.data() + h.offset, h.length, m_picture.data(),
-                          static_cast<int>(m_picture.size()), h.decoderMode, h.key ? 1 : 0);
+    for (; decoded < held && m_running; ++decoded) {
+        const CLiveCatchUp::HeldFrame h = m_catchUp.Held(decoded);
+        r = m_h264.decode(h.payload, h.length, m_picture.data(), static_cast<int>(m_picture.size()),
+                          h.decoderMode, h.key ? 1 : 0);
         if (r < 0) {
             m_width = 0;
             m_height = 0;
             m_h264.reset();
             break;
         }
-        ++decoded;
     }
-    if (decoded < m_heldFrames.size())
+    if (decoded < held)
         m_haveKey = false;
     else if (r == 1)
         QueueCaughtUp();
-    DropHeld(false);
-    if (m_heldBytes.capacity() > kKeptHeldBytes) {
-        std::vector<unsigned char>().swap(m_heldBytes);
-        std::vector<HeldFrame>().swap(m_heldFrames);
-    }
+    m_catchUp.Release();
 }
 
 // The newest picture of a catch-up, decoded into the picture buffer, goes
@@ -713,7 +619,7 @@ void CPlayGraph::decode(const H264_FRAME_INFO &f)
             DecodeVideo(f);
         break;
     case CHUNK_SIEVE_FRAME_AUX:
-        if (f.nSubType == 1 || f.nSubType == 2)
+        if (f.nSubType == kAuxFirstOverlay || f.nSubType == kAuxSecondOverlay)
             SetOverlay(f);
         break;
     case CHUNK_SIEVE_FRAME_AUDIO:
@@ -760,8 +666,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
         slot = chunk.data();
     }
     Demux(f);
-    const bool h264 = m_active == &m_h264 || (f.nDecoderMode == 2 && f.nEncodeType == 2 && m_h264Ready);
-    if (!h264 || f.nEncodeType == 3 || bytes <= 0)
+    if (!ToH264(f) || bytes <= 0)
         return;
     const bool key = f.nSubType == CHUNK_SIEVE_VIDEO_KEY;
     const int r = m_h264.decode(f.pPayload, static_cast<int>(f.nLength), slot, bytes,
@@ -816,13 +721,13 @@ void CPlayGraph::Queue(FifoBuffer::WriteChunk &chunk, int width, int height, int
 // real-time stream, at each key frame, a pace that keeps the queue short.
 void CPlayGraph::Pace(bool key)
 {
-    const int mode = m_sourceMode;
-    if (mode == 0 || mode == 1) {
+    const SourceMode mode = m_sourceMode;
+    if (mode == SourceMode::kFile || mode == SourceMode::kFileLikeStream) {
         if (const int fixed = m_fixedRate)
             m_render.changeRate(fixed);
         return;
     }
-    if (mode != 2 || !key)
+    if (mode != SourceMode::kRealTimeStream || !key)
         return;
     const int fileRate = m_fileRate;
     const int h = g_PlayManage.GetFluency(static_cast<unsigned long>(m_port.load())) - 1;
@@ -835,7 +740,7 @@ void CPlayGraph::Pace(bool key)
 
 void CPlayGraph::LocateVideo(const H264_FRAME_INFO &f)
 {
-    if (!m_haveKey || !m_h264Ready || f.nEncodeType == 3)
+    if (!m_haveKey || !m_h264Ready || f.nEncodeType == kEncodeNoDecoder)
         return;
     if (!EnsurePictureBuffer() || m_picture.empty())
         return;
@@ -864,9 +769,10 @@ void CPlayGraph::DecodeAudio(const H264_FRAME_INFO &f)
     }
     if (f.nLength < 1 || f.nLength > kMaxAudioPayload)
         return;
-    const int mode = m_sourceMode;
+    const SourceMode mode = m_sourceMode;
+    const bool realTime = mode == SourceMode::kRealTimeStream;
     FifoBuffer &queue = m_render.sound();
-    if (mode == 2) {
+    if (realTime) {
         // A sound thread that falls far behind a live stream starts afresh.
         if (queue.chunkCount() < 3) {
             m_soundCounter = 0;
@@ -883,17 +789,17 @@ void CPlayGraph::DecodeAudio(const H264_FRAME_INFO &f)
     const int n = m_audio.decode(f.pPayload, static_cast<int>(f.nLength), m_sound.data(),
                                  kSoundBufferBytes, f.nEncodeType, bits);
     if (!m_decAudio && !m_direct) {
-        if (mode == 2 || m_firstKeySeen)
+        if (realTime || m_firstKeySeen)
             return;
         if (n > 0)
             std::memset(m_sound.data(), 0, static_cast<std::size_t>(n));
     }
     if (n < 1 || n > kSoundBufferBytes)
         return;
-    if ((mode == 1 || mode == 2) && !m_direct) {
+    if ((mode == SourceMode::kFileLikeStream || realTime) && !m_direct) {
         m_render.StartSoundThread();
         const H264AVFrame unit{m_sound.data(), bits, rate, n};
-        if (queue.write(unit) || mode != 1)
+        if (queue.write(unit) || mode != SourceMode::kFileLikeStream)
             return;
         std::this_thread::sleep_for(kSoundRetryFirst);
         for (int i = 0; i < 3 && m_running; ++i) {
@@ -908,7 +814,7 @@ void CPlayGraph::DecodeAudio(const H264_FRAME_INFO &f)
 
 void CPlayGraph::SetOverlay(const H264_FRAME_INFO &f)
 {
-    TextOverlay &o = m_overlays[f.nSubType == 1 ? 0 : 1];
+    TextOverlay &o = m_overlays[f.nSubType == kAuxFirstOverlay ? 0 : 1];
     if (f.nLength < 1 || f.nLength > kMaxOverlayBytes || !f.nDecoderMode || !f.pPayload) {
         o.enabled = false;
         return;

@@ -3,6 +3,7 @@
 #include "AudioDecoder.h"
 #include "H264VideoRender.h"
 #include "KQDecoder.h"
+#include "LiveCatchUp.h"
 
 #include <chunksieve/ChunkSieve.h>
 
@@ -15,12 +16,22 @@
 
 namespace framedeck {
 
+// Where a port's data comes from: it decides how pictures and sound are
+// paced.
+enum class SourceMode : int {
+    kFile = 0,
+    // A stream whose stream open mode is not the real-time one (playback).
+    kFileLikeStream = 1,
+    // A stream in the real-time open mode (live video, talk).
+    kRealTimeStream = 2,
+};
+
 // What the player hands the graph when playing starts.
 struct DecodeOption
 {
     long port = 0;
     int bufferCount = 6;    // pictures the queue holds
-    int sourceMode = 0;     // 0 file, 1 file-like stream, 2 real-time stream
+    SourceMode sourceMode = SourceMode::kFile;
     bool direct = false;    // every picture to the sink at once, no queue
     void *window = nullptr;
 };
@@ -42,6 +53,20 @@ public:
 protected:
     ~IGraphSink() = default;
 };
+
+// Sub types of an auxiliary frame (CHUNK_SIEVE_FRAME_AUX): the two text
+// overlays and intelligent data.
+constexpr int kAuxFirstOverlay = 1;
+constexpr int kAuxSecondOverlay = 2;
+constexpr int kAuxIntelligentData = 6;
+
+// Encode types of a frame: H.264 video, video no decoder takes, and above
+// kEncodeLastVideo an audio encode type. The others keep the active decoder.
+constexpr int kEncodeH264 = 2;
+constexpr int kEncodeNoDecoder = 3;
+constexpr int kEncodeLastVideo = 6;
+// The decoder mode of a video frame that goes to the H.264 decoder.
+constexpr int kDecoderModeH264 = 2;
 
 // The integrity callback: kind 1 intelligent data (buffer holds the frame's
 // payload), kind 2 a frame whose integrity tag does not match (buffer holds
@@ -122,7 +147,7 @@ public:
 
     // Paints the enabled text overlays into the Y plane, clipped to it.
     void Deinterlace(unsigned char *y, int width, int height);
-    // Takes an overlay record (auxiliary frame of sub type 1 or 2).
+    // Takes an overlay record (auxiliary frame of an overlay sub type).
     void SetOverlay(const H264_FRAME_INFO &frame);
 
 private:
@@ -179,36 +204,15 @@ private:
     bool EnsurePictureBuffer();
     void ResetDecoding(bool keepParser);
 
-    // Catching up with a real-time source whose bytes piled up (a stall, then
-    // a burst): see TakeFrames.
-    struct HeldFrame
-    {
-        std::size_t offset = 0;
-        int length = 0;
-        bool key = false;
-        int decoderMode = 0;
-    };
-    // The stream's bytes per second, from the frames parsed: whole groups of
-    // pictures over at least two seconds once two key frames are known.
-    class StreamRate
-    {
-    public:
-        void Reset() { m_marks.clear(); }
-        // frames and bytes parsed just before a key frame.
-        void KeyFrame(std::int64_t frames, std::int64_t bytes, int rate);
-        // 0 while less than a second of frames is known.
-        std::int64_t BytesPerSecond(std::int64_t frames, std::int64_t bytes, int rate) const;
-
-    private:
-        static constexpr std::size_t kMaxMarks = 256;
-        std::deque<std::pair<std::int64_t, std::int64_t>> m_marks; // frames, bytes
-    };
+    // The H.264 decoder is given this frame.
+    bool ToH264(const H264_FRAME_INFO &frame) const;
+    // A live catch-up (see CLiveCatchUp) may run: a real-time video port,
+    // playing, whose pictures go through the queue.
     bool CatchUpAllowed(long port) const;
-    std::int64_t Waiting();
-    static std::int64_t FrameBytes(const H264_FRAME_INFO &frame);
+    // Bytes of the source that wait to be read; -1 when it cannot say.
+    std::int64_t SourceWaiting();
+    CLiveCatchUp::Parsed ParsedSoFar() const;
     void CatchUp(const H264_FRAME_INFO &frame);
-    void HoldVideo(const H264_FRAME_INFO &frame);
-    void DropHeld(bool keepChain);
     void EndCatchUp();
     void QueueCaughtUp();
 
@@ -223,7 +227,7 @@ private:
     std::mutex m_sinkMutex;
     std::weak_ptr<IGraphSink> m_sink;
     std::atomic<long> m_port{0};
-    std::atomic<int> m_sourceMode{0};
+    std::atomic<SourceMode> m_sourceMode{SourceMode::kFile};
     std::atomic<bool> m_direct{false};
 
     std::atomic<int> m_width{352};
@@ -266,15 +270,8 @@ private:
     std::vector<unsigned char> m_sound;
     int m_soundCounter = 0;
 
-    // The read thread's; init resets them before it starts.
-    std::int64_t m_unparsed = 0;
-    StreamRate m_streamRate;
-    bool m_catchingUp = false;
-    // The held frames follow on from the pictures decoded before, or from a
-    // key frame: decoding them gives a right picture.
-    bool m_heldChain = false;
-    std::vector<HeldFrame> m_heldFrames;
-    std::vector<unsigned char> m_heldBytes;
+    // The read thread's; init resets it before it starts.
+    CLiveCatchUp m_catchUp;
 };
 
 // The pool of idle graphs (each holds a decoder, a parser and two queues).

@@ -38,7 +38,7 @@ CPlayManager::CPlayManager()
     for (int i = 0; i < kPortCount; ++i) {
         m_fluency[i] = 4;
         m_picQuality[i] = 0;
-        m_streamOpenMode[i] = 0;
+        m_streamOpenMode[i] = kStreamOpenRealTime;
         m_lastError[i] = 0;
         m_callbacks[i] = nullptr;
     }
@@ -354,7 +354,7 @@ bool CPlayManager::SetPicQuality(unsigned long port, int quality)
 
 int CPlayManager::GetStreamOpenMode(unsigned long port) const
 {
-    return PortValid(port) ? m_streamOpenMode[port].load() : 0;
+    return PortValid(port) ? m_streamOpenMode[port].load() : kStreamOpenRealTime;
 }
 
 bool CPlayManager::SetStreamOpenMode(unsigned long port, int mode)

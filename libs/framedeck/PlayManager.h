@@ -54,7 +54,10 @@ public:
     bool SetFluencyLevel(unsigned long port, int level);
     int GetPicQuality(unsigned long port) const;
     bool SetPicQuality(unsigned long port, int quality);
-    // 0 real-time stream, non-zero file-like stream.
+    // Stream open modes: the default, a real-time (live) stream; any other
+    // value opens a file-like stream.
+    enum StreamOpenMode : int { kStreamOpenRealTime = 0, kStreamOpenFileLike = 1 };
+    // kStreamOpenRealTime for a port of 100 or above.
     int GetStreamOpenMode(unsigned long port) const;
     bool SetStreamOpenMode(unsigned long port, int mode);
 

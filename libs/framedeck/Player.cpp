@@ -92,10 +92,13 @@ int CPlayer::Start(void *window)
     DecodeOption option;
     option.port = m_port;
     option.bufferCount = m_bufferCount;
+    const int openMode = g_PlayManage.GetStreamOpenMode(static_cast<unsigned long>(m_port));
     if (m_source->Kind() == CDataManager::kFile)
-        option.sourceMode = 0;
+        option.sourceMode = SourceMode::kFile;
+    else if (openMode == CPlayManager::kStreamOpenRealTime)
+        option.sourceMode = SourceMode::kRealTimeStream;
     else
-        option.sourceMode = g_PlayManage.GetStreamOpenMode(static_cast<unsigned long>(m_port)) ? 1 : 2;
+        option.sourceMode = SourceMode::kFileLikeStream;
     option.direct = Enabled(m_port, PLAY_SDK_CB_DECODE) && m_display->GetDecType() == 3;
     option.window = window;
     m_speedIndex = kNormalSpeed;

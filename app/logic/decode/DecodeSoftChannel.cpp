@@ -67,7 +67,8 @@ bool CDecodeSoftChannel::Open(int, PluginFamily family, bool live)
     if (!plugin)
         return false;
     m_pictureShown = false;
-    const bool ok = plugin->PlayApi_OpenStreamEx(m_port, kStreamBufferBytes, live ? 0 : 1, DisPlayCallback, 1,
+    const unsigned long mode = live ? CPlaySDKModule::kLiveStream : CPlaySDKModule::kPlaybackStream;
+    const bool ok = plugin->PlayApi_OpenStreamEx(m_port, kStreamBufferBytes, mode, DisPlayCallback, 1,
                                                  reinterpret_cast<long>(static_cast<CDecodeChannel *>(this)));
     if (ok) {
         m_opened = true;

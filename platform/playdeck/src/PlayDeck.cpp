@@ -100,8 +100,8 @@ int CPlayDeck::OpenStreamEx(long port, unsigned long size, unsigned long mode,
         slot.display = display;
         slot.displayUser = user;
     }
-    const bool live = mode == 0;
-    PLAY_SDK_SetStreamOpenMode(sdk, live ? 0 : 1);
+    const bool live = mode == kLiveOpenMode;
+    PLAY_SDK_SetStreamOpenMode(sdk, live ? kLiveOpenMode : kPlaybackOpenMode);
     RegisterSdkCallbacks(sdk);
     if (!PLAY_SDK_OpenStream(sdk, nullptr, 0, StreamBufferBytes(size, live))) {
         Release(slot);
@@ -117,7 +117,7 @@ int CPlayDeck::OpenStream(long port, unsigned long size)
     if (!Claim(port, &sdk))
         return 0;
     RegisterSdkCallbacks(sdk);
-    const bool live = PLAY_SDK_GetStreamOpenMode(sdk) == 0;
+    const bool live = static_cast<unsigned long>(PLAY_SDK_GetStreamOpenMode(sdk)) == kLiveOpenMode;
     if (!PLAY_SDK_OpenStream(sdk, nullptr, 0, StreamBufferBytes(size, live))) {
         Release(m_slots[sdk]);
         return 0;

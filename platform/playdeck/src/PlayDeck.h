@@ -37,6 +37,11 @@ public:
     static constexpr unsigned long kLeastStreamBuffer = 51200;
     static unsigned long StreamBufferBytes(unsigned long asked, bool live);
 
+    // Stream open modes, the play SDK's as well: a live stream; any other
+    // mode a playback stream, which the play SDK is given as 1.
+    static constexpr unsigned long kLiveOpenMode = 0;
+    static constexpr unsigned long kPlaybackOpenMode = 1;
+
     // The play SDK's picture types.
     static constexpr int kSdkJpeg = 0;
     static constexpr int kSdkBmp = 1;

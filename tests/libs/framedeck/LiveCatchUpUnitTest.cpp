@@ -1,0 +1,338 @@
+// The live catch-up's rules on their own: the stream's second, when a
+// catch-up starts and ends, and what it holds. Streams are framing B frames
+// as a device sends them, cut by the frame parser, and handed to the unit as
+// the decode graph hands them.
+#include "LiveCatchUp.h"
+
+#include <chunksieve/ChunkSieve.h>
+#include <chunksieve/Framing.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+// A namespace of its own: the unity build puts other tests' helpers beside
+// these.
+namespace livecatchup {
+
+using namespace framedeck;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int64_t kNothingWaits = 0;
+constexpr std::int64_t kAllWaits = std::numeric_limits<std::int32_t>::max();
+// A day late in 2023, local time; only the seconds between key frames count.
+constexpr std::int64_t kStart = 1700000000;
+
+// A framing B frame: a key frame declaring `rate` at `stamp`, or a
+// predicted frame. Each payload byte is `fill`.
+Bytes Frame(bool key, std::size_t payload, std::uint8_t fill, int rate = 25, std::int64_t stamp = kStart)
+{
+    framing::HeaderB h;
+    h.code = key ? framing::kCodeKey : framing::kCodePredicted;
+    h.rate = static_cast<std::uint8_t>(rate);
+    h.widthDiv8 = 44;
+    h.packedTime = framing::PackDateTime(framing::FromTimeStamp(stamp));
+    h.payloadLength = static_cast<std::uint32_t>(payload);
+    Bytes out(framing::HeaderBSize(h.code));
+    framing::WriteHeaderB(h, out.data());
+    out.insert(out.end(), payload, fill);
+    return out;
+}
+
+// A device's stream: a key frame every `group` frames, `sent` frames a
+// second by the key frames' time stamps, each key frame declaring `declared`;
+// from frame `laterFrom` on (when non-zero) the predicted frames grow.
+struct StreamShape
+{
+    int declared = 25;
+    int sent = 25;
+    int group = 25;
+    std::size_t keyBytes = 5000;
+    std::size_t predictedBytes = 1000;
+    int laterFrom = 0;
+    std::size_t laterPredictedBytes = 0;
+};
+
+Bytes FrameOf(const StreamShape &s, int i)
+{
+    const bool key = i % s.group == 0;
+    const bool later = s.laterFrom > 0 && i >= s.laterFrom;
+    const std::size_t predicted = later ? s.laterPredictedBytes : s.predictedBytes;
+    return Frame(key, key ? s.keyBytes : predicted, static_cast<std::uint8_t>(i), s.declared,
+                 kStart + i / s.sent);
+}
+
+// The decode graph's side: blocks go to the parser, every frame taken out is
+// counted off the block, key frames mark the rate, and from the first key
+// frame on each video frame is asked about (start?) and, while catching up,
+// held. After each block the graph asks whether what waited has been read
+// (end?); the held frames stay in the unit until the test looks at them.
+class Graph
+{
+public:
+    Graph() : m_sieve(CHUNK_SIEVE_Create(0, 0)) {}
+    ~Graph() { CHUNK_SIEVE_Destroy(m_sieve); }
+    Graph(const Graph &) = delete;
+    Graph &operator=(const Graph &) = delete;
+
+    void Parse(const Bytes &block, std::int64_t sourceWaiting, bool decodable = true)
+    {
+        ASSERT_EQ(CHUNK_SIEVE_InputData(m_sieve, block.data(), static_cast<unsigned>(block.size())), 1);
+        unit.BlockGiven(static_cast<int>(block.size()));
+        for (;;) {
+            const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(m_sieve);
+            unit.FrameTaken(f);
+            if (!f)
+                break;
+            if (f->nType != CHUNK_SIEVE_FRAME_VIDEO)
+                continue;
+            if (f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
+                parsed.rate = f->nFrameRate >= 1 && f->nFrameRate <= 100 ? f->nFrameRate : 25;
+                unit.KeyFrame(parsed);
+                keySeen = true;
+            }
+            parsed.bytes += f->nLength;
+            if (!keySeen)
+                continue;
+            ++parsed.frames;
+            if (!unit.Active() && unit.Behind(parsed, sourceWaiting))
+                unit.Start(keySeen);
+            if (unit.Active())
+                unit.Hold(*f, decodable);
+        }
+        if (unit.Active() && unit.CaughtUp(parsed, sourceWaiting))
+            unit.End();
+    }
+    void Parse(const StreamShape &s, int from, int to, std::int64_t sourceWaiting)
+    {
+        for (int i = from; i < to; ++i)
+            ASSERT_NO_FATAL_FAILURE(Parse(FrameOf(s, i), sourceWaiting));
+    }
+
+    // The first byte of each frame held, or -1 for one whose bytes are not
+    // all that byte.
+    std::vector<int> HeldFills() const
+    {
+        std::vector<int> fills;
+        for (std::size_t i = 0; i < unit.HeldCount(); ++i) {
+            const CLiveCatchUp::HeldFrame h = unit.Held(i);
+            int fill = h.length > 0 ? h.payload[0] : -1;
+            for (int k = 0; k < h.length; ++k)
+                fill = h.payload[k] == fill ? fill : -1;
+            fills.push_back(fill);
+        }
+        return fills;
+    }
+
+    CLiveCatchUp unit;
+    CLiveCatchUp::Parsed parsed;
+    // Decoding has started: a key frame has been parsed.
+    bool keySeen = false;
+
+private:
+    void *m_sieve;
+};
+
+struct RateRow
+{
+    const char *what;
+    StreamShape stream;
+    int frames;
+    // The stream's second: bytes of as many frames as the key frames declare.
+    std::int64_t second;
+};
+
+void PrintTo(const RateRow &row, std::ostream *os)
+{
+    *os << row.what;
+}
+
+class LiveCatchUpRate : public ::testing::TestWithParam<RateRow>
+{
+};
+
+} // namespace
+
+// A second of the stream is what its key frames declare, measured over whole
+// groups of pictures (each with its one large key frame) once they cover a
+// second, and the catch-up starts above a second waiting and ends at a tenth
+// of one. A source that cannot say how much waits never starts one.
+TEST_P(LiveCatchUpRate, ASecondIsTheBytesOfTheFramesTheStreamDeclaresASecond)
+{
+    const RateRow &row = GetParam();
+    Graph graph;
+    ASSERT_NO_FATAL_FAILURE(graph.Parse(row.stream, 0, row.frames, kNothingWaits));
+    const std::int64_t second = row.second;
+    EXPECT_EQ(graph.unit.BytesPerSecond(graph.parsed), second);
+    EXPECT_FALSE(graph.unit.Active());
+
+    const CLiveCatchUp &unit = graph.unit;
+    EXPECT_FALSE(unit.Behind(graph.parsed, second));
+    EXPECT_EQ(unit.Behind(graph.parsed, second + 1), second > 0);
+    EXPECT_FALSE(unit.Behind(graph.parsed, -1)) << "the source cannot say";
+    EXPECT_TRUE(unit.CaughtUp(graph.parsed, second / 10));
+    EXPECT_FALSE(unit.CaughtUp(graph.parsed, second / 10 + 1));
+    EXPECT_TRUE(unit.CaughtUp(graph.parsed, -1)) << "the source cannot say";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LiveCatchUpRate,
+    ::testing::Values(
+        // 24 frames of 1,000 bytes: not yet a second.
+        RateRow{"LessThanASecondKnown", {25, 25, 50, 1000, 1000}, 24, 0},
+        // From the key frame to the newest frame: 5,000 + 29 x 1,000 bytes
+        // in 30 frames.
+        RateRow{"OneKeyFrameAndMoreThanASecond", {25, 25, 50, 5000, 1000}, 30, 34000 * 25 / 30},
+        // Whole groups of 29,000 bytes; the frames after the last key frame
+        // (a small share of a group) do not count.
+        RateRow{"WholeGroups", {25, 25, 25, 5000, 1000}, 110, 29000},
+        // Groups of 29,000 bytes, then of 53,000 from frame 150: the second
+        // is that of the last two whole seconds, one of each.
+        RateRow{"TheLastTwoSeconds", {25, 25, 25, 5000, 1000, 150, 2000}, 200, (29000 + 53000) / 2},
+        // A group a second of 12 frames, 16,000 bytes: the declared second
+        // is 25 frames, about two seconds of what the device sends.
+        RateRow{"Declares25Sends12", {25, 12, 12, 5000, 1000}, 100, 16000 * 25 / 12},
+        RateRow{"Declares12Sends12", {12, 12, 12, 5000, 1000}, 100, 16000},
+        // 50 a second declaring 25: the declared second is half a second.
+        RateRow{"Declares25Sends50", {25, 50, 50, 5000, 1000}, 200, 54000 / 2}),
+    [](const ::testing::TestParamInfo<RateRow> &info) { return std::string(info.param.what); });
+
+// The bytes of the block being parsed that no frame has been taken from yet
+// wait too: a slow stream brings seconds in one block, which the source no
+// longer holds.
+TEST(LiveCatchUpUnit, TheBlockBeingParsedWaitsUntilItsFramesAreTaken)
+{
+    CLiveCatchUp unit;
+    unit.BlockGiven(65536);
+    EXPECT_EQ(unit.Waiting(100), 65636);
+    EXPECT_EQ(unit.Waiting(-1), 0) << "the source cannot say";
+    const Bytes frame = Frame(true, 1000, 1);
+    void *sieve = CHUNK_SIEVE_Create(0, 0);
+    ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, frame.data(), static_cast<unsigned>(frame.size())), 1);
+    const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve);
+    ASSERT_NE(f, nullptr);
+    unit.FrameTaken(f);
+    EXPECT_EQ(unit.Waiting(0), 65536 - static_cast<std::int64_t>(frame.size())) << "header and payload";
+    unit.FrameTaken(nullptr);
+    EXPECT_EQ(unit.Waiting(0), 0) << "the parser keeps less than a frame";
+    CHUNK_SIEVE_Destroy(sieve);
+}
+
+// Two seconds flow, then 30 s come at once, read a frame at a time from a
+// source that holds the rest: the first frame of the burst starts a catch-up,
+// only the frames from the newest key frame on are held, and it ends once no
+// more than a tenth of a second waits (two frames at 25 a second), holding
+// them in order and whole.
+TEST(LiveCatchUpUnit, AStallsBurstIsHeldFromItsNewestKeyFrameUntilWhatWaitedIsRead)
+{
+    const StreamShape stream{25, 25, 50, 5000, 1000};
+    constexpr int kBefore = 50, kEnd = kBefore + 30 * 25;
+    Graph graph;
+    ASSERT_NO_FATAL_FAILURE(graph.Parse(stream, 0, kBefore, kNothingWaits));
+    std::int64_t waiting = 0;
+    for (int i = kBefore; i < kEnd; ++i)
+        waiting += static_cast<std::int64_t>(FrameOf(stream, i).size());
+    int endedAt = -1;
+    for (int i = kBefore; i < kEnd && endedAt < 0; ++i) {
+        const Bytes frame = FrameOf(stream, i);
+        waiting -= static_cast<std::int64_t>(frame.size());
+        ASSERT_NO_FATAL_FAILURE(graph.Parse(frame, waiting));
+        if (i == kBefore)
+            ASSERT_TRUE(graph.unit.Active()) << "30 s waited";
+        if (!graph.unit.Active())
+            endedAt = i;
+    }
+    EXPECT_EQ(endedAt, kEnd - 3);
+    EXPECT_TRUE(graph.unit.Chained());
+    std::vector<int> fills;
+    for (int i = endedAt / stream.group * stream.group; i <= endedAt; ++i)
+        fills.push_back(i % 256);
+    EXPECT_EQ(graph.HeldFills(), fills);
+    ASSERT_GT(graph.unit.HeldCount(), 0u);
+    EXPECT_TRUE(graph.unit.Held(0).key);
+    graph.unit.Release();
+    EXPECT_EQ(graph.unit.HeldCount(), 0u);
+}
+
+namespace {
+
+struct HoldRow
+{
+    const char *what;
+    // Whether the decoder was in a key frame's run when the catch-up began.
+    bool chained;
+    // The frames handed over: k a key frame, p a predicted one, x one the
+    // decoder would not be given, g a gap (a frame lost); each of `bytes`.
+    std::string frames;
+    std::size_t bytes;
+    // What is held then: as many frames, and whether they make a picture.
+    std::size_t held;
+    bool chainedAfter;
+};
+
+void PrintTo(const HoldRow &row, std::ostream *os)
+{
+    *os << row.what;
+}
+
+class LiveCatchUpHold : public ::testing::TestWithParam<HoldRow>
+{
+};
+
+std::string Repeat(char c, int n)
+{
+    return std::string(static_cast<std::size_t>(n), c);
+}
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+} // namespace
+
+// At most 1024 frames and 16 MiB are held: past either the hold is dropped
+// and the picture waits for the next key frame.
+TEST_P(LiveCatchUpHold, WhatIsHeldFollowsOnFromAKeyFrameWithinTheCaps)
+{
+    const HoldRow &row = GetParam();
+    Graph graph;
+    graph.keySeen = true;
+    graph.unit.Start(row.chained);
+    int i = 0;
+    for (const char kind : row.frames) {
+        if (kind == 'g') {
+            graph.unit.Break();
+            continue;
+        }
+        const Bytes frame = Frame(kind == 'k', row.bytes, static_cast<std::uint8_t>(i++));
+        ASSERT_NO_FATAL_FAILURE(graph.Parse(frame, kAllWaits, kind != 'x'));
+    }
+    ASSERT_TRUE(graph.unit.Active());
+    EXPECT_EQ(graph.unit.HeldCount(), row.held);
+    EXPECT_EQ(graph.unit.Chained(), row.chainedAfter);
+    for (const int fill : graph.HeldFills())
+        ASSERT_GE(fill, 0) << "a frame held is not the frame handed over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, LiveCatchUpHold,
+    ::testing::Values(
+        HoldRow{"FollowsOnFromTheRunBefore", true, "ppp", 100, 3, true},
+        HoldRow{"WithoutARunWaitsForAKeyFrame", false, "ppkp", 100, 2, true},
+        HoldRow{"AKeyFrameStartsAfresh", true, "ppkpp", 100, 3, true},
+        HoldRow{"FramesTheDecoderIsNotGivenAreLeftOut", true, "kpxp", 100, 3, true},
+        HoldRow{"AGapDropsTheHoldUntilAKeyFrame", true, "kpgpp", 100, 0, false},
+        HoldRow{"AfterAGapTheNextKeyFrame", true, "kpgpkp", 100, 2, true},
+        HoldRow{"1024Frames", true, "k" + Repeat('p', 1023), 16, 1024, true},
+        HoldRow{"OneFrameOver1024", true, "k" + Repeat('p', 1024), 16, 0, false},
+        HoldRow{"OneFrameOver1024ThenAKeyFrame", true, "k" + Repeat('p', 1024) + "kp", 16, 2, true},
+        // 64 frames of 256 KiB: 16 MiB exactly.
+        HoldRow{"16MiB", true, "k" + Repeat('p', 63), kMiB / 4, 64, true},
+        HoldRow{"OneFrameOver16MiB", true, "k" + Repeat('p', 64), kMiB / 4, 0, false}),
+    [](const ::testing::TestParamInfo<HoldRow> &info) { return std::string("Hold") + info.param.what; });
+
+} // namespace livecatchup
