@@ -51,7 +51,9 @@ public:
     // Replaces every scene by those of MAPINFO (the elements stay in the
     // document); nothing is shown afterwards.
     void initView(tinyxml2::XMLElement *mapInfo, tinyxml2::XMLElement *imgInfo);
-    // Shows the map of an existing scene.
+    // Shows the map of an existing scene; a map of MAPINFO without one (its
+    // picture unread when the file was read, or failed since) is asked for
+    // again, and named when its picture still cannot be read.
     void setMapScene(int id);
     // Asks the shown scene to drop hot spots of deleted devices.
     void refreshScene();

@@ -395,9 +395,7 @@ TEST_F(EMapDlg, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
             told = CMapView::UnreadablePictureText(QStringLiteral("b.jpg"));
         } else {
             ASSERT_TRUE(QFile::remove(stored));
-            told = T("Tip.The map picture %1 could not be read: there is no such file, or it is not a picture. The "
-                     "map is kept but not shown; put the picture there to show it.")
-                       .arg(QDir::toNativeSeparators(stored));
+            told = emaptest::NoPictureText(stored);
         }
         m_dlg->onUpdateMap();
         ASSERT_TRUE(emaptest::PicturesRead());
@@ -423,10 +421,7 @@ TEST_F(EMapDlg, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
                 break;
             }
             ASSERT_TRUE(emaptest::PicturesRead());
-            QStringList texts;
-            for (const auto &box : ui::Seams().boxes)
-                texts << box.text;
-            EXPECT_EQ(texts, QStringList{told});
+            EXPECT_EQ(emaptest::BoxTexts(), QStringList{told});
             EXPECT_EQ(ShownMap(), kMapA);
             EXPECT_FALSE(View()->loadingNotice()->isVisible());
             if (c.ask == Ask::Alarm)

@@ -106,6 +106,15 @@ protected:
         ASSERT_TRUE(ui::ShowAt(*m_page, 0, 0));
     }
 
+    // A new page over an empty maps folder, with Floor 1 (plan1.png) added.
+    void StartWithFloor1()
+    {
+        m_page.reset();
+        ASSERT_TRUE(QDir(Maps()).removeRecursively());
+        MakePage();
+        AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    }
+
     // Adds a map source the way the operator does: browse, name, OK.
     // Returns the dialog's result.
     int AddMap(const QString &picture, const QString &name, const QString &desc = QString())
@@ -161,6 +170,16 @@ protected:
         List()->startDrag();
         List()->setDragRunner(nullptr);
         return taken;
+    }
+
+    // The view shows that map, read, and the name field names it.
+    void ExpectShown(int map, const QString &name) const
+    {
+        ASSERT_NE(View()->currentScene(), nullptr);
+        EXPECT_EQ(View()->currentScene()->m_nMapId, map);
+        EXPECT_FALSE(View()->currentScene()->isLoading());
+        EXPECT_FALSE(View()->loadingNotice()->isVisible());
+        EXPECT_EQ(m_page->form()->m_leMapName->text(), name);
     }
 
     CMapLabelItem *HotSpot(int key) const
@@ -593,10 +612,7 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
             ASSERT_EQ(told.size(), 1);
             EXPECT_TRUE(told[0].contains(picture)) << told[0].toStdString();
             EXPECT_EQ(told[0], c.told == Told::Damaged ? CMapView::UnreadablePictureText(QFileInfo(picture).fileName())
-                                                       : T("Tip.The map picture %1 could not be read: there is no "
-                                                           "such file, or it is not a picture. The map is kept but "
-                                                           "not shown; put the picture there to show it.")
-                                                             .arg(picture));
+                                                       : emaptest::NoPictureText(picture));
         }
         if (c.between == Between::LeaveNo)
             EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
@@ -626,10 +642,7 @@ TEST_F(EMapEdit, AnEntryStillLoadingIsShownAsLoadingButCannotBeLinked)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        m_page.reset();
-        ASSERT_TRUE(QDir(Maps()).removeRecursively());
-        MakePage();
-        AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+        ASSERT_NO_FATAL_FAILURE(StartWithFloor1());
         ShowEntry(0);
         QSignalSpy changed(View(), &CMapView::mapChanged);
         for (const bool read : {false, true}) {
@@ -688,10 +701,7 @@ TEST_F(EMapEdit, AnEntryShownWhileItLoadsWhosePictureFailsIsToldOnce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        m_page.reset();
-        ASSERT_TRUE(QDir(Maps()).removeRecursively());
-        MakePage();
-        AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+        ASSERT_NO_FATAL_FAILURE(StartWithFloor1());
         if (c.fromTheFile) {
             AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
             m_page->form()->saveBtn->click();
@@ -724,17 +734,9 @@ TEST_F(EMapEdit, AnEntryShownWhileItLoadsWhosePictureFailsIsToldOnce)
 
         const QString told = c.failure == Failure::Cut
             ? CMapView::UnreadablePictureText(QFileInfo(stored).fileName())
-            : T("Tip.The map picture %1 could not be read: there is no such file, or it is not a picture. The map "
-                "is kept but not shown; put the picture there to show it.")
-                  .arg(QDir::toNativeSeparators(stored));
-        QStringList texts;
-        for (const auto &box : ui::Seams().boxes)
-            texts << box.text;
-        EXPECT_EQ(texts, QStringList{told});
-        ASSERT_NE(View()->currentScene(), nullptr);
-        EXPECT_EQ(View()->currentScene()->m_nMapId, 10001);
-        EXPECT_FALSE(View()->loadingNotice()->isVisible());
-        EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 1"));
+            : emaptest::NoPictureText(stored);
+        EXPECT_EQ(emaptest::BoxTexts(), QStringList{told});
+        ExpectShown(10001, QStringLiteral("Floor 1"));
         EXPECT_EQ(List()->count(), 1);
     }
 }
@@ -759,10 +761,7 @@ TEST_F(EMapEdit, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        m_page.reset();
-        ASSERT_TRUE(QDir(Maps()).removeRecursively());
-        MakePage();
-        AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+        ASSERT_NO_FATAL_FAILURE(StartWithFloor1());
         AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
         ShowEntry(0);
         ASSERT_TRUE(DropEntry(1, QPointF(120, 120)));
@@ -776,9 +775,7 @@ TEST_F(EMapEdit, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
             told = CMapView::UnreadablePictureText(QStringLiteral("plan2.jpg"));
         } else {
             ASSERT_TRUE(QFile::remove(stored));
-            told = T("Tip.The map picture %1 could not be read: there is no such file, or it is not a picture. The "
-                     "map is kept but not shown; put the picture there to show it.")
-                       .arg(QDir::toNativeSeparators(stored));
+            told = emaptest::NoPictureText(stored);
         }
         for (const int time : {1, 2}) {
             SCOPED_TRACE(time == 1 ? "asked for" : "asked for again");
@@ -795,14 +792,8 @@ TEST_F(EMapEdit, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
                 QTest::keyRelease(m_page.get(), Qt::Key_Control);
             }
             ASSERT_TRUE(emaptest::PicturesRead());
-            QStringList texts;
-            for (const auto &box : ui::Seams().boxes)
-                texts << box.text;
-            EXPECT_EQ(texts, QStringList{told});
-            ASSERT_NE(View()->currentScene(), nullptr);
-            EXPECT_EQ(View()->currentScene()->m_nMapId, 10001);
-            EXPECT_FALSE(View()->loadingNotice()->isVisible());
-            EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 1"));
+            EXPECT_EQ(emaptest::BoxTexts(), QStringList{told});
+            ExpectShown(10001, QStringLiteral("Floor 1"));
             EXPECT_EQ(List()->count(), 2);
         }
     }
