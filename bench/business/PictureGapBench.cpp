@@ -307,12 +307,12 @@ void BM_PictureGap(benchmark::State &state)
             : place == 1               ? MeasureEditorList(image, &meter, &keep)
                                        : MeasureUsersPage(path, &meter, &keep);
         if (!started) {
-            state.SkipWithError(std::string("the ") + kGapPlaces[place] + " could not be set up");
+            state.SkipWithError((std::string("the ") + kGapPlaces[place] + " could not be set up").c_str());
             return;
         }
         if (!meter->WaitPainted(120000)) {
-            state.SkipWithError(std::string("the picture was not painted in the ") + kGapPlaces[place]
-                                + " within 120 s");
+            state.SkipWithError(
+                (std::string("the picture was not painted in the ") + kGapPlaces[place] + " within 120 s").c_str());
             return;
         }
         if (meter->Longest() > longest) {
