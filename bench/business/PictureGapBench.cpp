@@ -15,6 +15,7 @@
 #include "MapInfoFile.h"
 #include "MapScene.h"
 #include "MapView.h"
+#include "MyListWidgetItem.h"
 #include "OperatorPicture.h"
 #include "PersonnelManagePage.h"
 #include "PictureKinds.h"
@@ -41,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -242,8 +244,9 @@ bool MeasureEditorList(const QString &image, GapMeter **meter, std::unique_ptr<Q
     QApplication::processEvents();
     CEMapEditPage *page = editor.get();
     QListWidget *list = page->form()->mapSourceList;
+    // The entry's own answer taken: until then it shows its loading face.
     *meter = new GapMeter(list->viewport(), [list] {
-        return list->count() == 1 && OperatorPicture::ReadsPending() == 0 && !list->item(0)->icon().isNull();
+        return list->count() == 1 && static_cast<const CMyListWidgetItem *>(list->item(0))->m_bPictureRead;
     });
     (*meter)->setParent(page);
     (*meter)->Start();
@@ -303,8 +306,13 @@ void BM_PictureGap(benchmark::State &state)
         const bool started = place == 0 ? MeasureViewer(image, &meter, &keep)
             : place == 1               ? MeasureEditorList(image, &meter, &keep)
                                        : MeasureUsersPage(path, &meter, &keep);
-        if (!started || !meter->WaitPainted(120000)) {
-            state.SkipWithError("the picture was not shown");
+        if (!started) {
+            state.SkipWithError((std::string("the ") + kGapPlaces[place] + " could not be set up").c_str());
+            return;
+        }
+        if (!meter->WaitPainted(120000)) {
+            state.SkipWithError(
+                (std::string("the picture was not painted in the ") + kGapPlaces[place] + " within 120 s").c_str());
             return;
         }
         if (meter->Longest() > longest) {
@@ -387,7 +395,7 @@ void BM_WantedMapBehindLargeOnes(benchmark::State &state)
         });
         meter.Start();
         if (!meter.WaitPainted(300000)) {
-            state.SkipWithError("the small map was not shown");
+            state.SkipWithError("the small map was not painted in the viewer within 300 s");
             return;
         }
         total = std::max(total, clock.elapsed());

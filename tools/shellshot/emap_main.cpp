@@ -14,6 +14,7 @@
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
 #include "EditMapSources.h"
+#include "EventWait.h"
 #include "InitLanguage.h"
 #include "LanguageManage.h"
 #include "ListWidgetWithDrag.h"
@@ -21,7 +22,7 @@
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
-#include "OperatorPicture.h"
+#include "MyListWidgetItem.h"
 #include "PageAudit.h"
 #include "Seams.h"
 #include "ShellShot.h"
@@ -32,7 +33,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QFile>
@@ -47,13 +47,35 @@
 
 namespace {
 
-bool EmapShotWaitFor(const std::function<bool()> &done)
+// Far past any wait here, on a loaded machine or not: a guard against a hang.
+constexpr int kEmapShotMostWaitMs = 120000;
+
+// Runs the events until done() holds; one that gives up says what it waited
+// for.
+bool EmapShotWaitFor(const char *what, const std::function<bool()> &done)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    if (wdtest::RunEventsUntil(done, kEmapShotMostWaitMs))
+        return true;
+    std::cerr << "emapshot: gave up waiting for " << what << " after " << kEmapShotMostWaitMs / 1000 << " s\n";
+    return false;
+}
+
+// Each entry of the list has taken its own picture's answer.
+bool EmapShotEntriesRead(const QListWidget *list, int entries)
+{
+    if (list->count() != entries)
+        return false;
+    for (int i = 0; i < entries; ++i)
+        if (!static_cast<const CMyListWidgetItem *>(list->item(i))->m_bPictureRead)
+            return false;
+    return true;
+}
+
+// The view shows a map whose picture it has taken.
+bool EmapShotMapShown(const CMapView *view)
+{
+    CMapScene *scene = view->currentScene();
+    return scene && !scene->isLoading() && !scene->getMapPicture()->isNull() && !view->loadingNotice()->isVisible();
 }
 
 // A floor plan: walls, rooms and a corridor on a light ground.
@@ -99,9 +121,11 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
 struct EmapShotBoxes : IModalRunner
 {
     QString path;
+    bool shown = false;
     bool good = false;
     int Exec(QDialog &dialog) override
     {
+        shown = true;
         dialog.show();
         if (!CShellShot::Exposed(dialog))
             return QDialog::Accepted;
@@ -173,18 +197,17 @@ int main(int argc, char **argv)
         page.resize(size);
         page.show();
         if (!CShellShot::Exposed(page))
-            return 1;
+            return tool.Fail("the editor page was not exposed");
         CListWidgetWithDrag *list = page.form()->mapSourceList;
-        // The list's icons, read off the window's thread: an entry is shown
-        // once its picture is read.
-        good = EmapShotWaitFor([] { return OperatorPicture::ReadsPending() == 0; }) && good;
+        // The list's icons, read off the window's thread, each taken by its
+        // entry.
+        good = EmapShotWaitFor("the icons of the two maps' entries", [list] { return EmapShotEntriesRead(list, 2); })
+            && good;
         list->setCurrentRow(0);
         emit list->itemActivated(list->item(0));
         page.mapView()->thumbnail()->toggleButton()->click();
-        good = EmapShotWaitFor([&] {
-            return page.mapView()->currentScene() != nullptr && OperatorPicture::ReadsPending() == 0
-                && !page.mapView()->loadingNotice()->isVisible();
-        }) && good;
+        good = EmapShotWaitFor("the ground floor shown in the editor", [&] { return EmapShotMapShown(page.mapView()); })
+            && good;
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         good = EmapShotSave(page, out + QStringLiteral("/emap_editor.png"), size) && good;
@@ -194,16 +217,18 @@ int main(int argc, char **argv)
         viewer.resize(size);
         viewer.show();
         if (!CShellShot::Exposed(viewer))
-            return 1;
+            return tool.Fail("the viewer was not exposed");
         viewer.DealEmapAlarm(9, 0, 1, 1);
-        good = EmapShotWaitFor([&] {
-            return OperatorPicture::ReadsPending() == 0 && !viewer.mapView()->loadingNotice()->isVisible();
-        }) && good;
+        good = EmapShotWaitFor("the alarm's map shown in the viewer", [&] { return EmapShotMapShown(viewer.mapView()); })
+            && good;
         CMapScene *scene = viewer.mapView()->currentScene();
         auto *spot = scene ? static_cast<CMapLabelItem *>(scene->getItems()->value(9 * 1024 + 512)) : nullptr;
-        if (!spot || !EmapShotWaitFor([&] { return spot->textColor() != Qt::white; })) {
-            std::cerr << "emapshot: the alarm did not blink\n";
+        if (!spot) {
+            std::cerr << "emapshot: the alarm's hot spot is not on the map shown\n";
             good = false;
+        } else {
+            good = EmapShotWaitFor("the alarm's hot spot blinking", [&] { return spot->textColor() != Qt::white; })
+                && good;
         }
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -214,7 +239,7 @@ int main(int argc, char **argv)
         CEditMapSources dialog;
         dialog.show();
         if (!CShellShot::Exposed(dialog))
-            return 1;
+            return tool.Fail("the dialog that adds a map was not exposed");
         dialog.form()->filepath->setText(maps + QStringLiteral("/ground.png"));
         dialog.form()->mapName->setText(QStringLiteral("Ground floor"));
         good = EmapShotSave(dialog, out + QStringLiteral("/emap_add.png"), dialog.size()) && good;
@@ -226,7 +251,7 @@ int main(int argc, char **argv)
         page.resize(size);
         page.show();
         if (!CShellShot::Exposed(page))
-            return 1;
+            return tool.Fail("the editor page was not exposed");
         page.mapView()->thumbnail()->toggleButton()->click();
         if (page.mapView()->newMapScene(50, QStringLiteral("large.png")) != 0
             || !page.mapView()->loadingNotice()->isVisible()) {
@@ -234,7 +259,8 @@ int main(int argc, char **argv)
             good = false;
         }
         good = EmapShotSave(page, out + QStringLiteral("/emap_loading.png"), size) && good;
-        good = EmapShotWaitFor([&] { return !page.mapView()->loadingNotice()->isVisible(); }) && good;
+        good = EmapShotWaitFor("the large plan shown once read", [&] { return EmapShotMapShown(page.mapView()); })
+            && good;
     }
     {
         // A large plan whose data is cut short: the editor, reading the file,
@@ -254,6 +280,7 @@ int main(int argc, char **argv)
         CSeams::SetMessageBox(&boxes);
         for (const LanguageType language : {LANGUAGE_OTHER, LANGUAGE_CHINESE}) {
             EmapShotLanguage(tool, language);
+            boxes.shown = false;
             boxes.good = false;
             boxes.path = out + (language == LANGUAGE_CHINESE ? QStringLiteral("/emap_unreadable_zh.png")
                                                              : QStringLiteral("/emap_unreadable.png"));
@@ -261,8 +288,10 @@ int main(int argc, char **argv)
             page.resize(size);
             page.show();
             if (!CShellShot::Exposed(page))
-                return 1;
-            if (!EmapShotWaitFor([&] { return boxes.good; })) {
+                return tool.Fail("the editor page was not exposed");
+            if (!EmapShotWaitFor("the message that names the cut plan", [&] { return boxes.shown; })) {
+                good = false;
+            } else if (!boxes.good) {
                 std::cerr << "emapshot: no good picture of " << boxes.path.toStdString() << '\n';
                 good = false;
             }

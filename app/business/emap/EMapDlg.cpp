@@ -153,9 +153,9 @@ void CEMapDlg::parsermapsources()
         connect(m_pMapView, QOverload<void *>::of(&CMapView::itemClicked), this, &CEMapDlg::mapItemClicked);
         // Said where the operator looks: a hidden window tells when the map
         // is picked.
-        connect(m_pMapView, &CMapView::pictureUnreadable, this, [this](const QString &picture) {
+        connect(m_pMapView, &CMapView::pictureUnreadable, this, [this](int, const QString &text) {
             if (isVisible())
-                TipsDlg::Warn(this, CMapView::UnreadablePictureText(picture));
+                TipsDlg::Warn(this, text);
         });
         connect(ui->m_structureTree, &QTreeWidget::itemClicked, this,
                 [this](QTreeWidgetItem *item, int) { onTreeItemClicked(item); });

@@ -146,6 +146,16 @@ void CEMapEditPage::initPage()
         ui->mapviewLayout->addWidget(m_pMapView);
         connect(m_pMapView, QOverload<void *>::of(&CMapView::itemClicked), this, &CEMapEditPage::mapItemClicked);
         connect(m_pMapView, &CMapView::mapChanged, this, &CEMapEditPage::onMapChanged);
+        connect(m_pMapView, &CMapView::pictureUnreadable, this, [this](int mapId, const QString &text) {
+            // Told once: an entry of that map still being read leaves it to
+            // the view.
+            for (EntryRead &read : m_entryReads)
+                if (read.mapId == mapId)
+                    read.told = true;
+            // The view shows the map it showed before, or none.
+            showShownMapName();
+            tell(text);
+        });
         m_pMapView->setSourceResolver([this](quint64 ticket) { return readySource(ticket); });
     }
     if (!m_listConnected) {
@@ -201,11 +211,15 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
     // data then cannot be read leaves it too, its map source kept in the
     // document, and is named.
     auto *loader = new CPictureLoader(this);
-    m_entryReads.insert(ticket, {loader, added});
+    EntryRead read;
+    read.loader = loader;
+    read.added = added;
+    read.mapId = CMapInfoFile::IntAttribute(mapSource, "id", -1);
+    m_entryReads.insert(ticket, read);
     loader->Load(
         path, kMapIconSize,
         [this, loader, ticket, image, added](const OperatorPicture::Picture &picture) {
-            m_entryReads.remove(ticket);
+            const EntryRead read = m_entryReads.take(ticket);
             loader->deleteLater();
             const bool addedUnsaved = m_addedUnread.remove(ticket);
             CMyListWidgetItem *listed = listedEntry(ticket);
@@ -219,15 +233,15 @@ bool CEMapEditPage::addListEntry(XMLElement *mapSource, bool added)
                 return;
             }
             delete listed;
-            // The operator who added it is told, whatever the cause.
-            if (picture.outcome == OperatorPicture::Outcome::Unreadable && picture.size.isValid())
-                tell(CMapView::UnreadablePictureText(image));
-            else if (added && picture.outcome == OperatorPicture::Outcome::TooLarge)
-                tell(OperatorPicture::TooLargeText(picture));
-            else if (added)
-                tell(Tr("Tip.The map picture %1 could not be read: there is no such file, or it is not a "
-                        "picture. The map is kept but not shown; put the picture there to show it.")
-                         .arg(QDir::toNativeSeparators(CMapInfoFile::PicturePath(image))));
+            // The view that showed its map, or shows it still being read,
+            // tells of it.
+            if (read.told || viewReads(read.mapId))
+                return;
+            // The operator who added it, or asked for it, is told whatever
+            // the cause.
+            const bool damaged = picture.outcome == OperatorPicture::Outcome::Unreadable && picture.size.isValid();
+            if (damaged || added || read.shown)
+                tell(CMapView::PictureFailureText(image, picture));
         },
         // The operator who adds a map looks at it.
         added && isVisible() ? CPictureLoader::Need::Now : CPictureLoader::Need::Later);
@@ -276,11 +290,30 @@ void CEMapEditPage::showMapName(XMLElement *mapSource, const char *noNameKey)
     ui->m_leMapName->setText(name.isEmpty() ? Tr(noNameKey) : name);
 }
 
+void CEMapEditPage::showShownMapName()
+{
+    if (CMapScene *scene = m_pMapView ? m_pMapView->currentScene() : nullptr)
+        showMapName(m_pMapView->findMapSource(scene->m_nMapId), QT_TR_NOOP("get map's name failed!"));
+    else
+        ui->m_leMapName->clear();
+}
+
+bool CEMapEditPage::viewReads(int mapId) const
+{
+    const CMapScene *scene = m_pMapView ? m_pMapView->currentScene() : nullptr;
+    return scene && scene->m_nMapId == mapId && scene->isLoading();
+}
+
 void CEMapEditPage::on_mapSourceList_itemActivated(QListWidgetItem *item)
 {
-    // One still being read says so on its icon: it shows nothing yet.
-    if (XMLElement *source = item ? readySource(static_cast<CMyListWidgetItem *>(item)->m_ticket) : nullptr)
-        switchMapScene(source);
+    auto *entry = static_cast<CMyListWidgetItem *>(item);
+    if (!entry)
+        return;
+    // One still being read is shown as a map being read, its read first; a
+    // later activation replaces it.
+    for (auto read = m_entryReads.begin(); read != m_entryReads.end(); ++read)
+        read->shown = read.key() == entry->m_ticket;
+    switchMapScene(entry->m_pMapSource);
 }
 
 void CEMapEditPage::switchMapScene(XMLElement *mapSource)
@@ -353,10 +386,7 @@ void CEMapEditPage::on_backBtn_clicked()
     initPage();
     m_pMapView->setMapScene(shown);
     // The name field follows the map now shown, or is empty without one.
-    if (CMapScene *scene = m_pMapView->currentScene())
-        showMapName(m_pMapView->findMapSource(scene->m_nMapId), QT_TR_NOOP("get map's name failed!"));
-    else
-        ui->m_leMapName->clear();
+    showShownMapName();
     setMapChanged(false);
 }
 

@@ -80,12 +80,14 @@ private:
     void applySkin();
     // Lists a map source with a picture; false when it names none. Its icon
     // comes once the picture is read, its header with it off the GUI thread;
-    // until then the entry can be neither shown nor linked. When its header
-    // does not pass, the entry goes; when its data then cannot be read, the
-    // entry goes and the operator is told. One the operator added is a
-    // change from the moment it is listed and its picture is waited for
-    // while the page is shown; when it does not load, the operator is told
-    // whatever the cause, and the add's share of the mark is withdrawn.
+    // until then the entry cannot be linked, and activated it shows its map
+    // as a map being read. When its header does not pass, the entry goes;
+    // when its data then cannot be read, the entry goes and the operator is
+    // told. One the operator added is a change from the moment it is listed
+    // and its picture is waited for while the page is shown; when it does
+    // not load, the operator is told whatever the cause, and the add's share
+    // of the mark is withdrawn. So is one activated while it loads; a
+    // failure the view tells of is not told again.
     bool addListEntry(tinyxml2::XMLElement *mapSource, bool added = false);
     // The entry of this page's list of that number, or null.
     CMyListWidgetItem *listedEntry(quint64 ticket) const;
@@ -98,6 +100,11 @@ private:
     // Writes map.info; false, after telling the operator, when it failed.
     bool save();
     void showMapName(tinyxml2::XMLElement *mapSource, const char *noNameKey);
+    // The name field names the map the view shows, or is empty.
+    void showShownMapName();
+    // The view shows that map while its picture is read: it tells if that
+    // read fails.
+    bool viewReads(int mapId) const;
 
     std::unique_ptr<Ui_CEMapEditPage> ui;
     CMapView *m_pMapView = nullptr;
@@ -112,6 +119,11 @@ private:
     {
         CPictureLoader *loader = nullptr;
         bool added = false;
+        int mapId = -1;
+        // Activated while it loads, and no other entry since.
+        bool shown = false;
+        // The view told that its map's picture cannot be read.
+        bool told = false;
     };
     QHash<quint64, EntryRead> m_entryReads;
     // Entries the operator added whose pictures are still being read: each a

@@ -53,6 +53,7 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
     if (!path.isEmpty())
         checked = OperatorPicture::Check(path);
     if (checked.outcome != OperatorPicture::Outcome::Read) {
+        m_failure = checked;
         qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
         return nullptr;
     }
@@ -65,10 +66,13 @@ QPixmap *CMapScene::setMapPicture(const QString &image)
         path, QSize(),
         [this, image](const OperatorPicture::Picture &read) {
             const bool placed = read.outcome == OperatorPicture::Outcome::Read;
-            if (placed)
+            if (placed) {
                 placePicture(read.image);
-            else
+            } else {
+                m_failure = read;
+                m_failure.image = QImage();
                 qDebug().noquote() << QStringLiteral("Load picture from \"%1\" false!").arg(image);
+            }
             emit pictureLoaded(placed);
         },
         // Shown before its picture was asked for (a picture asked again).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OperatorPicture.h"
+
 #include <QGraphicsScene>
 #include <QMap>
 #include <QPixmap>
@@ -35,6 +37,9 @@ public:
     QPixmap *setMapPicture(const QString &image);
     // The file name of the picture asked for.
     QString pictureName() const { return m_pictureName; }
+    // Why the picture is not there, once its header check or its read
+    // failed: what that gave (no image).
+    const OperatorPicture::Picture &pictureFailure() const { return m_failure; }
     QPixmap *getMapPicture() { return &m_mapPicture; }
     // The picture is being read.
     bool isLoading() const;
@@ -110,6 +115,7 @@ private:
 
     QPixmap m_mapPicture;
     QString m_pictureName;
+    OperatorPicture::Picture m_failure;
     QSize m_pictureSize;
     QGraphicsPixmapItem *m_pPictureItem = nullptr;
     CPictureLoader *m_pLoader = nullptr;

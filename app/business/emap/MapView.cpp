@@ -11,6 +11,7 @@
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MyMimeData.h"
+#include "OperatorPicture.h"
 #include "Thumbnail.h"
 
 #include <QDebug>
@@ -105,6 +106,32 @@ QString CMapView::UnreadablePictureText(const QString &picture)
         .arg(QDir::toNativeSeparators(path.isEmpty() ? picture : path));
 }
 
+QString CMapView::PictureFailureText(const QString &picture, const OperatorPicture::Picture &failed)
+{
+    if (failed.outcome == OperatorPicture::Outcome::TooLarge)
+        return OperatorPicture::TooLargeText(failed);
+    // Its header passed: its data failed.
+    if (failed.size.isValid())
+        return UnreadablePictureText(picture);
+    const QString path = CMapInfoFile::PicturePath(picture);
+    return Tr("Tip.The map picture %1 could not be read: there is no such file, or it is not a picture. The map is "
+              "kept but not shown; put the picture there to show it.")
+        .arg(QDir::toNativeSeparators(path.isEmpty() ? picture : path));
+}
+
+void CMapView::tellUnreadable(int id, const QString &text)
+{
+    // Asked again while it is told (an alarm while the message is open): the
+    // same ask.
+    if (m_telling.contains(text))
+        return;
+    m_telling.insert(text);
+    const QPointer<CMapView> alive(this);
+    emit pictureUnreadable(id, text);
+    if (alive)
+        m_telling.remove(text);
+}
+
 void CMapView::centerOn(double x, double y)
 {
     {
@@ -159,9 +186,22 @@ void CMapView::dropUnreadScene(CMapScene *scene)
     if (m_scenes.value(id) != scene)
         return;
     m_scenes.remove(id);
-    m_unreadable.insert(id, scene->pictureName());
+    const OperatorPicture::Picture &failure = scene->pictureFailure();
+    const QString told = PictureFailureText(scene->pictureName(), failure);
+    // Damaged data stays damaged; a file that went or changed since its
+    // header was read is looked at again when the map is asked for.
+    if (failure.outcome == OperatorPicture::Outcome::Unreadable && failure.size.isValid())
+        m_unreadable.insert(id, scene->pictureName());
     const bool shown = scene == m_pCurScene;
-    if (shown) {
+    CMapScene *before = m_pShownBefore;
+    if (shown && before && before != scene && m_scenes.value(before->m_nSceneKey) == before) {
+        // The map shown before it is back, where it was.
+        const QPoint centre = m_shownBeforeCentre;
+        showScene(before);
+        m_center = centre;
+        centerOn(m_center.x(), m_center.y());
+        feedThumbnail();
+    } else if (shown) {
         showScene(nullptr);
         m_pThumbnail->setPixmap(QPixmap());
     } else if (m_pMapPicture == scene->getMapPicture()) {
@@ -175,7 +215,7 @@ void CMapView::dropUnreadScene(CMapScene *scene)
     // From inside the scene's own loader: it goes once that has returned.
     scene->deleteLater();
     if (shown)
-        emit pictureUnreadable(m_unreadable.value(id));
+        tellUnreadable(id, told);
 }
 
 QRectF CMapView::contentRect() const
@@ -284,23 +324,28 @@ void CMapView::showScene(CMapScene *scene)
         // The view waits for the map it shows now, and for none it showed
         // before.
         m_pCurScene->unwant();
+        m_pShownBefore = m_pCurScene;
+        m_shownBeforeCentre = m_center;
     }
     const QScopedValueRollback<bool> placing(m_bPlacing, true);
     setScene(scene);
     m_pCurScene = scene;
-    // The other maps' pictures are read after the one shown.
-    if (scene)
+    // The other maps' pictures are read after the one shown, while someone
+    // can see it.
+    if (scene && isVisible())
         scene->want();
     holdPicture(scene);
     fitScrollRange();
     showLoading();
 }
 
-CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInfo, bool show)
+CMapScene *CMapView::MakeScene(int id, const QString &image, XMLElement *nodeInfo, bool show, QString *failure)
 {
     auto *scene = new CMapScene(this, m_bEditable);
     scene->m_nMapId = id;
     if (!scene->setMapPicture(image)) {
+        if (failure)
+            *failure = PictureFailureText(image, scene->pictureFailure());
         delete scene;
         return nullptr;
     }
@@ -328,6 +373,11 @@ int CMapView::newMapScene(int id, const QString &picture)
 
 int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
 {
+    return makeScene(nodeInfo, bNew, bset, nullptr);
+}
+
+int CMapView::makeScene(XMLElement *nodeInfo, bool bNew, bool bset, QString *failure)
+{
     if (!nodeInfo)
         return 0;
     int id = 0;
@@ -339,7 +389,7 @@ int CMapView::setMapScene(XMLElement *nodeInfo, bool bNew, bool bset)
     XMLElement *source = findMapSource(id);
     if (!source)
         return -1;
-    CMapScene *scene = MakeScene(id, CMapInfoFile::TextAttribute(source, "image"), nodeInfo, bset);
+    CMapScene *scene = MakeScene(id, CMapInfoFile::TextAttribute(source, "image"), nodeInfo, bset, failure);
     if (!scene)
         return -1;
     if (bNew && m_pMapInfo) {
@@ -406,12 +456,45 @@ void CMapView::initView(XMLElement *mapInfo, XMLElement *imgInfo)
         m_pThumbnail->setItems(*m_pCurScene->getItems());
 }
 
+XMLElement *CMapView::sceneElement(int id) const
+{
+    if (!m_pMapInfo)
+        return nullptr;
+    for (XMLElement *node = m_pMapInfo->FirstChildElement("SCENE"); node; node = node->NextSiblingElement("SCENE"))
+        if (node->Attribute("id") && CMapInfoFile::IntAttribute(node, "id", -1) == id)
+            return node;
+    return nullptr;
+}
+
+bool CMapView::showAskedMap(int id, XMLElement *nodeInfo, bool bNew)
+{
+    if (m_unreadable.contains(id)) {
+        // Read once and found damaged: no map; told again.
+        tellUnreadable(id, UnreadablePictureText(m_unreadable.value(id)));
+        return false;
+    }
+    if (!nodeInfo)
+        return false;
+    QString failure;
+    if (makeScene(nodeInfo, bNew, true, &failure) == 0)
+        return true;
+    if (!failure.isEmpty())
+        tellUnreadable(id, failure);
+    return false;
+}
+
 void CMapView::setMapScene(int id)
 {
     CMapScene *scene = m_scenes.value(id);
-    if (!scene && m_unreadable.contains(id))
-        emit pictureUnreadable(m_unreadable.value(id));
-    if (!scene || scene == m_pCurScene)
+    if (!scene) {
+        // No scene: its picture did not load when the file was read, or
+        // failed since.
+        XMLElement *node = sceneElement(id);
+        if ((node || m_unreadable.contains(id)) && showAskedMap(id, node, false))
+            feedThumbnail();
+        return;
+    }
+    if (scene == m_pCurScene)
         return;
     scene->checkAllItems();
     showScene(scene);
@@ -426,14 +509,6 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
         return false;
     const int id = CMapInfoFile::IntAttribute(mapSource, "id", -1);
     bool shown = true;
-    if (m_unreadable.contains(id)) {
-        // Read once and found damaged: as a picture unreadable from its
-        // header, no map; told again.
-        if (!mapSource->Parent())
-            mapSource->GetDocument()->DeleteNode(mapSource);
-        emit pictureUnreadable(m_unreadable.value(id));
-        return false;
-    }
     if (CMapScene *scene = m_scenes.value(id)) {
         scene->checkAllItems();
         showScene(scene);
@@ -441,7 +516,7 @@ bool CMapView::switchMapScene(XMLElement *mapSource)
         centerOn(m_center.x(), m_center.y());
         if (!mapSource->Parent() && mapSource != scene->sceneNode())
             mapSource->GetDocument()->DeleteNode(mapSource);
-    } else if (setMapScene(mapSource, true, true) != 0) {
+    } else if (!showAskedMap(id, mapSource, true)) {
         // No map source or an unreadable picture: the shown map stays.
         if (!mapSource->Parent())
             mapSource->GetDocument()->DeleteNode(mapSource);
@@ -707,6 +782,20 @@ CMapLabelItem *AlarmHotSpot(CMapScene *scene, int key)
 
 } // namespace
 
+XMLElement *CMapView::alarmSceneElement(int key) const
+{
+    if (!m_pMapInfo)
+        return nullptr;
+    for (XMLElement *node = m_pMapInfo->FirstChildElement("SCENE"); node; node = node->NextSiblingElement("SCENE")) {
+        if (!node->Attribute("id") || m_scenes.contains(CMapInfoFile::IntAttribute(node, "id", -1)))
+            continue;
+        for (XMLElement *child = node->FirstChildElement("IDEV"); child; child = child->NextSiblingElement("IDEV"))
+            if (CMapInfoFile::HotSpotKey(child) == key)
+                return node;
+    }
+    return nullptr;
+}
+
 void CMapView::recountAlarms(CMapScene *scene)
 {
     int blinking = 0;
@@ -751,6 +840,14 @@ void CMapView::on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status)
                 target = scene;
                 break;
             }
+        }
+        if (!item && (!m_pCurScene || m_pCurScene->m_nAlarmCount < 1)) {
+            // On a map without a scene, its picture unread when the file was
+            // read or failed since: that map is asked for.
+            XMLElement *node = alarmSceneElement(key);
+            const int id = node ? CMapInfoFile::IntAttribute(node, "id", -1) : -1;
+            if (node && showAskedMap(id, node, false) && (target = m_scenes.value(id)))
+                item = AlarmHotSpot(target, key);
         }
         if (!item)
             return;

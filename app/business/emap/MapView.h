@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -17,16 +19,20 @@ class QGraphicsWidget;
 class QLabel;
 class QMimeData;
 namespace tinyxml2 { class XMLElement; }
+namespace OperatorPicture { struct Picture; }
 
 // The view of a window's e-maps: one scene per SCENE element, by map id, one
 // shown at a time. It zooms by a 1..100 slider (50 is the picture's own size,
 // each step a factor 1.125), pans by buttons, by dragging and through the
 // navigator over the map (on an axis where the map fits, the map stays in the
 // middle), turns drops into hot spots, and shows alarms by blinking hot
-// spots. The picture of the map it shows is waited for (read before the
-// others still to come); showing another map or none, or the view being
-// hidden (its window closed, its page left), takes that back, and showing it
-// again waits for it again. GUI thread only.
+// spots. While the view is shown, the picture of the map it shows is waited
+// for (read before the others still to come); showing another map or none,
+// or the view being hidden (its window closed, its page left), takes that
+// back, and showing it again waits for it again. A map asked for whose
+// picture cannot be read is named each time (pictureUnreadable); when the
+// shown map's picture fails, the map shown before it is back. GUI thread
+// only.
 class CMapView : public QGraphicsView
 {
     Q_OBJECT
@@ -45,7 +51,9 @@ public:
     // Replaces every scene by those of MAPINFO (the elements stay in the
     // document); nothing is shown afterwards.
     void initView(tinyxml2::XMLElement *mapInfo, tinyxml2::XMLElement *imgInfo);
-    // Shows the map of an existing scene.
+    // Shows the map of an existing scene; a map of MAPINFO without one (its
+    // picture unread when the file was read, or failed since) is asked for
+    // again, and named when its picture still cannot be read.
     void setMapScene(int id);
     // Asks the shown scene to drop hot spots of deleted devices.
     void refreshScene();
@@ -62,6 +70,9 @@ public:
     // What the operator is told of a map picture of the maps folder whose
     // header passed but whose data could not be read.
     static QString UnreadablePictureText(const QString &picture);
+    // What the operator is told of a map picture of the maps folder that
+    // failed so: no such file or not a picture, too large, or damaged.
+    static QString PictureFailureText(const QString &picture, const OperatorPicture::Picture &failed);
     // Shows a scene of one picture of the maps folder under a map id, without
     // a SCENE element: 0, or -1 when the picture does not load or the id has
     // a scene.
@@ -112,8 +123,8 @@ public slots:
     // Shows the map of a new SCENE element made by the caller, making its
     // scene when it has none; the element is taken over (deleted when a
     // scene exists or none can be made). False when no map was shown for it
-    // (a null element, no map source, a picture that does not load): the
-    // shown map stays.
+    // (a null element, no map source, a picture that does not load, named):
+    // the shown map stays.
     bool switchMapScene(tinyxml2::XMLElement *mapSource);
     bool switchMapScene(CMapScene *scene, QPointF center);
     bool switchMapScene(int ID, QPointF center);
@@ -127,11 +138,12 @@ signals:
     void itemClicked(void *item);
     void itemRClicked(void *item);
     void itemDoubleClicked(void *item);
-    // A map's picture passed its header but could not be read (its data
-    // damaged or cut short): the map has no scene, as one unreadable from
-    // its header; told when it was the shown map, and whenever it is asked
-    // for afterwards.
-    void pictureUnreadable(const QString &picture);
+    // The picture of a map asked for (shown, picked, followed, switched to
+    // by an alarm) cannot be read: what the operator is told. A map whose
+    // data failed has no scene afterwards and is told whenever it is asked
+    // for; one whose file is missing, not a picture or too large is looked
+    // at again each time.
+    void pictureUnreadable(int mapId, const QString &text);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -145,8 +157,21 @@ protected:
 private:
     // A scene of a picture under a map id, built from a SCENE element when
     // one is given, stored and relayed (shown when show); null when the
-    // picture does not load.
-    CMapScene *MakeScene(int id, const QString &image, tinyxml2::XMLElement *nodeInfo, bool show);
+    // picture does not load, and what the operator is told of it in failure.
+    CMapScene *MakeScene(int id, const QString &image, tinyxml2::XMLElement *nodeInfo, bool show,
+                         QString *failure = nullptr);
+    int makeScene(tinyxml2::XMLElement *nodeInfo, bool bNew, bool bset, QString *failure);
+    // A map asked for that has no scene: made and shown when its picture's
+    // header passes now (one whose data failed stays without a scene), else
+    // named. nodeInfo is its SCENE element, appended to MAPINFO when bNew.
+    // Whether it is shown.
+    bool showAskedMap(int id, tinyxml2::XMLElement *nodeInfo, bool bNew);
+    // The first SCENE element of MAPINFO of that map id, or null.
+    tinyxml2::XMLElement *sceneElement(int id) const;
+    // The SCENE element of a map without a scene that places a device hot
+    // spot of that key, or null.
+    tinyxml2::XMLElement *alarmSceneElement(int key) const;
+    void tellUnreadable(int id, const QString &text);
     // The scene's clicks and changes as the view's.
     void RelayScene(CMapScene *scene);
     void showScene(CMapScene *scene);
@@ -180,6 +205,12 @@ private:
     // Maps whose picture could not be read once its header passed, by map
     // id: the picture's file name.
     QMap<int, QString> m_unreadable;
+    // What is being told: an ask made again meanwhile (an alarm) is the same.
+    QSet<QString> m_telling;
+    // The map shown before the shown one, and where: back when the shown
+    // one's picture fails.
+    QPointer<CMapScene> m_pShownBefore;
+    QPoint m_shownBeforeCentre;
     QPixmap *m_pMapPicture = nullptr;
     // That picture's own size (the picture held may be smaller).
     QSize m_mapSize;

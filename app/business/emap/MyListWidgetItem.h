@@ -18,6 +18,6 @@ public:
     // The entry's own number, never reused in the process: a drag carries
     // it, never the entry's address.
     quint64 m_ticket = 0;
-    // Its picture has been read: only then may it be shown or linked.
+    // Its picture has been read: only then may it be linked.
     bool m_bPictureRead = false;
 };

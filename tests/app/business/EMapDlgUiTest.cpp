@@ -12,6 +12,7 @@
 #include "MapScene.h"
 #include "MapView.h"
 #include "ListWidgetWithDrag.h"
+#include "MyListWidgetItem.h"
 #include "OperatorPicture.h"
 #include "PictureButton.h"
 #include "PictureReadOrder.h"
@@ -31,6 +32,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace emap_dlg_test {
@@ -351,6 +354,82 @@ TEST_F(EMapDlg, AnUnreadableFileGivesAnEmptyWindowAndIsLeftAlone)
     EXPECT_EQ(file.readAll(), QByteArray("<EMAPDATA><IMGINFO>"));
 }
 
+// A map asked for in the viewer whose picture was removed, or replaced by a
+// cut one, after its read, the viewer having read the file again as after a
+// save: named each time it is asked for (its link followed, an alarm on it,
+// its row picked), the map shown staying. (Guards: the cut picture's link and
+// row, named before.)
+TEST_F(EMapDlg, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
+{
+    enum class Ask { LinkFollowed, Alarm, RowPicked };
+    const struct
+    {
+        const char *what;
+        bool cut;
+        Ask ask;
+    } cases[] = {
+        {"removed, its link followed", false, Ask::LinkFollowed},
+        {"removed, an alarm on it", false, Ask::Alarm},
+        {"removed, its row picked", false, Ask::RowPicked},
+        {"cut, its link followed", true, Ask::LinkFollowed},
+        {"cut, an alarm on it", true, Ask::Alarm},
+        {"cut, its row picked", true, Ask::RowPicked},
+    };
+    const QString stored = m_dir.path() + QStringLiteral("/maps/b.jpg");
+    QImage plan(800, 600, QImage::Format_RGB32);
+    plan.fill(QColor(60, 90, 120));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(plan.save(stored));
+        m_dlg = std::make_unique<CEMapDlg>();
+        m_dlg->resize(1000, 700);
+        ASSERT_TRUE(ui::ShowAt(*m_dlg));
+        m_dlg->onTreeItemClicked(Tree()->topLevelItem(0));
+        ASSERT_TRUE(emaptest::PicturesRead());
+        ASSERT_EQ(ShownMap(), kMapA);
+        QString told;
+        if (c.cut) {
+            QFile file(stored);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(file.size() / 2));
+            told = CMapView::UnreadablePictureText(QStringLiteral("b.jpg"));
+        } else {
+            ASSERT_TRUE(QFile::remove(stored));
+            told = emaptest::NoPictureText(stored);
+        }
+        m_dlg->onUpdateMap();
+        ASSERT_TRUE(emaptest::PicturesRead());
+        ASSERT_EQ(ShownMap(), kMapA);
+        for (const int time : {1, 2}) {
+            SCOPED_TRACE(time == 1 ? "asked for" : "asked for again");
+            ui::Seams().boxes.clear();
+            ui::Seams().boxAnswers.assign(2, 1);
+            switch (c.ask) {
+            case Ask::LinkFollowed: {
+                CMapLabelItem *link = HotSpot(kMapA, kMapB * 1024);
+                ASSERT_NE(link, nullptr);
+                View()->centerOn(link->pos().x(), link->pos().y());
+                QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                                  View()->mapFromScene(link->pos()) + QPoint(0, -8));
+                break;
+            }
+            case Ask::Alarm:
+                m_dlg->DealEmapAlarm(kYard, 0, 1, 1);
+                break;
+            case Ask::RowPicked:
+                m_dlg->onTreeItemClicked(Tree()->topLevelItem(1));
+                break;
+            }
+            ASSERT_TRUE(emaptest::PicturesRead());
+            EXPECT_EQ(emaptest::BoxTexts(), QStringList{told});
+            EXPECT_EQ(ShownMap(), kMapA);
+            EXPECT_FALSE(View()->loadingNotice()->isVisible());
+            if (c.ask == Ask::Alarm)
+                m_dlg->DealEmapAlarm(kYard, 0, 1, 0);
+        }
+    }
+}
+
 // Four large maps listed before a small one, the small one with a camera
 // of the yard on it; the small picture once more as a map of its own, placed
 // nowhere yet.
@@ -403,17 +482,21 @@ protected:
         file.write(listed + "<MAPINFO>" + scenes + "</MAPINFO></EMAPDATA>");
     }
 
-    void MakeViewer()
+    // As at login: built hidden; shown when the row's operator opens it.
+    void MakeViewer(bool shown = false)
     {
-        // As at login: built hidden.
         m_viewer = std::make_unique<CEMapDlg>();
         m_viewer->resize(1000, 700);
+        if (shown)
+            ASSERT_TRUE(ui::ShowAt(*m_viewer));
     }
 
-    void MakeEditor()
+    void MakeEditor(bool shown = false)
     {
         m_editor = std::make_unique<CEMapEditPage>();
         m_editor->resize(900, 700);
+        if (shown)
+            ASSERT_TRUE(ui::ShowAt(*m_editor, 0, 0));
     }
 
     void PickInViewer(int id)
@@ -436,8 +519,11 @@ protected:
     std::unique_ptr<CEMapEditPage> m_editor;
 };
 
+// The map a window shows is read before every read not yet started; a
+// hidden window's map is read in its turn, after the maps listed before it.
 TEST_F(EMapWantedPicture, TheShownMapIsReadBeforeEveryReadNotYetStarted)
 {
+    using Event = OperatorPicture::detail::ReadEvent;
     struct Row
     {
         const char *name;
@@ -447,30 +533,33 @@ TEST_F(EMapWantedPicture, TheShownMapIsReadBeforeEveryReadNotYetStarted)
         std::function<void()> pending;
         std::function<void()> show;
         std::function<CMapView *()> view;
+        // Its window is shown: the small map is waited for.
+        bool waited;
     };
     const auto viewer = [this] { return m_viewer->mapView(); };
     const auto editor = [this] { return m_editor->mapView(); };
     const auto pickSmall = [this] { PickInViewer(kSmallMap); };
     const Row rows[] = {
-        {"picked in the viewer right after login", nullptr, [this] { MakeViewer(); }, pickSmall, viewer},
+        {"picked in the viewer right after login", nullptr, [this] { MakeViewer(true); }, pickSmall, viewer, true},
         {"picked in the viewer with the editor open", nullptr,
          [this] {
-             MakeViewer();
-             MakeEditor();
+             MakeViewer(true);
+             MakeEditor(true);
          },
-         pickSmall, viewer},
-        {"switched to by an alarm right after login", nullptr, [this] { MakeViewer(); },
-         [this] { m_viewer->DealEmapAlarm(kYard, 0, 1, 1); }, viewer},
-        // Its list entry read: an entry still loading shows nothing.
-        {"shown in the editor", [this] { MakeEditor(); }, [this] { MakeViewer(); }, [this] { ShowInEditor(5); },
-         editor},
-        {"shown in the viewer right after a save",
+         pickSmall, viewer, true},
+        {"switched to by an alarm in the hidden viewer right after login", nullptr, [this] { MakeViewer(); },
+         [this] { m_viewer->DealEmapAlarm(kYard, 0, 1, 1); }, viewer, false},
+        {"shown in the editor", [this] { MakeEditor(true); }, [this] { MakeViewer(); }, [this] { ShowInEditor(5); },
+         editor, true},
+        {"shown again in the hidden viewer right after a save",
          [this] {
              MakeViewer();
              PickInViewer(kSmallMap);
          },
-         nullptr, [this] { m_viewer->onUpdateMap(); }, viewer},
+         nullptr, [this] { m_viewer->onUpdateMap(); }, viewer, false},
     };
+    const QStringList large = {QStringLiteral("large1.png"), QStringLiteral("large2.png"),
+                               QStringLiteral("large3.png"), QStringLiteral("large4.png")};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         m_editor.reset();
@@ -483,14 +572,26 @@ TEST_F(EMapWantedPicture, TheShownMapIsReadBeforeEveryReadNotYetStarted)
         if (row.pending)
             row.pending();
         row.show();
-        const wdtest::PictureReadOrder::Wanted asked = order.Of(QStringLiteral("small.png"));
-        ASSERT_TRUE(asked.found);
-        ASSERT_GE(asked.notStarted, 3) << "too few reads pending for the row to tell";
+        if (row.waited) {
+            const wdtest::PictureReadOrder::Wanted asked = order.Of(QStringLiteral("small.png"));
+            ASSERT_TRUE(asked.found);
+            ASSERT_GE(asked.notStarted, 3) << "too few reads pending for the row to tell";
+        } else {
+            EXPECT_EQ(order.Count(Event::AskedWanted, QStringLiteral("small.png"))
+                          + order.Count(Event::Wanted, QStringLiteral("small.png")),
+                      0)
+                << "waited for in a hidden window";
+        }
         order.Release();
         ASSERT_TRUE(emaptest::PicturesRead());
-        const wdtest::PictureReadOrder::Wanted read = order.Of(QStringLiteral("small.png"));
-        EXPECT_TRUE(read.ended);
-        EXPECT_EQ(read.endedBefore, QStringList());
+        if (row.waited) {
+            const wdtest::PictureReadOrder::Wanted read = order.Of(QStringLiteral("small.png"));
+            EXPECT_TRUE(read.ended);
+            EXPECT_EQ(read.endedBefore, QStringList());
+        } else {
+            EXPECT_EQ(order.EndOrder(large + QStringList{QStringLiteral("small.png")}),
+                      large + QStringList{QStringLiteral("small.png")});
+        }
         CMapScene *shown = row.view()->currentScene();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->pictureName(), QStringLiteral("small.png"));
@@ -499,11 +600,12 @@ TEST_F(EMapWantedPicture, TheShownMapIsReadBeforeEveryReadNotYetStarted)
 }
 
 // Each view waits for the map it shows now and for none it showed before,
-// the reader held inside a read under way (after it started): in the order
-// the reads end. A read no one waits for any more goes behind the ones
-// waited for, and one under way is given up for them and made again, first
-// when its map is shown again; one two views wait for goes on while either
-// shows it, read once for both.
+// and only while its window is shown, the reader held inside a read under
+// way (after it started): in the order the reads end. A read no one waits
+// for any more goes behind the ones waited for, and one under way is given
+// up for them and made again, first when its map is shown again; one two
+// views wait for goes on while either shows it, read once for both. A hidden
+// viewer's maps are read in their turn.
 TEST_F(EMapWantedPicture, EachViewWaitsForTheMapItShowsNowAndForNoneBefore)
 {
     const QString a = QStringLiteral("large1.png");
@@ -539,7 +641,7 @@ TEST_F(EMapWantedPicture, EachViewWaitsForTheMapItShowsNowAndForNoneBefore)
         {"A, then B, then C picked in the viewer",
          nullptr,
          [&](wdtest::PictureReadOrder &order) {
-             MakeViewer();
+             MakeViewer(true);
              PickInViewer(10001);
              order.HoldInside(a);
              ASSERT_TRUE(order.WaitInside(a));
@@ -554,10 +656,11 @@ TEST_F(EMapWantedPicture, EachViewWaitsForTheMapItShowsNowAndForNoneBefore)
          }},
         // E the small picture, A and B the second and third large maps; the
         // reader inside the first large map's read, which no one waits for.
-        {"the editor shows E, then the viewer A and then B before their reads start",
+        // The viewer, hidden, reads the file again as after a save.
+        {"the editor shows E, then the hidden viewer A and then B before their reads start",
          [this] {
              MakeViewer();
-             MakeEditor();
+             MakeEditor(true);
          },
          [&](wdtest::PictureReadOrder &order) {
              m_viewer->onUpdateMap();
@@ -568,12 +671,12 @@ TEST_F(EMapWantedPicture, EachViewWaitsForTheMapItShowsNowAndForNoneBefore)
              PickInViewer(10003);
              order.LetOn(a);
          },
-         {QStringLiteral("large3.png"), QStringLiteral("small.png"), QStringLiteral("large2.png")},
+         {QStringLiteral("small.png"), QStringLiteral("large2.png"), QStringLiteral("large3.png")},
          nullptr},
         {"the editor and the viewer on one map after a save, the viewer leaves",
          [this] {
-             MakeViewer();
-             MakeEditor();
+             MakeViewer(true);
+             MakeEditor(true);
          },
          [&](wdtest::PictureReadOrder &order) {
              ShowInEditor(5);
@@ -624,12 +727,31 @@ TEST_F(EMapWantedPicture, EachViewWaitsForTheMapItShowsNowAndForNoneBefore)
              ASSERT_EQ(m_viewer->mapView()->currentScene()->m_nMapId, 10002);
              order.LetOn(a);
          },
-         {b, a},
-         nullptr},
+         {a, b},
+         [&](wdtest::PictureReadOrder &order) { EXPECT_EQ(order.Count(Event::GivenUp, a), 0); }},
+        {"the hidden viewer's map read after a save, then a photo picked on the users page",
+         [this] {
+             MakeViewer();
+             PickInViewer(10001);
+         },
+         [&](wdtest::PictureReadOrder &order) {
+             ASSERT_FALSE(m_viewer->isVisible());
+             order.HoldInside(a);
+             m_viewer->onUpdateMap();
+             ASSERT_TRUE(order.WaitInside(a));
+             ASSERT_EQ(m_viewer->mapView()->currentScene()->m_nMapId, 10001);
+             ShowUserPicture(&frame, &photoLoader, photos.filePath(QStringLiteral("photo.png")));
+             order.LetOn(a);
+         },
+         {QStringLiteral("photo.png"), a},
+         [&](wdtest::PictureReadOrder &order) {
+             EXPECT_EQ(order.Count(Event::GivenUp, a), 1);
+             EXPECT_FALSE(frame.pixmap().isNull());
+         }},
         {"A shown again after its read was given up",
          nullptr,
          [&](wdtest::PictureReadOrder &order) {
-             MakeViewer();
+             MakeViewer(true);
              PickInViewer(10001);
              order.HoldInside(a);
              ASSERT_TRUE(order.WaitInside(a));
@@ -663,6 +785,83 @@ TEST_F(EMapWantedPicture, EachViewWaitsForTheMapItShowsNowAndForNoneBefore)
         EXPECT_EQ(order.EndOrder(row.ended), row.ended);
         if (row.after)
             row.after(order);
+    }
+}
+
+// An entry of the editor's list activated while its picture is still read
+// shows its map at once as a map being read, named in the name field, and
+// the map's read is made before every read no one waits for (the one under
+// way given up once), serving the entry's icon too; a later activation
+// replaces it. The reader is held inside the first large map's read, which
+// no one waits for.
+TEST_F(EMapWantedPicture, AnEntryActivatedWhileItLoadsIsShownAtOnceAndReadFirst)
+{
+    using Event = OperatorPicture::detail::ReadEvent;
+    const QString first = QStringLiteral("large1.png");
+    const QString small = QStringLiteral("small.png");
+    const struct
+    {
+        const char *name;
+        std::vector<int> activated; // the list's rows, in turn
+        int shown;
+        const char *shownName;
+    } rows[] = {
+        {"the small map, its scene made as the file was read", {4}, kSmallMap, "Small"},
+        {"the small picture's second map, placed nowhere yet", {5}, 10006, "Small again"},
+        {"the third large map, then the small one, before either is read", {2, 4}, kSmallMap, "Small"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_editor.reset();
+        wdtest::PictureReadOrder order;
+        order.HoldInside(first);
+        MakeEditor(true);
+        ASSERT_TRUE(order.WaitInside(first));
+        for (const int listed : row.activated)
+            ShowInEditor(listed);
+        CMapView *view = m_editor->mapView();
+        CMapScene *shown = view->currentScene();
+        ASSERT_NE(shown, nullptr) << "nothing shown";
+        EXPECT_EQ(shown->m_nMapId, row.shown);
+        EXPECT_TRUE(shown->isLoading());
+        EXPECT_TRUE(view->loadingNotice()->isVisible());
+        EXPECT_EQ(m_editor->form()->m_leMapName->text(), QString::fromUtf8(row.shownName));
+        order.Release();
+        ASSERT_TRUE(emaptest::PicturesRead());
+
+        const wdtest::PictureReadOrder::Wanted read = order.Of(small);
+        EXPECT_TRUE(read.ended);
+        EXPECT_EQ(read.endedBefore, QStringList());
+        // The read under way given up once at the most, and no other.
+        const std::vector<Event> events = order.Events();
+        std::map<quint64, int> givenUp;
+        for (const Event &event : events)
+            if (event.kind == Event::GivenUp) {
+                EXPECT_TRUE(event.path.endsWith(QLatin1Char('/') + first)) << event.path.toStdString();
+                EXPECT_EQ(++givenUp[event.read], 1) << "given up twice";
+            }
+        // The small picture's reads (its maps and its entries' icons) ended
+        // before any large map's.
+        int lastSmall = -1;
+        int firstLarge = -1;
+        for (int i = 0; i < int(events.size()); ++i) {
+            if (events[i].kind != Event::Ended)
+                continue;
+            if (events[i].path.endsWith(QLatin1Char('/') + small))
+                lastSmall = i;
+            else if (firstLarge < 0)
+                firstLarge = i;
+        }
+        EXPECT_GE(lastSmall, 0);
+        EXPECT_LT(lastSmall, firstLarge) << "read again for its icon after a large map";
+        EXPECT_EQ(view->currentScene(), shown);
+        EXPECT_FALSE(shown->isLoading());
+        EXPECT_EQ(shown->getMapPicture()->size(), QSize(400, 300));
+        EXPECT_FALSE(view->loadingNotice()->isVisible());
+        EXPECT_EQ(m_editor->form()->m_leMapName->text(), QString::fromUtf8(row.shownName));
+        const auto *entry = static_cast<CMyListWidgetItem *>(m_editor->form()->mapSourceList->item(row.activated.back()));
+        EXPECT_TRUE(entry->m_bPictureRead);
+        EXPECT_EQ(entry->icon().pixmap(QSize(130, 90)).toImage().pixelColor(60, 45), QColor(200, 30, 40));
     }
 }
 

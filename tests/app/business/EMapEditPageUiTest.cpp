@@ -106,6 +106,15 @@ protected:
         ASSERT_TRUE(ui::ShowAt(*m_page, 0, 0));
     }
 
+    // A new page over an empty maps folder, with Floor 1 (plan1.png) added.
+    void StartWithFloor1()
+    {
+        m_page.reset();
+        ASSERT_TRUE(QDir(Maps()).removeRecursively());
+        MakePage();
+        AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+    }
+
     // Adds a map source the way the operator does: browse, name, OK.
     // Returns the dialog's result.
     int AddMap(const QString &picture, const QString &name, const QString &desc = QString())
@@ -161,6 +170,16 @@ protected:
         List()->startDrag();
         List()->setDragRunner(nullptr);
         return taken;
+    }
+
+    // The view shows that map, read, and the name field names it.
+    void ExpectShown(int map, const QString &name) const
+    {
+        ASSERT_NE(View()->currentScene(), nullptr);
+        EXPECT_EQ(View()->currentScene()->m_nMapId, map);
+        EXPECT_FALSE(View()->currentScene()->isLoading());
+        EXPECT_FALSE(View()->loadingNotice()->isVisible());
+        EXPECT_EQ(m_page->form()->m_leMapName->text(), name);
     }
 
     CMapLabelItem *HotSpot(int key) const
@@ -593,10 +612,7 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
             ASSERT_EQ(told.size(), 1);
             EXPECT_TRUE(told[0].contains(picture)) << told[0].toStdString();
             EXPECT_EQ(told[0], c.told == Told::Damaged ? CMapView::UnreadablePictureText(QFileInfo(picture).fileName())
-                                                       : T("Tip.The map picture %1 could not be read: there is no "
-                                                           "such file, or it is not a picture. The map is kept but "
-                                                           "not shown; put the picture there to show it.")
-                                                             .arg(picture));
+                                                       : emaptest::NoPictureText(picture));
         }
         if (c.between == Between::LeaveNo)
             EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
@@ -611,10 +627,10 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
     }
 }
 
-// An entry whose picture is still being read can be neither shown nor
-// linked: activated, the shown map stays; dragged onto the shown map, the
-// drop is refused and no hot spot made. Once read, both work.
-TEST_F(EMapEdit, AnEntryStillLoadingCanBeNeitherShownNorLinked)
+// An entry whose picture is still being read cannot be linked: dragged onto
+// the shown map, the drop is refused and no hot spot made. Activated, its map
+// is shown at once as a map being read, named. Once read, both work.
+TEST_F(EMapEdit, AnEntryStillLoadingIsShownAsLoadingButCannotBeLinked)
 {
     const struct
     {
@@ -626,10 +642,7 @@ TEST_F(EMapEdit, AnEntryStillLoadingCanBeNeitherShownNorLinked)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        m_page.reset();
-        ASSERT_TRUE(QDir(Maps()).removeRecursively());
-        MakePage();
-        AddMap(m_pictures.filePath(QStringLiteral("plan1.png")), QStringLiteral("Floor 1"));
+        ASSERT_NO_FATAL_FAILURE(StartWithFloor1());
         ShowEntry(0);
         QSignalSpy changed(View(), &CMapView::mapChanged);
         for (const bool read : {false, true}) {
@@ -649,10 +662,139 @@ TEST_F(EMapEdit, AnEntryStillLoadingCanBeNeitherShownNorLinked)
             } else {
                 List()->setCurrentRow(1);
                 emit List()->itemActivated(List()->item(1));
-                EXPECT_EQ(View()->currentScene()->m_nMapId, read ? 10002 : 10001);
-                EXPECT_EQ(m_page->form()->m_leMapName->text(),
-                          read ? QStringLiteral("Floor 2") : QStringLiteral("Floor 1"));
+                ASSERT_NE(View()->currentScene(), nullptr);
+                EXPECT_EQ(View()->currentScene()->m_nMapId, 10002);
+                EXPECT_EQ(View()->currentScene()->isLoading(), !read);
+                EXPECT_EQ(View()->loadingNotice()->isVisible(), !read);
+                EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 2"));
             }
+        }
+    }
+}
+
+// An entry shown while its picture is read whose picture then fails (cut
+// short, or its file gone before or after the entry was activated): the
+// operator is told once, though the entry's read and its map's both fail,
+// and the map shown before is back with its name; the entry goes. One listed
+// from the file is told as one the operator added. (Guards of the shown
+// entry's new path but the last: before it, the activation was dropped.)
+TEST_F(EMapEdit, AnEntryShownWhileItLoadsWhosePictureFailsIsToldOnce)
+{
+    const QString cut = m_pictures.filePath(QStringLiteral("cut.jpg"));
+    {
+        const QByteArray whole = ReadFile(m_pictures.filePath(QStringLiteral("plan2.jpg")));
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(whole.left(whole.size() / 2)), whole.size() / 2);
+    }
+    enum class Failure { Cut, GoneBeforeTheActivation, GoneAfterTheActivation };
+    const struct
+    {
+        const char *what;
+        Failure failure;
+        bool fromTheFile; // listed as the page read map.info, not added
+    } cases[] = {
+        {"a cut picture added", Failure::Cut, false},
+        {"an added picture gone before the activation", Failure::GoneBeforeTheActivation, false},
+        {"an added picture gone after the activation", Failure::GoneAfterTheActivation, false},
+        {"a picture of the file gone before the activation", Failure::GoneBeforeTheActivation, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartWithFloor1());
+        if (c.fromTheFile) {
+            AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+            m_page->form()->saveBtn->click();
+        }
+        ShowEntry(0);
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers.assign(4, 1);
+        std::optional<wdtest::PictureReadOrder> held;
+        held.emplace();
+        if (c.fromTheFile) {
+            m_page.reset();
+            MakePage();
+            List()->setCurrentRow(0);
+            emit List()->itemActivated(List()->item(0));
+        } else {
+            AddMap(c.failure == Failure::Cut ? cut : m_pictures.filePath(QStringLiteral("plan2.jpg")),
+                   QStringLiteral("Floor 2"));
+        }
+        ASSERT_EQ(List()->count(), 2);
+        const QString stored = Maps() + QLatin1Char('/')
+            + CMapInfoFile::TextAttribute(static_cast<CMyListWidgetItem *>(List()->item(1))->m_pMapSource, "image");
+        if (c.failure == Failure::GoneBeforeTheActivation)
+            ASSERT_TRUE(QFile::remove(stored));
+        List()->setCurrentRow(1);
+        emit List()->itemActivated(List()->item(1));
+        if (c.failure == Failure::GoneAfterTheActivation)
+            ASSERT_TRUE(QFile::remove(stored));
+        held.reset();
+        ASSERT_TRUE(emaptest::PicturesRead());
+
+        const QString told = c.failure == Failure::Cut
+            ? CMapView::UnreadablePictureText(QFileInfo(stored).fileName())
+            : emaptest::NoPictureText(stored);
+        EXPECT_EQ(emaptest::BoxTexts(), QStringList{told});
+        ExpectShown(10001, QStringLiteral("Floor 1"));
+        EXPECT_EQ(List()->count(), 1);
+    }
+}
+
+// A map asked for in the editor whose picture was removed, or replaced by a
+// cut one, after its entry's read: named each time it is asked for (its
+// entry activated, its link followed with Ctrl), the map shown staying with
+// its name; the entry stays listed.
+TEST_F(EMapEdit, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
+{
+    enum class Ask { Activated, LinkFollowed };
+    const struct
+    {
+        const char *what;
+        bool cut;
+        Ask ask;
+    } cases[] = {
+        {"removed, its entry activated", false, Ask::Activated},
+        {"removed, its link followed", false, Ask::LinkFollowed},
+        {"cut, its entry activated", true, Ask::Activated},
+        {"cut, its link followed", true, Ask::LinkFollowed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartWithFloor1());
+        AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
+        ShowEntry(0);
+        ASSERT_TRUE(DropEntry(1, QPointF(120, 120)));
+        const QString stored = Maps() + QStringLiteral("/plan2.jpg");
+        QString told;
+        if (c.cut) {
+            const QByteArray whole = ReadFile(stored);
+            QFile file(stored);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(whole.left(whole.size() / 2)), whole.size() / 2);
+            told = CMapView::UnreadablePictureText(QStringLiteral("plan2.jpg"));
+        } else {
+            ASSERT_TRUE(QFile::remove(stored));
+            told = emaptest::NoPictureText(stored);
+        }
+        for (const int time : {1, 2}) {
+            SCOPED_TRACE(time == 1 ? "asked for" : "asked for again");
+            ui::Seams().boxes.clear();
+            ui::Seams().boxAnswers.assign(2, 1);
+            if (c.ask == Ask::Activated) {
+                List()->setCurrentRow(1);
+                emit List()->itemActivated(List()->item(1));
+            } else {
+                CMapLabelItem *link = HotSpot(10002 * 1024);
+                ASSERT_NE(link, nullptr);
+                QTest::keyPress(m_page.get(), Qt::Key_Control);
+                ClickHotSpot(link);
+                QTest::keyRelease(m_page.get(), Qt::Key_Control);
+            }
+            ASSERT_TRUE(emaptest::PicturesRead());
+            EXPECT_EQ(emaptest::BoxTexts(), QStringList{told});
+            ExpectShown(10001, QStringLiteral("Floor 1"));
+            EXPECT_EQ(List()->count(), 2);
         }
     }
 }
@@ -810,7 +952,8 @@ TEST_F(EMapEdit, CtrlClickFollowsLinksAndOffersToRemoveDanglingOnes)
 
 // Ctrl+click follows a link from inside the link's own mouse press: back on
 // the first map the link neither follows the mouse nor takes a click; a link
-// to a map whose picture is gone leaves the shown map and its name.
+// to a map whose picture is gone leaves the shown map and its name, and
+// names the picture.
 TEST_F(EMapEdit, FollowingALinkLeavesTheMapItCameFromAsItWas)
 {
     MakePage();
@@ -846,9 +989,14 @@ TEST_F(EMapEdit, FollowingALinkLeavesTheMapItCameFromAsItWas)
     AddMap(third, QStringLiteral("Floor 3"));
     ASSERT_TRUE(DropEntry(2, QPointF(200, 60)));
     ASSERT_TRUE(QFile::remove(Maps() + QStringLiteral("/plan3.png")));
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {1};
     QTest::keyPress(m_page.get(), Qt::Key_Control);
     ClickHotSpot(HotSpot(10003 * 1024));
     QTest::keyRelease(m_page.get(), Qt::Key_Control);
+    ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+    EXPECT_TRUE(ui::Seams().boxes[0].text.contains(QDir::toNativeSeparators(Maps() + QStringLiteral("/plan3.png"))))
+        << ui::Seams().boxes[0].text.toStdString();
     EXPECT_EQ(View()->currentScene()->m_nMapId, 10001);
     EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 1"));
     EXPECT_EQ(m_page->document()->FindScene(10003), nullptr);

@@ -8,7 +8,9 @@
 #include "UiHarness.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -52,6 +54,24 @@ inline bool PicturesRead()
 inline QString T(const char *key)
 {
     return ui::TestText(QString::fromUtf8(key));
+}
+
+// What the operator is told of a map picture at path that is missing or no
+// picture.
+inline QString NoPictureText(const QString &path)
+{
+    return T("Tip.The map picture %1 could not be read: there is no such file, or it is not a picture. The map is "
+             "kept but not shown; put the picture there to show it.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// The texts of the message boxes shown since the seams' list was emptied.
+inline QStringList BoxTexts()
+{
+    QStringList texts;
+    for (const auto &box : ui::Seams().boxes)
+        texts << box.text;
+    return texts;
 }
 
 } // namespace emaptest

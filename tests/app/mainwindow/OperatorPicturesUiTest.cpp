@@ -305,11 +305,7 @@ TEST_F(OperatorPictures, LargePicturesAreShownAndTooLargeOnesRefusedWithTheirSiz
         QListWidgetItem *entry = list->item(before);
         EXPECT_FALSE(entry->icon().isNull());
         list->setCurrentItem(entry);
-        // Shown once its picture is read.
-        CMapScene *const shownBefore = editorView->currentScene();
-        emit list->itemActivated(entry);
-        EXPECT_EQ(editorView->currentScene(), shownBefore) << "shown while its picture loads";
-        SettleReads();
+        // Shown at once, as a map being read; its entry's icon comes with it.
         emit list->itemActivated(entry);
         CMapScene *scene = editorView->currentScene();
         ASSERT_NE(scene, nullptr);
@@ -602,8 +598,8 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
     EXPECT_EQ(written.readAll(), asWritten);
     written.close();
 
-    // Added in the editor and asked for at once: it cannot be shown while
-    // it loads, and goes when its data fails.
+    // Added in the editor and asked for at once: shown while it loads, and
+    // when its data fails it goes, named once, the map shown before back.
     SettleReads();
     emit list->itemActivated(list->item(0));
     CMapView *editorView = editor->mapView();
@@ -620,7 +616,8 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
         const int id = CMapInfoFile::IntAttribute(entry->m_pMapSource, "id");
         emit list->itemActivated(entry);
         ASSERT_NE(editorView->currentScene(), nullptr);
-        EXPECT_EQ(editorView->currentScene()->m_nMapId, goodShown) << "shown while it loads";
+        EXPECT_EQ(editorView->currentScene()->m_nMapId, id) << "not shown while it loads";
+        EXPECT_TRUE(editorView->currentScene()->isLoading());
         SettleReads();
         EXPECT_EQ(list->count(), 1) << "listed all the same";
         EXPECT_EQ(editorView->currentScene()->m_nMapId, goodShown);
@@ -655,7 +652,7 @@ TEST_F(OperatorPictures, APictureWhoseDataFailsIsLeftOutAndNamedInEveryPlace)
 // device, a socket), in every place, each refused as it refuses a picture it
 // cannot read, and none holding the reads after it: maps of the file that
 // name them are left out of the editor's list and show nothing in the
-// viewer, unnamed (they have no picture to name), and the map after them is
+// viewer, named each time one is picked there, and the map after them is
 // shown; Add picture says the picture could not be copied and copies
 // nothing; the users page leaves its photo frame empty.
 TEST_F(OperatorPictures, APathThatNamesNoFileIsRefusedInEveryPlaceAndHoldsNoRead)
@@ -701,6 +698,7 @@ TEST_F(OperatorPictures, APathThatNamesNoFileIsRefusedInEveryPlaceAndHoldsNoRead
             if (tree->topLevelItem(i)->data(0, CEMapDlg::RowIdRole).toInt() == id)
                 viewer->onTreeItemClicked(tree->topLevelItem(i));
     };
+    BoxesSeen();
     for (size_t row = 0; row < nonFiles.size(); ++row) {
         SCOPED_TRACE(std::string("e-map viewer, ") + nonFiles[row].name);
         pick(kGood);
@@ -709,8 +707,12 @@ TEST_F(OperatorPictures, APathThatNamesNoFileIsRefusedInEveryPlaceAndHoldsNoRead
         pick(kGood + 1 + int(row));
         EXPECT_FALSE(viewer->mapView()->scenes().contains(kGood + 1 + int(row)));
         EXPECT_EQ(viewer->mapView()->currentScene()->m_nMapId, kGood);
+        EXPECT_EQ(BoxesSeen(),
+                  QStringList{ui::TestText(QStringLiteral("Tip.The map picture %1 could not be read: there is no "
+                                                          "such file, or it is not a picture. The map is kept but "
+                                                          "not shown; put the picture there to show it."))
+                                  .arg(QDir::toNativeSeparators(maps + QLatin1Char('/') + nameOf(row)))});
     }
-    EXPECT_EQ(BoxesSeen(), QStringList());
     viewer->hide();
 
     const QStringList inMaps = QDir(maps).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
