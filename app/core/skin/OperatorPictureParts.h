@@ -69,6 +69,14 @@ public:
 Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way way,
                const std::atomic<bool> *giveUp = nullptr);
 
+// OperatorPictureJpeg.cpp: a JPEG read as Qt's reader reads it, stopped
+// once it is given up.
+
+// The JPEG in file, from where the file is at: at scaledTo when valid, else
+// at its own size. Null when it cannot be read, would pass the allocation
+// bound Qt's readers keep, or giveUp is set while it is read.
+QImage ReadJpeg(QIODevice &file, QSize scaledTo, const std::atomic<bool> *giveUp);
+
 // OperatorPictureGiveUp.cpp: a read that stops once it is given up.
 
 bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bool> &giveUp, Picture *picture);
