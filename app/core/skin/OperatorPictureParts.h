@@ -12,7 +12,8 @@
 #include <memory>
 
 // What the picture reader's own files share, under the file that defines
-// each. Nothing outside the reader uses them.
+// each. Nothing outside the reader uses them, but the tests and the fuzz
+// target of the cut checks (app/core/fuzz/PictureCutFuzz.cpp).
 namespace OperatorPicture::parts {
 
 // OperatorPictureReadWay.cpp: what a picture's header names, what reading it

@@ -14,9 +14,11 @@
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
+#include "OperatorPictureParts.h"
 #include "PictureKinds.h"
 #include "PictureReadOrder.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
@@ -640,6 +642,88 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
         ASSERT_EQ(file.write(cut.written), cut.written.size());
         file.close();
         expectRead(path, false);
+    }
+}
+
+// The start of a BMP: its file header and an information header of 40
+// bytes (Windows) or 12 (OS/2), then dataBytes bytes of rows.
+QByteArray BmpBytes(quint32 info, qint32 width, qint32 height, quint16 bits, quint32 compression,
+                    quint32 offset, int dataBytes)
+{
+    QByteArray bytes(14 + int(info), '\0');
+    char *at = bytes.data();
+    at[0] = 'B';
+    at[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bytes.size() + dataBytes), at + 2);
+    qToLittleEndian<quint32>(offset, at + 10);
+    qToLittleEndian<quint32>(info, at + 14);
+    if (info == 12) {
+        qToLittleEndian<quint16>(quint16(width), at + 18);
+        qToLittleEndian<quint16>(quint16(height), at + 20);
+        qToLittleEndian<quint16>(1, at + 22);
+        qToLittleEndian<quint16>(bits, at + 24);
+    } else {
+        qToLittleEndian<qint32>(width, at + 18);
+        qToLittleEndian<qint32>(height, at + 22);
+        qToLittleEndian<quint16>(1, at + 26);
+        qToLittleEndian<quint16>(bits, at + 28);
+        qToLittleEndian<quint32>(compression, at + 30);
+    }
+    return bytes + QByteArray(dataBytes, '\x40');
+}
+
+// The walks that tell a file cut short take any header and any size as they
+// stand, not only what Qt's readers take: a BMP whose rows' bytes pass 64
+// bits, of no width, of a negative one, of no bits or of more than 32 a
+// pixel, or whose rows start past its end holds no whole picture; so does an
+// XBM said to be 2^31 - 1 pixels wide or of a negative size. Guards: whole
+// and cut files of each kind.
+TEST(OperatorPicture, TheCutChecksTakeAnyHeaderAsItStands)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray xbm;
+    {
+        QImage mono(16, 2, QImage::Format_Mono);
+        mono.fill(1);
+        QBuffer buffer(&xbm);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QImageWriter(&buffer, "xbm").write(mono));
+    }
+    constexpr qint32 kMost = 0x7fffffff;
+    const struct
+    {
+        const char *what;
+        const char *kind;
+        QByteArray bytes;
+        QSize size;
+        bool whole;
+    } rows[] = {
+        {"a BMP of 4 x 2, 24-bit (guard)", "bmp", BmpBytes(40, 4, 2, 24, 0, 54, 24), QSize(), true},
+        {"the same a row short (guard)", "bmp", BmpBytes(40, 4, 2, 24, 0, 54, 12), QSize(), false},
+        {"a BMP of 2^31 - 1 x 2^31, 32-bit", "bmp", BmpBytes(40, kMost, qint32(0x80000000u), 32, 0, 54, 64),
+         QSize(), false},
+        {"a BMP of 2^31 - 1 x 2^31 - 1, 32-bit, masks", "bmp", BmpBytes(40, kMost, kMost, 32, 3, 54, 64), QSize(),
+         false},
+        {"a BMP of no width", "bmp", BmpBytes(40, 0, 2, 24, 0, 54, 24), QSize(), false},
+        {"a BMP of a negative width", "bmp", BmpBytes(40, -4, 2, 24, 0, 54, 24), QSize(), false},
+        {"a BMP of no bits a pixel", "bmp", BmpBytes(40, 4, 2, 0, 0, 54, 24), QSize(), false},
+        {"a BMP of 65535 bits a pixel", "bmp", BmpBytes(40, 1, 1, 65535, 0, 54, 24), QSize(), false},
+        {"a BMP whose rows start past its end", "bmp", BmpBytes(40, 4, 2, 24, 0, 0xffffffffu, 24), QSize(), false},
+        {"an OS/2 BMP of 65535 x 65535", "bmp", BmpBytes(12, 65535, 65535, 24, 0, 26, 24), QSize(), false},
+        {"a run-length BMP whose runs start past its end", "bmp", BmpBytes(40, 4, 2, 8, 1, 0xffffffffu, 24),
+         QSize(), false},
+        {"an XBM of 16 x 2 (guard)", "xbm", xbm, QSize(16, 2), true},
+        {"an XBM said to be 2^31 - 1 x 2^31 - 1", "xbm", xbm, QSize(kMost, kMost), false},
+        {"an XBM said to be -16 x 2", "xbm", xbm, QSize(-16, 2), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = dir.filePath(QStringLiteral("header"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(file.write(row.bytes), row.bytes.size());
+        EXPECT_EQ(OperatorPicture::parts::EndsWhole(file, row.kind, row.size), row.whole);
     }
 }
 
