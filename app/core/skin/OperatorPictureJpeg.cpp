@@ -14,12 +14,12 @@
 
 #include <jpeglib.h>
 
-// Qt's JPEG reader ends a read only once it has decoded every row and scaled
-// them, whatever its file's reads answer: a read given up went on for
-// seconds. This one decodes through the same library as Qt's reader does, in
-// the same steps, so that it hands back the very image that reader hands
-// back, and stops between bands of rows (and between rows of blocks while
-// the scans of a progressive picture are taken in) once it is given up.
+// Qt's JPEG reader decodes every row and scales them whatever its file's
+// reads answer (one that fails ends the data, and the library fills the rows
+// left): given up, it would go on to its end. This one decodes through the
+// same library in the same steps, so that it hands back the very image Qt's
+// reader does, and stops between bands of rows (and between rows of blocks
+// while the scans of a progressive picture are taken in) once it is given up.
 namespace OperatorPicture::parts {
 
 namespace {
@@ -160,8 +160,8 @@ bool JpegReadHeader(JpegDecode &decode, QSize scaledTo)
         info.scale_num = unsigned(qBound(1, qCeil(8 / f), 8));
         info.scale_denom = 8;
     }
-    // Colour straight into the screen's 32-bit form, as Qt's later readers
-    // ask: the same values as its conversion of the library's 24 bits.
+    // Colour straight into the screen's 32-bit form: the same values as Qt's
+    // reader makes of the library's 24 bits.
     if (info.out_color_space == JCS_RGB)
         info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_calc_output_dimensions(&info);
