@@ -501,7 +501,7 @@ void BM_AlarmMapBehindLargeOnes(benchmark::State &state)
         meter.Start();
         viewer->DealEmapAlarm(kSmallRecorder, 0, 1, 1);
         if (!meter.WaitPainted(300000)) {
-            state.SkipWithError("the small map was not shown");
+            state.SkipWithError("the small map an alarm switched to was not painted in the viewer within 300 s");
             return;
         }
         longest = std::max(longest, meter.Total());
