@@ -7,7 +7,8 @@
 // photograph-like scene (tests/support/PictureContent.h), in the three places
 // that show one: the e-map viewer (the map reloaded and picked in its tree),
 // the e-map editor's list (a map source listed, its icon) and the users page
-// (the photo of an operator being added).
+// (the photo of an operator being added). Beside it, a small map waited for
+// behind large ones: picked in the viewer, or switched to by an alarm.
 #include "DataCenter.h"
 #include "EMapDlg.h"
 #include "EMapEditPage.h"
@@ -21,6 +22,7 @@
 #include "PictureKinds.h"
 #include "QtBenchMain.h"
 #include "ShellStage.h"
+#include "StoredDevice.h"
 #include "UserInfoWidget.h"
 #include "UserPassword.h"
 #include "ui_EMapDlg.h"
@@ -37,6 +39,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -408,5 +411,119 @@ void BM_WantedMapBehindLargeOnes(benchmark::State &state)
     state.counters["to_painted_ms"] = double(total);
 }
 BENCHMARK(BM_WantedMapBehindLargeOnes)->DenseRange(0, 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The viewer shown as at login with four large maps (photograph-like JPEGs
+// of 6000 x 6000, a file each) and a small one (a PNG of 400 x 300), a camera
+// of a recorder on each; an alarm switching among the four large maps ten
+// times a second for a second (each one ending before the next), then one on
+// the small map: the time from that alarm until the small map is painted.
+// The read of each large map given up for the next is where the time goes.
+// Kind 0: baseline JPEG; 1: progressive.
+void BM_AlarmMapBehindLargeOnes(benchmark::State &state)
+{
+    GapStage &stage = Stage();
+    if (!stage.ok) {
+        state.SkipWithError("no stage");
+        return;
+    }
+    const bool progressive = state.range(0) == 1;
+    const wdtest::PictureKind &kind = *wdtest::FindPictureKind(progressive ? "jpeg progressive" : "jpeg baseline");
+    const wdtest::PictureKind &png = *wdtest::FindPictureKind("png rgb 8");
+    const QString prefix = progressive ? QStringLiteral("progressive") : QStringLiteral("baseline");
+    const QString first = stage.MapsFolder() + QStringLiteral("/%1-1.jpg").arg(prefix);
+    const QString small = stage.MapsFolder() + QStringLiteral("/small.png");
+    if ((!QFile::exists(first)
+         && !kind.write(first, wdtest::ContentPlan(kind, wdtest::Content::Photo, QSize(6000, 6000))))
+        || (!QFile::exists(small)
+            && !png.write(small, wdtest::ContentPlan(png, wdtest::Content::Photo, QSize(400, 300))))) {
+        state.SkipWithError("the maps could not be written");
+        return;
+    }
+    for (int i = 2; i <= 4; ++i) {
+        const QString copy = stage.MapsFolder() + QStringLiteral("/%1-%2.jpg").arg(prefix).arg(i);
+        if (!QFile::exists(copy) && !QFile::copy(first, copy)) {
+            state.SkipWithError("the maps could not be written");
+            return;
+        }
+    }
+    // A recorder of four channels: one on each large map; another, its
+    // channel 0 on the small map.
+    constexpr int kLargeRecorder = 9;
+    constexpr int kSmallRecorder = 7;
+    constexpr int kSmallId = kGapMapId + 4;
+    static const bool stored = [] {
+        wdtest::StoreGroup(1, 1, "site");
+        return wdtest::StoreTestDevice(kLargeRecorder, 1, "Recorder", 1, 4, 2)
+            && wdtest::StoreTestDevice(kSmallRecorder, 1, "Gate", 1, 4, 2);
+    }();
+    if (!stored) {
+        state.SkipWithError("the recorders could not be stored");
+        return;
+    }
+    {
+        QByteArray listed = "<EMAPDATA><GlobalID id=\"" + QByteArray::number(kSmallId + 1) + "\"/><IMGINFO>";
+        QByteArray scenes;
+        const auto map = [&](int id, const QString &image, int device, int channel) {
+            listed += "<IMG id=\"" + QByteArray::number(id) + "\" name=\"Map " + QByteArray::number(id)
+                + "\" image=\"" + image.toUtf8() + "\" desc=\"\" parentid=\"0\"/>";
+            scenes += "<SCENE id=\"" + QByteArray::number(id) + "\"><IDEV id=\"" + QByteArray::number(device)
+                + "\" channel=\"" + QByteArray::number(channel)
+                + "\" channelType=\"1\" posx=\"200\" posy=\"150\"/></SCENE>";
+        };
+        for (int i = 0; i < 4; ++i)
+            map(kGapMapId + i, QStringLiteral("%1-%2.jpg").arg(prefix).arg(i + 1), kLargeRecorder, i);
+        map(kSmallId, QStringLiteral("small.png"), kSmallRecorder, 0);
+        QFile file(CMapInfoFile::DefaultPath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(listed + "</IMGINFO><MAPINFO>" + scenes + "</MAPINFO></EMAPDATA>") < 0) {
+            state.SkipWithError("map.info could not be written");
+            return;
+        }
+    }
+    qint64 longest = 0;
+    qint64 sum = 0;
+    for (auto _ : state) {
+        auto viewer = std::make_unique<CEMapDlg>();
+        viewer->resize(1600, 900);
+        viewer->show();
+        QApplication::processEvents();
+        CMapView *view = viewer->mapView();
+        const auto runFor = [](int ms) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < ms)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, ms - int(clock.elapsed()));
+        };
+        constexpr int kSwitches = 10;
+        for (int step = 0; step < kSwitches; ++step) {
+            if (step > 0)
+                viewer->DealEmapAlarm(kLargeRecorder, (step - 1) % 4, 1, 0);
+            viewer->DealEmapAlarm(kLargeRecorder, step % 4, 1, 1);
+            runFor(100);
+        }
+        viewer->DealEmapAlarm(kLargeRecorder, (kSwitches - 1) % 4, 1, 0);
+        GapMeter meter(view->viewport(), [view] {
+            CMapScene *scene = view->currentScene();
+            return scene && scene->m_nMapId == kSmallId && !scene->isLoading() && !scene->getMapPicture()->isNull();
+        });
+        meter.Start();
+        viewer->DealEmapAlarm(kSmallRecorder, 0, 1, 1);
+        if (!meter.WaitPainted(300000)) {
+            state.SkipWithError("the small map an alarm switched to was not painted in the viewer within 300 s");
+            return;
+        }
+        longest = std::max(longest, meter.Total());
+        sum += meter.Total();
+        // The large reads left go with the viewer before the next round.
+        viewer.reset();
+        while (OperatorPicture::ReadsPending() > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    state.SetLabel(progressive ? "alarm on the small map behind four large progressive JPEG maps"
+                               : "alarm on the small map behind four large baseline JPEG maps");
+    state.counters["to_painted_ms"] = double(longest);
+    state.counters["mean_ms"] = double(sum) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_AlarmMapBehindLargeOnes)->DenseRange(0, 1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,10 +2,14 @@
 // JPEG files as other programs write them (Qt writes neither chosen sampling
 // nor scans of single components): a flat ground with one rectangle of a mark
 // colour, or a picture's pixels tiled (PictureContent.h), grey or in colour
-// (4:2:0 or 4:4:4), baseline with all components in one scan, progressive,
-// or baseline in several scans each naming fewer components than the frame,
-// as an encoder's scan script makes them. Needs JPEG::JPEG.
+// (4:2:0, 4:2:2 or 4:4:4; stored as YCbCr, as RGB, or as CMYK or YCCK with its
+// inks inverted, as Adobe's programs write them), baseline with all components
+// in one scan, progressive, or baseline in several scans each naming fewer
+// components than the frame, as an encoder's scan script makes them; with
+// restart markers, a density and segments of the caller's (Exif, a colour
+// profile, comments). Needs JPEG::JPEG.
 
+#include <QByteArray>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -13,7 +17,9 @@
 #include <QString>
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -34,7 +40,22 @@ struct JpegPlan
     int height = 0;
     bool grey = false;
     bool subsampled = true; // 4:2:0; else 4:4:4
+    // When valid, the luma's sampling in place of subsampled's (2 x 1: 4:2:2).
+    QSize lumaSampling;
+    // When not JCS_UNKNOWN, the colours as stored: JCS_RGB, or JCS_CMYK or
+    // JCS_YCCK of inverted inks (each ink from the colour's own, black from
+    // its lightest channel).
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
     JpegScans scans = JpegScans::Interleaved;
+    // A restart marker every that many rows of blocks (0: none).
+    int restartRows = 0;
+    // JFIF's density: 0 a ratio, 1 dots an inch, 2 dots a centimetre.
+    int densityUnit = 0;
+    int xDensity = 1;
+    int yDensity = 1;
+    // Segments written after the header: marker (JPEG_APP0 + n, JPEG_COM) and
+    // contents.
+    std::vector<std::pair<int, QByteArray>> segments;
     QColor ground;
     QColor mark;
     QRect markRect;
@@ -56,6 +77,24 @@ inline void Fail(j_common_ptr info)
     std::longjmp(reinterpret_cast<Failure *>(info->err)->back, 1);
 }
 
+// A colour as the file's samples: grey, RGB, or inverted inks (0 is full ink).
+inline void Put(JSAMPLE *at, int red, int green, int blue, bool grey, bool inks)
+{
+    if (grey) {
+        at[0] = JSAMPLE(qGray(red, green, blue));
+    } else if (inks) {
+        const int light = std::max({red, green, blue, 1});
+        at[0] = JSAMPLE(red * 255 / light);
+        at[1] = JSAMPLE(green * 255 / light);
+        at[2] = JSAMPLE(blue * 255 / light);
+        at[3] = JSAMPLE(light);
+    } else {
+        at[0] = JSAMPLE(red);
+        at[1] = JSAMPLE(green);
+        at[2] = JSAMPLE(blue);
+    }
+}
+
 } // namespace jpeg_detail
 
 inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
@@ -63,7 +102,8 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
     std::FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out)
         return false;
-    const int channels = plan.grey ? 1 : 3;
+    const bool inks = plan.stored == JCS_CMYK || plan.stored == JCS_YCCK;
+    const int channels = plan.grey ? 1 : inks ? 4 : 3;
     std::vector<JSAMPLE> plain(size_t(plan.width) * channels);
     std::vector<JSAMPLE> marked(plain.size());
     const auto fill = [&](std::vector<JSAMPLE> &row, bool markRow) {
@@ -71,13 +111,7 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
             const QColor &c = markRow && x >= plan.markRect.left() && x <= plan.markRect.right() ? plan.mark
                                                                                                  : plan.ground;
             JSAMPLE *at = row.data() + size_t(x) * channels;
-            if (plan.grey) {
-                at[0] = JSAMPLE(qGray(c.rgb()));
-            } else {
-                at[0] = JSAMPLE(c.red());
-                at[1] = JSAMPLE(c.green());
-                at[2] = JSAMPLE(c.blue());
-            }
+            jpeg_detail::Put(at, c.red(), c.green(), c.blue(), plan.grey, inks);
         }
     };
     fill(plain, false);
@@ -86,7 +120,7 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
     // Both scripts name scans of the whole spectrum at full precision: a
     // baseline picture in several scans.
     static const jpeg_scan_info onePerComponent[] = {
-        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}, {1, {3}, 0, 63, 0, 0}};
     static const jpeg_scan_info lumaThenChroma[] = {{1, {0}, 0, 63, 0, 0}, {2, {1, 2}, 0, 63, 0, 0}};
 
     jpeg_compress_struct info{};
@@ -103,11 +137,21 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
     info.image_width = JDIMENSION(plan.width);
     info.image_height = JDIMENSION(plan.height);
     info.input_components = channels;
-    info.in_color_space = plan.grey ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = plan.grey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
+    if (!plan.grey && plan.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&info, plan.stored);
     if (!plan.grey && !plan.subsampled)
         info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    if (!plan.grey && plan.lumaSampling.isValid()) {
+        info.comp_info[0].h_samp_factor = plan.lumaSampling.width();
+        info.comp_info[0].v_samp_factor = plan.lumaSampling.height();
+    }
+    info.restart_in_rows = plan.restartRows;
+    info.density_unit = UINT8(plan.densityUnit);
+    info.X_density = UINT16(plan.xDensity);
+    info.Y_density = UINT16(plan.yDensity);
     switch (plan.scans) {
     case JpegScans::Interleaved:
         break;
@@ -124,6 +168,9 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
         break;
     }
     jpeg_start_compress(&info, TRUE);
+    for (const auto &[marker, contents] : plan.segments)
+        jpeg_write_marker(&info, marker, reinterpret_cast<const JOCTET *>(contents.constData()),
+                          unsigned(contents.size()));
     while (info.next_scanline < info.image_height) {
         const int y = int(info.next_scanline);
         const bool markRow = y >= plan.markRect.top() && y <= plan.markRect.bottom();
@@ -134,13 +181,10 @@ inline bool WriteJpeg(const QString &path, const JpegPlan &plan)
             for (int x = 0; x < plan.width; ++x) {
                 const QRgba64 pixel = line[x % plan.pixels->width()];
                 JSAMPLE *at = drawn.data() + size_t(x) * channels;
-                if (plan.grey) {
+                if (plan.grey)
                     at[0] = JSAMPLE((pixel.red() * 11 + pixel.green() * 16 + pixel.blue() * 5) / 32 >> 8);
-                } else {
-                    at[0] = JSAMPLE(pixel.red() >> 8);
-                    at[1] = JSAMPLE(pixel.green() >> 8);
-                    at[2] = JSAMPLE(pixel.blue() >> 8);
-                }
+                else
+                    jpeg_detail::Put(at, pixel.red() >> 8, pixel.green() >> 8, pixel.blue() >> 8, false, inks);
             }
             row = drawn.data();
         }

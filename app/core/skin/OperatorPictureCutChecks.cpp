@@ -198,7 +198,9 @@ bool GifEndsWhole(QFile &file)
 }
 
 // A BMP holds every row its header names: all their bytes when stored plain,
-// the end-of-picture code of a run-length one.
+// the end-of-picture code of a run-length one. Its header is taken as it
+// stands, whatever Qt's reader makes of it: one that names no pixel, or
+// pixels of more than 32 bits, holds no picture.
 bool BmpEndsWhole(QFile &file)
 {
     const QByteArray head = file.read(14 + 40);
@@ -222,13 +224,17 @@ bool BmpEndsWhole(QFile &file)
     } else {
         return true;
     }
+    if (width <= 0 || height == 0 || bits < 1 || bits > 32)
+        return false;
     const qint64 start = std::max<qint64>(offset, 14 + qint64(info));
     switch (compression) {
     case 0: // plain
     case 3: // plain, its channels by masks
     case 6: {
+        // Below 2^36 bytes a row, 2^31 rows: their product is not formed.
         const qint64 row = (width * bits + 31) / 32 * 4;
-        return start + row * height <= file.size();
+        const qint64 room = file.size() - start;
+        return room >= 0 && row <= room / height;
     }
     case 1: // run-length, 8 bits
     case 2: { // run-length, 4 bits
@@ -266,7 +272,9 @@ bool BmpEndsWhole(QFile &file)
 // whatever follows the last is not the picture's.
 bool XbmHoldsEveryRow(QFile &file, QSize size)
 {
-    const qint64 wanted = qint64((size.width() + 7) / 8) * size.height();
+    if (size.width() <= 0 || size.height() <= 0)
+        return false;
+    const qint64 wanted = (qint64(size.width()) + 7) / 8 * size.height();
     const QByteArray head = file.read(4096);
     const qsizetype named = head.indexOf("_height");
     const qsizetype body = named < 0 ? -1 : head.indexOf('\n', named);
@@ -295,7 +303,8 @@ bool XbmHoldsEveryRow(QFile &file, QSize size)
 // Whether the file holds the picture of that kind to its end: one cut short
 // is not read, whatever its reader would make of the part it has. An XPM's
 // reader refuses one whose rows end early and stops after its last row, so
-// its own read is the check.
+// its own read is the check. Each walk takes any bytes and any size as they
+// stand, whether or not Qt's reader took its header.
 bool EndsWhole(QFile &file, const QByteArray &kind, QSize size)
 {
     if (!file.seek(0))

@@ -10,8 +10,9 @@ std::mutex g_bytesWatchMutex;
 std::function<void(const QString &, quint64, qint64)> g_bytesWatch;
 std::atomic<quint64> g_opens{0};
 
-// A picture file whose reads fail once its read is given up: the decoders
-// stop at their next read of it (a JPEG's decoder ends the picture there).
+// A picture file whose reads fail once its read is given up: Qt's decoders
+// stop at their next read of it (the JPEG decoder looks at the give-up
+// itself, between rows).
 class GivingUpFile : public DecodedFile
 {
 public:

@@ -12,7 +12,8 @@
 #include <memory>
 
 // What the picture reader's own files share, under the file that defines
-// each. Nothing outside the reader uses them.
+// each. Nothing outside the reader uses them, but the tests and the fuzz
+// target of the cut checks (app/core/fuzz/PictureCutFuzz.cpp).
 namespace OperatorPicture::parts {
 
 // OperatorPictureReadWay.cpp: what a picture's header names, what reading it
@@ -68,6 +69,14 @@ public:
 // file, when it is a DecodedFile, is told before its decode.
 Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way way,
                const std::atomic<bool> *giveUp = nullptr);
+
+// OperatorPictureJpeg.cpp: a JPEG read as Qt's reader reads it, stopped
+// once it is given up.
+
+// The JPEG in file, from where the file is at: at scaledTo when valid, else
+// at its own size. Null when it cannot be read, would pass the allocation
+// bound Qt's readers keep, or giveUp is set while it is read.
+QImage ReadJpeg(QIODevice &file, QSize scaledTo, const std::atomic<bool> *giveUp);
 
 // OperatorPictureGiveUp.cpp: a read that stops once it is given up.
 

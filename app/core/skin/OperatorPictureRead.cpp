@@ -49,15 +49,21 @@ Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way 
         return picture;
     if (auto *decoded = dynamic_cast<DecodedFile *>(&file))
         decoded->DecodeStarts();
-    // Read as the kind its header was found to be: no other reader is asked
-    // whether it knows the file, which Qt asks holding a lock of its own.
-    QImageReader reader(&file, assessed.kind);
-    reader.setAutoDetectImageFormat(false);
-    if (target != picture.size && way == detail::Way::Scaled)
-        reader.setScaledSize(target);
     // A header that misleads gets no more than the bound.
-    reader.setAllocationLimit(int(kMostReadBytes >> 20));
-    picture.image = reader.read();
+    QImageReader::setAllocationLimit(int(kMostReadBytes >> 20));
+    const QSize scaledSize = target != picture.size && way == detail::Way::Scaled ? target : QSize();
+    if (assessed.kind == "jpeg") {
+        picture.image = ReadJpeg(file, scaledSize, giveUp);
+    } else {
+        // Read as the kind its header was found to be: no other reader is
+        // asked whether it knows the file, which Qt asks holding a lock of
+        // its own.
+        QImageReader reader(&file, assessed.kind);
+        reader.setAutoDetectImageFormat(false);
+        if (scaledSize.isValid())
+            reader.setScaledSize(scaledSize);
+        picture.image = reader.read();
+    }
     if (giveUp && giveUp->load())
         picture.image = QImage();
     if (picture.image.isNull() || !ToScreenForm(&picture.image)) {

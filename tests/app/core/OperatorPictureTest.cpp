@@ -3,20 +3,26 @@
 // already in the screen's 32-bit form, at the picture's own size or the size
 // asked for, with its colours, and the GUI thread's pixmap wraps that image
 // without converting or copying it; noise and a photograph-like scene of
-// every kind come as Qt decodes them, whichever way a smaller read takes; a
-// file cut short is not read, whatever its kind; a JPEG decoded from several
-// scans is priced as one that holds all its coefficients; a read someone
-// waits for goes before the reads not yet started, and a started read no one
-// waits for gives way to it and is made again after; a file asked for twice
-// is decoded once where one read can serve both.
+// every kind come as Qt decodes them, whichever way a smaller read takes, a
+// JPEG of every kind as Qt's JPEG reader gives it; a file cut short is not
+// read, whatever its kind; a JPEG decoded from several scans is priced as one
+// that holds all its coefficients; a read someone waits for goes before the
+// reads not yet started, and a started read no one waits for gives way to it,
+// stopping within a tenth of its whole read's work whatever its kind, and is
+// made again after; a file asked for twice is decoded once where one read can
+// serve both.
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
+#include "OperatorPictureParts.h"
 #include "PictureKinds.h"
 #include "PictureReadOrder.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
@@ -27,12 +33,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -255,6 +264,186 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (std::get<1>(info.param) == wdtest::Content::Noise ? "_noise" : "_photo");
     });
 
+// What Qt's own JPEG reader hands back for the file, read as the picture
+// reader read it before it decoded JPEGs itself: at scaledTo (when valid) by
+// Qt's scaled read.
+QImage QtJpegRead(const QString &path, QSize scaledTo)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&file, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    if (scaledTo.isValid())
+        reader.setScaledSize(scaledTo);
+    return reader.read();
+}
+
+// An APP1 segment of Exif that turns the picture a quarter (orientation 6):
+// a TIFF header and one directory of one entry.
+QByteArray ExifTurned()
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += QByteArray("\x01\0", 2);                            // one entry
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12); // orientation, short, 1, 6
+    tiff += QByteArray(4, '\0');                                // no next directory
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+// A colour profile in APP2 segments, as cameras and editors split one.
+std::vector<std::pair<int, QByteArray>> ProfileSegments(const QByteArray &profile, int parts)
+{
+    std::vector<std::pair<int, QByteArray>> segments;
+    const qsizetype each = (profile.size() + parts - 1) / parts;
+    for (int part = 0; part < parts; ++part)
+        segments.emplace_back(JPEG_APP0 + 2, QByteArray("ICC_PROFILE", 12) + char(part + 1) + char(parts)
+                                                 + profile.mid(part * each, each));
+    return segments;
+}
+
+// JPEGs of every kind a camera, a scanner or an editor writes, of a
+// photograph's content, read at their own size, at a frame's, past their
+// size, and at sizes for which Qt's reader has the library decode at each
+// fraction from 1/8 to 8/8 of the picture before it scales smoothly, each way:
+// the very image Qt's JPEG reader gives, pixel for pixel, with its colour
+// space (from a profile in one segment or several), its texts and its
+// density; an Exif orientation turns it no more than Qt's reader does.
+TEST(OperatorPicture, AJpegComesAsQtsReaderGivesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using wdtest::JpegPlan;
+    using wdtest::JpegScans;
+    const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    ASSERT_GT(p3.size(), 146);
+    const auto plan = [](std::function<void(JpegPlan &)> change) {
+        JpegPlan plan;
+        plan.width = 517;
+        plan.height = 389;
+        plan.pixels = &wdtest::ContentPicture(wdtest::Content::Photo, false);
+        change(plan);
+        return plan;
+    };
+    // Bytes of its data overwritten midway (no marker among them), or its
+    // frame's precision made 12 bits, which the library this reader and Qt's
+    // link does not decode.
+    const auto damagedData = [](QByteArray &bytes) {
+        bytes.replace(bytes.size() / 2, 64, QByteArray(64, '\x5a'));
+    };
+    const auto twelveBits = [](QByteArray &bytes) {
+        const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+        if (frame > 0)
+            bytes[frame + 4] = 12;
+    };
+    const struct
+    {
+        const char *name;
+        JpegPlan plan;
+        std::function<void(QByteArray &)> damage = nullptr;
+    } rows[] = {
+        {"baseline 4:2:0", plan([](JpegPlan &) {})},
+        {"baseline 4:2:2", plan([](JpegPlan &p) { p.lumaSampling = QSize(2, 1); })},
+        {"baseline 4:4:4", plan([](JpegPlan &p) { p.subsampled = false; })},
+        {"grey", plan([](JpegPlan &p) { p.grey = true; })},
+        {"progressive", plan([](JpegPlan &p) { p.scans = JpegScans::Progressive; })},
+        {"progressive grey",
+         plan([](JpegPlan &p) {
+             p.scans = JpegScans::Progressive;
+             p.grey = true;
+         })},
+        {"a scan per component", plan([](JpegPlan &p) { p.scans = JpegScans::OnePerComponent; })},
+        {"luma, then both chroma", plan([](JpegPlan &p) { p.scans = JpegScans::LumaThenChroma; })},
+        {"stored as RGB", plan([](JpegPlan &p) { p.stored = JCS_RGB; })},
+        {"CMYK, inverted", plan([](JpegPlan &p) { p.stored = JCS_CMYK; })},
+        {"YCCK, inverted", plan([](JpegPlan &p) { p.stored = JCS_YCCK; })},
+        {"progressive YCCK",
+         plan([](JpegPlan &p) {
+             p.stored = JCS_YCCK;
+             p.scans = JpegScans::Progressive;
+         })},
+        {"a restart every row of blocks", plan([](JpegPlan &p) { p.restartRows = 1; })},
+        {"turned by Exif, a profile, comments, 300 dpi",
+         plan([&p3](JpegPlan &p) {
+             p.densityUnit = 1;
+             p.xDensity = p.yDensity = 300;
+             p.segments = {{JPEG_APP0 + 1, ExifTurned()},
+                           {JPEG_COM, "Title: a floor plan"},
+                           {JPEG_COM, "scanned at the gate"}};
+             p.segments.push_back(ProfileSegments(p3, 1).front());
+         })},
+        {"a profile in three segments, 40 dots a centimetre",
+         plan([&p3](JpegPlan &p) {
+             p.scans = JpegScans::Progressive;
+             p.densityUnit = 2;
+             p.xDensity = p.yDensity = 40;
+             p.segments = ProfileSegments(p3, 3);
+         })},
+        {"its data damaged midway", plan([](JpegPlan &) {}), damagedData},
+        {"progressive, its data damaged midway", plan([](JpegPlan &p) { p.scans = JpegScans::Progressive; }),
+         damagedData},
+        {"of 12-bit samples", plan([](JpegPlan &) {}), twelveBits},
+    };
+    // Each fraction M/8: a size whose larger side is (M - 1/2)/8 of the
+    // picture's; past its size; a frame's of other proportions.
+    std::vector<QSize> sizes;
+    for (int m = 1; m <= 8; ++m)
+        sizes.emplace_back(517 * (2 * m - 1) / 16, 389 * (2 * m - 1) / 16);
+    sizes.emplace_back(646, 486);
+    sizes.emplace_back(130, 90);
+    using OperatorPicture::detail::Way;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+        ASSERT_TRUE(wdtest::WriteJpeg(path, row.plan));
+        if (row.damage) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            row.damage(bytes);
+            ASSERT_TRUE(file.seek(0));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        const QSize own(517, 389);
+        struct Read
+        {
+            QSize size;
+            Way way;
+        };
+        std::vector<Read> reads = {{QSize(), Way::Scaled}};
+        for (const QSize size : sizes)
+            for (const Way way : {Way::Scaled, Way::WholeThenScaled})
+                reads.push_back({size, way});
+        for (const Read &read : reads) {
+            SCOPED_TRACE(QStringLiteral("at %1 x %2, %3")
+                             .arg(read.size.width())
+                             .arg(read.size.height())
+                             .arg(read.way == Way::Scaled ? "its reader's scaled read" : "decoded whole")
+                             .toStdString());
+            const QSize target = read.size.isValid() ? read.size : own;
+            const bool scaled = read.way == Way::Scaled && target != own;
+            QImage wanted = QtJpegRead(path, scaled ? target : QSize());
+            const OperatorPicture::Picture picture = OperatorPicture::detail::ReadBy(path, target, read.way);
+            if (wanted.isNull()) {
+                EXPECT_EQ(picture.outcome, OperatorPicture::Outcome::Unreadable) << "Qt's reader gives nothing";
+                continue;
+            }
+            wanted = ScreenForm(wanted);
+            if (wanted.size() != target)
+                wanted = wanted.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            ASSERT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
+            EXPECT_EQ(picture.image.format(), wanted.format());
+            EXPECT_TRUE(picture.image == wanted)
+                << "differs from Qt's by " << MeanChannelDifference(picture.image, wanted) << " on average";
+            EXPECT_TRUE(picture.image.colorSpace() == wanted.colorSpace())
+                << picture.image.colorSpace().description().toStdString() << ", not "
+                << wanted.colorSpace().description().toStdString();
+            EXPECT_EQ(picture.image.text().toStdString(), wanted.text().toStdString());
+            EXPECT_EQ(picture.image.dotsPerMeterX(), wanted.dotsPerMeterX());
+            EXPECT_EQ(picture.image.dotsPerMeterY(), wanted.dotsPerMeterY());
+        }
+    }
+}
+
 // A run-length BMP of 8 bits, as other programs write one (Qt writes none):
 // each row in runs of two pixels, then the end-of-picture code.
 bool WriteRunLengthBmp(const QString &path, QSize size)
@@ -456,6 +645,88 @@ TEST(OperatorPicture, APictureCutShortIsNotReadWhateverItsKind)
     }
 }
 
+// The start of a BMP: its file header and an information header of 40
+// bytes (Windows) or 12 (OS/2), then dataBytes bytes of rows.
+QByteArray BmpBytes(quint32 info, qint32 width, qint32 height, quint16 bits, quint32 compression,
+                    quint32 offset, int dataBytes)
+{
+    QByteArray bytes(14 + int(info), '\0');
+    char *at = bytes.data();
+    at[0] = 'B';
+    at[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bytes.size() + dataBytes), at + 2);
+    qToLittleEndian<quint32>(offset, at + 10);
+    qToLittleEndian<quint32>(info, at + 14);
+    if (info == 12) {
+        qToLittleEndian<quint16>(quint16(width), at + 18);
+        qToLittleEndian<quint16>(quint16(height), at + 20);
+        qToLittleEndian<quint16>(1, at + 22);
+        qToLittleEndian<quint16>(bits, at + 24);
+    } else {
+        qToLittleEndian<qint32>(width, at + 18);
+        qToLittleEndian<qint32>(height, at + 22);
+        qToLittleEndian<quint16>(1, at + 26);
+        qToLittleEndian<quint16>(bits, at + 28);
+        qToLittleEndian<quint32>(compression, at + 30);
+    }
+    return bytes + QByteArray(dataBytes, '\x40');
+}
+
+// The walks that tell a file cut short take any header and any size as they
+// stand, not only what Qt's readers take: a BMP whose rows' bytes pass 64
+// bits, of no width, of a negative one, of no bits or of more than 32 a
+// pixel, or whose rows start past its end holds no whole picture; so does an
+// XBM said to be 2^31 - 1 pixels wide or of a negative size. Guards: whole
+// and cut files of each kind.
+TEST(OperatorPicture, TheCutChecksTakeAnyHeaderAsItStands)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray xbm;
+    {
+        QImage mono(16, 2, QImage::Format_Mono);
+        mono.fill(1);
+        QBuffer buffer(&xbm);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QImageWriter(&buffer, "xbm").write(mono));
+    }
+    constexpr qint32 kMost = 0x7fffffff;
+    const struct
+    {
+        const char *what;
+        const char *kind;
+        QByteArray bytes;
+        QSize size;
+        bool whole;
+    } rows[] = {
+        {"a BMP of 4 x 2, 24-bit (guard)", "bmp", BmpBytes(40, 4, 2, 24, 0, 54, 24), QSize(), true},
+        {"the same a row short (guard)", "bmp", BmpBytes(40, 4, 2, 24, 0, 54, 12), QSize(), false},
+        {"a BMP of 2^31 - 1 x 2^31, 32-bit", "bmp", BmpBytes(40, kMost, qint32(0x80000000u), 32, 0, 54, 64),
+         QSize(), false},
+        {"a BMP of 2^31 - 1 x 2^31 - 1, 32-bit, masks", "bmp", BmpBytes(40, kMost, kMost, 32, 3, 54, 64), QSize(),
+         false},
+        {"a BMP of no width", "bmp", BmpBytes(40, 0, 2, 24, 0, 54, 24), QSize(), false},
+        {"a BMP of a negative width", "bmp", BmpBytes(40, -4, 2, 24, 0, 54, 24), QSize(), false},
+        {"a BMP of no bits a pixel", "bmp", BmpBytes(40, 4, 2, 0, 0, 54, 24), QSize(), false},
+        {"a BMP of 65535 bits a pixel", "bmp", BmpBytes(40, 1, 1, 65535, 0, 54, 24), QSize(), false},
+        {"a BMP whose rows start past its end", "bmp", BmpBytes(40, 4, 2, 24, 0, 0xffffffffu, 24), QSize(), false},
+        {"an OS/2 BMP of 65535 x 65535", "bmp", BmpBytes(12, 65535, 65535, 24, 0, 26, 24), QSize(), false},
+        {"a run-length BMP whose runs start past its end", "bmp", BmpBytes(40, 4, 2, 8, 1, 0xffffffffu, 24),
+         QSize(), false},
+        {"an XBM of 16 x 2 (guard)", "xbm", xbm, QSize(16, 2), true},
+        {"an XBM said to be 2^31 - 1 x 2^31 - 1", "xbm", xbm, QSize(kMost, kMost), false},
+        {"an XBM said to be -16 x 2", "xbm", xbm, QSize(-16, 2), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = dir.filePath(QStringLiteral("header"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(file.write(row.bytes), row.bytes.size());
+        EXPECT_EQ(OperatorPicture::parts::EndsWhole(file, row.kind, row.size), row.whole);
+    }
+}
+
 // What loaders were handed, by the file's name.
 struct Handed
 {
@@ -585,6 +856,157 @@ TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
     }
 }
 
+
+// The processor time of the calling thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct GivenUpKind
+{
+    const char *name;
+    const char *suffix;
+    std::function<bool(const QString &path, const wdtest::PicturePlan &plan)> write;
+    // Its reader stopped at the next read of its file before the JPEG
+    // reader of its own: the row cannot fail.
+    bool guard;
+};
+
+void PrintTo(const GivenUpKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
+
+// Every kind the reader takes, a photograph of 6000 x 6000 read as a map
+// keeps it, no one waiting for it, given up a third into its decode (a third
+// of its bytes read) for a small picture someone waits for: the reader's
+// thread works at most a tenth of that kind's whole read from the give-up
+// until it has done with the read, whatever the kind's decoder (bytes cannot
+// tell: a given-up JPEG reads none).
+class OperatorPictureGivenUp : public ::testing::TestWithParam<GivenUpKind>
+{
+};
+
+TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
+{
+    const GivenUpKind &kind = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("large.") + QLatin1String(kind.suffix);
+    const QString path = dir.filePath(name);
+    wdtest::PicturePlan plan{QSize(6000, 6000), kGround, kMark, kMarkRect};
+    plan.pixels = &wdtest::ContentPicture(wdtest::Content::Photo, false);
+    ASSERT_TRUE(kind.write(path, plan));
+    const qint64 bytes = QFileInfo(path).size();
+    QImage small(200, 100, QImage::Format_RGB32);
+    small.fill(kMark);
+    ASSERT_TRUE(small.save(dir.filePath("small.png")));
+    using Event = OperatorPicture::detail::ReadEvent;
+    // On the reader's thread: its time at the large read's start and end, at
+    // the give-up and at its answer to the give-up.
+    struct Clock
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        double started = -1;
+        double ended = -1;
+        bool third = false;
+        bool askedSmall = false;
+        double atGiveUp = -1;
+        double answered = -1;
+        bool givenUp = false;
+    };
+    auto clock = std::make_shared<Clock>();
+    OperatorPicture::detail::WatchReads([clock, name](const Event &event) {
+        if (!event.path.endsWith(QLatin1Char('/') + name))
+            return;
+        std::lock_guard<std::mutex> lock(clock->mutex);
+        if (event.kind == Event::Started && clock->started < 0)
+            clock->started = ThreadCpuMs();
+        else if (event.kind == Event::Ended && clock->ended < 0)
+            clock->ended = ThreadCpuMs();
+        else if (event.kind == Event::GivenUp && !clock->givenUp) {
+            clock->answered = ThreadCpuMs();
+            clock->givenUp = true;
+        }
+    });
+    // Read whole.
+    const std::optional<OperatorPicture::Picture> whole = Loaded(path, QSize());
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->outcome, OperatorPicture::Outcome::Read);
+    // Its end is told once it has been handed over.
+    double wholeMs = 0;
+    ASSERT_TRUE(wdtest::RunEventsUntil(
+        [&clock, &wholeMs] {
+            std::lock_guard<std::mutex> lock(clock->mutex);
+            wholeMs = clock->ended - clock->started;
+            return clock->started >= 0 && clock->ended >= 0;
+        },
+        120000));
+    // Read again, held a third into its decode while the small one is asked.
+    OperatorPicture::detail::WatchFileBytes([clock, name, bytes](const QString &read, quint64, qint64 bytesRead) {
+        if (!read.endsWith(QLatin1Char('/') + name) || bytesRead < bytes / 3)
+            return;
+        std::unique_lock<std::mutex> lock(clock->mutex);
+        if (clock->third)
+            return;
+        clock->third = true;
+        clock->changed.notify_all();
+        clock->changed.wait(lock, [&clock] { return clock->askedSmall; });
+        clock->atGiveUp = ThreadCpuMs();
+    });
+    Handed handed;
+    CPictureLoader large, wanted;
+    large.Load(path, QSize(), handed.For("large"));
+    {
+        std::unique_lock<std::mutex> lock(clock->mutex);
+        ASSERT_TRUE(clock->changed.wait_for(lock, std::chrono::minutes(2), [&clock] { return clock->third; }));
+    }
+    wanted.Load(dir.filePath("small.png"), QSize(), handed.For("small"), CPictureLoader::Need::Now);
+    {
+        std::lock_guard<std::mutex> lock(clock->mutex);
+        clock->askedSmall = true;
+    }
+    clock->changed.notify_all();
+    const bool answered = wdtest::RunEventsUntil(
+        [&clock, &handed] {
+            std::lock_guard<std::mutex> lock(clock->mutex);
+            return clock->givenUp && handed.pictures.count("small") == 1;
+        },
+        120000);
+    // The large read made again is not needed.
+    large.Cancel();
+    OperatorPicture::detail::WatchFileBytes({});
+    OperatorPicture::detail::WatchReads({});
+    ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000));
+    ASSERT_TRUE(answered) << "not given up";
+    std::lock_guard<std::mutex> lock(clock->mutex);
+    const double afterMs = clock->answered - clock->atGiveUp;
+    EXPECT_LE(afterMs, wholeMs / 10) << "worked " << afterMs << " ms after the give-up, of " << wholeMs
+                                     << " ms for the whole read";
+    EXPECT_EQ(handed.pictures["small"].outcome, OperatorPicture::Outcome::Read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindItReads, OperatorPictureGivenUp,
+    ::testing::Values(
+        GivenUpKind{"png 8-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 8), true},
+        GivenUpKind{"png 16-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 16), true},
+        GivenUpKind{"png interlaced", "png", wdtest::kinds_detail::Png(wdtest::kPngRgba, 8, true), true},
+        GivenUpKind{"jpeg baseline", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Interleaved), false},
+        GivenUpKind{"jpeg progressive", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Progressive), false},
+        GivenUpKind{"bmp", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_RGB32), true},
+        GivenUpKind{"gif", "gif", wdtest::kinds_detail::Gif(1), true}),
+    [](const ::testing::TestParamInfo<GivenUpKind> &info) {
+        std::string name;
+        for (const char *c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name + (info.param.guard ? "_guard" : "");
+    });
 
 // Loaders that ask for one file before its read starts (a map's list icon and
 // its scene) get it from one open and one decode, each at its own size,
