@@ -12,6 +12,7 @@
 #include "PictureReadOrder.h"
 #include "PictureButton.h"
 #include "UserDeviceModel.h"
+#include "UiHarness.h"
 #include "UserInfoWidget.h"
 #include "WindowRecords.h"
 #include "XMLUserList.h"
@@ -543,6 +544,9 @@ TEST_F(UsersPageWithAPhoto, ACardsPhotoIsWaitedForOnlyWhileItsPageIsShown)
         if (!viewer)
             viewer = qobject_cast<CEMapDlg *>(top);
     ASSERT_NE(viewer, nullptr);
+    // The operator picks the map in the viewer he has open: a hidden viewer
+    // waits for no map.
+    ASSERT_TRUE(ui::ShowAt(*viewer));
     OpenPage();
     ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000));
     const struct
