@@ -214,13 +214,13 @@ TEST_F(Binding, ARecordingOfALiveStreamPlaysBackAndSeeks)
         << "a stream in start-code frames is recorded as it came";
 
     PortLog log;
+    PortLog seen; // outlives the port, which may still deliver to it
     PortGuard guard(port);
     PlayToTheEnd(port, path, log, md5);
     ASSERT_EQ(Api().CloseFile(port), 1);
 
     // Each call lands where the play SDK's own call would: the rate it plays
     // at, the picture it shows (frame 20 is decoded from key frame 0).
-    PortLog seen;
     ASSERT_EQ(Api().OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay, seen.pointer()),
               1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
@@ -278,11 +278,11 @@ TEST_F(Binding, ARecordingOfALiveZadoStreamGetsItsFileHead)
         << "\"JFAV\" and the stream: the file the fixture was made as";
 
     PortLog log;
+    PortLog seen; // outlives the port, which may still deliver to it
     PortGuard guard(port);
     PlayToTheEnd(port, path, log, md5);
     // These files index their key frames but count no frames: a position
     // seeks by bytes, to the next key frame, and there is no step back.
-    PortLog seen;
     ASSERT_EQ(Api().CloseFile(port), 1);
     ASSERT_EQ(Api().OpenFileEx(port, const_cast<char *>(path.c_str()), nullptr, OnDisplay, seen.pointer()),
               1);
