@@ -226,20 +226,20 @@ public:
         return true;
     }
 
-    // What stands at file, kept aside for good before the run saves a new
-    // one there: a regular file under a second name while it stays in place
-    // (AtomicFile::KeepAside); anything else moved (AtomicFile::SetAside), a
-    // folder, which no save replaces, or a link, through which a save would
-    // write over what it names. Returns where it went, empty when it could
-    // not be kept; put back when the run fails.
-    QString KeepAside(const QString &file)
+    // What stands at file, copied or moved aside for good before the run
+    // saves a new one there: a regular file copied under a second name while
+    // it stays in place (AtomicFile::KeepCopyAside); anything else moved
+    // (AtomicFile::SetAside), a folder, which no save replaces, or a link,
+    // through which a save would write over what it names. Returns where it
+    // went, empty when it could not be kept; put back when the run fails.
+    QString CopyOrMoveAside(const QString &file)
     {
         struct stat st {};
         if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
             return QString();
         QString aside;
         if (S_ISREG(st.st_mode)) {
-            aside = AtomicFile::KeepAside(file);
+            aside = AtomicFile::KeepCopyAside(file);
             if (!aside.isEmpty())
                 NoteKept(file, aside, true);
         } else {
@@ -259,9 +259,9 @@ public:
         m_renamed.push_back({Kind::Moved, from, now});
     }
 
-    // Ends the run: what a run that succeeded changed stays, with the copies
-    // KeepAside made; what one that failed changed is put back. Returns a
-    // line for each step that failed: a change not taken back, or a spare
+    // Ends the run: what a run that succeeded changed stays, with what
+    // CopyOrMoveAside kept; what one that failed changed is put back. Returns
+    // a line for each step that failed: a change not taken back, or a spare
     // copy not removed.
     QStringList Finish(bool succeeded)
     {
@@ -507,7 +507,7 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs, QStrin
         globalId = list.GlobalID();
     } else {
         if (QFileInfo::exists(listPath) || QFileInfo(listPath).isSymLink()) {
-            const QString aside = undo.KeepAside(listPath);
+            const QString aside = undo.CopyOrMoveAside(listPath);
             if (aside.isEmpty())
                 return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
             keptAside << aside;
@@ -549,7 +549,7 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs, QStrin
     // The former account file is kept aside whole, whatever it holds; the
     // new one is written last, over it.
     if (QFileInfo::exists(infoPath) || QFileInfo(infoPath).isSymLink()) {
-        const QString aside = undo.KeepAside(infoPath);
+        const QString aside = undo.CopyOrMoveAside(infoPath);
         if (aside.isEmpty())
             return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
         keptAside << aside;
