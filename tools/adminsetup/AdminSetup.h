@@ -16,7 +16,7 @@ namespace AdminSetup {
 
 enum Result {
     SETUP_OK = 0,
-    SETUP_USERS_EXIST = 1,      // some User/<name>/ folder exists: nothing written
+    SETUP_USERS_EXIST = 1,      // a User/<name>/ folder holds an account file: nothing written
     SETUP_BAD_PASSWORD = 2,     // empty or longer than the stored password cap
     SETUP_NOT_WRITTEN = 3,      // a file could not be written
     SETUP_DEVICE_EXISTS = 4,    // a device with that address and port is stored
