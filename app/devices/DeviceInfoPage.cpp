@@ -12,6 +12,7 @@
 #include "LogicMsg.h"
 #include "OperationLog.h"
 #include "PictureButton.h"
+#include "PluginFamily.h"
 #include "controls/TipsDlg.h"
 #include "Utf8LimitValidator.h"
 #include "ui_DeviceInfoPage.h"
@@ -31,7 +32,6 @@ constexpr int kLoginSerial = 2;
 constexpr int kLoginCloudId = 3;
 constexpr int kLoginCloudIdOther = 4;
 constexpr int kLoginCloudIdLast = 5;
-constexpr int kFamilyOnvif = 1;
 
 int SelectedData(const QComboBox *list)
 {
@@ -161,22 +161,23 @@ void DeviceInfoPage::slot_onCmbDevModel(int index)
     m_ui->m_passWord->clear();
     m_ui->m_devPort->setText(DefaultPort());
     m_ui->m_userName->setText(QStringLiteral("admin"));
-    const int family = index < 0 ? 0 : m_ui->m_cmbDevModel->itemData(index).toInt();
+    const PluginFamily family =
+        index < 0 ? PluginFamily::Own : FromInt<PluginFamily>(m_ui->m_cmbDevModel->itemData(index).toInt());
     struct FamilyDefaults {
-        int family;
+        PluginFamily family;
         int devType; // 0 leaves the type as it is
         bool lockType;
         const char *password;
         const char *port; // null keeps the port above
     };
     static const FamilyDefaults kDefaults[] = {
-        {kFamilyOnvif, DeviceType::kIpCamera, true, "", nullptr},
-        {3, 0, false, "velor", "37777"},
-        {4, 0, false, "60813", "8000"},
-        {5, 0, false, "", "34567"},
-        {6, DeviceType::kIpCamera, false, "velor", "6666"},
-        {7, 0, false, "velor", "554"},
-        {9, 0, false, "", "80"},
+        {PluginFamily::Onvif, DeviceType::kIpCamera, true, "", nullptr},
+        {PluginFamily::Dh, 0, false, "velor", "37777"},
+        {PluginFamily::Hik, 0, false, "60813", "8000"},
+        {PluginFamily::Xm, 0, false, "", "34567"},
+        {PluginFamily::Tek, DeviceType::kIpCamera, false, "velor", "6666"},
+        {PluginFamily::Yoko, 0, false, "velor", "554"},
+        {PluginFamily::Gt, 0, false, "", "80"},
     };
     for (const FamilyDefaults &row : kDefaults) {
         if (row.family != family)

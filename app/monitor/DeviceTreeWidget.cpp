@@ -42,8 +42,7 @@ constexpr int kMaxGroupDepth = 64;   // a parent chain longer than this is a loo
 // Whether a family's plug-in reads channel names back from a recorder.
 bool RefreshesChannelNames(PluginFamily family)
 {
-    return family != PluginFamily::StandardProtocol && family != PluginFamily::DeletesLastCruisePointOnly
-           && family != PluginFamily::KeepsChannelNames;
+    return family != PluginFamily::Onvif && family != PluginFamily::Tek && family != PluginFamily::Yoko;
 }
 
 using DeviceType::IsIpCamera;
@@ -446,7 +445,8 @@ void CDeviceTreeWidget::OnLogicMsgNotify(Inner_Msg &msg)
     void *token = device->treeItem;
     const bool ipCamera = IsIpCamera(device->devType);
     if (store->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
-        const int outputs = FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0;
+        // Only the Dh family's devices list their alarm outputs.
+        const int outputs = FromInt<PluginFamily>(device->vendor) == PluginFamily::Dh ? device->alarmOutputs : 0;
         emit OnCreateDevChannelItem(token, static_cast<long>(msg.devId), device->channelCount, outputs, ipCamera);
         emit OnSetDevImage(token, kStateNormal, ipCamera);
     } else {
@@ -562,8 +562,8 @@ void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
     const bool deviceNode = node->kind == kDevice;
     const bool channelNode = node->kind == kChannel;
     const bool streams = channelNode
-                         || (deviceNode && ipCamera && ((online && family != PluginFamily::StandardProtocol) || loggedOut));
-    const bool recorder = deviceNode && online && !ipCamera && family != PluginFamily::StandardProtocol;
+                         || (deviceNode && ipCamera && ((online && family != PluginFamily::Onvif) || loggedOut));
+    const bool recorder = deviceNode && online && !ipCamera && family != PluginFamily::Onvif;
     const bool own = family == PluginFamily::Own;
     const struct
     {
@@ -576,7 +576,7 @@ void CDeviceTreeWidget::OnClickTreeItem(const QModelIndex &)
              && store->GetPower(RIGHT_DEVICE_MANAGE)},
         {301, QT_TR_NOOP("Dev.Sync time"),
          deviceNode && online
-             && ((own && device->devType != DeviceType::kMarkedIpCamera) || (ipCamera && family == PluginFamily::StandardProtocol))},
+             && ((own && device->devType != DeviceType::kMarkedIpCamera) || (ipCamera && family == PluginFamily::Onvif))},
         {303, QT_TR_NOOP("Dev.Refresh ChanName"),
          deviceNode && online && !ipCamera && RefreshesChannelNames(family)},
         {304, QT_TR_NOOP("Dev.Main Stream"), streams},

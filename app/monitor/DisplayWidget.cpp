@@ -502,8 +502,9 @@ void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(v->devId));
         if (!device)
             continue;
+        // Panes showing these families are not swapped.
         const PluginFamily family = FromInt<PluginFamily>(device->vendor);
-        if (family == PluginFamily::ListsPresetsAndCruises || family == PluginFamily::PanesNotSwapped)
+        if (family == PluginFamily::Hik || family == PluginFamily::Gt)
             return;
     }
     CMonitorHandle::Instance()->ExchangeVideo(Requested(source, a), Requested(target, b));

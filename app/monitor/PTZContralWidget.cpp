@@ -233,7 +233,8 @@ void PTZContralWidget::EnableWindow(bool enable, PluginFamily vendorFamily)
                                                        ui.m_btnFocusDel, ui.m_btnIrisAdd, ui.m_btnIrisDel,
                                                        ui.m_btnPresetCall, ui.m_btnConfig})
         w->setEnabled(enable);
-    const bool extended = enable && vendorFamily != PluginFamily::StandardProtocol;
+    // ONVIF has none of the extended functions.
+    const bool extended = enable && vendorFamily != PluginFamily::Onvif;
     for (CPushButton *toggle : {ui.m_btnCruise, ui.m_btnScan, ui.m_btnPattern, ui.m_btnLight, ui.m_btnWiper})
         toggle->setEnabled(extended);
 }
@@ -260,7 +261,7 @@ void PTZContralWidget::RefreshPtzPage(int pane)
             channel = info->channel;
         }
         if (live) {
-            EnableWindow(true, ptz::DeviceFamily(devId).value_or(PluginFamily::PresetsFromDevice));
+            EnableWindow(true, ptz::DeviceFamily(devId).value_or(PluginFamily::OwnOlderBrand));
             _PTZ_Station station;
             if (CDataCenter::Instance()->GetPtzStation(ChannelKey(devId, channel), station) == 0) {
                 ShowStationKind(station.state);
@@ -318,7 +319,8 @@ void PTZContralWidget::RefreshPresetTourCombox(int pane, bool query)
         ResetPresetTexts();
         return;
     }
-    if (*family != PluginFamily::PresetsFromDevice)
+    // Only the older brand's presets are read from the device.
+    if (*family != PluginFamily::OwnOlderBrand)
         return;
     if (!cached && query) {
         CMonitorHandle::PtzChannel at;
@@ -366,7 +368,8 @@ void PTZContralWidget::slot_btnConfig()
     const std::optional<PluginFamily> family = ptz::DeviceFamily(devId);
     if (!family)
         return;
-    if (*family == PluginFamily::PresetsFromDevice) {
+    // The older brand has a setup dialog of its own.
+    if (*family == PluginFamily::OwnOlderBrand) {
         m_funcSet->SetInfo(pane, static_cast<unsigned long>(devId), channel);
         m_funcSet->show();
     } else {

@@ -70,8 +70,8 @@ int CPtzFuncSetWidgetEx::SetInfo(int pane, unsigned long devId, int channel)
     SetTarget(pane, devId, channel);
     const bool cruisesCached = CDataCenter::Instance()->IsTourGet(m_key);
     m_family = ptz::DeviceFamily(static_cast<int64_t>(devId));
-    const bool details = m_family == PluginFamily::ListsPresetsAndCruises
-                         || m_family == PluginFamily::DeletesLastCruisePointOnly;
+    // The families whose cruises are read from the device.
+    const bool details = m_family == PluginFamily::Hik || m_family == PluginFamily::Tek;
     if (details) {
         RefreshTableTouPresetInfo(m_spinTrace->value());
         if (!cruisesCached)
@@ -138,7 +138,8 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
 
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
 {
-    if (m_family == PluginFamily::DeletesLastCruisePointOnly && m_tableTrace->rowCount() != m_currentPosition + 1) {
+    // The Tek family deletes only a cruise's last point.
+    if (m_family == PluginFamily::Tek && m_tableTrace->rowCount() != m_currentPosition + 1) {
         TipsDlg::Warn(nullptr, Tr("Tip.Error,You can only delete the last point!"), Tr("Prompt"));
         return;
     }

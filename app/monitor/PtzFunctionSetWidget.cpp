@@ -61,7 +61,7 @@ int CPtzFunctionSetWidget::SetInfo(int pane, unsigned long devId, int channel)
     const bool presetsCached = store->IsPresetGet(m_key);
     const bool cruisesCached = store->IsTourGet(m_key);
     RefreshPresetInfo(static_cast<long>(devId), channel);
-    if (ptz::DeviceFamily(static_cast<int64_t>(devId)) == PluginFamily::StandardProtocol)
+    if (ptz::DeviceFamily(static_cast<int64_t>(devId)) == PluginFamily::Onvif)
         ShowPresetPage();
     if (!presetsCached)
         Ask(MSG_QUERY_DEV_POINT);
@@ -218,7 +218,7 @@ void CPtzFunctionSetWidget::slot_OnBtnTour()
     const std::optional<PluginFamily> family = ptz::DeviceFamily(static_cast<int64_t>(m_devId));
     if (!family)
         return;
-    if (*family == PluginFamily::StandardProtocol) {
+    if (*family == PluginFamily::Onvif) {
         // The title toggled itself on the press; the page stays.
         ShowPresetPage();
         return;

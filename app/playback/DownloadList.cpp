@@ -311,7 +311,7 @@ void CDownloadList::StartUnderLock()
             info.window = -1;
             info.reserved0 = -1;
             info.currentFile = 0;
-            info.devType = 0;
+            info.devType = Series_Play_Info::kPlaySdkTypeNotKnown;
             info.files = item->files;
             info.picture = 0;
             info.snapshot = IsPictureRecord(item->files.front()) ? 1 : 0;

@@ -31,7 +31,7 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, WindowToken dra
     series.widget = drawing.Handle();
     series.windowHandle = windowHandle;
     series.currentFile = 0;
-    series.devType = 0;
+    series.devType = Series_Play_Info::kPlaySdkTypeNotKnown;
     series.files.push_back(record);
     return true;
 }

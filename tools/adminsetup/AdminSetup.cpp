@@ -46,14 +46,43 @@ QByteArray InFolder(const QString &folder, const char *file)
     return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(file)));
 }
 
+const char kLanguageKey[] = "Basic/Language";
+
 bool WriteLanguage()
 {
     const QString path = CAppPaths::GlobalConfigFile();
     CIniSnapshot config(path);
     if (!config.IsValid())
         return false;
-    config.Settings().setValue(QStringLiteral("Basic/Language"), QStringLiteral("English"));
+    config.Settings().setValue(QLatin1String(kLanguageKey), QStringLiteral("English"));
     return config.Commit(path, true);
+}
+
+// Whether Config.ini reads whole and names no language (missing, or from an
+// install cut short before it wrote one); a damaged one is the program's to
+// mend.
+bool LanguageMissing()
+{
+    const QString path = CAppPaths::GlobalConfigFile();
+    CIniSnapshot config(path);
+    return config.IsValid() && !config.IsDamaged() && !config.Settings().contains(QLatin1String(kLanguageKey));
+}
+
+// The names a copy kept of file in folder takes ("<file>.broken-<date>-<time>",
+// AtomicFile's name for what is set or kept aside), regular files only.
+QStringList CopiesOf(const QString &folder, const QString &file)
+{
+    QStringList copies;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({file + QStringLiteral(".broken-*")},
+                                            QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            copies << path;
+    }
+    return copies;
 }
 
 QString AdminFolderPath()
@@ -226,20 +255,20 @@ public:
         return true;
     }
 
-    // What stands at file, kept aside for good before the run saves a new
-    // one there: a regular file under a second name while it stays in place
-    // (AtomicFile::KeepAside); anything else moved (AtomicFile::SetAside), a
-    // folder, which no save replaces, or a link, through which a save would
-    // write over what it names. Returns where it went, empty when it could
-    // not be kept; put back when the run fails.
-    QString KeepAside(const QString &file)
+    // What stands at file, copied or moved aside for good before the run
+    // saves a new one there: a regular file copied under a second name while
+    // it stays in place (AtomicFile::KeepCopyAside); anything else moved
+    // (AtomicFile::SetAside), a folder, which no save replaces, or a link,
+    // through which a save would write over what it names. Returns where it
+    // went, empty when it could not be kept; put back when the run fails.
+    QString CopyOrMoveAside(const QString &file)
     {
         struct stat st {};
         if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
             return QString();
         QString aside;
         if (S_ISREG(st.st_mode)) {
-            aside = AtomicFile::KeepAside(file);
+            aside = AtomicFile::KeepCopyAside(file);
             if (!aside.isEmpty())
                 NoteKept(file, aside, true);
         } else {
@@ -259,9 +288,9 @@ public:
         m_renamed.push_back({Kind::Moved, from, now});
     }
 
-    // Ends the run: what a run that succeeded changed stays, with the copies
-    // KeepAside made; what one that failed changed is put back. Returns a
-    // line for each step that failed: a change not taken back, or a spare
+    // Ends the run: what a run that succeeded changed stays, with what
+    // CopyOrMoveAside kept; what one that failed changed is put back. Returns
+    // a line for each step that failed: a change not taken back, or a spare
     // copy not removed.
     QStringList Finish(bool succeeded)
     {
@@ -442,17 +471,9 @@ Result Ended(Result result, TreeUndo &undo, QStringList *leftOver)
 
 } // namespace
 
-Result AdministratorState(QString *why, QStringList *asideCopies)
+Result AdministratorState(QString *why)
 {
     const QString folder = AdminFolderPath();
-    if (asideCopies) {
-        asideCopies->clear();
-        const QStringList copies = QDir(folder).entryList({QStringLiteral("userinfo.xml.broken-*")},
-                                                          QDir::AllEntries | QDir::Hidden | QDir::System,
-                                                          QDir::Name);
-        for (const QString &copy : copies)
-            *asideCopies << QDir(folder).filePath(copy);
-    }
     XMLUserInfo record;
     const QString problem = ReadAccountFile(QDir(folder).filePath(QStringLiteral("userinfo.xml")), record);
     if (why)
@@ -507,7 +528,7 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs, QStrin
         globalId = list.GlobalID();
     } else {
         if (QFileInfo::exists(listPath) || QFileInfo(listPath).isSymLink()) {
-            const QString aside = undo.KeepAside(listPath);
+            const QString aside = undo.CopyOrMoveAside(listPath);
             if (aside.isEmpty())
                 return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
             keptAside << aside;
@@ -546,10 +567,17 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs, QStrin
         Stepped();
     }
 
+    // An install cut short before it named the language leaves none.
+    if (LanguageMissing()) {
+        if (!undo.NoteReplacedFile(CAppPaths::GlobalConfigFile(), folder) || !WriteLanguage())
+            return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
+        Stepped();
+    }
+
     // The former account file is kept aside whole, whatever it holds; the
     // new one is written last, over it.
     if (QFileInfo::exists(infoPath) || QFileInfo(infoPath).isSymLink()) {
-        const QString aside = undo.KeepAside(infoPath);
+        const QString aside = undo.CopyOrMoveAside(infoPath);
         if (aside.isEmpty())
             return Ended(SETUP_NOT_WRITTEN, undo, leftOver);
         keptAside << aside;
@@ -560,6 +588,14 @@ Result RestoreAdministrator(const QString &password, QStringList *keptAs, QStrin
     if (keptAs)
         *keptAs << keptAside;
     return Ended(SETUP_OK, undo, leftOver);
+}
+
+KeptCopies CopiesKept()
+{
+    KeptCopies kept;
+    kept.accountFile = CopiesOf(AdminFolderPath(), QStringLiteral("userinfo.xml"));
+    kept.operatorList = CopiesOf(AdminFolderPath(), QStringLiteral("userlist.xml"));
+    return kept;
 }
 
 QStringList DamagedFilesSince(std::uint64_t since)
@@ -573,22 +609,47 @@ QStringList DamagedFilesSince(std::uint64_t since)
     return lines;
 }
 
-bool HasUserFolders()
+std::vector<OperatorFolder> OperatorFolders()
 {
     // A folder found in a file's place and set aside is no operator's.
     static const QRegularExpression setAside(QStringLiteral("\\.broken-\\d{8}-\\d{6}(-\\d+)?$"));
     const QDir users(CAppPaths::UserDir());
-    const QStringList folders = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    return std::any_of(folders.begin(), folders.end(),
-                       [](const QString &folder) { return !setAside.match(folder).hasMatch(); });
+    std::vector<OperatorFolder> found;
+    for (const QString &name : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (setAside.match(name).hasMatch())
+            continue;
+        OperatorFolder folder;
+        folder.path = users.filePath(name);
+        struct stat st {};
+        folder.accountFile = ::lstat(InFolder(folder.path, "userinfo.xml").constData(), &st) == 0;
+        folder.operatorList = ::lstat(InFolder(folder.path, "userlist.xml").constData(), &st) == 0;
+        found.push_back(folder);
+    }
+    return found;
+}
+
+bool HasUserFolders()
+{
+    return !OperatorFolders().empty();
+}
+
+Result InstallRefusal()
+{
+    const std::vector<OperatorFolder> folders = OperatorFolders();
+    if (folders.empty())
+        return SETUP_OK;
+    return std::any_of(folders.begin(), folders.end(), [](const OperatorFolder &f) { return f.accountFile; })
+        ? SETUP_USERS_EXIST
+        : SETUP_NO_OPERATOR_ACCOUNT;
 }
 
 Result InstallAdministrator(const QString &password, QStringList *leftOver)
 {
     if (password.isEmpty() || !IsUserPasswordLengthOk(password))
         return SETUP_BAD_PASSWORD;
-    if (HasUserFolders())
-        return SETUP_USERS_EXIST;
+    const Result refusal = InstallRefusal();
+    if (refusal != SETUP_OK)
+        return refusal;
     TreeUndo undo;
     undo.NoteFolder(CAppPaths::UserDir());
     undo.NoteFolder(AdminFolderPath());
@@ -709,6 +770,8 @@ const char *Describe(Result result)
                "nothing was registered: put the right key back, or type those passwords again in the program";
     case SETUP_FILES_UNREADABLE:
         return "files of the tree could not be read (named above); nothing was registered";
+    case SETUP_NO_OPERATOR_ACCOUNT:
+        return "the tree has operator folders (named above) but no operator account; nothing was changed";
     }
     return "unknown result";
 }

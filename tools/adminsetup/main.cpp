@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <csignal>
@@ -87,12 +88,34 @@ bool NewAdminPassword(QString &password)
     return true;
 }
 
-// Why the tree was refused, when its administrator cannot log in.
+// A word of a command as the shell reads it back whatever it holds: in
+// single quotes, each quote in it written '\'', unless it is plain.
+std::string ShellWord(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch())
+        return word.toStdString();
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return '\'' + quoted.toStdString() + '\'';
+}
+
+// The copies earlier runs kept, told with where each lies.
+void TellCopiesKept(std::ostream &out)
+{
+    const AdminSetup::KeptCopies kept = AdminSetup::CopiesKept();
+    for (const QString &copy : kept.accountFile)
+        out << "adminsetup: an earlier copy of the account file was kept as " << copy.toStdString() << '\n';
+    for (const QString &copy : kept.operatorList)
+        out << "adminsetup: an earlier copy of the operator list was kept as " << copy.toStdString() << '\n';
+}
+
+// Why the tree was refused, when its administrator cannot log in, and the
+// command that mends it, as it can be run from any folder.
 void ExplainRefusedTree()
 {
     QString why;
-    QStringList copies;
-    const AdminSetup::Result state = AdminSetup::AdministratorState(&why, &copies);
+    const AdminSetup::Result state = AdminSetup::AdministratorState(&why);
     if (state == AdminSetup::SETUP_OK)
         return;
     const QString file = QDir(CAppPaths::UserDir()).filePath(QStringLiteral("admin/userinfo.xml"));
@@ -100,11 +123,27 @@ void ExplainRefusedTree()
               << (state == AdminSetup::SETUP_NO_ADMINISTRATOR ? std::string(" is missing")
                                                               : " cannot be used (" + why.toStdString() + ')')
               << ", so the administrator cannot log in\n";
-    for (const QString &copy : copies)
-        std::cerr << "adminsetup: an earlier copy of the account file was kept as " << copy.toStdString()
-                  << '\n';
-    std::cerr << "adminsetup: 'adminsetup --restore-admin' writes a new administrator account with a new password;\n"
-                 "adminsetup: it keeps the present file aside and leaves other operators' files as they are\n";
+    TellCopiesKept(std::cerr);
+    std::cerr << "adminsetup: " << ShellWord(QCoreApplication::applicationFilePath()) << " --tree "
+              << ShellWord(CTreeLock::TreeRoot()) << " --restore-admin"
+              << " writes a new administrator account with a new password;\n"
+                 "adminsetup: it keeps any present account file aside and leaves other operators' files as they are\n";
+}
+
+// What the tree holds, when it has operator folders but no operator account
+// (an install cut short leaves that): the first few folders by name.
+void TellFoldersWithoutAccount()
+{
+    constexpr size_t kFoldersTold = 10;
+    const std::vector<AdminSetup::OperatorFolder> folders = AdminSetup::OperatorFolders();
+    for (size_t i = 0; i < folders.size() && i < kFoldersTold; ++i) {
+        std::cerr << "adminsetup: the operator folder " << folders[i].path.toStdString() << " holds "
+                  << (folders[i].operatorList ? "an operator list (userlist.xml) but " : "")
+                  << "no account file (userinfo.xml)\n";
+    }
+    if (folders.size() > kFoldersTold)
+        std::cerr << "adminsetup: and " << folders.size() - kFoldersTold
+                  << " more operator folders without an account file\n";
 }
 
 // Takes the tree for this run; false, told on the standard error, when
@@ -149,11 +188,12 @@ int Run(bool install, bool restore, AdminSetup::Device device)
     const std::uint64_t reportedBefore = AtomicFile::LastDamageReport();
     AdminSetup::Result result;
     QStringList keptAs;
-    QStringList earlierCopies;
     QStringList leftOver;
     if (install) {
-        if (AdminSetup::HasUserFolders()) {
-            result = AdminSetup::SETUP_USERS_EXIST;
+        result = AdminSetup::InstallRefusal();
+        if (result != AdminSetup::SETUP_OK) {
+            if (result == AdminSetup::SETUP_NO_OPERATOR_ACCOUNT)
+                TellFoldersWithoutAccount();
             ExplainRefusedTree();
         } else {
             QString password;
@@ -165,9 +205,9 @@ int Run(bool install, bool restore, AdminSetup::Device device)
         QString password;
         if (!NewAdminPassword(password))
             return 1;
-        // Copies an earlier run kept, told with this run's: the operator
+        // Copies an earlier run kept, told before this run's: the operator
         // learns of each, a run killed half-way included.
-        AdminSetup::AdministratorState(nullptr, &earlierCopies);
+        TellCopiesKept(std::cout);
         result = AdminSetup::RestoreAdministrator(password, &keptAs, &leftOver);
     } else {
         device.password = Secret("WD_DEVICE_PASSWORD");
@@ -178,9 +218,6 @@ int Run(bool install, bool restore, AdminSetup::Device device)
     }
     for (const QString &file : keptAs)
         std::cout << "adminsetup: the former file was kept as " << file.toStdString() << '\n';
-    for (const QString &file : earlierCopies)
-        std::cout << "adminsetup: an earlier copy of the account file was kept as " << file.toStdString()
-                  << '\n';
     for (const QString &line : leftOver)
         std::cerr << "adminsetup: " << line.toStdString() << '\n';
     // Every file found damaged on the way is named, and the run fails.

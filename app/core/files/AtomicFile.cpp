@@ -2,22 +2,19 @@
 
 #include "AppClock.h"
 #include "AppPaths.h"
+#include "KeptReports.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSaveFile>
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <deque>
-#include <mutex>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -33,7 +30,7 @@ bool StandsAt(const QString &place)
     return ::lstat(QFile::encodeName(place).constData(), &st) == 0;
 }
 
-// A free name beside path for what is kept aside:
+// A free name beside path for what is set or kept aside:
 // "<path>.broken-<yyyyMMdd-hhmmss>", with a number added when that is taken.
 QString AsideName(const QString &path)
 {
@@ -44,14 +41,6 @@ QString AsideName(const QString &path)
         target = base + QLatin1Char('-') + QString::number(n);
     return target;
 }
-
-// The log lines of damaged files.
-Q_LOGGING_CATEGORY(lcDamagedFiles, "wd.files.damaged")
-
-// Set by a program that tells each damaged file in its own words
-// (TellDamageInOwnWords): its log line is then left out here rather than
-// through the logging rules, which a user's own rules override.
-std::atomic<bool> g_damageToldByProgram{false};
 
 std::atomic<int> g_keptAsFound{0};
 
@@ -96,50 +85,9 @@ bool LeavesTheTree(const QString &path)
     return !PathIsBelow(SaveDestination(path), canonicalRoot);
 }
 
-// The latest reports of one kind, numbered from 1 in the order they came.
-template <class Report>
-class KeptReports
+AtomicFile::detail::KeptReports<AtomicFile::FailedSave, AtomicFile::kKeptDamageReports> &FailedSaves()
 {
-public:
-    std::uint64_t Add(Report report)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        report.sequence = ++m_last;
-        m_kept.push_back(std::move(report));
-        while (m_kept.size() > AtomicFile::kKeptDamageReports)
-            m_kept.pop_front();
-        return m_last;
-    }
-    std::uint64_t Last()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_last;
-    }
-    std::vector<Report> Since(std::uint64_t since)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<Report> reports;
-        for (const Report &report : m_kept)
-            if (report.sequence > since)
-                reports.push_back(report);
-        return reports;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<Report> m_kept;
-    std::uint64_t m_last = 0;
-};
-
-KeptReports<AtomicFile::DamagedFile> &DamageReports()
-{
-    static KeptReports<AtomicFile::DamagedFile> reports;
-    return reports;
-}
-
-KeptReports<AtomicFile::FailedSave> &FailedSaves()
-{
-    static KeptReports<AtomicFile::FailedSave> reports;
+    static AtomicFile::detail::KeptReports<AtomicFile::FailedSave, AtomicFile::kKeptDamageReports> reports;
     return reports;
 }
 
@@ -343,66 +291,12 @@ bool KeepCopy(const QString &path, const QString &copy)
     return copied;
 }
 
-QString KeepAside(const QString &path)
+QString KeepCopyAside(const QString &path)
 {
     if (FilesAreKeptAsFound() || !StandsAt(path))
         return QString();
     const QString target = AsideName(path);
     return KeepCopy(path, target) ? target : QString();
-}
-
-void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs)
-{
-    if (!g_damageToldByProgram.load()) {
-        qCWarning(lcDamagedFiles).noquote()
-            << QStringLiteral("File %1 cannot be read: %2; %3")
-                   .arg(path, reason.English(),
-                        keptAs.isEmpty() ? QStringLiteral("left in place") : QStringLiteral("kept as ") + keptAs);
-    }
-    DamagedFile report;
-    report.path = path;
-    report.reason = reason;
-    report.keptAs = keptAs;
-    DamageReports().Add(report);
-}
-
-QString SetAsideDamaged(const QString &path, const CReason &reason)
-{
-    if (FilesAreKeptAsFound()) {
-        ReportDamaged(path, reason, QString());
-        return QString();
-    }
-    const QString keptAs = SetAside(path);
-    ReportDamaged(path,
-                  keptAs.isEmpty() ? reason.Then(CReason(kNotMovedAside)) : reason,
-                  keptAs);
-    return keptAs;
-}
-
-std::uint64_t LastDamageReport()
-{
-    return DamageReports().Last();
-}
-
-std::vector<DamagedFile> DamageReportsSince(std::uint64_t since)
-{
-    return DamageReports().Since(since);
-}
-
-std::vector<DamagedFile> EachDamagedFileSince(std::uint64_t since)
-{
-    std::vector<DamagedFile> each;
-    for (DamagedFile &report : DamageReports().Since(since)) {
-        if (std::none_of(each.begin(), each.end(),
-                         [&report](const DamagedFile &told) { return told.path == report.path; }))
-            each.push_back(std::move(report));
-    }
-    return each;
-}
-
-void TellDamageInOwnWords()
-{
-    g_damageToldByProgram.store(true);
 }
 
 std::uint64_t LastFailedSave()

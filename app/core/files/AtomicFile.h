@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DamageReports.h"
 #include "Reason.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@ namespace tinyxml2 { class XMLDocument; }
 
 // Whole-file saves that never leave a half-written file behind: the data goes
 // to a temporary file in the same folder, which then replaces the target.
+// The reports of damaged files, of the same namespace, are in
+// DamageReports.h.
 namespace AtomicFile {
 
 // Writes data to path atomically. privateFile creates it readable by the owner
@@ -44,10 +47,16 @@ public:
 };
 bool FilesAreKeptAsFound();
 
-// Moves a file that could not be parsed aside to "<path>.broken-<yyyyMMdd-hhmmss>"
-// (with a number added when that exists) so that no later save writes over it.
-// Whatever stands at path is moved as it is: a folder, or a link (never what
-// it names). Returns the new path, or an empty text when nothing was moved.
+// What is set or kept aside (SetAside, KeepCopyAside, SetAsideDamaged) goes
+// beside its file as "<path>.broken-<yyyyMMdd-hhmmss>", with a number added
+// when that exists. The suffix marks anything set or kept aside, whatever it
+// holds: a file that could not be parsed, and as well a whole file kept
+// before it is replaced, or a folder or a link found in a file's place.
+
+// Moves what stands at path aside, so that no later save writes over it: a
+// file that could not be parsed, or whatever else stands there, moved as it
+// is: a folder, or a link (never what it names). Returns the new path, or an
+// empty text when nothing was moved.
 QString SetAside(const QString &path);
 
 // Makes copy (a name where nothing stands) hold what the regular file at
@@ -57,43 +66,11 @@ QString SetAside(const QString &path);
 // regular file (a link is not followed) or neither could be made.
 bool KeepCopy(const QString &path, const QString &copy);
 
-// A regular file about to be replaced, kept whole under the name SetAside
-// would give it (KeepCopy) while it stays in place, so that the place never
-// lacks a whole file. Returns the copy's path, or an empty text when nothing
-// was kept.
-QString KeepAside(const QString &path);
-
-// A file the program could not read as what it should hold.
-struct DamagedFile
-{
-    std::uint64_t sequence = 0; // 1 for the first report of the process
-    QString path;
-    CReason reason;             // translated where shown, English in the log and the tools
-    QString keptAs;             // where it was moved; empty: left in place
-};
-
-// Records a damaged file and writes a warning to the log. Any thread.
-void ReportDamaged(const QString &path, const CReason &reason, const QString &keptAs);
-
-// Moves a damaged file aside (SetAside) and reports it; returns where it went.
-// A file that could not be moved is reported with kNotMovedAside added.
-QString SetAsideDamaged(const QString &path, const CReason &reason);
-inline constexpr char kNotMovedAside[] = QT_TR_NOOP("Reason.it could not be moved aside");
-
-// Sequence number of the last report (0: none yet), and the reports after
-// the one numbered since, oldest first. Only the latest kKeptDamageReports
-// are kept. Any thread.
-constexpr std::size_t kKeptDamageReports = 64;
-std::uint64_t LastDamageReport();
-std::vector<DamagedFile> DamageReportsSince(std::uint64_t since);
-// The same, each file once, by its first report (a loading may meet one file
-// twice: read for the groups, then for the devices).
-std::vector<DamagedFile> EachDamagedFileSince(std::uint64_t since);
-
-// For a program that tells each report in its own words: from then on the
-// log's warning for it is left out, whatever logging rules are set, so that
-// no file is told twice. Any thread; for the whole process.
-void TellDamageInOwnWords();
+// Keeps a copy of a regular file about to be replaced under the name
+// SetAside would give it (KeepCopy) while the file stays in place, so that
+// the place never lacks a whole file. Returns the copy's path, or an empty
+// text when nothing was kept.
+QString KeepCopyAside(const QString &path);
 
 // A save that Write refused or could not make; the file stays as it was.
 struct FailedSave

@@ -1,6 +1,7 @@
 #include "LanSearchResults.h"
 
 #include "FixedText.h"
+#include "PluginFamily.h"
 
 #include <QList>
 #include <cstdio>
@@ -29,16 +30,16 @@ void CLanSearchResults::Add(const Qon_DevSearchInfo &info)
     FixedText::Terminate(record.ip);
     const int64_t family = record.vendor;
     Lock lock(m_mutex);
-    // Family 1 answers for devices the other plug-ins may also find: a device
+    // ONVIF answers for devices the other plug-ins may also find: a device
     // already listed under any family is not listed again.
-    if (family == 1) {
+    if (family == ToInt(PluginFamily::Onvif)) {
         if (FindLocked(record.ip))
             return;
-        m_results[1].push_back(record);
+        m_results[family].push_back(record);
         return;
     }
     std::vector<Qon_DevSearchInfo> &list = m_results[family];
-    if (family != 0) {
+    if (family != ToInt(PluginFamily::Own)) {
         for (Qon_DevSearchInfo &found : list) {
             if (SameIp(found.ip, record.ip)) {
                 found = record;

@@ -15,9 +15,10 @@ class CLanSearchResults
 {
 public:
     void Clear();
-    // Family 1 answers for devices other plug-ins may find too: a device
-    // already listed under any family is not listed again. Other families
-    // replace their own entry of the same IP; family 0 keeps every answer.
+    // ONVIF (family 1) answers for devices other plug-ins may find too: a
+    // device already listed under any family is not listed again. Other
+    // families replace their own entry of the same IP; the own family (0)
+    // keeps every answer.
     void Add(const Qon_DevSearchInfo &info);
     // The family's walk; one cursor, ended by another family's walk or a clear.
     int First(Qon_DevSearchInfo &info, long vendor);

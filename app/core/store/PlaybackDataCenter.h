@@ -47,7 +47,12 @@ struct Series_Play_Info {
     void *widget = nullptr; // the pane's drawing label's token (WindowToken::Handle)
     uint64_t windowHandle = 0;
     int32_t currentFile = 0; // index into files of the file being played
-    uint32_t devType = 0;
+    // Not a device type: the play-library type (PlaySdkType) of the decode
+    // port that plays the files, set when a local file opens its port
+    // (UpdateDevcType). Until then, and for a device's files throughout, it
+    // is kPlaySdkTypeNotKnown, which the pages read as play-library type 0.
+    uint32_t devType = kPlaySdkTypeNotKnown;
+    static constexpr uint32_t kPlaySdkTypeNotKnown = 0;
     std::vector<RQ_RECORD_INFO> files; // in play order
     uint8_t picture = 0;               // 1: a snapshot entry, handed to the playback session
     uint8_t snapshot = 0;              // 1: a snapshot entry (downloaded, or opened as a picture)
@@ -95,7 +100,8 @@ public:
     int EraseTimePlayInfo(uint32_t playId);
     int AddSerielPlayInfo(uint32_t playId, const Series_Play_Info &info);
     int GetSerielPlayInfo(uint32_t playId, Series_Play_Info &info) const;
-    // Sets the device type of a stored file-list playback: 0 or -1.
+    // Sets the play-library type (devType) of a stored file-list playback:
+    // 0 or -1.
     int UpdateDevcType(uint32_t playId, int devType);
     int EraseSerielPlayInfo(uint32_t playId);
 

@@ -700,10 +700,12 @@ void CConfigureMdl::SearchDevices()
         return taken;
     };
     SDKCursor cursor;
+    // ONVIF searches last, as it answers for devices the others find too;
+    // the Xm family waits for the own family's search.
     for (CNetSDKMoudle *plugin = manager->GetFirstNetSDK(cursor); plugin; plugin = manager->GetNextNetSDK(cursor)) {
-        if (plugin->Family() == PluginFamily::StandardProtocol) {
+        if (plugin->Family() == PluginFamily::Onvif) {
             last = plugin;
-        } else if (plugin->Family() == PluginFamily::SearchedAfterOwn) {
+        } else if (plugin->Family() == PluginFamily::Xm) {
             afterOwn = plugin;
         } else {
             const int taken = start(plugin);

@@ -1,24 +1,13 @@
 #pragma once
 
+#include "PluginFamily.h"
+
 #include <cstdint>
 
 // Codes shared with the plug-ins, as types. Their numbers are stored in the
 // device files, carried in messages and passed to the plug-ins, so each
-// value is fixed; ToInt and FromInt are the one crossing between the two.
-
-// Plug-in family (DEVC_FAC): keys device records, NetSDK plug-ins and the
-// decode table. Numbers without a name here behave like any other family.
-enum class PluginFamily : int32_t {
-    Own = 0,                        // libKQSDK: remote configuration, time sync, network change
-    StandardProtocol = 1,           // common camera protocol: no extended PTZ, searched last
-    PresetsFromDevice = 2,          // presets read from the device; the preset-only setup dialog
-    ShowsAlarmOutputs = 3,          // alarm outputs listed in the device tree
-    ListsPresetsAndCruises = 4,     // cruises read from the device; panes not swapped
-    SearchedAfterOwn = 5,           // its LAN search waits for the own family's
-    DeletesLastCruisePointOnly = 6, // cruises read from the device; no channel-name refresh
-    KeepsChannelNames = 7,          // no channel-name refresh
-    PanesNotSwapped = 9,            // panes showing it are not swapped by dragging
-};
+// value is fixed; ToInt and FromInt (PluginFamily.h, with the plug-in
+// family) are the one crossing between the two.
 
 // PlaySDK type: the play plug-in a decode port uses, named by the vendor
 // family's entry in the plug-in catalogue, or the family's own number where
@@ -97,16 +86,4 @@ constexpr bool ClosesStream(StreamException code)
     const int32_t value = static_cast<int32_t>(code);
     return value >= 0 && value <= static_cast<int32_t>(StreamException::UnexplainedLast) &&
         code != StreamException::Notice;
-}
-
-template <class Code>
-constexpr int32_t ToInt(Code code)
-{
-    return static_cast<int32_t>(code);
-}
-
-template <class Code>
-constexpr Code FromInt(int32_t value)
-{
-    return static_cast<Code>(value);
 }

@@ -121,7 +121,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
             if (response.result == 0 && m_main) {
                 const bool ipc = DeviceType::IsIpCamera(device->devType);
                 m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,
-                                             FromInt<PluginFamily>(device->vendor) == PluginFamily::ShowsAlarmOutputs ? device->alarmOutputs : 0, ipc);
+                                             FromInt<PluginFamily>(device->vendor) == PluginFamily::Dh ? device->alarmOutputs : 0, ipc);
                 m_main->SetDevImage(device->treeItem, 0, ipc);
                 m_main->InsertDeviceToPlayback(request.devId, 0);
                 if (TakeLoginAnnouncement(request.devId))

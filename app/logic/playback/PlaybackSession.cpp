@@ -88,7 +88,7 @@ void CPlaybackSession::Reset()
     m_devId = 0;
     m_channel = 0;
     m_window = -1;
-    m_family = PluginFamily::PresetsFromDevice;
+    m_family = PluginFamily::OwnOlderBrand;
     m_download = false;
     m_byTime = false;
     m_picture = false;

@@ -150,7 +150,7 @@ private:
     int64_t m_devId = 0;
     int m_channel = 0;
     std::atomic<int> m_window{-1};
-    PluginFamily m_family = PluginFamily::PresetsFromDevice;
+    PluginFamily m_family = PluginFamily::OwnOlderBrand;
     bool m_download = false;
     bool m_byTime = false;
     bool m_picture = false;

@@ -192,9 +192,9 @@ TEST(AtomicFile, AKeptFileStaysInPlaceAndItsCopyOutlivesASaveOverIt)
 
     // Kept aside beside it, each time under a name of its own.
     ASSERT_TRUE(AtomicFile::Write(path, "first"));
-    const QString first = AtomicFile::KeepAside(path);
+    const QString first = AtomicFile::KeepCopyAside(path);
     ASSERT_TRUE(AtomicFile::Write(path, "second"));
-    const QString second = AtomicFile::KeepAside(path);
+    const QString second = AtomicFile::KeepCopyAside(path);
     EXPECT_TRUE(first.startsWith(path + ".broken-")) << first.toStdString();
     EXPECT_NE(first, second);
     EXPECT_EQ(ReadAll(first), "first");

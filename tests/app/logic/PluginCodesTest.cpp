@@ -29,14 +29,14 @@ TEST(PluginCodes, EachCodeKeepsTheNumberThePluginsAndFilesUse)
     using F = PluginFamily;
     const Row<F> families[] = {
         {F::Own, 0},
-        {F::StandardProtocol, 1},
-        {F::PresetsFromDevice, 2},
-        {F::ShowsAlarmOutputs, 3},
-        {F::ListsPresetsAndCruises, 4},
-        {F::SearchedAfterOwn, 5},
-        {F::DeletesLastCruisePointOnly, 6},
-        {F::KeepsChannelNames, 7},
-        {F::PanesNotSwapped, 9},
+        {F::Onvif, 1},
+        {F::OwnOlderBrand, 2},
+        {F::Dh, 3},
+        {F::Hik, 4},
+        {F::Xm, 5},
+        {F::Tek, 6},
+        {F::Yoko, 7},
+        {F::Gt, 9},
     };
     ExpectNumbers(families);
 

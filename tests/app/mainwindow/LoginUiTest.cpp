@@ -788,6 +788,181 @@ TEST(AdminSetup, ARunKilledAfterAnyStepLeavesEveryFileWhole)
     }
 }
 
+namespace {
+
+// What follows prefix on each line of text that begins with it, sorted.
+QStringList AfterPrefix(const QString &text, const QString &prefix)
+{
+    QStringList rest;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            rest << line.mid(prefix.size());
+    rest.sort();
+    return rest;
+}
+
+// The regular files of folder named pattern, as full paths, sorted.
+QStringList RegularFiles(const QString &folder, const QString &pattern)
+{
+    QStringList files;
+    for (const QString &name : QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        const QString path = QDir(folder).filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            files << path;
+    }
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// Every copy of the administrator's account file or operator list a run
+// kept, a rebuild killed after any step included, is told by the next
+// restore as a copy of what it is; a folder or a link under such a name is
+// no copy and is not told as one.
+TEST(AdminSetup, TheNextRunTellsEveryCopyKeptAndNoOtherThing)
+{
+    ASSERT_TRUE(InstallAdmin());
+    ASSERT_TRUE(AddOperator(QStringLiteral("bob"), 0, QStringLiteral("b0b-pass")));
+    const QString users = CAppPaths::UserDir();
+    const QString admin = CAppPaths::UserFolder(QStringLiteral("admin"));
+    const QString info = admin + QStringLiteral("/userinfo.xml");
+    const QString list = admin + QStringLiteral("/userlist.xml");
+    const auto installed = FolderBytes(users);
+    const QString stamp = QStringLiteral(".broken-20240305-093000");
+    struct Case
+    {
+        std::string what;
+        std::function<bool()> prepare; // on the installed tree
+        int killAfterStep = 0;         // a restore first killed after that step; 0: none
+    };
+    std::vector<Case> cases = {
+        {"folders named like copies of both files",
+         [&] { return QDir().mkpath(info + stamp + QStringLiteral("/in")) && QDir().mkpath(list + stamp); }},
+        {"links named like copies of both files",
+         [&] {
+             return QFile::link(QStringLiteral("userinfo.xml"), info + stamp)
+                 && QFile::link(QStringLiteral("nowhere"), list + stamp);
+         }},
+        {"a copy of each file", [&] { return WriteBytes(info + stamp, "old") && WriteBytes(list + stamp, "old"); }},
+    };
+    // A rebuild of a damaged account file and user list, killed after each
+    // of its steps in turn.
+    constexpr int kMostSteps = 16;
+    for (int step = 1; step <= kMostSteps; ++step)
+        cases.push_back({"a rebuild killed after step " + std::to_string(step),
+                         [&] { return WriteBytes(info, "garbage") && WriteBytes(list, "garbage"); }, step});
+
+    bool rebuildEnded = false;
+    int listCopiesLeft = 0;
+    for (const Case &c : cases) {
+        if (c.killAfterStep > 0 && rebuildEnded)
+            break;
+        SCOPED_TRACE(c.what);
+        CDataCenter::UnInstance();
+        PutBack(installed, {users});
+        ASSERT_TRUE(c.prepare());
+        if (c.killAfterStep > 0) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("WD_ADMINSETUP_KILL_AFTER_STEP"), QString::number(c.killAfterStep));
+            QProcess killed;
+            StartAdminSetup(killed, {QStringLiteral("--restore-admin")}, QStringLiteral("654321"), env,
+                            WD_ADMINSETUP_KILLABLE);
+            ASSERT_TRUE(killed.waitForFinished(120000));
+            if (killed.exitStatus() == QProcess::NormalExit) {
+                rebuildEnded = true;
+                continue;
+            }
+        }
+        const QStringList accountCopies = RegularFiles(admin, QStringLiteral("userinfo.xml.broken-*"));
+        const QStringList listCopies = RegularFiles(admin, QStringLiteral("userlist.xml.broken-*"));
+        if (c.killAfterStep > 0 && !listCopies.isEmpty())
+            ++listCopiesLeft;
+
+        QProcess again;
+        StartAdminSetup(again, {QStringLiteral("--restore-admin")}, QStringLiteral("654321"));
+        ASSERT_TRUE(again.waitForFinished(120000));
+        const QString out = QString::fromUtf8(again.readAllStandardOutput());
+        EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+        EXPECT_EQ(AfterPrefix(out, QStringLiteral("adminsetup: an earlier copy of the account file was kept as ")),
+                  accountCopies)
+            << out.toStdString();
+        EXPECT_EQ(AfterPrefix(out, QStringLiteral("adminsetup: an earlier copy of the operator list was kept as ")),
+                  listCopies)
+            << out.toStdString();
+    }
+    EXPECT_TRUE(rebuildEnded) << "the rebuild did not end within " << kMostSteps << " steps";
+    EXPECT_GT(listCopiesLeft, 0) << "no killed rebuild left a copy of the operator list";
+}
+
+// An install killed before its last step leaves operator folders but no
+// operator account. The next install is refused saying so and what the
+// tree holds; the command it gives, run by the shell as printed, makes an
+// administrator who logs in, with the language an install names. An install
+// killed once its account file is written leaves an account, told as such.
+TEST(AdminSetup, AnInstallCutShortIsToldWhatTheTreeHoldsAndTheWayOnWorks)
+{
+    const QString users = CAppPaths::UserDir();
+    const QString admin = users + QStringLiteral("/admin");
+    const QString newPassword = QStringLiteral("N3w-admin"); // StartAdminSetup's
+    constexpr int kMostSteps = 16;
+    bool ended = false;
+    int refused = 0;
+    for (int step = 1; step <= kMostSteps && !ended; ++step) {
+        SCOPED_TRACE("the install killed after step " + std::to_string(step));
+        CDataCenter::UnInstance();
+        ASSERT_TRUE(QDir(users).removeRecursively());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WD_ADMINSETUP_KILL_AFTER_STEP"), QString::number(step));
+        QProcess killed;
+        StartAdminSetup(killed, {}, QStringLiteral("654321"), env, WD_ADMINSETUP_KILLABLE);
+        ASSERT_TRUE(killed.waitForFinished(120000));
+        if (killed.exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(killed.exitCode(), 0) << killed.readAllStandardError().toStdString();
+            ended = true;
+            continue;
+        }
+
+        QProcess again;
+        StartAdminSetup(again, {}, QStringLiteral("654321"));
+        ASSERT_TRUE(again.waitForFinished(120000));
+        const QString err = QString::fromUtf8(again.readAllStandardError());
+        EXPECT_EQ(again.exitCode(), 1) << err.toStdString();
+        if (QFileInfo::exists(admin + QStringLiteral("/userinfo.xml"))) {
+            EXPECT_TRUE(err.contains(QStringLiteral("already has operator accounts"))) << err.toStdString();
+            continue;
+        }
+        ++refused;
+        EXPECT_FALSE(err.contains(QStringLiteral("already has operator accounts"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("no operator account"))) << err.toStdString();
+        const QString holds = QFileInfo::exists(admin + QStringLiteral("/userlist.xml"))
+            ? QStringLiteral(" holds an operator list (userlist.xml) but no account file")
+            : QStringLiteral(" holds no account file");
+        EXPECT_TRUE(err.contains(QStringLiteral("the operator folder ") + admin + holds)) << err.toStdString();
+
+        // The way on, run as the program printed it.
+        const QString command =
+            QRegularExpression(QStringLiteral("adminsetup: (.*) writes a new administrator account")).match(err).captured(1);
+        ASSERT_FALSE(command.isEmpty()) << err.toStdString();
+        QProcessEnvironment followEnv = QProcessEnvironment::systemEnvironment();
+        followEnv.insert(QStringLiteral("WD_ADMIN_PASSWORD"), newPassword);
+        QProcess follow;
+        follow.setProcessEnvironment(followEnv);
+        follow.setStandardInputFile(QProcess::nullDevice());
+        follow.setWorkingDirectory(QDir::rootPath());
+        follow.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(follow.waitForFinished(120000));
+        EXPECT_EQ(follow.exitCode(), 0) << command.toStdString() << ": "
+                                         << follow.readAllStandardError().toStdString();
+        CDataCenter::UnInstance();
+        EXPECT_EQ(CDataCenter::Instance()->LoginUser(QStringLiteral("admin"), newPassword), USER_PASSWORD_OK);
+        EXPECT_EQ(ConfigValue(QStringLiteral("Basic/Language")).toString(), QStringLiteral("English"));
+    }
+    EXPECT_TRUE(ended) << "the install did not end within " << kMostSteps << " steps";
+    EXPECT_GT(refused, 0) << "no install was cut short before its account file";
+}
+
 // A run that fails, whose putting back of a change fails in turn (its folder
 // closed to writing once the change was made), names the file, where it now
 // lies and what to do; the account file stays whole and takes its password.
