@@ -46,9 +46,6 @@ import os
 import re
 import sys
 
-root = sys.argv[1] if len(sys.argv) > 1 else '.'
-app = os.path.join(root, 'app')
-
 # Libraries from outside app/, or built apart from the rest of their area,
 # that an area may link: the folder its users include from, and the headers there that are the library's (all of the
 # folder's headers when None).
@@ -67,140 +64,166 @@ OUTSIDE = {
 # name.
 CODE_FOLDERS = ['app', 'libs', 'platform', 'tools']
 
-problems = []
-
-areas = {}  # area -> library name
-links = {}  # library -> set of wd* libraries it links
-direct = {}  # library -> every library its own link calls name
-for area in sorted(os.listdir(app)):
-    cml = os.path.join(app, area, 'CMakeLists.txt')
-    if not os.path.isfile(cml):
-        continue
-    text = open(cml, encoding='utf-8').read()
-    # The area's own library is the one it hands to the program.
-    lib = re.search(r'WD_APP_LIBS\s+(wd\w+)', text) or re.search(r'add_library\((wd\w+)', text)
-    if not lib:
-        continue
-    name = lib.group(1)
-    areas[area] = name
-    deps = set()
-    for call in re.finditer(r'target_link_libraries\(\s*' + name + r'\b([^)]*)\)', text):
-        deps.update(t for t in call.group(1).split() if re.fullmatch(r'[A-Za-z]\w*', t))
-    direct[name] = deps - {'PUBLIC', 'PRIVATE', 'INTERFACE'}
-    links[name] = {d for d in direct[name] if d.startswith('wd')}
-
 # The pages sit side by side: each reaches the others only through the main
 # window, which links them all.
 PAGES = {'wdmonitor', 'wdplayback', 'wddevices', 'wdbusiness', 'wdusersettings'}
-for lib in sorted(PAGES & set(links)):
-    for dep in sorted(links[lib] & PAGES):
-        problems.append('page %s links page %s' % (lib, dep))
 
-# Depth-first walk: a library met again while still on the stack is a cycle.
-state = {}
-def visit(lib, stack):
-    state[lib] = 'open'
-    for dep in sorted(links.get(lib, ())):
-        if dep not in links:
-            continue
-        if state.get(dep) == 'open':
-            problems.append('link cycle: ' + ' -> '.join(stack + [lib, dep]))
-        elif dep not in state:
-            visit(dep, stack + [lib])
-    state[lib] = 'done'
-for lib in sorted(links):
-    if lib not in state:
-        visit(lib, [])
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]', re.M)
+FORM_HEADER = re.compile(r'<header>([^<]+)</header>')
 
-def reach(lib):
-    seen, todo = set(), [lib]
-    while todo:
-        for dep in links.get(todo.pop(), ()):
-            if dep in links and dep not in seen:
-                seen.add(dep)
-                todo.append(dep)
-    return seen
 
-owner = {}  # header file name -> set of libraries that have it
-for area, lib in areas.items():
-    for dirpath, _, files in os.walk(os.path.join(app, area)):
-        for f in files:
-            if f.endswith('.h'):
-                owner.setdefault(f, set()).add(lib)
+class Areas:
+    """The app's areas as their CMakeLists.txt files say: each area's own
+    library (the one it hands to the program), the wd* libraries each
+    library links, and every library its own link calls name."""
 
-# The logic engine's headers outside its interface folder are its own.
-logic_inside = set()
-for dirpath, _, files in os.walk(os.path.join(app, 'logic')):
-    if os.path.relpath(dirpath, os.path.join(app, 'logic')).split(os.sep)[0] == 'include':
-        continue
-    logic_inside.update(f for f in files if f.endswith('.h'))
-
-# The headers of each library from outside, as its users name them.
-outside_headers = {}
-for lib, (folder, names) in OUTSIDE.items():
-    base = os.path.join(root, folder)
-    if names is None:
-        names = [os.path.relpath(os.path.join(d, f), base).replace(os.sep, '/')
-                 for d, _, files in os.walk(base) for f in files if f.endswith('.h')]
-    missing = [n for n in names if not os.path.isfile(os.path.join(base, n))]
-    if missing or not names:
-        problems.append('the headers of %s are not where this script looks: %s'
-                        % (lib, ', '.join(missing) or folder))
-    outside_headers[lib] = set(names)
-
-include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-any_include = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]', re.M)
-form_header = re.compile(r'<header>([^<]+)</header>')
-for area, lib in areas.items():
-    allowed = reach(lib) | {lib}
-    used = set()  # what the area's sources include, as written and by file name
-    for dirpath, _, files in os.walk(os.path.join(app, area)):
-        for f in files:
-            if not f.endswith(('.h', '.cpp', '.ui')):
+    def __init__(self, root):
+        app = os.path.join(root, 'app')
+        self.areas = {}  # area -> library name
+        self.links = {}  # library -> set of wd* libraries it links
+        self.direct = {}  # library -> every library its own link calls name
+        for area in sorted(os.listdir(app)):
+            cml = os.path.join(app, area, 'CMakeLists.txt')
+            if not os.path.isfile(cml):
                 continue
-            path = os.path.join(dirpath, f)
-            text = open(path, encoding='utf-8', errors='replace').read()
-            for m in (form_header if f.endswith('.ui') else any_include).finditer(text):
-                used.update({m.group(1).strip(), os.path.basename(m.group(1).strip())})
-            if f.endswith('.ui'):
+            text = open(cml, encoding='utf-8').read()
+            lib = re.search(r'WD_APP_LIBS\s+(wd\w+)', text) or re.search(r'add_library\((wd\w+)', text)
+            if not lib:
                 continue
-            for m in include.finditer(text):
-                libs = owner.get(os.path.basename(m.group(1)))
-                if libs and not libs & allowed:
-                    problems.append('%s includes %s of %s, which %s does not link'
-                                    % (os.path.relpath(path, root), m.group(1), '/'.join(sorted(libs)), lib))
-                elif area != 'logic' and os.path.basename(m.group(1)) in logic_inside:
-                    problems.append('%s includes %s, inside the logic engine (not in app/logic/include)'
-                                    % (os.path.relpath(path, root), m.group(1)))
-    for dep in sorted(direct[lib]):
-        if dep in outside_headers:
-            headers = outside_headers[dep]
-        elif dep in links and dep != lib:
-            headers = {h for h, libs in owner.items() if dep in libs}
-        elif dep.startswith('wd'):
-            problems.append('%s links %s, whose headers this script does not know (OUTSIDE)' % (lib, dep))
-            continue
-        else:
-            continue
-        if not headers & used:
-            problems.append('%s links %s but includes none of its headers' % (lib, dep))
+            name = lib.group(1)
+            self.areas[area] = name
+            deps = set()
+            for call in re.finditer(r'target_link_libraries\(\s*' + name + r'\b([^)]*)\)', text):
+                deps.update(t for t in call.group(1).split() if re.fullmatch(r'[A-Za-z]\w*', t))
+            self.direct[name] = deps - {'PUBLIC', 'PRIVATE', 'INTERFACE'}
+            self.links[name] = {d for d in self.direct[name] if d.startswith('wd')}
+
+    def reach(self, lib):
+        """Every app library lib links, directly or through others."""
+        seen, todo = set(), [lib]
+        while todo:
+            for dep in self.links.get(todo.pop(), ()):
+                if dep in self.links and dep not in seen:
+                    seen.add(dep)
+                    todo.append(dep)
+        return seen
 
 
-# The test programs of tests/app outside the logic's own that link its inside.
-tests_app = os.path.join(root, 'tests', 'app')
-inside_links = set()  # (CMakeLists.txt, target)
-for dirpath, dirnames, files in os.walk(tests_app):
-    dirnames.sort()
-    if os.path.relpath(dirpath, tests_app).split(os.sep)[0] == 'logic' or 'CMakeLists.txt' not in files:
-        continue
-    cml = os.path.join(dirpath, 'CMakeLists.txt')
-    text = open(cml, encoding='utf-8').read()
-    for call in re.finditer(r'\b(?:wd_add_test|target_link_libraries)\(\s*([^\s)]+)([^)]*)\)', text):
-        if 'wdlogic_internals' in call.group(2).split():
-            inside_links.add((os.path.relpath(cml, root), call.group(1)))
-for cml, target in sorted(inside_links):
-    problems.append('%s: %s links wdlogic_internals; a page test reaches the logic through app/logic/include'
-                    % (cml, target))
+def page_links(areas):
+    """A page linking another page."""
+    links = areas.links
+    return ['page %s links page %s' % (lib, dep)
+            for lib in sorted(PAGES & set(links)) for dep in sorted(links[lib] & PAGES)]
+
+
+def link_cycles(areas):
+    """The cycles of the app libraries' links, by a depth-first walk: a
+    library met again while still on the stack is a cycle."""
+    links, found, state = areas.links, [], {}
+
+    def visit(lib, stack):
+        state[lib] = 'open'
+        for dep in sorted(links.get(lib, ())):
+            if dep not in links:
+                continue
+            if state.get(dep) == 'open':
+                found.append('link cycle: ' + ' -> '.join(stack + [lib, dep]))
+            elif dep not in state:
+                visit(dep, stack + [lib])
+        state[lib] = 'done'
+    for lib in sorted(links):
+        if lib not in state:
+            visit(lib, [])
+    return found
+
+
+def area_include_problems(root, areas):
+    """An include of an app header of an area the including area does not
+    link, or of the logic's inside from outside it; and a link to a library
+    (an app library or one of OUTSIDE) of which the area includes no
+    header."""
+    app = os.path.join(root, 'app')
+    found = []
+    owner = {}  # header file name -> set of libraries that have it
+    for area, lib in areas.areas.items():
+        for dirpath, _, files in os.walk(os.path.join(app, area)):
+            for f in files:
+                if f.endswith('.h'):
+                    owner.setdefault(f, set()).add(lib)
+
+    # The logic engine's headers outside its interface folder are its own.
+    logic_inside = set()
+    for dirpath, _, files in os.walk(os.path.join(app, 'logic')):
+        if os.path.relpath(dirpath, os.path.join(app, 'logic')).split(os.sep)[0] == 'include':
+            continue
+        logic_inside.update(f for f in files if f.endswith('.h'))
+
+    # The headers of each library from outside, as its users name them.
+    outside_headers = {}
+    for lib, (folder, names) in OUTSIDE.items():
+        base = os.path.join(root, folder)
+        if names is None:
+            names = [os.path.relpath(os.path.join(d, f), base).replace(os.sep, '/')
+                     for d, _, files in os.walk(base) for f in files if f.endswith('.h')]
+        missing = [n for n in names if not os.path.isfile(os.path.join(base, n))]
+        if missing or not names:
+            found.append('the headers of %s are not where this script looks: %s'
+                         % (lib, ', '.join(missing) or folder))
+        outside_headers[lib] = set(names)
+
+    for area, lib in areas.areas.items():
+        allowed = areas.reach(lib) | {lib}
+        used = set()  # what the area's sources include, as written and by file name
+        for dirpath, _, files in os.walk(os.path.join(app, area)):
+            for f in files:
+                if not f.endswith(('.h', '.cpp', '.ui')):
+                    continue
+                path = os.path.join(dirpath, f)
+                text = open(path, encoding='utf-8', errors='replace').read()
+                for m in (FORM_HEADER if f.endswith('.ui') else ANY_INCLUDE).finditer(text):
+                    used.update({m.group(1).strip(), os.path.basename(m.group(1).strip())})
+                if f.endswith('.ui'):
+                    continue
+                for m in INCLUDE.finditer(text):
+                    libs = owner.get(os.path.basename(m.group(1)))
+                    if libs and not libs & allowed:
+                        found.append('%s includes %s of %s, which %s does not link'
+                                     % (os.path.relpath(path, root), m.group(1), '/'.join(sorted(libs)), lib))
+                    elif area != 'logic' and os.path.basename(m.group(1)) in logic_inside:
+                        found.append('%s includes %s, inside the logic engine (not in app/logic/include)'
+                                     % (os.path.relpath(path, root), m.group(1)))
+        for dep in sorted(areas.direct[lib]):
+            if dep in outside_headers:
+                headers = outside_headers[dep]
+            elif dep in areas.links and dep != lib:
+                headers = {h for h, libs in owner.items() if dep in libs}
+            elif dep.startswith('wd'):
+                found.append('%s links %s, whose headers this script does not know (OUTSIDE)' % (lib, dep))
+                continue
+            else:
+                continue
+            if not headers & used:
+                found.append('%s links %s but includes none of its headers' % (lib, dep))
+    return found
+
+
+def page_tests_linking_logic_inside(root):
+    """The test programs of tests/app outside the logic's own that link its
+    inside."""
+    tests_app = os.path.join(root, 'tests', 'app')
+    inside_links = set()  # (CMakeLists.txt, target)
+    for dirpath, dirnames, files in os.walk(tests_app):
+        dirnames.sort()
+        if os.path.relpath(dirpath, tests_app).split(os.sep)[0] == 'logic' or 'CMakeLists.txt' not in files:
+            continue
+        cml = os.path.join(dirpath, 'CMakeLists.txt')
+        text = open(cml, encoding='utf-8').read()
+        for call in re.finditer(r'\b(?:wd_add_test|target_link_libraries)\(\s*([^\s)]+)([^)]*)\)', text):
+            if 'wdlogic_internals' in call.group(2).split():
+                inside_links.add((os.path.relpath(cml, root), call.group(1)))
+    return ['%s: %s links wdlogic_internals; a page test reaches the logic through app/logic/include'
+            % (cml, target) for cml, target in sorted(inside_links)]
 
 
 _CODE_MARK = re.compile(r'//|/\*|(?<!\w)R"|["\']')
@@ -320,30 +343,36 @@ def enclosing(text, pos):
 
 # A method given as a pointer to member, a lambda or a moved callable.
 TYPED_METHOD = re.compile(r'\s*(&|\[|std::move\s*\()')
-invoke = re.compile(r'\binvokeMethod\s*\(')
+INVOKE = re.compile(r'\binvokeMethod\s*\(')
 # Qt's macros that turn a signature into text for a connection by name.
-by_name_macro = re.compile(r'\b(SIGNAL|SLOT)\s*\(')
-for folder in CODE_FOLDERS:
-    for path, source, text in code_files(os.path.join(root, folder)):
-        for m in invoke.finditer(text):
-            spans = arguments(text, m.end() - 1)
-            if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
-                problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
-                                % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
-                                   ' '.join(source[slice(*spans[1])].split())))
-        # One problem per connection: the macros within one call (or one
-        # braced pair of a table) go together.
-        connections = {}
-        for m in by_name_macro.finditer(text):
-            spans = arguments(text, m.end() - 1)
-            named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
-            connections.setdefault(enclosing(text, m.start()), []).append(
-                (m.start(), ' '.join(named.split())))
-        for macros in connections.values():
-            problems.append('%s:%d connects by name (%s); give &Class::member or a lambda'
-                            % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
-                               ', '.join(named for _, named in macros)))
+BY_NAME_MACRO = re.compile(r'\b(SIGNAL|SLOT)\s*\(')
 
+
+def methods_by_name(root):
+    """The calls through invokeMethod and the connections through SIGNAL()
+    and SLOT() under CODE_FOLDERS that name their method in text."""
+    found = []
+    for folder in CODE_FOLDERS:
+        for path, source, text in code_files(os.path.join(root, folder)):
+            for m in INVOKE.finditer(text):
+                spans = arguments(text, m.end() - 1)
+                if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
+                    found.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
+                                 % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                    ' '.join(source[slice(*spans[1])].split())))
+            # One problem per connection: the macros within one call (or one
+            # braced pair of a table) go together.
+            connections = {}
+            for m in BY_NAME_MACRO.finditer(text):
+                spans = arguments(text, m.end() - 1)
+                named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
+                connections.setdefault(enclosing(text, m.start()), []).append(
+                    (m.start(), ' '.join(named.split())))
+            for macros in connections.values():
+                found.append('%s:%d connects by name (%s); give &Class::member or a lambda'
+                             % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
+                                ', '.join(named for _, named in macros)))
+    return found
 
 def page_host_reaches(root):
     """The places where a page reaches the main window another way than
@@ -395,7 +424,7 @@ def bare_twice_named(root):
                 path = os.path.join(dirpath, f)
                 if f.endswith('.ui'):
                     source = open(path, encoding='utf-8', errors='replace').read()
-                    hits = [m for m in form_header.finditer(source) if m.group(1).strip() in twice]
+                    hits = [m for m in FORM_HEADER.finditer(source) if m.group(1).strip() in twice]
                     names = [m.group(1).strip() for m in hits]
                 elif f.endswith(('.h', '.cpp')):
                     source = source_of(path)
@@ -769,16 +798,13 @@ def page_record_uses(root):
     return found
 
 
-problems.extend(page_host_reaches(root))
-problems.extend(page_record_uses(root))
-problems.extend(bare_twice_named(root))
 
 
 # A text's key written in the code is looked up through its library's one
 # short call (the program's Tr, libConfigure's ConfTr, libViewPane's PaneTr),
 # whose literal the language files' key scanner reads; the ConvertString
 # lookup underneath takes only keys held in variables.
-def literal_lookups(folders):
+def literal_lookups(root, folders):
     """Each ConvertString call under the folders whose argument holds a
     string literal (bare, in QStringLiteral or QLatin1String, part of a
     key built at run time)."""
@@ -794,9 +820,6 @@ def literal_lookups(folders):
                                  % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
                                     ' '.join(source[spans[0][0]:spans[-1][1]].split())))
     return found
-
-
-problems.extend(literal_lookups(['app', 'libs']))
 
 
 # The fixed forms that stay built in code, by class and function, each with
@@ -1358,9 +1381,6 @@ def fixed_forms_in_code(root):
     return found
 
 
-problems.extend(fixed_forms_in_code(root))
-
-
 # The folders of app/core from the bottom up. A folder includes only headers
 # of the folders before it; folders that share a place do not include each
 # other, as the pages do not.
@@ -1398,9 +1418,6 @@ def core_folder_problems(root):
                         found.append('%s includes %s of core/%s, which is not below core/%s in the core\'s order'
                                      % (os.path.relpath(path, root), m.group(1), other, folder))
     return found
-
-
-problems.extend(core_folder_problems(root))
 
 
 # The folders of libs/linkcore from the bottom up: the wire format, the
@@ -1467,9 +1484,25 @@ def linkcore_folder_problems(root):
     return found
 
 
-problems.extend(linkcore_folder_problems(root))
 
-for p in problems:
-    print(p)
-print('%d app libraries, %d problems' % (len(links), len(problems)))
-sys.exit(1 if problems else 0)
+def main(argv):
+    root = argv[1] if len(argv) > 1 else '.'
+    areas = Areas(root)
+    problems = []
+    for check in (page_links, link_cycles):
+        problems.extend(check(areas))
+    problems.extend(area_include_problems(root, areas))
+    for check in (page_tests_linking_logic_inside, methods_by_name, page_host_reaches, page_record_uses,
+                  bare_twice_named):
+        problems.extend(check(root))
+    problems.extend(literal_lookups(root, ['app', 'libs']))
+    for check in (fixed_forms_in_code, core_folder_problems, linkcore_folder_problems):
+        problems.extend(check(root))
+    for p in problems:
+        print(p)
+    print('%d app libraries, %d problems' % (len(areas.links), len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
