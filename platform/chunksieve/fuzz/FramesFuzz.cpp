@@ -74,13 +74,15 @@ size_t BuildStream(const uint8_t *data, size_t size, uint8_t *out) {
 }
 
 // Checks a returned record and reads every byte of its payload, so the
-// sanitizer catches an out-of-buffer record.
+// sanitizer catches an out-of-buffer record: copied whole, as the sanitizer
+// checks every byte a copy reads (unoptimised, a loop over them took about
+// half of the target's time).
 void TouchFrame(const H264_FRAME_INFO *f, bool cutAllowed) {
     if (!f->pHeader || !f->pPayload || f->nLength < 0 || f->pPayload < f->pHeader || (!cutAllowed && !f->nComplete))
         abort();
-    volatile uint8_t sum = 0;
-    for (int64_t i = 0; i < f->nLength; ++i) sum = uint8_t(sum + f->pPayload[i]);
-    (void)sum;
+    static std::vector<uint8_t> copy;
+    if (copy.size() < size_t(f->nLength)) copy.resize(size_t(f->nLength));
+    std::memcpy(copy.data(), f->pPayload, size_t(f->nLength));
 }
 
 }  // namespace
