@@ -495,7 +495,11 @@ void CDevSimServer::Run(int stopFd)
             short rev = fds[base + i].revents;
             if (c.fd < 0 || rev == 0)
                 continue;
-            if (rev & (POLLIN | POLLHUP | POLLERR)) {
+            // A device told to stop reading in this pass reads nothing more,
+            // though its connection was polled before the command: what came
+            // since stays unread from the moment the command is traced as
+            // taken.
+            if ((rev & (POLLIN | POLLHUP | POLLERR)) && !c.conn->Device().StopsReading()) {
                 if (!Receive(c))
                     continue;
             }

@@ -35,9 +35,10 @@ two folders. And it fails on a fixed form built in code under app/: a
 function (a constructor, a method it calls such as SetupUi, a helper of its
 file or of another, a template, a lambda, a base class's constructor or
 method, in any file) that gives three objects or more object names held in
-literals or constants, or makes three of Qt's widgets or layouts, outside a
-loop over data, unless FORMS_LEFT_IN_CODE lists its class and function; and
-on an entry of that list that no form needs. Usage:
+literals, constants or the rows of a fixed table, or makes three of Qt's
+widgets or layouts (with new, through a template, or held by value as
+members), outside a loop over data, unless FORMS_LEFT_IN_CODE lists its
+class and function; and on an entry of that list that no form needs. Usage:
 check_layers.py
 <source root>
 """
@@ -45,9 +46,6 @@ import bisect
 import os
 import re
 import sys
-
-root = sys.argv[1] if len(sys.argv) > 1 else '.'
-app = os.path.join(root, 'app')
 
 # Libraries from outside app/, or built apart from the rest of their area,
 # that an area may link: the folder its users include from, and the headers there that are the library's (all of the
@@ -67,140 +65,166 @@ OUTSIDE = {
 # name.
 CODE_FOLDERS = ['app', 'libs', 'platform', 'tools']
 
-problems = []
-
-areas = {}  # area -> library name
-links = {}  # library -> set of wd* libraries it links
-direct = {}  # library -> every library its own link calls name
-for area in sorted(os.listdir(app)):
-    cml = os.path.join(app, area, 'CMakeLists.txt')
-    if not os.path.isfile(cml):
-        continue
-    text = open(cml, encoding='utf-8').read()
-    # The area's own library is the one it hands to the program.
-    lib = re.search(r'WD_APP_LIBS\s+(wd\w+)', text) or re.search(r'add_library\((wd\w+)', text)
-    if not lib:
-        continue
-    name = lib.group(1)
-    areas[area] = name
-    deps = set()
-    for call in re.finditer(r'target_link_libraries\(\s*' + name + r'\b([^)]*)\)', text):
-        deps.update(t for t in call.group(1).split() if re.fullmatch(r'[A-Za-z]\w*', t))
-    direct[name] = deps - {'PUBLIC', 'PRIVATE', 'INTERFACE'}
-    links[name] = {d for d in direct[name] if d.startswith('wd')}
-
 # The pages sit side by side: each reaches the others only through the main
 # window, which links them all.
 PAGES = {'wdmonitor', 'wdplayback', 'wddevices', 'wdbusiness', 'wdusersettings'}
-for lib in sorted(PAGES & set(links)):
-    for dep in sorted(links[lib] & PAGES):
-        problems.append('page %s links page %s' % (lib, dep))
 
-# Depth-first walk: a library met again while still on the stack is a cycle.
-state = {}
-def visit(lib, stack):
-    state[lib] = 'open'
-    for dep in sorted(links.get(lib, ())):
-        if dep not in links:
-            continue
-        if state.get(dep) == 'open':
-            problems.append('link cycle: ' + ' -> '.join(stack + [lib, dep]))
-        elif dep not in state:
-            visit(dep, stack + [lib])
-    state[lib] = 'done'
-for lib in sorted(links):
-    if lib not in state:
-        visit(lib, [])
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]', re.M)
+FORM_HEADER = re.compile(r'<header>([^<]+)</header>')
 
-def reach(lib):
-    seen, todo = set(), [lib]
-    while todo:
-        for dep in links.get(todo.pop(), ()):
-            if dep in links and dep not in seen:
-                seen.add(dep)
-                todo.append(dep)
-    return seen
 
-owner = {}  # header file name -> set of libraries that have it
-for area, lib in areas.items():
-    for dirpath, _, files in os.walk(os.path.join(app, area)):
-        for f in files:
-            if f.endswith('.h'):
-                owner.setdefault(f, set()).add(lib)
+class Areas:
+    """The app's areas as their CMakeLists.txt files say: each area's own
+    library (the one it hands to the program), the wd* libraries each
+    library links, and every library its own link calls name."""
 
-# The logic engine's headers outside its interface folder are its own.
-logic_inside = set()
-for dirpath, _, files in os.walk(os.path.join(app, 'logic')):
-    if os.path.relpath(dirpath, os.path.join(app, 'logic')).split(os.sep)[0] == 'include':
-        continue
-    logic_inside.update(f for f in files if f.endswith('.h'))
-
-# The headers of each library from outside, as its users name them.
-outside_headers = {}
-for lib, (folder, names) in OUTSIDE.items():
-    base = os.path.join(root, folder)
-    if names is None:
-        names = [os.path.relpath(os.path.join(d, f), base).replace(os.sep, '/')
-                 for d, _, files in os.walk(base) for f in files if f.endswith('.h')]
-    missing = [n for n in names if not os.path.isfile(os.path.join(base, n))]
-    if missing or not names:
-        problems.append('the headers of %s are not where this script looks: %s'
-                        % (lib, ', '.join(missing) or folder))
-    outside_headers[lib] = set(names)
-
-include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-any_include = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]', re.M)
-form_header = re.compile(r'<header>([^<]+)</header>')
-for area, lib in areas.items():
-    allowed = reach(lib) | {lib}
-    used = set()  # what the area's sources include, as written and by file name
-    for dirpath, _, files in os.walk(os.path.join(app, area)):
-        for f in files:
-            if not f.endswith(('.h', '.cpp', '.ui')):
+    def __init__(self, root):
+        app = os.path.join(root, 'app')
+        self.areas = {}  # area -> library name
+        self.links = {}  # library -> set of wd* libraries it links
+        self.direct = {}  # library -> every library its own link calls name
+        for area in sorted(os.listdir(app)):
+            cml = os.path.join(app, area, 'CMakeLists.txt')
+            if not os.path.isfile(cml):
                 continue
-            path = os.path.join(dirpath, f)
-            text = open(path, encoding='utf-8', errors='replace').read()
-            for m in (form_header if f.endswith('.ui') else any_include).finditer(text):
-                used.update({m.group(1).strip(), os.path.basename(m.group(1).strip())})
-            if f.endswith('.ui'):
+            text = open(cml, encoding='utf-8').read()
+            lib = re.search(r'WD_APP_LIBS\s+(wd\w+)', text) or re.search(r'add_library\((wd\w+)', text)
+            if not lib:
                 continue
-            for m in include.finditer(text):
-                libs = owner.get(os.path.basename(m.group(1)))
-                if libs and not libs & allowed:
-                    problems.append('%s includes %s of %s, which %s does not link'
-                                    % (os.path.relpath(path, root), m.group(1), '/'.join(sorted(libs)), lib))
-                elif area != 'logic' and os.path.basename(m.group(1)) in logic_inside:
-                    problems.append('%s includes %s, inside the logic engine (not in app/logic/include)'
-                                    % (os.path.relpath(path, root), m.group(1)))
-    for dep in sorted(direct[lib]):
-        if dep in outside_headers:
-            headers = outside_headers[dep]
-        elif dep in links and dep != lib:
-            headers = {h for h, libs in owner.items() if dep in libs}
-        elif dep.startswith('wd'):
-            problems.append('%s links %s, whose headers this script does not know (OUTSIDE)' % (lib, dep))
-            continue
-        else:
-            continue
-        if not headers & used:
-            problems.append('%s links %s but includes none of its headers' % (lib, dep))
+            name = lib.group(1)
+            self.areas[area] = name
+            deps = set()
+            for call in re.finditer(r'target_link_libraries\(\s*' + name + r'\b([^)]*)\)', text):
+                deps.update(t for t in call.group(1).split() if re.fullmatch(r'[A-Za-z]\w*', t))
+            self.direct[name] = deps - {'PUBLIC', 'PRIVATE', 'INTERFACE'}
+            self.links[name] = {d for d in self.direct[name] if d.startswith('wd')}
+
+    def reach(self, lib):
+        """Every app library lib links, directly or through others."""
+        seen, todo = set(), [lib]
+        while todo:
+            for dep in self.links.get(todo.pop(), ()):
+                if dep in self.links and dep not in seen:
+                    seen.add(dep)
+                    todo.append(dep)
+        return seen
 
 
-# The test programs of tests/app outside the logic's own that link its inside.
-tests_app = os.path.join(root, 'tests', 'app')
-inside_links = set()  # (CMakeLists.txt, target)
-for dirpath, dirnames, files in os.walk(tests_app):
-    dirnames.sort()
-    if os.path.relpath(dirpath, tests_app).split(os.sep)[0] == 'logic' or 'CMakeLists.txt' not in files:
-        continue
-    cml = os.path.join(dirpath, 'CMakeLists.txt')
-    text = open(cml, encoding='utf-8').read()
-    for call in re.finditer(r'\b(?:wd_add_test|target_link_libraries)\(\s*([^\s)]+)([^)]*)\)', text):
-        if 'wdlogic_internals' in call.group(2).split():
-            inside_links.add((os.path.relpath(cml, root), call.group(1)))
-for cml, target in sorted(inside_links):
-    problems.append('%s: %s links wdlogic_internals; a page test reaches the logic through app/logic/include'
-                    % (cml, target))
+def page_links(areas):
+    """A page linking another page."""
+    links = areas.links
+    return ['page %s links page %s' % (lib, dep)
+            for lib in sorted(PAGES & set(links)) for dep in sorted(links[lib] & PAGES)]
+
+
+def link_cycles(areas):
+    """The cycles of the app libraries' links, by a depth-first walk: a
+    library met again while still on the stack is a cycle."""
+    links, found, state = areas.links, [], {}
+
+    def visit(lib, stack):
+        state[lib] = 'open'
+        for dep in sorted(links.get(lib, ())):
+            if dep not in links:
+                continue
+            if state.get(dep) == 'open':
+                found.append('link cycle: ' + ' -> '.join(stack + [lib, dep]))
+            elif dep not in state:
+                visit(dep, stack + [lib])
+        state[lib] = 'done'
+    for lib in sorted(links):
+        if lib not in state:
+            visit(lib, [])
+    return found
+
+
+def area_include_problems(root, areas):
+    """An include of an app header of an area the including area does not
+    link, or of the logic's inside from outside it; and a link to a library
+    (an app library or one of OUTSIDE) of which the area includes no
+    header."""
+    app = os.path.join(root, 'app')
+    found = []
+    owner = {}  # header file name -> set of libraries that have it
+    for area, lib in areas.areas.items():
+        for dirpath, _, files in os.walk(os.path.join(app, area)):
+            for f in files:
+                if f.endswith('.h'):
+                    owner.setdefault(f, set()).add(lib)
+
+    # The logic engine's headers outside its interface folder are its own.
+    logic_inside = set()
+    for dirpath, _, files in os.walk(os.path.join(app, 'logic')):
+        if os.path.relpath(dirpath, os.path.join(app, 'logic')).split(os.sep)[0] == 'include':
+            continue
+        logic_inside.update(f for f in files if f.endswith('.h'))
+
+    # The headers of each library from outside, as its users name them.
+    outside_headers = {}
+    for lib, (folder, names) in OUTSIDE.items():
+        base = os.path.join(root, folder)
+        if names is None:
+            names = [os.path.relpath(os.path.join(d, f), base).replace(os.sep, '/')
+                     for d, _, files in os.walk(base) for f in files if f.endswith('.h')]
+        missing = [n for n in names if not os.path.isfile(os.path.join(base, n))]
+        if missing or not names:
+            found.append('the headers of %s are not where this script looks: %s'
+                         % (lib, ', '.join(missing) or folder))
+        outside_headers[lib] = set(names)
+
+    for area, lib in areas.areas.items():
+        allowed = areas.reach(lib) | {lib}
+        used = set()  # what the area's sources include, as written and by file name
+        for dirpath, _, files in os.walk(os.path.join(app, area)):
+            for f in files:
+                if not f.endswith(('.h', '.cpp', '.ui')):
+                    continue
+                path = os.path.join(dirpath, f)
+                text = open(path, encoding='utf-8', errors='replace').read()
+                for m in (FORM_HEADER if f.endswith('.ui') else ANY_INCLUDE).finditer(text):
+                    used.update({m.group(1).strip(), os.path.basename(m.group(1).strip())})
+                if f.endswith('.ui'):
+                    continue
+                for m in INCLUDE.finditer(text):
+                    libs = owner.get(os.path.basename(m.group(1)))
+                    if libs and not libs & allowed:
+                        found.append('%s includes %s of %s, which %s does not link'
+                                     % (os.path.relpath(path, root), m.group(1), '/'.join(sorted(libs)), lib))
+                    elif area != 'logic' and os.path.basename(m.group(1)) in logic_inside:
+                        found.append('%s includes %s, inside the logic engine (not in app/logic/include)'
+                                     % (os.path.relpath(path, root), m.group(1)))
+        for dep in sorted(areas.direct[lib]):
+            if dep in outside_headers:
+                headers = outside_headers[dep]
+            elif dep in areas.links and dep != lib:
+                headers = {h for h, libs in owner.items() if dep in libs}
+            elif dep.startswith('wd'):
+                found.append('%s links %s, whose headers this script does not know (OUTSIDE)' % (lib, dep))
+                continue
+            else:
+                continue
+            if not headers & used:
+                found.append('%s links %s but includes none of its headers' % (lib, dep))
+    return found
+
+
+def page_tests_linking_logic_inside(root):
+    """The test programs of tests/app outside the logic's own that link its
+    inside."""
+    tests_app = os.path.join(root, 'tests', 'app')
+    inside_links = set()  # (CMakeLists.txt, target)
+    for dirpath, dirnames, files in os.walk(tests_app):
+        dirnames.sort()
+        if os.path.relpath(dirpath, tests_app).split(os.sep)[0] == 'logic' or 'CMakeLists.txt' not in files:
+            continue
+        cml = os.path.join(dirpath, 'CMakeLists.txt')
+        text = open(cml, encoding='utf-8').read()
+        for call in re.finditer(r'\b(?:wd_add_test|target_link_libraries)\(\s*([^\s)]+)([^)]*)\)', text):
+            if 'wdlogic_internals' in call.group(2).split():
+                inside_links.add((os.path.relpath(cml, root), call.group(1)))
+    return ['%s: %s links wdlogic_internals; a page test reaches the logic through app/logic/include'
+            % (cml, target) for cml, target in sorted(inside_links)]
 
 
 _CODE_MARK = re.compile(r'//|/\*|(?<!\w)R"|["\']')
@@ -320,30 +344,36 @@ def enclosing(text, pos):
 
 # A method given as a pointer to member, a lambda or a moved callable.
 TYPED_METHOD = re.compile(r'\s*(&|\[|std::move\s*\()')
-invoke = re.compile(r'\binvokeMethod\s*\(')
+INVOKE = re.compile(r'\binvokeMethod\s*\(')
 # Qt's macros that turn a signature into text for a connection by name.
-by_name_macro = re.compile(r'\b(SIGNAL|SLOT)\s*\(')
-for folder in CODE_FOLDERS:
-    for path, source, text in code_files(os.path.join(root, folder)):
-        for m in invoke.finditer(text):
-            spans = arguments(text, m.end() - 1)
-            if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
-                problems.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
-                                % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
-                                   ' '.join(source[slice(*spans[1])].split())))
-        # One problem per connection: the macros within one call (or one
-        # braced pair of a table) go together.
-        connections = {}
-        for m in by_name_macro.finditer(text):
-            spans = arguments(text, m.end() - 1)
-            named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
-            connections.setdefault(enclosing(text, m.start()), []).append(
-                (m.start(), ' '.join(named.split())))
-        for macros in connections.values():
-            problems.append('%s:%d connects by name (%s); give &Class::member or a lambda'
-                            % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
-                               ', '.join(named for _, named in macros)))
+BY_NAME_MACRO = re.compile(r'\b(SIGNAL|SLOT)\s*\(')
 
+
+def methods_by_name(root):
+    """The calls through invokeMethod and the connections through SIGNAL()
+    and SLOT() under CODE_FOLDERS that name their method in text."""
+    found = []
+    for folder in CODE_FOLDERS:
+        for path, source, text in code_files(os.path.join(root, folder)):
+            for m in INVOKE.finditer(text):
+                spans = arguments(text, m.end() - 1)
+                if len(spans) >= 2 and not TYPED_METHOD.match(text, *spans[1]):
+                    found.append('%s:%d calls a method by name (%s); give it as &Class::method or a lambda'
+                                 % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
+                                    ' '.join(source[slice(*spans[1])].split())))
+            # One problem per connection: the macros within one call (or one
+            # braced pair of a table) go together.
+            connections = {}
+            for m in BY_NAME_MACRO.finditer(text):
+                spans = arguments(text, m.end() - 1)
+                named = source[m.start():spans[0][1] + 1] if spans else m.group(1)
+                connections.setdefault(enclosing(text, m.start()), []).append(
+                    (m.start(), ' '.join(named.split())))
+            for macros in connections.values():
+                found.append('%s:%d connects by name (%s); give &Class::member or a lambda'
+                             % (os.path.relpath(path, root), source.count('\n', 0, macros[0][0]) + 1,
+                                ', '.join(named for _, named in macros)))
+    return found
 
 def page_host_reaches(root):
     """The places where a page reaches the main window another way than
@@ -395,7 +425,7 @@ def bare_twice_named(root):
                 path = os.path.join(dirpath, f)
                 if f.endswith('.ui'):
                     source = open(path, encoding='utf-8', errors='replace').read()
-                    hits = [m for m in form_header.finditer(source) if m.group(1).strip() in twice]
+                    hits = [m for m in FORM_HEADER.finditer(source) if m.group(1).strip() in twice]
                     names = [m.group(1).strip() for m in hits]
                 elif f.endswith(('.h', '.cpp')):
                     source = source_of(path)
@@ -769,16 +799,13 @@ def page_record_uses(root):
     return found
 
 
-problems.extend(page_host_reaches(root))
-problems.extend(page_record_uses(root))
-problems.extend(bare_twice_named(root))
 
 
 # A text's key written in the code is looked up through its library's one
 # short call (the program's Tr, libConfigure's ConfTr, libViewPane's PaneTr),
 # whose literal the language files' key scanner reads; the ConvertString
 # lookup underneath takes only keys held in variables.
-def literal_lookups(folders):
+def literal_lookups(root, folders):
     """Each ConvertString call under the folders whose argument holds a
     string literal (bare, in QStringLiteral or QLatin1String, part of a
     key built at run time)."""
@@ -794,9 +821,6 @@ def literal_lookups(folders):
                                  % (os.path.relpath(path, root), source.count('\n', 0, m.start()) + 1,
                                     ' '.join(source[spans[0][0]:spans[-1][1]].split())))
     return found
-
-
-problems.extend(literal_lookups(['app', 'libs']))
 
 
 # The fixed forms that stay built in code, by class and function, each with
@@ -832,11 +856,32 @@ LIST_OPEN = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?(?:=\s*(?:[A-Za-z_
 # A loop's range that is a list by its name, as it is or through as_const.
 OVER_NAME = re.compile(r'([A-Za-z_]\w*)|(?:std::as_const|qAsConst)\s*\(\s*([A-Za-z_]\w*)\s*\)')
 EACH = re.compile(r'\(\s*(?:const\s+)?[\w:<>\s*&]*?([A-Za-z_]\w*)\s*:(?!:)(.*)\)\s*$', re.S)
+# A loop over a table whose rows it takes apart ("for (const auto &[name,
+# text] : kFields)").
+BINDINGS = re.compile(r'\(\s*(?:const\s+)?auto\s*&{0,2}\s*\[([^\]]*)\]\s*:(?!:)(.*)\)\s*$', re.S)
+# A row of a fixed table: a braced list of literals, numbers, names and
+# pointers to members ({"m_lbName", QT_TR_NOOP("Name"), 0}).
+TABLE_ROW = re.compile(r'\s*\{')
+FIXED_FIELD = re.compile(r'\s*(?:[A-Za-z_][\w:]*\s*\(\s*"[^"]*"\s*\)|"[^"]*"|[\w:.&|+\-\s]+)\s*')
+# Where a class's or a struct's members are listed.
+STRUCT_OPEN = re.compile(r'(?<!enum )\b(?:struct|class)\s+(?:[A-Za-z_]\w*\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?'
+                         r'(?::(?!:)[^;{}()]*)?\{')
 # What new makes, by its class, with its initialiser or without one ("new
 # QLabel;", "addWidget(new QLabel)"); a template or a pointer is no widget.
 MADE_OF = r'\bnew\s+(?:[A-Za-z_]\w*\s*::\s*)*(%s)\b(?!\s*(?:::|<|\*))'
 MADE = re.compile(MADE_OF % r'[A-Za-z_]\w*')
 MADE_QT = re.compile(MADE_OF % r'Q\w*')
+# What a template makes by the class it is given ("std::make_unique<QLabel>(",
+# "MakeIn<QToolButton>(this)"): the template's name and the class.
+TEMPLATE_MADE = re.compile(r'(?<![\w.:~])(?:[A-Za-z_]\w*\s*::\s*)*([A-Za-z_]\w*)\s*<\s*'
+                           r'(?:[A-Za-z_]\w*\s*::\s*)*(Q\w*)\s*>\s*[({]')
+# The standard library's templates that make what they are given.
+STANDARD_MAKERS = {'make_unique', 'make_shared'}
+TEMPLATE = re.compile(r'\btemplate\s*<([^<>]*(?:<[^<>]*>[^<>]*)*)>')
+# A member a class holds by value, on a line of its own ("QLabel m_title;",
+# "QToolButton m_close{this};", "QLabel m_cells[4];").
+HELD_MEMBER = re.compile(r'^[ \t]*(?:mutable[ \t]+)?(?:[A-Za-z_]\w*::)*(Q\w*)[ \t]+[A-Za-z_]\w*[ \t]*'
+                         r'(?:\[[ \t]*\d+[ \t]*\][ \t]*)?(?:\{[^;{}\n]*\}[ \t]*|=[^;\n]*)?[;,]', re.M)
 # A call by a bare name (or through this), its template arguments passed over.
 CALL = re.compile(r'(?<![\w.>:~])(?:this\s*->\s*)?([A-Za-z_]\w*)\s*(?:<[^<>;(){}]*>\s*)?\(')
 IDENTIFIER = re.compile(r'\b[A-Za-z_]\w*\b')
@@ -877,6 +922,43 @@ class Shape:
         while o >= 0 and self.close[o] < pos:
             o = self.parent[o]
         return o
+
+
+def members_of(text):
+    """The data members that each class or struct a code text defines
+    declares, in order, by its name: (the type's last word, the member's
+    name, whether it is a pointer or a reference, its array size or 1).
+    Functions, nested types and static members are left out."""
+    found = {}
+    for m in STRUCT_OPEN.finditer(text):
+        o = m.end() - 1
+        flat, last = text[o + 1:closing(text, o)], None
+        # Brackets emptied, inner ones first: what a member's initialiser,
+        # a function's parameters and body and a template's arguments hold.
+        while flat != last:
+            last, flat = flat, re.sub(r'\([^()]*\)|\{[^{}]*\}|<[^<>;]*>', lambda b: b.group()[0] + b.group()[-1], flat)
+        flat = re.sub(r'\)([\w\s]*)\{\}', r')\1;', flat)  # a body ends its function as a ';' would
+        flat = re.sub(r'\b(?:public|private|protected|signals|slots|Q_SIGNALS|Q_SLOTS)\s*:(?!:)'
+                      r'|\bQ_[A-Z_]+\b(?:\s*\(\))?', ' ', flat)
+        members = []
+        for statement in flat.split(';'):
+            if '(' in statement and not re.search(r'=[^,]*\(', statement):
+                continue  # a function's declaration
+            if not statement.strip() or re.match(r'\s*(?:using|typedef|friend|static|enum|struct|class|template)\b',
+                                                 statement):
+                continue
+            kind = None
+            for n, declarator in enumerate(statement.split(',')):
+                declarator = re.split(r'=|\{\}', declarator)[0]
+                d = re.fullmatch(r'(.*?)([&*\s]*)\b([A-Za-z_]\w*)\s*(?:\[\s*(\w*)\s*\])?\s*', declarator, re.S)
+                if not d or (n == 0 and not IDENTIFIER.search(d.group(1))):
+                    break
+                if n == 0:
+                    kind = IDENTIFIER.findall(d.group(1))[-1]
+                members.append((kind, d.group(3), bool(re.search(r'[&*]', d.group(1)[-2:] + d.group(2))),
+                                int(d.group(4)) if (d.group(4) or '').isdigit() else 1))
+        found.setdefault(m.group(1), members)
+    return found
 
 
 def parameter_names(params):
@@ -956,6 +1038,7 @@ class FormFile:
 
     def __init__(self, path, source, text):
         self.path, self.source, self.text = path, source, text
+        self.structs = None  # the members of its own structs, read when a table is named by them
         self.shape = shape = Shape(text)
         kinds = {}
         self.bodies = []
@@ -971,6 +1054,8 @@ class FormFile:
                 at = start + (held or lam).start()
                 extra = {}
             else:
+                if shape.parent[i] >= 0 and text[shape.parent[i]] in '([':
+                    continue  # a braced list in a call or a loop's range: no function's body
                 name = body_name(head)
                 if not name or split_name(None, name)[1] in NOT_FUNCTIONS:
                     continue
@@ -989,12 +1074,32 @@ class FormFile:
                                     **extra))
         self.body_at = {b.first: b for b in self.bodies}
         self.lists = {}  # arrays and containers that hold only literals
+        # name -> (the words of its declaration, the members of the unnamed
+        # struct it is declared with or None, its rows: each field's span)
+        self.tables = {}
         for m in LIST_OPEN.finditer(text):
-            items = [text[a:b] for a, b in arguments(text, m.end() - 1) if text[a:b].strip()]
+            spans = [(a, b) for a, b in arguments(text, m.end() - 1) if text[a:b].strip()]
+            items = [text[a:b] for a, b in spans]
             if items and all(ONLY_LITERAL.fullmatch(item) for item in items):
                 self.lists[m.group(1)] = self.literals(m.end() - 1, shape.close[m.end() - 1])
+            elif items and all(TABLE_ROW.match(item) for item in items):
+                rows = [[(c, d) for c, d in arguments(text, text.index('{', a)) if text[c:d].strip()]
+                        for a, b in spans]
+                if all(FIXED_FIELD.fullmatch(text[c:d]) for row in rows for c, d in row):
+                    declared = IDENTIFIER.findall(text, statement_start(text, m.start()), m.start())
+                    before, unnamed = text[:m.start()].rstrip(), None
+                    if not declared and before.endswith('}'):
+                        # "const struct { const char *name; ... } kFields[] = {"
+                        o = next((o for o, c in shape.close.items() if c == len(before) - 1), -1)
+                        if re.search(r'\bstruct\s*$', text[:o]):
+                            row = members_of('struct Row ' + text[o:len(before)]).get('Row', [])
+                            unnamed = [member[1] for member in row]
+                    self.tables[m.group(1)] = (declared, unnamed, rows)
         self.constants = {m.group(1): source[m.start(2) + 1:m.end(2) - 1] for m in CONSTANT.finditer(text)}
-        self.loops = []  # (first, last of its body, its header or '', where it opens); loops that run once left out
+        # (first, last of its body, its header or '', where it opens, how many
+        # times it runs over a fixed list or table, None over data); loops that
+        # run once left out
+        self.loops = []
         for m in LOOP.finditer(text):
             if text[m.end() - 1] == '(':
                 end = shape.close[m.end() - 1]
@@ -1005,14 +1110,14 @@ class FormFile:
             while j < len(text) and text[j].isspace():
                 j += 1
             if j < len(text) and text[j] == '{':
-                loop = (j, shape.close[j], header, m.end() - 1)
+                e = shape.close[j]
             else:
                 depth, e = 0, j
                 while e < len(text) and not (text[e] == ';' and depth <= 0):
                     depth += text[e] in '([{'
                     depth -= text[e] in ')]}'
                     e += 1
-                loop = (j, e, header, m.end() - 1)
+            loop = (j, e, header, m.end() - 1, self.fixed_rows(header))
             if not self.runs_once(loop, m.group().startswith('do')):
                 self.loops.append(loop)
 
@@ -1022,15 +1127,14 @@ class FormFile:
     def runs_once(self, loop, do):
         """Whether a loop makes one pass whatever the data: do { } while
         (false), a count from n to n + 1, a range of one item."""
-        first, last, header, at = loop
+        first, last, header, at, rows = loop
         if do:
             return bool(re.match(r'\s*while\s*\(\s*(?:false|0)\s*\)', self.text[last + 1:last + 40]))
+        if rows is not None:
+            return rows == 1
         each = EACH.match(header)
         if each:
             over = each.group(2).strip()
-            listed = self.list_over(over)
-            if listed is not None:
-                return len(listed) == 1
             return over.startswith('{') and len([s for s in arguments(over, 0) if over[slice(*s)].strip()]) == 1
         parts = header[1:-1].split(';')
         start = re.search(r'([A-Za-z_]\w*)\s*(?:=\s*|\{\s*)(\d+)\s*\}?\s*$', parts[0]) if len(parts) == 3 else None
@@ -1046,8 +1150,47 @@ class FormFile:
             o = self.shape.parent[o]
         return self.body_at.get(o)
 
+    def fixed_rows(self, header):
+        """How many times a loop runs over a fixed list or table: each of
+        its items by name ("for (const Field &field : kFields)"), or a count
+        from 0 to its size ("i < std::size(kFields)"); None for any other."""
+        over = BINDINGS.match(header) or EACH.match(header)
+        if over:
+            return self.rows_over(over.group(2).strip())
+        parts = header[1:-1].split(';')
+        start = re.search(r'([A-Za-z_]\w*)\s*(?:=\s*|\{\s*)0\s*\}?\s*$', parts[0]) if len(parts) == 3 else None
+        bound = re.match(r'\s*%s\s*<(?!=)(.*)' % start.group(1), parts[1], re.S) if start else None
+        if bound:
+            for word in IDENTIFIER.findall(bound.group(1)):
+                if word in self.lists or word in self.tables:
+                    return self.rows_over(word)
+        return None
+
+    def rows_over(self, over):
+        """How many items the fixed list or table a loop's range names has;
+        None for any other range."""
+        m = OVER_NAME.fullmatch(over)
+        name = m and (m.group(1) or m.group(2))
+        if name in self.lists:
+            return len(self.lists[name])
+        if name in self.tables:
+            return len(self.tables[name][2])
+        return None
+
     def in_loop(self, pos, body):
-        return any(first <= pos <= last and first > body.first for first, last, _, _ in self.loops)
+        """Whether pos is in a loop over data within body."""
+        return any(first <= pos <= last and first > body.first and rows is None
+                   for first, last, _, _, rows in self.loops)
+
+    def repeats(self, pos, body):
+        """How many times what stands at pos runs for one run of body: the
+        product of the fixed lists and tables its loops go over; 0 in a loop
+        over data."""
+        times = 1
+        for first, last, _, _, rows in self.loops:
+            if first <= pos <= last and first > body.first:
+                times *= rows or 0
+        return times
 
     def made_from_data(self, a, b):
         """Whether a name is made from a value as well as a literal
@@ -1059,14 +1202,77 @@ class FormFile:
         m = OVER_NAME.fullmatch(over)
         return self.lists.get(m.group(1) or m.group(2)) if m else None
 
-    def fixed_list(self, a, b, body):
-        """The names a naming takes from a fixed list of literals: by an
-        index into one, or as the variable of a loop over one."""
+    def column(self, table, field, structs):
+        """The names a fixed table holds in one of its columns, by its
+        place or by its member's name (of the struct the table is declared
+        with: an unnamed one, the file's own, then a header's; first and
+        second of a pair); None when a row holds none there."""
+        declared, members, rows = self.tables[table]
+        if not isinstance(field, int):
+            if self.structs is None:
+                self.structs = {name: [member[1] for member in members]
+                                for name, members in members_of(self.text).items()}
+            members = members or next((self.structs.get(w) or structs.get(w) for w in declared
+                                       if w in self.structs or w in structs), None)
+            if members and field in members:
+                field = members.index(field)
+            elif field in ('first', 'second'):
+                field = ('first', 'second').index(field)
+            else:
+                return None
+        names = []
+        for row in rows:
+            held = self.literals(*row[field]) if field < len(row) else []
+            word = self.text[slice(*row[field])].strip() if field < len(row) else ''
+            held = held or ([self.constants[word]] if word in self.constants else [])
+            if not held:
+                return None
+            names.append(held[0])
+        return names
+
+    def table_names(self, a, b, body, structs):
+        """The names a naming takes from a column of a fixed table: by an
+        index into it ("kFields[i].name"), or through the variable or the
+        bindings of a loop over it ("field.name", "std::get<0>(field)",
+        "[name, text]")."""
+        text, arg = self.text, self.text[a:b]
+        for m in re.finditer(r'\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]|\.\s*(?:at|value)\s*\([^()]*\))\s*(?:\.|->)\s*'
+                             r'([A-Za-z_]\w*)', arg):
+            if m.group(1) in self.tables:
+                return self.column(m.group(1), m.group(2), structs)
+        for first, last, header, at, rows in self.loops:
+            if not (first <= a <= last and first > body.first) or rows is None:
+                continue
+            over = BINDINGS.match(header) or EACH.match(header)
+            table = OVER_NAME.fullmatch(over.group(2).strip()) if over else None
+            table = table and (table.group(1) or table.group(2))
+            if table not in self.tables:
+                continue
+            if over.re is BINDINGS:
+                for n, bound in enumerate(w.strip() for w in over.group(1).split(',')):
+                    if re.search(r'\b%s\b' % re.escape(bound), arg):
+                        return self.column(table, n, structs)
+                continue
+            var = re.escape(over.group(1))
+            m = re.search(r'\b%s\s*(?:\.|->)\s*([A-Za-z_]\w*)' % var, arg) \
+                or re.search(r'\bget\s*<\s*(\d+)\s*>\s*\(\s*%s\s*\)' % var, arg)
+            if m:
+                field = m.group(1)
+                return self.column(table, int(field) if field.isdigit() else field, structs)
+        return None
+
+    def fixed_list(self, a, b, body, structs):
+        """The names a naming takes from a fixed list of literals, or from a
+        column of a fixed table: by an index into one, or as the variable of
+        a loop over one."""
         text = self.text
+        names = self.table_names(a, b, body, structs)
+        if names:
+            return names
         for indexed in re.finditer(r'\b([A-Za-z_]\w*)\s*(?:\[|\.\s*(?:at|value)\s*\()', text[a:b]):
             if indexed.group(1) in self.lists:
                 return self.lists[indexed.group(1)]
-        for first, last, header, at in self.loops:
+        for first, last, header, at, _ in self.loops:
             each = EACH.match(header) if first <= a <= last and first > body.first else None
             if not each or not re.search(r'\b%s\b' % re.escape(each.group(1)), text[a:b]):
                 continue
@@ -1096,6 +1302,24 @@ class FormFile:
             if held is not None:
                 return held
         return None
+
+
+def template_makers(text):
+    """The function templates a code text defines that make, with new or a
+    standard maker, what one of their type parameters names."""
+    found = set()
+    for m in TEMPLATE.finditer(text):
+        params = re.findall(r'\b(?:class|typename)\s*(?:\.\.\.\s*)?([A-Za-z_]\w*)', m.group(1))
+        brace = re.compile(r'[;{]').search(text, m.end())
+        if not params or not brace or brace.group() != '{':
+            continue
+        name = body_name(text[m.end():brace.start()])
+        made = '|'.join(map(re.escape, params))
+        if name and re.search(r'\bnew\s+(?:%s)\b|\b(?:%s)\s*<\s*(?:%s)\s*>'
+                              % (made, '|'.join(sorted(STANDARD_MAKERS)), made),
+                              text[brace.start():closing(text, brace.start())]):
+            found.add(split_name(None, name)[1])
+    return found
 
 
 def base_names(listed):
@@ -1130,8 +1354,15 @@ def fixed_forms_in_code(root):
     bases' constructor). A name counts where a literal, or a constant that
     holds one, reaches setObjectName, or a helper, a template or a lambda
     that names what it makes after its parameter; a loop over a fixed list
-    of literal names (an array or a container) counts each name, and a loop
-    that runs once is no loop. What a class makes without naming is no form
+    of literal names (an array or a container) counts each name, one over a
+    fixed table of structs the names a column holds, and a loop that runs
+    once is no loop. A loop over a fixed list or table makes what it makes
+    once a row. A widget counts where new makes it, where a template makes
+    it from its class (the standard library's makers, and the tree's
+    templates that make what their parameter names), and where a class
+    holds it by value: in its constructors, or where the class declares
+    none, in each of its functions that takes the member's address. What a
+    class makes without naming is no form
     when the tree makes its objects in a loop over data: it is a row made for
     each entry. Only the functions FORMS_LEFT_IN_CODE lists may; the function
     that reaches the count first is named, not those that call it. And an
@@ -1175,16 +1406,53 @@ def fixed_forms_in_code(root):
             lineages[cls] = seen
         return lineages[cls]
 
-    def makes_widgets(text):
-        return 'new' in text and any(is_widget(m.group(1)) for m in MADE_QT.finditer(text))
+    # The templates that make the class they are given, the standard
+    # library's and the tree's ("MakeIn<QLabel>(this)").
+    makers = set(STANDARD_MAKERS)
+    for path, source, text in everything:
+        if 'template' in text:
+            makers.update(template_makers(text))
+
+    # The widgets and layouts each class holds by value, made with it: by
+    # its constructors, or where the class writes none, by each of its
+    # functions that lays one out (takes its address).
+    held = {}  # class -> [(the class of the widget, the member, how many)]
+    unbuilt = set()  # those of them that declare no constructor
+    holders = set()  # the files that define such a class
+    for path, source, text in everything:
+        if not any(is_widget(m.group(1)) for m in HELD_MEMBER.finditer(text)):
+            continue
+        for cls, members in members_of(text).items():
+            widgets = [(kind, name, count) for kind, name, pointer, count in members
+                       if not pointer and is_widget(kind)]
+            if widgets:
+                held[cls] = widgets
+                holders.add(path)
+                opens = re.search(r'(?<!enum )\b(?:class|struct)\s+(?:[A-Za-z_]\w*\s+)*?%s\b[^;{}()]*\{'
+                                  % re.escape(cls), text)
+                if opens and not re.search(r'(?<![~\w])%s\s*\(' % re.escape(cls),
+                                           text[opens.end():closing(text, opens.end() - 1)]):
+                    unbuilt.add(cls)
+    # The files that define their functions.
+    defines = re.compile(r'\b(?:%s)\s*::\s*~?[A-Za-z_]\w*\s*\('
+                         % '|'.join(sorted(map(re.escape, held)))) if held else None
+
+    def makes_widgets(path, text):
+        return ('new' in text and any(is_widget(m.group(1)) for m in MADE_QT.finditer(text))) \
+            or any(m.group(1) in makers and is_widget(m.group(2)) for m in TEMPLATE_MADE.finditer(text)) \
+            or path in holders or bool(defines and defines.search(text))
 
     files = {path: FormFile(path, source, text) for path, source, text in everything
-             if 'setObjectName' in source or makes_widgets(text)}
+             if 'setObjectName' in source or makes_widgets(path, text)}
     constants = {}  # those of the headers, which any file may use
+    structs = {}  # the members of the headers' classes and structs, by name, which a table may be declared with
     for path, source, text in everything:
         if path.endswith('.h') and '"' in text:
             for m in CONSTANT.finditer(text):
                 constants.setdefault(m.group(1), source[m.start(2) + 1:m.end(2) - 1])
+        if path.endswith('.h') and 'struct' in text:
+            for name, members in members_of(text).items():
+                structs.setdefault(name, [member[1] for member in members])
 
     def own_namings(f):
         namers = []
@@ -1194,20 +1462,30 @@ def fixed_forms_in_code(root):
             if not spans or body is None:
                 continue
             a, b = spans[0]
-            listed_names = f.fixed_list(a, b, body)
+            listed_names = f.fixed_list(a, b, body, structs)
             if listed_names:
                 body.names.extend(listed_names)
                 continue
             name = f.fixed_name(a, b, body, constants)
             if name is not None:
-                if not f.in_loop(m.start(), body):
+                if f.repeats(m.start(), body) == 1:
                     body.names.append(name)
             elif body.name and any(re.search(r'\b%s\b' % re.escape(p), f.text[a:b]) for p in body.params):
                 namers.append(body)
-        for m in MADE.finditer(f.text):
-            body = f.innermost(m.start())
-            if body is not None and is_widget(m.group(1)) and not f.in_loop(m.start(), body):
-                body.made.append(m.group(1))
+        made = [(m.start(), m.group(1)) for m in MADE.finditer(f.text)]
+        made += [(m.start(), m.group(2)) for m in TEMPLATE_MADE.finditer(f.text) if m.group(1) in makers]
+        for at, kind in made:
+            body = f.innermost(at)
+            if body is not None and is_widget(kind):
+                body.made.extend([kind] * f.repeats(at, body))
+        for body in f.bodies:
+            members = None if body.is_lambda else held.get(body.cls)
+            if members and body.name == body.cls:
+                body.made.extend(kind for kind, _, count in members for _ in range(count))
+            elif members and body.cls in unbuilt:
+                own = f.text[body.first:body.last]
+                body.made.extend(kind for kind, name, count in members for _ in range(count)
+                                 if re.search(r'&\s*(?:this\s*->\s*)?%s\b' % re.escape(name), own))
         return namers
 
     # What a helper offers callers in other files: a maker that names after
@@ -1256,21 +1534,22 @@ def fixed_forms_in_code(root):
         if body not in calls:
             f, found_calls = body.file, []
             for m in CALL.finditer(f.text, body.first, body.last):
-                if f.innermost(m.start()) is not body or f.in_loop(m.start(), body):
+                times = f.repeats(m.start(), body)
+                if f.innermost(m.start()) is not body or not times:
                     continue
                 name = m.group(1)
                 if (f.path, name) in by_name:
-                    found_calls.extend(c for c in by_name[(f.path, name)] if c is not body)
+                    found_calls.extend(c for c in by_name[(f.path, name)] if c is not body for _ in range(times))
                 elif (None, name) in by_name and (f.path, name) not in namers:
                     found_calls.extend(c for c in by_name[(None, name)]
-                                       if c.file is not f and c.cls in lineage(body.cls))
+                                       if c.file is not f and c.cls in lineage(body.cls) for _ in range(times))
             # A base's function called by its class's name.
             for m in QUALIFIED_CALL.finditer(f.text, body.first, body.last):
-                cls, name = m.group(1), m.group(2)
+                cls, name, times = m.group(1), m.group(2), f.repeats(m.start(), body)
                 if cls == body.cls or cls not in lineage(body.cls) or f.innermost(m.start()) is not body \
-                        or f.in_loop(m.start(), body):
+                        or not times:
                     continue
-                found_calls.extend(c for c in by_name.get((None, name), ()) if c.cls == cls)
+                found_calls.extend(c for c in by_name.get((None, name), ()) if c.cls == cls for _ in range(times))
             # A constructor runs its bases' own: the one its initialisers
             # call, by the arguments they give (none when they call none).
             if not body.is_lambda and body.cls and body.name == body.cls:
@@ -1290,14 +1569,15 @@ def fixed_forms_in_code(root):
         for m in CALL.finditer(f.text):
             maker = namers.get((f.path, m.group(1))) or namers.get((None, m.group(1)))
             body = f.innermost(m.start()) if maker else None
-            if body is None or body is maker or f.in_loop(m.start(), body):
+            if body is None or body is maker or not f.repeats(m.start(), body):
                 continue
             if maker.file is not f and (m.group(1) in own or maker.cls not in lineage(body.cls)):
                 continue  # a function of the file's own, or of a class not its own or a base
             for a, b in arguments(f.text, m.end() - 1):
-                name = f.fixed_name(a, b, body, constants) if a < b else None
-                if name is not None:
-                    body.names.append(name)
+                listed_names = f.fixed_list(a, b, body, structs) if a < b else None
+                name = f.fixed_name(a, b, body, constants) if a < b and f.repeats(m.start(), body) == 1 else None
+                if listed_names or name is not None:
+                    body.names.extend(listed_names or [name])
                     break
 
     totals = {}
@@ -1358,9 +1638,6 @@ def fixed_forms_in_code(root):
     return found
 
 
-problems.extend(fixed_forms_in_code(root))
-
-
 # The folders of app/core from the bottom up. A folder includes only headers
 # of the folders before it; folders that share a place do not include each
 # other, as the pages do not.
@@ -1398,9 +1675,6 @@ def core_folder_problems(root):
                         found.append('%s includes %s of core/%s, which is not below core/%s in the core\'s order'
                                      % (os.path.relpath(path, root), m.group(1), other, folder))
     return found
-
-
-problems.extend(core_folder_problems(root))
 
 
 # The folders of libs/linkcore from the bottom up: the wire format, the
@@ -1467,9 +1741,25 @@ def linkcore_folder_problems(root):
     return found
 
 
-problems.extend(linkcore_folder_problems(root))
 
-for p in problems:
-    print(p)
-print('%d app libraries, %d problems' % (len(links), len(problems)))
-sys.exit(1 if problems else 0)
+def main(argv):
+    root = argv[1] if len(argv) > 1 else '.'
+    areas = Areas(root)
+    problems = []
+    for check in (page_links, link_cycles):
+        problems.extend(check(areas))
+    problems.extend(area_include_problems(root, areas))
+    for check in (page_tests_linking_logic_inside, methods_by_name, page_host_reaches, page_record_uses,
+                  bare_twice_named):
+        problems.extend(check(root))
+    problems.extend(literal_lookups(root, ['app', 'libs']))
+    for check in (fixed_forms_in_code, core_folder_problems, linkcore_folder_problems):
+        problems.extend(check(root))
+    for p in problems:
+        print(p)
+    print('%d app libraries, %d problems' % (len(areas.links), len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -670,6 +670,81 @@ CASES.extend([
 ])
 
 
+# A loop over a fixed table of structs is no loop over data: what it makes
+# and the names its rows hold count once a row. Widgets made by a template,
+# the tree's or the standard library's, count as those made with new; and so
+# do the widgets a class holds by value, made with it.
+CASES.extend([
+    ('a form named in a loop over a table of structs',
+     append('app/playback/Panel.cpp',
+            'void CPanel::SetupUi()\n{\n    const struct\n    {\n        const char *name;\n        const char *text;\n'
+            '    } fields[] = {\n        {"m_lbName", QT_TR_NOOP("Device.Name")},\n'
+            '        {"m_lbAddress", QT_TR_NOOP("Device.Address")},\n'
+            '        {"m_lbPort", QT_TR_NOOP("Device.Port")},\n    };\n'
+            '    for (const auto &field : fields) {\n        auto *label = new QLabel(Tr(field.text), this);\n'
+            '        label->setObjectName(QLatin1String(field.name));\n    }\n}\n'),
+     line_after('app/playback/Panel.cpp', 1) + ': CPanel::SetupUi' + FORM % 'm_lbName, m_lbAddress, m_lbPort'),
+    ('a form named by index from a table of a header\'s struct',
+     both(append('app/monitor/LiveHost.h', 'struct ToolRow\n{\n    const char *icon;\n    const char *name;\n};\n'),
+          append('app/monitor/Live.cpp',
+                 'static const ToolRow kTools[] = {{"play.png", "m_btnPlay"}, {"stop.png", "m_btnStop"},\n'
+                 '                                 {"snap.png", "m_btnSnap"}};\n'
+                 'void CLiveBar::AddTools()\n{\n    for (size_t i = 0; i < std::size(kTools); ++i) {\n'
+                 '        m_tools[i] = MakeTool(kTools[i].icon);\n'
+                 '        m_tools[i]->setObjectName(QLatin1String(kTools[i].name));\n    }\n}\n')),
+     line_after('app/monitor/Live.cpp', 3) + ': CLiveBar::AddTools' + FORM % 'm_btnPlay, m_btnStop, m_btnSnap'),
+    ('a form made unnamed in a loop taking a table\'s rows apart',
+     append('app/playback/Panel.cpp',
+            'constexpr std::pair<const char *, int> kKinds[] = {\n'
+            '    {QT_TR_NOOP("Playback.Normal"), 3}, {QT_TR_NOOP("Playback.Alarm"), 1},\n'
+            '    {QT_TR_NOOP("Playback.Motion"), 2}};\n'
+            'void CPanel::AddKinds()\n{\n    for (const auto &[key, code] : kKinds)\n'
+            '        m_kinds->addButton(new QCheckBox(Tr(key), this), code);\n}\n'),
+     line_after('app/playback/Panel.cpp', 4) + ': CPanel::AddKinds' + MADE % 'QCheckBox, QCheckBox, QCheckBox'),
+    ('a form made through templates, the tree\'s and the standard library\'s',
+     both(append('app/controls/Make.h',
+                 'template <class W>\nW *MakeIn(QWidget *parent)\n{\n    return new W(parent);\n}\n'),
+          append('app/monitor/Live.cpp',
+                 'CLiveBar::CLiveBar(QWidget *parent) : QWidget(parent)\n{\n    m_title = MakeIn<QLabel>(this);\n'
+                 '    m_close = MakeIn<QToolButton>(this);\n    m_row = std::make_unique<QHBoxLayout>();\n}\n')),
+     line_after('app/monitor/Live.cpp', 1) + ': CLiveBar::CLiveBar' + MADE % 'QLabel, QToolButton, QHBoxLayout'),
+    ('templates that make no widget of a form, and casts and lookups by a widget\'s class',
+     append('app/monitor/Live.cpp',
+            'template <class W>\nW *Found(QWidget *in)\n{\n    return in->findChild<W *>();\n}\n'
+            'void CLiveBar::Fit()\n{\n    m_metrics = std::make_unique<QFontMetrics>(font());\n'
+            '    auto *title = Found<QLabel>(this);\n    auto *close = qobject_cast<QToolButton *>(title);\n'
+            '    auto *edit = findChild<QLineEdit *>();\n    auto *row = Found<QHBoxLayout>(this);\n'
+            '    auto more = std::make_unique<QDialog>(this);\n}\n'),
+     None),
+    ('a form of widgets a class holds by value, laid out unnamed',
+     both(create('app/monitor/Strip.h',
+                 'class CStrip : public QWidget\n{\n    Q_OBJECT\npublic:\n    explicit CStrip(QWidget *parent);\n\n'
+                 'private:\n    QHBoxLayout m_row;\n    QLabel m_title;\n    QToolButton m_close{this};\n};\n'),
+          create('app/monitor/Strip.cpp',
+                 '#include "Strip.h"\nCStrip::CStrip(QWidget *parent) : QWidget(parent)\n{\n'
+                 '    m_row.addWidget(&m_title);\n    m_row.addWidget(&m_close);\n    setLayout(&m_row);\n}\n')),
+     'app/monitor/Strip.cpp:2: CStrip::CStrip' + MADE % 'QHBoxLayout, QLabel, QToolButton'),
+    ('a form of widgets held by value in a class that writes no constructor, laid out by a method',
+     both(create('app/monitor/Strip.h',
+                 'class CStrip : public QWidget\n{\npublic:\n    using QWidget::QWidget;\n    void Build();\n\n'
+                 'private:\n    QHBoxLayout m_row;\n    QLabel m_cells[2];\n    QLabel m_hidden;\n};\n'),
+          create('app/monitor/Strip.cpp',
+                 '#include "Strip.h"\nvoid CStrip::Build()\n{\n    m_row.addWidget(&m_cells[0]);\n'
+                 '    m_row.addWidget(&m_cells[1]);\n    setLayout(&m_row);\n}\n')),
+     'app/monitor/Strip.cpp:2: CStrip::Build' + MADE % 'QHBoxLayout, QLabel, QLabel'),
+    ('members held by value that make no form: one label, pointers, guards, timers and fonts',
+     both(create('app/monitor/Strip.h',
+                 'class CStrip : public QLabel\n{\npublic:\n    explicit CStrip(QWidget *parent);\n\nprivate:\n'
+                 '    QLabel m_text;\n    QLabel *m_icon = nullptr;\n    QPointer<QToolButton> m_close;\n'
+                 '    std::unique_ptr<QLineEdit> m_edit;\n    QTimer m_timer;\n    QFont m_font;\n'
+                 '    static QLabel s_shared;\n};\n'),
+          create('app/monitor/Strip.cpp',
+                 '#include "Strip.h"\nCStrip::CStrip(QWidget *parent) : QLabel(parent)\n{\n'
+                 '    auto *layout = new QVBoxLayout(this);\n    layout->addWidget(&m_text);\n}\n')),
+     None),
+])
+
+
 def write_tree(root):
     """Makes root hold TREE exactly: what a case planted is taken back."""
     for dirpath, dirnames, files in os.walk(root, topdown=False):

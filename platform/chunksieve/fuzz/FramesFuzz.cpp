@@ -4,18 +4,27 @@
 #include <chunksieve/ChunkSieve.h>
 #include <chunksieve/Framing.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <sanitizer/asan_interface.h>
 #include <vector>
 
 namespace {
 
-std::vector<uint8_t> BuildStream(const uint8_t *data, size_t size) {
-    std::vector<uint8_t> out;
+// The longest stream BuildStream makes: it stops once 64 KiB are written,
+// after a frame of at most a header and 4,095 bytes.
+constexpr size_t kMaxStream = (size_t(1) << 16) + framing::kHeaderASize + 4095;
+
+// Writes the stream into one buffer kept for every input (unoptimised, a
+// byte appended at a time cost most of an input's time) and gives its size.
+size_t BuildStream(const uint8_t *data, size_t size, uint8_t *out) {
+    size_t n = 0;
     size_t i = 0;
     auto take = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
-    while (i + 4 <= size && out.size() < 1 << 16) {
+    while (i + 4 <= size && n < 1 << 16) {
         const uint8_t kind = take();
         const size_t length = size_t(take()) << 4 | take() >> 4;
         const uint8_t extra = take();
@@ -45,32 +54,49 @@ std::vector<uint8_t> BuildStream(const uint8_t *data, size_t size) {
             headerSize = framing::WriteHeaderB(b, header);
         }
         if ((kind & 0xE0) == 0xE0) header[extra % headerSize] ^= kind;  // damage
-        out.insert(out.end(), header, header + headerSize);
-        for (size_t k = 0; k < length; ++k) out.push_back(i < size ? data[i + k % (size - i)] : uint8_t(k));
-        if (kind == 0xFF) out.resize(out.size() - length / 2);  // a truncated frame
+        std::memcpy(out + n, header, headerSize);
+        n += headerSize;
+        // The payload: the rest of the input over and over, or a count once
+        // the input is used up.
+        if (i < size) {
+            for (size_t k = 0; k < length;) {
+                const size_t piece = std::min(length - k, size - i);
+                std::memcpy(out + n + k, data + i, piece);
+                k += piece;
+            }
+        } else {
+            for (size_t k = 0; k < length; ++k) out[n + k] = uint8_t(k);
+        }
+        n += length;
+        if (kind == 0xFF) n -= length / 2;  // a truncated frame
     }
-    return out;
+    return n;
 }
 
 // Checks a returned record and reads every byte of its payload, so the
-// sanitizer catches an out-of-buffer record.
+// sanitizer catches an out-of-buffer record: copied whole, as the sanitizer
+// checks every byte a copy reads (unoptimised, a loop over them took about
+// half of the target's time).
 void TouchFrame(const H264_FRAME_INFO *f, bool cutAllowed) {
     if (!f->pHeader || !f->pPayload || f->nLength < 0 || f->pPayload < f->pHeader || (!cutAllowed && !f->nComplete))
         abort();
-    volatile uint8_t sum = 0;
-    for (int64_t i = 0; i < f->nLength; ++i) sum = uint8_t(sum + f->pPayload[i]);
-    (void)sum;
+    static std::vector<uint8_t> copy;
+    if (copy.size() < size_t(f->nLength)) copy.resize(size_t(f->nLength));
+    std::memcpy(copy.data(), f->pPayload, size_t(f->nLength));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
-    std::vector<uint8_t> built;
     if (data[0] & 1) {
-        built = BuildStream(data + 1, size - 1);
+        // Past the stream the buffer reads as freed memory would, so that a
+        // read beyond what the parser was given is caught as before.
+        static std::vector<uint8_t> built(kMaxStream);
+        ASAN_UNPOISON_MEMORY_REGION(built.data(), kMaxStream);
+        size = BuildStream(data + 1, size - 1, built.data());
+        ASAN_POISON_MEMORY_REGION(built.data() + size, kMaxStream - size);
         data = built.data();
-        size = built.size();
     }
     void *sieve = CHUNK_SIEVE_Create(0, 0);
     size_t pos = 0;

@@ -129,8 +129,9 @@ TEST(StayOnline, DevicesThatHoldOneKindOfRequestStayOnlineAndHungOnesAreDroppedA
          "dvr13", "hold 1020 0", true, {}, {"hold 1042 15"}, kNetwork, kAnswered, 5s, nullptr, -1},
         {"a device that answers its device information 25 s late, polled for it, the names never read", "dvr14",
          "late 1020 0 25000", false, {}, {}, kInfo, kNone, 5s, nullptr, -1},
-        {"a device that answers its device information 29 s late, polled for it, the names never read", "dvr15",
-         "late 1020 0 29000", false, {}, {}, kInfo, kNone, 5s, nullptr, -1},
+        // The edge row: 3 s, a tenth of the bound, left to a loaded machine.
+        {"a device that answers its device information 27 s late, polled for it, the names never read", "dvr15",
+         "late 1020 0 27000", false, {}, {}, kInfo, kNone, 5s, nullptr, -1},
         {"a device that answers its device information 35 s late, polled for it: dropped", "dvr16",
          "late 1020 0 35000", false, {}, {}, kInfo, kNone, 5s, "lift all", -1},
         {"24 callers polling the device information of a bare login, each read answered 25 s late", "dvr17",

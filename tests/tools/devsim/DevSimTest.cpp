@@ -555,6 +555,51 @@ TEST(DevSim, JunkAndKeepAliveOnlyDevicesSendThatAndAnswerNothingUntilTheyBehave)
     }
 }
 
+// A device told to stop reading reads nothing from the moment the command is
+// traced as taken, even on a connection that was ready to read in the pass
+// that took it: frozen, the simulator is sent a request and then the command,
+// and thawed it reads both at once. The request is read only once the device
+// behaves again.
+TEST(DevSim, ADeviceThatStopsReadingReadsNothingOnceTheCommandIsTaken)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "d"})) << sim.LastError();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.Port("d")));
+    const uint32_t s = client.Login("admin", kDigest123456);
+    ASSERT_NE(s, 0u);
+
+    sim.Kill(SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(sim.Pid(), &status, WUNTRACED), sim.Pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
+    constexpr uint32_t kReq = 7;
+    ASSERT_TRUE(client.Send(MakeFrame(1020, s, kReq, U32s({s, 0, kAll}))));
+    ASSERT_TRUE(sim.Command("d stop-reading"));
+    sim.Kill(SIGCONT);
+    ASSERT_TRUE(sim.WaitForTrace(" taken", 1));
+
+    ASSERT_TRUE(sim.Command("d behave"));
+    ASSERT_TRUE(sim.WaitForTrace(" taken", 2));
+    RawFrame r;
+    ASSERT_TRUE(client.ReadFrame(r, 30000));
+    EXPECT_EQ(r.cmd, 1021);
+    EXPECT_EQ(r.req, kReq);
+    // In the trace, the request comes after both commands.
+    const std::vector<std::string> lines = sim.TraceLines();
+    std::vector<size_t> commands;
+    size_t request = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("COMMAND ", 0) == 0)
+            commands.push_back(i);
+        else if (request == lines.size() && lines[i].find(" req=" + std::to_string(kReq) + " ") != std::string::npos)
+            request = i;
+    }
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_GT(request, commands[1]) << "the device read the request while it was not to read";
+    EXPECT_LT(request, lines.size());
+}
+
 TEST(DevSim, KeepAliveIsAcceptedAndKeepsAConnectionOpen)
 {
     DevSimProcess sim;
