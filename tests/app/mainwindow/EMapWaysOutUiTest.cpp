@@ -234,6 +234,7 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
         auto *business = g_mainDlg->findChild<CBusManagePage *>();
         switch (row.way) {
         case Way::BusinessList:
+            // A guard: this way asked before, and recovered on No.
             tabAsked = QStringLiteral("tabpage_BusinessManage");
             pageAsked = business;
             for (CToolBoxItem *header : business->toolBox()->findChildren<CToolBoxItem *>())
