@@ -124,19 +124,15 @@ protected:
 
     // One run of the program, logged in by itself; act runs once its window
     // shows and must end the run, or returns false to end it as failed.
-    int Run(const std::function<bool()> &act)
+    static int Run(const std::function<bool()> &act)
     {
-        EXPECT_TRUE(RememberAdminAutoLogin());
-        CDataCenter::UnInstance();
-        qputenv(CMyApplication::kParentRestartsVariable, "1");
         bool acted = false;
-        const int code = RunActingOnTheWindow(
+        const int code = RunAsAdminActingOnTheWindow(
             [&] {
                 if (!act())
                     QCoreApplication::exit(-1);
             },
             &acted);
-        qunsetenv(CMyApplication::kParentRestartsVariable);
         EXPECT_TRUE(acted) << "the window did not show";
         return code;
     }
