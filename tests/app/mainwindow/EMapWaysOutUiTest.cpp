@@ -21,9 +21,9 @@
 #include "ui_EditMapSources.h"
 #include "ui_EMapEditPage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
