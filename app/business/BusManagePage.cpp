@@ -124,6 +124,14 @@ void CBusManagePage::onSwitchPre(QWidget *leaving)
         m_emapPage->onShowWaringMesaage();
 }
 
+bool CBusManagePage::SettleUnsavedMap()
+{
+    if (!m_emapPage)
+        return true;
+    m_emapPage->onShowWaringMesaage();
+    return !m_emapPage->isMapChanged();
+}
+
 void CBusManagePage::LeaveShownPage()
 {
     if (!m_shown)

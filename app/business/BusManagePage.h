@@ -38,6 +38,11 @@ public:
     // The storage plan page, made once, shown; no entry leads here.
     void initStoragePage();
 
+    // Before a way out of the program: asks about the e-map's unsaved change,
+    // if any (Yes saves, No recovers). False while it is still unsaved (its
+    // save failed, or the question is still open): the way out must stop.
+    bool SettleUnsavedMap();
+
     CMyToolBox *toolBox() const;
     // The page type of a tool-box entry, -1 for none.
     int pageType(int index) const { return m_pageTypes.value(index, -1); }

@@ -310,13 +310,14 @@ void CMainWidget::ShowCentrePage(QWidget *page)
         m_ui->CenterLayout->removeWidget(m_pCurPage);
         m_pCurPage->hide();
     }
-    m_pCurPage = nullptr;
     m_ui->CenterLayout->addWidget(page);
+    // The business page may ask about an unsaved map as it shows itself: it
+    // is the current page by then.
+    m_pCurPage = page;
     if (page == m_pBusManagePage)
         emit sig_ShowbusPage();
     else
         page->show();
-    m_pCurPage = page;
 }
 
 void CMainWidget::intPageMonitor(bool)
@@ -334,8 +335,8 @@ void CMainWidget::intPageMonitor(bool)
     m_pOptionPage = m_pRTMonitorOption;
     if (!m_pDisplayWidget)
         m_pDisplayWidget = new CDisplayWidget(this, m_ui->CenterWidget);
-    ShowCentrePage(m_pDisplayWidget);
     SelectTab(m_tabs[PAGE_MONITOR]);
+    ShowCentrePage(m_pDisplayWidget);
     // Also in full screen, where it hides again once the pointer leaves it.
     m_ui->OptionWidget->show();
 }
@@ -358,8 +359,8 @@ void CMainWidget::intPagePersManage(bool)
     m_ui->OptionWidget->hide();
     if (!m_pPersonnelManagePage)
         m_pPersonnelManagePage = new CPersonnelManagePage(this);
-    ShowCentrePage(m_pPersonnelManagePage);
     SelectTab(m_tabs[PAGE_USERS]);
+    ShowCentrePage(m_pPersonnelManagePage);
 }
 
 void CMainWidget::intPageDevManage(bool)
@@ -371,8 +372,8 @@ void CMainWidget::intPageDevManage(bool)
         m_pDeviceManagePage = new CDeviceManagePage(this);
         m_dispatch.SetDeviceManagePage(m_pDeviceManagePage);
     }
-    ShowCentrePage(m_pDeviceManagePage);
     SelectTab(m_tabs[PAGE_DEVICES]);
+    ShowCentrePage(m_pDeviceManagePage);
 }
 
 void CMainWidget::intPageBusManage(bool)
@@ -384,8 +385,9 @@ void CMainWidget::intPageBusManage(bool)
         m_pBusManagePage = new CBusManagePage(this);
         connect(this, &CMainWidget::sig_ShowbusPage, m_pBusManagePage, &CBusManagePage::slot_showBusImage);
     }
-    ShowCentrePage(m_pBusManagePage);
+    // Drawn selected first: the page may ask about an unsaved map as it shows.
     SelectTab(m_tabs[PAGE_BUSINESS]);
+    ShowCentrePage(m_pBusManagePage);
 }
 
 void CMainWidget::intPageSysManage(bool)
@@ -393,8 +395,8 @@ void CMainWidget::intPageSysManage(bool)
     m_ui->OptionWidget->hide();
     if (!m_pSystemManagePage)
         m_pSystemManagePage = new CSystemManagePage(this);
-    ShowCentrePage(m_pSystemManagePage);
     SelectTab(m_tabs[PAGE_SYSTEM]);
+    ShowCentrePage(m_pSystemManagePage);
 }
 
 void CMainWidget::intPageRemoteCfg(unsigned long devId)

@@ -176,8 +176,9 @@ public slots:
     void on_maxBtn_clicked(bool checked);
     void on_Minibtn_clicked();
     // Closes the application, or restarts it (exit code 773), after asking
-    // when ask is true; the local recordings are stopped first, the window
-    // handling events meanwhile. A call while a close runs does nothing.
+    // about an unsaved map and, when ask is true, whether to; the local
+    // recordings are stopped first, the window handling events meanwhile. A
+    // call while a close runs does nothing.
     void on_closeBtn_clicked(bool restart = false, bool ask = true);
     // How many passes the close makes over the local recordings and the wait
     // between two (10 of 1 s unless set).
@@ -283,6 +284,10 @@ private:
     // longer uses this window.
     void StopClear();
     void CloseAllWork();
+    // Before a way out (quit, logout, restart, a close): asks about what the
+    // operator has not saved and would lose (the e-map's change). False when
+    // it is still unsaved: the way out stops.
+    bool UnsavedWorkSettled();
     void Warn(const QString &text);
 
     // The form; its status line tells the last snapshot or recording outcome.

@@ -99,6 +99,8 @@ void CMainWidget::slot_ButtonClick(QAction *action)
         CDataCenter *store = CDataCenter::Instance();
         store->m_sysConfig.basic.AutoLogin = false;
         store->saveSettings();
+        if (!UnsavedWorkSettled())
+            break;
         TipsDlg box;
         if (box.ExecWithStyle(Tr("Tip.Are you sure to Logout?"), Tr("System.Prompt"), false,
                               wdkit::TIPS_WARNING) == 1)

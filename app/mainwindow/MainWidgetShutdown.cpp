@@ -82,9 +82,18 @@ void CMainWidget::StopClear()
     m_clearWake.wait(lock, [this] { return !m_clearRunning; });
 }
 
+bool CMainWidget::UnsavedWorkSettled()
+{
+    return !m_pBusManagePage || m_pBusManagePage->SettleUnsavedMap();
+}
+
 void CMainWidget::on_closeBtn_clicked(bool restart, bool ask)
 {
     if (m_closing)
+        return;
+    // Before the quit question. A way out that asked already (logout) finds
+    // nothing to ask here: the answer saved the change or let it go.
+    if (!UnsavedWorkSettled())
         return;
     if (ask) {
         TipsDlg box;
@@ -154,9 +163,10 @@ void CMainWidget::DealWithClear()
 
 void CMainWidget::closeEvent(QCloseEvent *event)
 {
-    // Closed other than through the close button: the recordings stop first.
+    // Closed other than through the close button: the unsaved map is asked
+    // about and the recordings stop first.
     if (!m_recordingsStopped) {
-        if (m_closing) {
+        if (m_closing || !UnsavedWorkSettled()) {
             event->ignore();
             return;
         }

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <tinyxml2.h>
 
@@ -403,11 +404,17 @@ void CEMapEditPage::setMapChanged(bool changed)
 
 void CEMapEditPage::onShowWaringMesaage()
 {
-    if (!isMapChanged())
+    // Asked once: a way out taken while the question is open finds the
+    // change still unsettled and asks nothing more.
+    if (!isMapChanged() || m_asking)
         return;
-    TipsDlg box(this);
-    const int answer = box.ExecWithStyle(Tr("Tip.The map setting has changed,do you want to save now?"),
-                                         Tr("System.Prompt"), false, wdkit::TIPS_WARNING);
+    int answer = 0;
+    {
+        const QScopedValueRollback<bool> asking(m_asking, true);
+        TipsDlg box(this);
+        answer = box.ExecWithStyle(Tr("Tip.The map setting has changed,do you want to save now?"),
+                                   Tr("System.Prompt"), false, wdkit::TIPS_WARNING);
+    }
     if (answer == QDialog::Accepted) {
         on_saveBtn_clicked();
         // A failed save keeps the mark: the edits are still unsaved.

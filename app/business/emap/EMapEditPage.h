@@ -22,7 +22,8 @@ namespace tinyxml2 { class XMLElement; }
 // list, the shown map in an editable view, the device tree as the source of
 // hot spots. It adds and removes map sources, clears a map, saves map.info
 // (atomically; the viewer window reloads it), discards unsaved edits and asks
-// to save before the business page leaves it. GUI thread only.
+// to save before the business page leaves it or the program ends, logs out or
+// restarts. GUI thread only.
 class CEMapEditPage : public QWidget
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ signals:
 
 public slots:
     // Asks whether to save unsaved edits: OK saves, anything else recovers.
+    // Nothing is asked while the question is open.
     void onShowWaringMesaage();
 
 private slots:
@@ -113,6 +115,8 @@ private:
     bool m_bCtrlPressed = false;
     bool m_bChanged = false;
     bool m_listConnected = false;
+    // The unsaved-changes question is open.
+    bool m_asking = false;
     // The reads of the entries' pictures under way, by entry number; those
     // of entries the operator added are waited for while the page is shown.
     struct EntryRead

@@ -732,11 +732,8 @@ protected:
     // event loop, and the run then ends as the test's parameter says.
     void RunOnce(const std::function<void()> &during)
     {
-        ASSERT_TRUE(RememberAdminAutoLogin());
-        CDataCenter::UnInstance();
-        qputenv(CMyApplication::kParentRestartsVariable, "1");
         bool acted = false;
-        const int code = RunActingOnTheWindow(
+        const int code = RunAsAdminActingOnTheWindow(
             [&] {
                 during();
                 ui::Seams().boxAnswers = {1};
@@ -748,7 +745,6 @@ protected:
                 }
             },
             &acted);
-        qunsetenv(CMyApplication::kParentRestartsVariable);
         EXPECT_TRUE(acted) << "the window did not show";
         EXPECT_EQ(code, GetParam() == Ending::Logout ? CMyApplication::kRestartExitCode : 0);
     }

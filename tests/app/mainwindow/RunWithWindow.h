@@ -4,13 +4,17 @@
 // shows, from inside the application's event loop.
 
 #include "AppMain.h"
+#include "AppTree.h"
 #include "MainWidget.h"
+#include "MyApplication.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace apptest {
 
@@ -33,6 +37,21 @@ inline int RunActingOnTheWindow(const std::function<void()> &act, bool *acted = 
     QGuiApplication::setQuitOnLastWindowClosed(true);
     if (acted)
         *acted = done;
+    return code;
+}
+
+// The same run as the administrator's automatic login starts it, under a
+// caller that restarts the program (so a logout or restart starts nothing).
+inline int RunAsAdminActingOnTheWindow(const std::function<void()> &act, bool *acted = nullptr)
+{
+    if (!RememberAdminAutoLogin()) {
+        ADD_FAILURE() << "the automatic login could not be set";
+        return -1;
+    }
+    CDataCenter::UnInstance();
+    qputenv(CMyApplication::kParentRestartsVariable, "1");
+    const int code = RunActingOnTheWindow(act, acted);
+    qunsetenv(CMyApplication::kParentRestartsVariable);
     return code;
 }
 

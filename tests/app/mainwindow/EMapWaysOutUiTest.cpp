@@ -1,0 +1,391 @@
+// The e-map editor's unsaved change at every way out of it, through the whole
+// program: the Business list, a return from another tab, logout, restart,
+// quit and a close of the window. Each asks once, before any other question,
+// with the tab drawn selected that belongs to the page shown; Yes keeps the
+// maps across a restart, No leaves map.info byte for byte and drops them.
+
+#include "AppTree.h"
+#include "BusManagePage.h"
+#include "EMapEditPage.h"
+#include "EditMapSources.h"
+#include "MapInfoFile.h"
+#include "MonitorTaskList.h"
+#include "MyApplication.h"
+#include "MyToolBox.h"
+#include "OperatorPicture.h"
+#include "PictureButton.h"
+#include "RunWithWindow.h"
+#include "SpoiltPlace.h"
+#include "SystemManagePage.h"
+#include "ToolBoxItem.h"
+#include "ui_EditMapSources.h"
+#include "ui_EMapEditPage.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+const char *const kMainTabs[] = {"tabpage_Monitor",   "tabpage_PlayBack",       "tabpage_PersonnelManage",
+                                 "tabpage_DevManage", "tabpage_BusinessManage", "tabpage_SystemManage"};
+
+enum class Way { BusinessList, ReturnFromLive, Logout, Restart, Quit, WindowClosed };
+
+struct WayOut
+{
+    Way way;
+    bool yes;
+};
+
+std::string WayName(const ::testing::TestParamInfo<WayOut> &info)
+{
+    static const char *const names[] = {"BusinessList", "ReturnFromLive", "Logout", "Restart", "Quit", "WindowClosed"};
+    return std::string(names[static_cast<int>(info.param.way)]) + (info.param.yes ? "Yes" : "No");
+}
+
+QString T(const char *key)
+{
+    return ui::TestText(QString::fromUtf8(key));
+}
+
+const char *const kMapQuestion = "Tip.The map setting has changed,do you want to save now?";
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every box the program runs, answered by the test's seam, with what the
+// window draws and shows as it comes.
+class WatchedBoxes : public IModalRunner
+{
+public:
+    struct Seen
+    {
+        QString text;
+        QStringList checkedTabs;
+        QWidget *page = nullptr;
+    };
+    std::vector<Seen> seen;
+    // Runs once, while the first e-map question is open.
+    std::function<void()> whileMapAsked;
+
+    int Exec(QDialog &dialog) override
+    {
+        Seen box;
+        if (const auto *label = dialog.findChild<QLabel *>(QStringLiteral("m_Tips")))
+            box.text = label->text();
+        if (g_mainDlg) {
+            for (const char *tab : kMainTabs)
+                if (ui::Find<QToolButton>(g_mainDlg, QString::fromLatin1(tab))->isChecked())
+                    box.checkedTabs << QString::fromLatin1(tab);
+            box.page = g_mainDlg->CurrentPage();
+        }
+        seen.push_back(box);
+        if (box.text == T(kMapQuestion) && whileMapAsked) {
+            const std::function<void()> during = std::move(whileMapAsked);
+            whileMapAsked = nullptr;
+            during();
+        }
+        return ui::Seams().Exec(dialog);
+    }
+};
+
+class EMapWayOut : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StageSdk());
+        ASSERT_TRUE(InstallAdmin());
+        ASSERT_TRUE(m_pictures.isValid());
+        for (const char *name : {"floor1.png", "floor2.png", "floor3.png"}) {
+            QImage plan(400, 300, QImage::Format_RGB32);
+            plan.fill(QColor(90, 110, 80));
+            ASSERT_TRUE(plan.save(m_pictures.filePath(QString::fromLatin1(name))));
+        }
+        CSeams::SetMessageBox(&m_boxes);
+    }
+    void TearDown() override { CSeams::SetMessageBox(&ui::Seams()); }
+
+    // One run of the program, logged in by itself; act runs once its window
+    // shows and must end the run, or returns false to end it as failed.
+    static int Run(const std::function<bool()> &act)
+    {
+        bool acted = false;
+        const int code = RunAsAdminActingOnTheWindow(
+            [&] {
+                if (!act())
+                    QCoreApplication::exit(-1);
+            },
+            &acted);
+        EXPECT_TRUE(acted) << "the window did not show";
+        return code;
+    }
+
+    static void Click(QAbstractButton *button) { ui::Click(button, button->rect().center()); }
+    static void ClickTab(const char *tab) { Click(ui::Find<QToolButton>(g_mainDlg, QString::fromLatin1(tab))); }
+    static void ClickClose() { Click(ui::Find<CPictureButton>(g_mainDlg, QStringLiteral("closeBtn"))); }
+
+    static bool PicturesRead()
+    {
+        if (!WaitFor([] { return OperatorPicture::ReadsPending() == 0; }, 120000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // The Business tab with its e-map entry open; null on a failure.
+    static CEMapEditPage *OpenEditor()
+    {
+        ClickTab("tabpage_BusinessManage");
+        auto *page = g_mainDlg->findChild<CBusManagePage *>();
+        if (!page)
+            return nullptr;
+        for (int i = 0; page->pageType(i) >= 0; ++i)
+            if (page->pageType(i) == CBusManagePage::TOOL_EMAP)
+                page->toolBox()->setCurrentItem(i);
+        return page->emapPage() && page->emapPage()->isVisible() ? page->emapPage() : nullptr;
+    }
+
+    // Adds a map the way the operator does: browse, name, OK.
+    void AddMap(CEMapEditPage *editor, const char *picture, const char *name)
+    {
+        editor->setSourceDialogRunner([&](CEditMapSources &dialog) {
+            ui::Seams().fileAnswers.push_back(m_pictures.filePath(QString::fromLatin1(picture)));
+            dialog.form()->browse->click();
+            dialog.form()->mapName->setText(QString::fromUtf8(name));
+            dialog.form()->ok->click();
+            return dialog.result();
+        });
+        editor->form()->newMapSource->click();
+    }
+
+    static QStringList Listed(CEMapEditPage *editor)
+    {
+        QStringList names;
+        const QListWidget *list = editor->form()->mapSourceList;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        return names;
+    }
+
+    QTemporaryDir m_pictures;
+    WatchedBoxes m_boxes;
+};
+
+class EMapWaysOut : public EMapWayOut, public ::testing::WithParamInterface<WayOut>
+{
+};
+
+TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
+{
+    const WayOut row = GetParam();
+    const bool endsTheProgram = row.way != Way::BusinessList && row.way != Way::ReturnFromLive;
+    QString mapInfo;
+    QByteArray saved;
+    QStringList listedAfter;
+    QString tabAsked;
+    QWidget *pageAsked = nullptr;
+    const int code = Run([&] {
+        CEMapEditPage *editor = OpenEditor();
+        if (!editor) {
+            ADD_FAILURE() << "no e-map editor";
+            return false;
+        }
+        // A saved map, shown; then two unsaved adds.
+        AddMap(editor, "floor1.png", "Floor 1");
+        editor->form()->saveBtn->click();
+        mapInfo = CMapInfoFile::DefaultPath();
+        saved = ReadFile(mapInfo);
+        QListWidget *list = editor->form()->mapSourceList;
+        if (!PicturesRead() || list->count() != 1) {
+            ADD_FAILURE() << "the saved map is not listed";
+            return false;
+        }
+        emit list->itemActivated(list->item(0));
+        AddMap(editor, "floor2.png", "Floor 2");
+        AddMap(editor, "floor3.png", "Floor 3");
+        if (!PicturesRead() || !editor->isMapChanged() || Listed(editor).size() != 3) {
+            ADD_FAILURE() << "the adds are not listed and marked";
+            return false;
+        }
+        ui::Seams().boxes.clear();
+        ui::Seams().boxAnswers = {row.yes ? 1 : 0};
+        auto *business = g_mainDlg->findChild<CBusManagePage *>();
+        switch (row.way) {
+        case Way::BusinessList:
+            // A guard: this way asked before, and recovered on No.
+            tabAsked = QStringLiteral("tabpage_BusinessManage");
+            pageAsked = business;
+            for (CToolBoxItem *header : business->toolBox()->findChildren<CToolBoxItem *>())
+                if (header->widget() == business->taskList())
+                    Click(header);
+            break;
+        case Way::ReturnFromLive:
+            tabAsked = QStringLiteral("tabpage_BusinessManage");
+            pageAsked = business;
+            ClickTab("tabpage_Monitor");
+            // The tab activated again while the question is open asks nothing
+            // more.
+            m_boxes.whileMapAsked = [] {
+                ui::Find<QToolButton>(g_mainDlg, QStringLiteral("tabpage_BusinessManage"))->click();
+            };
+            ClickTab("tabpage_BusinessManage");
+            break;
+        case Way::Logout:
+            tabAsked = QStringLiteral("tabpage_BusinessManage");
+            pageAsked = business;
+            ui::Seams().boxAnswers.push_back(1);
+            ui::Seams().menuChoices = {T("LoginOut")};
+            Click(ui::Find<CPictureButton>(g_mainDlg, QStringLiteral("m_KeyMenu")));
+            break;
+        case Way::Restart: {
+            tabAsked = QStringLiteral("tabpage_SystemManage");
+            {
+                // The test language's own name has no text.
+                ui::ExpectMisses misses;
+                ClickTab("tabpage_SystemManage");
+            }
+            auto *settings = g_mainDlg->findChild<CSystemManagePage *>();
+            pageAsked = settings;
+            ui::Seams().boxAnswers.push_back(1);
+            Click(ui::Find<QToolButton>(settings, QStringLiteral("m_btnRestart")));
+            break;
+        }
+        case Way::Quit:
+            tabAsked = QStringLiteral("tabpage_Monitor");
+            ClickTab("tabpage_Monitor");
+            pageAsked = g_mainDlg->CurrentPage();
+            ui::Seams().boxAnswers.push_back(1);
+            ClickClose();
+            break;
+        case Way::WindowClosed:
+            tabAsked = QStringLiteral("tabpage_Monitor");
+            ClickTab("tabpage_Monitor");
+            pageAsked = g_mainDlg->CurrentPage();
+            g_mainDlg->close();
+            break;
+        }
+        if (endsTheProgram) {
+            if (g_mainDlg && g_mainDlg->isVisible()) {
+                ADD_FAILURE() << "the way out did not end the program";
+                return false;
+            }
+            return true;
+        }
+        // Still running: what the editor lists now, then a quit that asks
+        // about nothing more.
+        if (!PicturesRead())
+            return false;
+        listedAfter = Listed(business->emapPage());
+        ui::Seams().boxAnswers.push_back(1);
+        ClickClose();
+        return true;
+    });
+
+    EXPECT_EQ(code, row.way == Way::Logout || row.way == Way::Restart ? CMyApplication::kRestartExitCode : 0);
+    QStringList asked;
+    for (const WatchedBoxes::Seen &box : m_boxes.seen)
+        asked << box.text;
+    const QString wayQuestion = row.way == Way::Logout ? T("Tip.Are you sure to Logout?")
+                                : row.way == Way::WindowClosed ? QString()
+                                                               : T("Tip.Are you sure to Shutdown?");
+    QStringList expected{T(kMapQuestion)};
+    if (!wayQuestion.isEmpty())
+        expected << wayQuestion;
+    ASSERT_EQ(asked.mid(asked.size() - expected.size()), expected) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(asked.count(T(kMapQuestion)), 1);
+    const WatchedBoxes::Seen &mapBox = m_boxes.seen[m_boxes.seen.size() - expected.size()];
+    EXPECT_EQ(mapBox.checkedTabs, QStringList{tabAsked});
+    EXPECT_EQ(mapBox.page, pageAsked);
+    EXPECT_TRUE(ui::Seams().boxAnswers.empty()) << "a question was not asked";
+
+    const QStringList all{QStringLiteral("Floor 1"), QStringLiteral("Floor 2"), QStringLiteral("Floor 3")};
+    if (!endsTheProgram)
+        EXPECT_EQ(listedAfter, row.yes ? all : QStringList{QStringLiteral("Floor 1")});
+    if (!row.yes) {
+        EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
+        return;
+    }
+    // The next start lists the three maps.
+    QStringList listedNext;
+    m_boxes.seen.clear();
+    ui::Seams().boxes.clear();
+    EXPECT_EQ(Run([&] {
+                  CEMapEditPage *editor = OpenEditor();
+                  if (!editor || !PicturesRead())
+                      return false;
+                  listedNext = Listed(editor);
+                  ui::Seams().boxAnswers = {1};
+                  ClickClose();
+                  return true;
+              }),
+              0);
+    EXPECT_EQ(listedNext, all);
+}
+
+// Yes whose save fails: the operator is told, and the program stays open with
+// the change; the next way out asks again.
+TEST_F(EMapWayOut, AFailedSaveKeepsTheProgramOpen)
+{
+    bool stayed = false;
+    bool stillMarked = false;
+    const int code = Run([&] {
+        CEMapEditPage *editor = OpenEditor();
+        if (!editor)
+            return false;
+        AddMap(editor, "floor1.png", "Floor 1");
+        AddMap(editor, "floor2.png", "Floor 2");
+        if (!PicturesRead())
+            return false;
+        {
+            wdtest::SpoiltPlace place(wdtest::SaveCause::FolderInPlace, CMapInfoFile::DefaultPath());
+            ui::Seams().boxAnswers = {1, 1};
+            ClickTab("tabpage_Monitor");
+            ClickClose();
+            stayed = g_mainDlg && g_mainDlg->isVisible();
+            stillMarked = editor->isMapChanged();
+        }
+        ui::Seams().boxAnswers = {1, 1};
+        ClickClose();
+        return true;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(stillMarked);
+    QStringList asked;
+    for (const WatchedBoxes::Seen &box : m_boxes.seen)
+        asked << box.text;
+    ASSERT_EQ(asked.size(), 4) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(asked[0], T(kMapQuestion));
+    const QString failed = T("Tip.The e-map could not be saved to %1: %2. The changes are kept.");
+    EXPECT_TRUE(asked[1].startsWith(failed.section(QStringLiteral("%1"), 0, 0))) << asked[1].toStdString();
+    EXPECT_EQ(asked.mid(2), QStringList({T(kMapQuestion), T("Tip.Are you sure to Shutdown?")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EMap, EMapWaysOut,
+    ::testing::Values(WayOut{Way::BusinessList, true}, WayOut{Way::BusinessList, false},
+                      WayOut{Way::ReturnFromLive, true}, WayOut{Way::ReturnFromLive, false},
+                      WayOut{Way::Logout, true}, WayOut{Way::Logout, false}, WayOut{Way::Restart, true},
+                      WayOut{Way::Restart, false}, WayOut{Way::Quit, true}, WayOut{Way::Quit, false},
+                      WayOut{Way::WindowClosed, true}, WayOut{Way::WindowClosed, false}),
+    WayName);
+
+} // namespace
