@@ -33,6 +33,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -149,6 +151,8 @@ void InstallSeams(FakeSeams *seams)
     CSeams::SetSound(seams);
     CSeams::SetDesktop(seams);
     CSeams::SetProcesses(seams);
+    CSeams::SetThreads(seams);
+    CSeams::SetCopyWatch(seams);
 }
 
 // Builds the run-time tree of one test and points the application at it.
@@ -414,6 +418,33 @@ bool FakeSeams::StartDetached(const QString &program, const QStringList &argumen
 {
     started.push_back(QStringList{program} + arguments);
     return startSucceeds;
+}
+
+void FakeSeams::Start(std::function<void()> work)
+{
+    std::shared_ptr<std::atomic<int>> running = m_threadsRunning;
+    ++*running;
+    std::thread([running, work = std::move(work)] {
+        work();
+        --*running;
+    }).detach();
+}
+
+void FakeSeams::WatchCopy(std::function<void(qint64 copied, qint64 size)> watch)
+{
+    std::lock_guard<std::mutex> lock(m_copyWatchMutex);
+    m_copyWatch = std::move(watch);
+}
+
+void FakeSeams::Copied(qint64 copied, qint64 size)
+{
+    std::function<void(qint64, qint64)> watch;
+    {
+        std::lock_guard<std::mutex> lock(m_copyWatchMutex);
+        watch = m_copyWatch;
+    }
+    if (watch)
+        watch(copied, size);
 }
 
 QObject *FindObject(const QObject *root, const QString &path)
