@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSoundEffect>
+#include <QTreeWidgetItem>
 #include <QUrl>
 
 #include <atomic>
@@ -93,6 +94,12 @@ public:
     void Copied(qint64, qint64) override { }
 };
 
+class RealTreeRows : public ITreeRows
+{
+public:
+    QTreeWidgetItem *Make(const QStringList &texts) override { return new QTreeWidgetItem(texts); }
+};
+
 // The installed implementation of one seam, or the real one.
 template <typename Interface, typename Real>
 class Slot
@@ -118,6 +125,7 @@ Slot<IDesktop, RealDesktop> g_desktop;
 Slot<IProcessStarter, RealProcessStarter> g_processes;
 Slot<IThreadStarter, RealThreadStarter> g_threads;
 Slot<ICopyWatch, RealCopyWatch> g_copyWatch;
+Slot<ITreeRows, RealTreeRows> g_treeRows;
 
 } // namespace
 
@@ -130,6 +138,7 @@ IDesktop &CSeams::Desktop() { return g_desktop.Get(); }
 IProcessStarter &CSeams::Processes() { return g_processes.Get(); }
 IThreadStarter &CSeams::Threads() { return g_threads.Get(); }
 ICopyWatch &CSeams::CopyWatch() { return g_copyWatch.Get(); }
+ITreeRows &CSeams::TreeRows() { return g_treeRows.Get(); }
 
 void CSeams::SetMessageBox(IModalRunner *runner) { g_messageBox.Set(runner); }
 void CSeams::SetMenu(IMenuRunner *runner) { g_menu.Set(runner); }
@@ -140,3 +149,4 @@ void CSeams::SetDesktop(IDesktop *desktop) { g_desktop.Set(desktop); }
 void CSeams::SetProcesses(IProcessStarter *starter) { g_processes.Set(starter); }
 void CSeams::SetThreads(IThreadStarter *starter) { g_threads.Set(starter); }
 void CSeams::SetCopyWatch(ICopyWatch *watch) { g_copyWatch.Set(watch); }
+void CSeams::SetTreeRows(ITreeRows *rows) { g_treeRows.Set(rows); }

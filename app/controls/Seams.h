@@ -12,15 +12,16 @@ class QAction;
 class QDialog;
 class QMenu;
 class QPoint;
+class QTreeWidgetItem;
 class QWidget;
 
 // What a test on a headless machine cannot do for real: answer a modal box,
 // pick from a pop-up menu or a file dialog, wait for a date, hear a sound,
 // look at the desktop or watch another program start. And what no real run
 // lets a test choose: the moment a thread nothing waits for ends or a slow
-// copy is half-way. Each is a small interface; the real implementation is
-// the default, and a test installs its own with CSeams::Set...(), a null
-// restoring the real one.
+// copy is half-way, and a new row at a deleted row's address. Each is a
+// small interface; the real implementation is the default, and a test
+// installs its own with CSeams::Set...(), a null restoring the real one.
 //
 // The program calls through CSeams instead of calling QDialog::exec,
 // QMenu::exec, QFileDialog, the sound player, QDesktopServices or QProcess
@@ -105,6 +106,17 @@ public:
     virtual void Copied(qint64 copied, qint64 size) = 0;
 };
 
+// Makes the rows of the live device tree, which the tree deletes with
+// delete. Where the tree matches a row only by its token, a test has a new
+// row take a deleted row's memory, which a normal run's allocator may do and
+// the sanitizers' never do soon after. GUI thread.
+class ITreeRows
+{
+public:
+    virtual ~ITreeRows() = default;
+    virtual QTreeWidgetItem *Make(const QStringList &texts) = 0;
+};
+
 class CSeams
 {
 public:
@@ -117,6 +129,7 @@ public:
     static IProcessStarter &Processes();
     static IThreadStarter &Threads();
     static ICopyWatch &CopyWatch();
+    static ITreeRows &TreeRows();
 
     // The object stays the caller's and must outlive its use; null restores
     // the real implementation.
@@ -129,4 +142,5 @@ public:
     static void SetProcesses(IProcessStarter *starter);
     static void SetThreads(IThreadStarter *starter);
     static void SetCopyWatch(ICopyWatch *watch);
+    static void SetTreeRows(ITreeRows *rows);
 };

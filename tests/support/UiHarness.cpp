@@ -25,11 +25,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +78,54 @@ std::vector<std::string> StagedState()
     }
     return state;
 }
+
+// The memory of the device tree's rows made through the seam, which the next
+// row deleted may leave to the next one made (ReuseNextDeletedRow). GUI
+// thread.
+struct RowMemory
+{
+    bool keepNext = false;
+    void *kept = nullptr;
+    std::size_t size = 0;
+
+    void Clear()
+    {
+        keepNext = false;
+        if (kept)
+            ::operator delete(std::exchange(kept, nullptr));
+    }
+};
+
+RowMemory &RowMemoryOfTests()
+{
+    static RowMemory memory;
+    return memory;
+}
+
+class ReusedRow final : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    static void *operator new(std::size_t size)
+    {
+        RowMemory &memory = RowMemoryOfTests();
+        if (memory.kept && memory.size == size)
+            return std::exchange(memory.kept, nullptr);
+        return ::operator new(size);
+    }
+    static void operator delete(void *row, std::size_t size)
+    {
+        RowMemory &memory = RowMemoryOfTests();
+        if (memory.keepNext && !memory.kept) {
+            memory.keepNext = false;
+            memory.kept = row;
+            memory.size = size;
+            return;
+        }
+        ::operator delete(row);
+    }
+};
 
 // The state of the running test.
 struct TestState
@@ -153,6 +203,7 @@ void InstallSeams(FakeSeams *seams)
     CSeams::SetProcesses(seams);
     CSeams::SetThreads(seams);
     CSeams::SetCopyWatch(seams);
+    CSeams::SetTreeRows(seams);
 }
 
 // Builds the run-time tree of one test and points the application at it.
@@ -201,6 +252,7 @@ class Environment : public ::testing::EmptyTestEventListener
         qApp->setStyleSheet(QString());
         QApplication::setPalette(g_plainPalette);
         InstallSeams(nullptr);
+        RowMemoryOfTests().Clear();
         CInitLanguage::SetMissHook(nullptr);
         CGlobalAppData::SetSkinMissHook(nullptr);
         ResetSingletons();
@@ -445,6 +497,16 @@ void FakeSeams::Copied(qint64 copied, qint64 size)
     }
     if (watch)
         watch(copied, size);
+}
+
+void FakeSeams::ReuseNextDeletedRow()
+{
+    RowMemoryOfTests().keepNext = true;
+}
+
+QTreeWidgetItem *FakeSeams::Make(const QStringList &texts)
+{
+    return new ReusedRow(texts);
 }
 
 QObject *FindObject(const QObject *root, const QString &path)

@@ -126,7 +126,8 @@ class FakeSeams : public IModalRunner,
                   public IDesktop,
                   public IProcessStarter,
                   public IThreadStarter,
-                  public ICopyWatch
+                  public ICopyWatch,
+                  public ITreeRows
 {
 public:
     struct Box
@@ -182,6 +183,10 @@ public:
     // Called on the copying thread as the copy goes; empty to end.
     void WatchCopy(std::function<void(qint64 copied, qint64 size)> watch);
     void Copied(qint64 copied, qint64 size) override;
+    // The next row of the live device tree deleted leaves its memory to the
+    // next row made, which so has the deleted row's address.
+    void ReuseNextDeletedRow();
+    QTreeWidgetItem *Make(const QStringList &texts) override;
 
 private:
     QString NextFile(const QString &kind, const QString &caption, const QString &dir,
