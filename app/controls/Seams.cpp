@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSoundEffect>
+#include <QTreeWidgetItem>
 #include <QUrl>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -80,6 +82,24 @@ public:
     }
 };
 
+class RealThreadStarter : public IThreadStarter
+{
+public:
+    void Start(std::function<void()> work) override { std::thread(std::move(work)).detach(); }
+};
+
+class RealCopyWatch : public ICopyWatch
+{
+public:
+    void Copied(qint64, qint64) override { }
+};
+
+class RealTreeRows : public ITreeRows
+{
+public:
+    QTreeWidgetItem *Make(const QStringList &texts) override { return new QTreeWidgetItem(texts); }
+};
+
 // The installed implementation of one seam, or the real one.
 template <typename Interface, typename Real>
 class Slot
@@ -103,6 +123,9 @@ Slot<IFilePicker, RealFilePicker> g_files;
 Slot<ISoundPlayer, RealSoundPlayer> g_sound;
 Slot<IDesktop, RealDesktop> g_desktop;
 Slot<IProcessStarter, RealProcessStarter> g_processes;
+Slot<IThreadStarter, RealThreadStarter> g_threads;
+Slot<ICopyWatch, RealCopyWatch> g_copyWatch;
+Slot<ITreeRows, RealTreeRows> g_treeRows;
 
 } // namespace
 
@@ -113,6 +136,9 @@ IClock &CSeams::Clock() { return CAppClock::Get(); }
 ISoundPlayer &CSeams::Sound() { return g_sound.Get(); }
 IDesktop &CSeams::Desktop() { return g_desktop.Get(); }
 IProcessStarter &CSeams::Processes() { return g_processes.Get(); }
+IThreadStarter &CSeams::Threads() { return g_threads.Get(); }
+ICopyWatch &CSeams::CopyWatch() { return g_copyWatch.Get(); }
+ITreeRows &CSeams::TreeRows() { return g_treeRows.Get(); }
 
 void CSeams::SetMessageBox(IModalRunner *runner) { g_messageBox.Set(runner); }
 void CSeams::SetMenu(IMenuRunner *runner) { g_menu.Set(runner); }
@@ -121,3 +147,6 @@ void CSeams::SetClock(IClock *clock) { CAppClock::Set(clock); }
 void CSeams::SetSound(ISoundPlayer *player) { g_sound.Set(player); }
 void CSeams::SetDesktop(IDesktop *desktop) { g_desktop.Set(desktop); }
 void CSeams::SetProcesses(IProcessStarter *starter) { g_processes.Set(starter); }
+void CSeams::SetThreads(IThreadStarter *starter) { g_threads.Set(starter); }
+void CSeams::SetCopyWatch(ICopyWatch *watch) { g_copyWatch.Set(watch); }
+void CSeams::SetTreeRows(ITreeRows *rows) { g_treeRows.Set(rows); }

@@ -83,9 +83,10 @@ public:
     void FreshRtMonitorInfo(int wndNo) override;
     void SetActiveWnd(int wndNo) override;
     void SetFunctionParam(int wndNo, int param) override;
-    void SetChannelImage(void *devItem, int channel, int image, bool ipCamera, bool alarm) override;
-    void SetDevImage(void *devItem, int image, bool ipCamera) override;
-    void CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera) override;
+    void SetChannelImage(TreeItemToken devItem, int channel, int image, bool ipCamera, bool alarm) override;
+    void SetDevImage(TreeItemToken devItem, int image, bool ipCamera) override;
+    void CreateDevChannelItem(TreeItemToken devItem, long devId, int channels, int alarmOutputs,
+                              bool ipCamera) override;
     void SendModifyDeviceToDevTreeModel(long devId) override;
     void InsertDeviceToPlayback(long devId, int param) override;
     void DelGroupDevFromPlayback(long devId, long groupId, int param) override;
@@ -235,9 +236,10 @@ signals:
     void sig_freshRtMonitor(int wndNo);
     void sig_showAlarmVideoDlg(bool show);
     void sig_ShowEmap();
-    void sig_SetChannelImage(void *devItem, int channel, int image, bool ipCamera, bool alarm);
-    void sig_SetDevImage(void *devItem, int image, bool ipCamera);
-    void sig_CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera);
+    void sig_SetChannelImage(TreeItemToken devItem, int channel, int image, bool ipCamera, bool alarm);
+    void sig_SetDevImage(TreeItemToken devItem, int image, bool ipCamera);
+    void sig_CreateDevChannelItem(TreeItemToken devItem, long devId, int channels, int alarmOutputs,
+                                  bool ipCamera);
     void sig_insertDeviceToPlaybackDlg(long devId, int param);
     void sig_delGroupDevFromPlaybackDlg(long devId, long groupId, int param);
     void sig_AddDevice(long devId);
@@ -246,7 +248,7 @@ signals:
     void sig_AddGroupOrg(long groupId);
     void sig_EditGroupOrg(long groupId);
     void sig_DelGroupOrg(long groupId);
-    void sig_DelDevTreeItem(void *item, bool deleteItem);
+    void sig_DelDevTreeItem(TreeItemToken item, bool deleteItem);
     void sig_showTipMessage(QString text);
     void sig_showStatusLine(QString text);
     void sig_ShowbusPage();

@@ -139,17 +139,18 @@ void CMainWidget::ShowEmapDlg()
     emit sig_ShowEmap();
 }
 
-void CMainWidget::SetChannelImage(void *devItem, int channel, int image, bool ipCamera, bool alarm)
+void CMainWidget::SetChannelImage(TreeItemToken devItem, int channel, int image, bool ipCamera, bool alarm)
 {
     emit sig_SetChannelImage(devItem, channel, image, ipCamera, alarm);
 }
 
-void CMainWidget::SetDevImage(void *devItem, int image, bool ipCamera)
+void CMainWidget::SetDevImage(TreeItemToken devItem, int image, bool ipCamera)
 {
     emit sig_SetDevImage(devItem, image, ipCamera);
 }
 
-void CMainWidget::CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera)
+void CMainWidget::CreateDevChannelItem(TreeItemToken devItem, long devId, int channels, int alarmOutputs,
+                                       bool ipCamera)
 {
     emit sig_CreateDevChannelItem(devItem, devId, channels, alarmOutputs, ipCamera);
 }
@@ -318,7 +319,7 @@ void CMainWidget::DelDevice(_DEVICE_INFO info)
         CMonitorHandle::Instance()->LoginOutDevice(static_cast<long>(info.id), static_cast<long>(info.loginHandle),
                                                    info.vendor);
     CMonitorHandle::Instance()->DelDevice(static_cast<long>(info.id));
-    emit sig_DelDevTreeItem(static_cast<void *>(info.treeItem), true);
+    emit sig_DelDevTreeItem(info.treeItemToken.Load(), true);
     emit sig_DelDevice(static_cast<long>(info.id), static_cast<long>(info.groupId));
     emit sig_delGroupDevFromPlaybackDlg(static_cast<long>(info.id), static_cast<long>(info.groupId), 3);
 }
@@ -357,8 +358,8 @@ int CMainWidget::DelGroupOrg(ORGINFO org)
             emit sig_delGroupDevFromPlaybackDlg(static_cast<long>(device.devId), static_cast<long>(device.groupId), 3);
         }
     }
-    if (org.treeItem)
-        emit sig_DelDevTreeItem(org.treeItem, true);
+    if (org.treeItemToken)
+        emit sig_DelDevTreeItem(org.treeItemToken, true);
     emit sig_DelGroupOrg(static_cast<long>(org.id));
     return 0;
 }

@@ -25,8 +25,6 @@
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <algorithm>
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -64,56 +62,7 @@ QString DeviceText(const _DEVICE_INFO &device)
     return QString::fromUtf8(name.isEmpty() ? FixedText::Get(device.address) : name);
 }
 
-// The last token given to an item, by any tree of the process: the store
-// keeps one record per device whichever tree made its item.
-std::atomic<uintptr_t> lastDeviceTreeToken{0};
-
-// The memory of the tree's rows, which a test may have a deleted row leave to
-// the next one made (ReuseNextDeletedRowForTests). GUI thread.
-struct DeviceTreeRowMemory
-{
-    bool keepNext = false;
-    void *kept = nullptr;
-    std::size_t size = 0;
-};
-
-DeviceTreeRowMemory &RowMemoryOfDeviceTree()
-{
-    static DeviceTreeRowMemory memory;
-    return memory;
-}
-
-class CDeviceTreeRow final : public QTreeWidgetItem
-{
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-
-    static void *operator new(std::size_t size)
-    {
-        DeviceTreeRowMemory &memory = RowMemoryOfDeviceTree();
-        if (memory.kept && memory.size == size)
-            return std::exchange(memory.kept, nullptr);
-        return ::operator new(size);
-    }
-    static void operator delete(void *row, std::size_t size)
-    {
-        DeviceTreeRowMemory &memory = RowMemoryOfDeviceTree();
-        if (memory.keepNext && !memory.kept) {
-            memory.keepNext = false;
-            memory.kept = row;
-            memory.size = size;
-            return;
-        }
-        ::operator delete(row);
-    }
-};
-
 } // namespace
-
-void CDeviceTreeWidget::ReuseNextDeletedRowForTests()
-{
-    RowMemoryOfDeviceTree().keepNext = true;
-}
 
 CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) :
     QWidget(parent), m_ui(std::make_unique<Ui_CDeviceTreeWidget>())
@@ -187,7 +136,7 @@ const TreeNode_Info *CDeviceTreeWidget::Node(const QTreeWidgetItem *item) const
     return it == m_nodes.end() ? nullptr : it->second.get();
 }
 
-QTreeWidgetItem *CDeviceTreeWidget::ItemOf(void *token) const
+QTreeWidgetItem *CDeviceTreeWidget::ItemOf(TreeItemToken token) const
 {
     auto it = token ? m_tokens.find(token) : m_tokens.end();
     return it == m_tokens.end() ? nullptr : it->second;
@@ -195,11 +144,13 @@ QTreeWidgetItem *CDeviceTreeWidget::ItemOf(void *token) const
 
 QTreeWidgetItem *CDeviceTreeWidget::NewItem(const TreeNode_Info &node, const QString &text, const QIcon &icon)
 {
-    QTreeWidgetItem *item = new CDeviceTreeRow(QStringList{text});
+    QTreeWidgetItem *item = CSeams::TreeRows().Make(QStringList{text});
     item->setIcon(0, icon);
     auto record = std::make_unique<TreeNode_Info>(node);
     record->item = item;
-    record->token = reinterpret_cast<void *>(lastDeviceTreeToken.fetch_add(1, std::memory_order_relaxed) + 1);
+    // From one count for every tree of the process: the store keeps one
+    // record per device whichever tree made its item.
+    record->token = TreeItemToken::New();
     m_tokens.emplace(record->token, item);
     // Plain values, which the view's filter reads through its proxy; the
     // record itself is reached only through m_nodes.
@@ -232,7 +183,7 @@ void CDeviceTreeWidget::slot_AddDevice(long devId)
     ORGINFO org;
     if (store->GetOrgInfo(static_cast<uint64_t>(device->groupId), org) != 0)
         return;
-    QTreeWidgetItem *group = ItemOf(org.treeItem);
+    QTreeWidgetItem *group = ItemOf(org.treeItemToken);
     if (!group)
         group = CreateParentItem(org);
     if (group)
@@ -241,7 +192,7 @@ void CDeviceTreeWidget::slot_AddDevice(long devId)
 
 QTreeWidgetItem *CDeviceTreeWidget::CreateParentItem(ORGINFO &org, int depth)
 {
-    if (QTreeWidgetItem *existing = ItemOf(org.treeItem))
+    if (QTreeWidgetItem *existing = ItemOf(org.treeItemToken))
         return existing;
     if (depth > kMaxGroupDepth)
         return nullptr;
@@ -264,10 +215,10 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateParentItem(ORGINFO &org, int depth)
         parentItem->addChild(item);
     else
         m_items->addTopLevelItem(item);
-    org.treeItem = Node(item)->token;
+    org.treeItemToken = Node(item)->token;
     ORGINFO stored;
     if (store->GetOrgInfo(static_cast<uint64_t>(org.id), stored) == 0) {
-        stored.treeItem = org.treeItem;
+        stored.treeItemToken = org.treeItemToken;
         store->EditOrgInfo(stored);
     }
     return item;
@@ -279,7 +230,7 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateDeviceItem(QTreeWidgetItem *parent, lo
     CDeviceRef device(store->GetDevcInfo(devId));
     if (!device)
         return nullptr;
-    if (QTreeWidgetItem *existing = ItemOf(device->treeItem))
+    if (QTreeWidgetItem *existing = ItemOf(device->treeItemToken.Load()))
         return existing;
     TreeNode_Info node;
     node.kind = kDevice;
@@ -288,14 +239,14 @@ QTreeWidgetItem *CDeviceTreeWidget::CreateDeviceItem(QTreeWidgetItem *parent, lo
     QTreeWidgetItem *item =
         NewItem(node, text, Icon(IsIpCamera(device->devType) ? kIconIpCamera : kIconRecorder, kStateDisconnected));
     parent->addChild(item);
-    void *token = Node(item)->token;
-    store->UpdateDevFields(devId, [token](DeviceInfoFields &f) { f.treeItem = token; });
+    const TreeItemToken token = Node(item)->token;
+    store->UpdateDevFields(devId, [token](DeviceInfoFields &f) { f.treeItemToken.Store(token); });
     return item;
 }
 
 QTreeWidgetItem *CDeviceTreeWidget::DeviceRow(const CDeviceRef &device) const
 {
-    return device ? ItemOf(device->treeItem) : nullptr;
+    return device ? ItemOf(device->treeItemToken.Load()) : nullptr;
 }
 
 void CDeviceTreeWidget::slot_UpdateDevice(long devId)
@@ -322,8 +273,8 @@ void CDeviceTreeWidget::slot_RefreshChannelName(long devId)
     }
 }
 
-void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devToken, long devId, int channels, int alarmOutputs,
-                                                  bool ipCamera)
+void CDeviceTreeWidget::slot_CreateDevChannelItem(TreeItemToken devToken, long devId, int channels,
+                                                  int alarmOutputs, bool ipCamera)
 {
     QTreeWidgetItem *item = ItemOf(devToken);
     if (!item || item->childCount() > 0)
@@ -349,13 +300,14 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(void *devToken, long devId, in
         m_ui->m_devTreeView->expand(ViewIndex(item));
 }
 
-void CDeviceTreeWidget::slot_SetDevImage(void *devToken, int state, bool ipCamera)
+void CDeviceTreeWidget::slot_SetDevImage(TreeItemToken devToken, int state, bool ipCamera)
 {
     if (QTreeWidgetItem *item = ItemOf(devToken))
         item->setIcon(0, Icon(ipCamera ? kIconIpCamera : kIconRecorder, state));
 }
 
-void CDeviceTreeWidget::slot_SetChannelImage(void *devToken, int number, int state, bool ipCamera, bool alarmOut)
+void CDeviceTreeWidget::slot_SetChannelImage(TreeItemToken devToken, int number, int state, bool ipCamera,
+                                             bool alarmOut)
 {
     QTreeWidgetItem *item = ItemOf(devToken);
     if (!item)
@@ -389,7 +341,7 @@ void CDeviceTreeWidget::GetTheRootDeleteParent(QTreeWidgetItem *item, QTreeWidge
     }
 }
 
-void CDeviceTreeWidget::slot_DeleteDevTreeItem(void *token, bool deleteItem)
+void CDeviceTreeWidget::slot_DeleteDevTreeItem(TreeItemToken token, bool deleteItem)
 {
     QTreeWidgetItem *item = ItemOf(token);
     if (!item)
@@ -399,7 +351,7 @@ void CDeviceTreeWidget::slot_DeleteDevTreeItem(void *token, bool deleteItem)
     DeleteDevTreeItem(item, deleteItem);
 }
 
-void CDeviceTreeWidget::slot_DestroyDevChannelItem(void *devToken)
+void CDeviceTreeWidget::slot_DestroyDevChannelItem(TreeItemToken devToken)
 {
     if (QTreeWidgetItem *item = ItemOf(devToken))
         DeleteDevTreeItem(item, false);
@@ -415,17 +367,17 @@ void CDeviceTreeWidget::DeleteDevTreeItem(QTreeWidgetItem *item, bool deleteItem
     if (it != m_nodes.end()) {
         CDataCenter *store = CDataCenter::Instance();
         const TreeNode_Info &node = *it->second;
-        void *token = node.token;
+        const TreeItemToken token = node.token;
         if (node.kind == kGroup) {
             ORGINFO org;
-            if (store->GetOrgInfo(static_cast<uint64_t>(node.id), org) == 0 && org.treeItem == token) {
-                org.treeItem = nullptr;
+            if (store->GetOrgInfo(static_cast<uint64_t>(node.id), org) == 0 && org.treeItemToken == token) {
+                org.treeItemToken = TreeItemToken();
                 store->EditOrgInfo(org);
             }
         } else if (node.kind == kDevice) {
             store->UpdateDevFields(node.id, [token](DeviceInfoFields &f) {
-                if (static_cast<void *>(f.treeItem) == token)
-                    f.treeItem = nullptr;
+                if (f.treeItemToken.Load() == token)
+                    f.treeItemToken.Store(TreeItemToken());
             });
         }
         m_tokens.erase(token);
@@ -442,7 +394,7 @@ void CDeviceTreeWidget::OnLogicMsgNotify(Inner_Msg &msg)
     CDeviceRef device(store->GetDevcInfo(msg.devId));
     if (!device)
         return;
-    void *token = device->treeItem;
+    const TreeItemToken token = device->treeItemToken.Load();
     const bool ipCamera = IsIpCamera(device->devType);
     if (store->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
         // Only the Dh family's devices list their alarm outputs.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceTreeRoles.h"
+#include "GuiToken.h"
 #include "LogicMsg.h"
 
 #include <QModelIndex>
@@ -27,9 +28,8 @@ struct TreeNode_Info
     long number = 0;    // channel or alarm output number, from 0
     long state = 0;     // alarm output: 1 while switched on
     QTreeWidgetItem *item = nullptr;
-    // What the store and other threads know the item by: not an address,
-    // and never reused, so a later item is never taken for a deleted one.
-    void *token = nullptr;
+    // What the store and other threads know the item by.
+    TreeItemToken token;
 };
 
 // The live page's device list: groups, devices, their channels and alarm
@@ -40,10 +40,10 @@ struct TreeNode_Info
 //
 // GUI thread, except OnLogicMsgNotify (application message thread), which
 // only reads the store and emits the tree's own queued signals. The store
-// (a group's or a device's treeItem), the signals and the slots name items
-// by their tokens, never by their addresses: a change queued for an item the
-// tree has deleted since finds nothing, even where a new item has taken the
-// deleted one's address.
+// (a group's or a device's treeItemToken), the signals and the slots name
+// items by their tokens, never by their addresses: a change queued for an
+// item the tree has deleted since finds nothing, even where a new item has
+// taken the deleted one's address.
 class CDeviceTreeWidget : public QWidget
 {
     Q_OBJECT
@@ -64,19 +64,17 @@ public:
     // The node of an item the tree holds, or null.
     const TreeNode_Info *Node(const QTreeWidgetItem *item) const;
     // The item of a token while the tree holds it, else null.
-    QTreeWidgetItem *ItemOf(void *token) const;
+    QTreeWidgetItem *ItemOf(TreeItemToken token) const;
     QMyTreeWidget *ItemTree() const { return m_items; }
     CMyFilterTreeView *View() const;
     // The view's index of an item.
     QModelIndex ViewIndex(QTreeWidgetItem *item) const;
-    // Tests: the next row the tree deletes leaves its memory to the next row
-    // it makes, which so has the deleted row's address.
-    static void ReuseNextDeletedRowForTests();
 
 signals:
-    void OnCreateDevChannelItem(void *devToken, long devId, int channels, int alarmOutputs, bool ipCamera);
-    void OnSetDevImage(void *devToken, int state, bool ipCamera);
-    void OnDeleteDevTreeItem(void *token, bool deleteItem);
+    void OnCreateDevChannelItem(TreeItemToken devToken, long devId, int channels, int alarmOutputs,
+                                bool ipCamera);
+    void OnSetDevImage(TreeItemToken devToken, int state, bool ipCamera);
+    void OnDeleteDevTreeItem(TreeItemToken token, bool deleteItem);
     // Menu entry 300: the main window opens the device's remote configuration.
     void sig_ShowRemoteConfigure(long devId);
 
@@ -84,11 +82,12 @@ public slots:
     void slot_AddDevice(long devId);
     void slot_UpdateDevice(long devId);
     void slot_RefreshChannelName(long devId);
-    void slot_CreateDevChannelItem(void *devToken, long devId, int channels, int alarmOutputs, bool ipCamera);
-    void slot_SetDevImage(void *devToken, int state, bool ipCamera);
-    void slot_SetChannelImage(void *devToken, int number, int state, bool ipCamera, bool alarmOut);
-    void slot_DeleteDevTreeItem(void *token, bool deleteItem);
-    void slot_DestroyDevChannelItem(void *devToken);
+    void slot_CreateDevChannelItem(TreeItemToken devToken, long devId, int channels, int alarmOutputs,
+                                   bool ipCamera);
+    void slot_SetDevImage(TreeItemToken devToken, int state, bool ipCamera);
+    void slot_SetChannelImage(TreeItemToken devToken, int number, int state, bool ipCamera, bool alarmOut);
+    void slot_DeleteDevTreeItem(TreeItemToken token, bool deleteItem);
+    void slot_DestroyDevChannelItem(TreeItemToken devToken);
 
 private slots:
     void OnNMDblclkTree1(const QModelIndex &index);
@@ -118,5 +117,5 @@ private:
     std::unique_ptr<Ui_CDeviceTreeWidget> m_ui;
     QMyTreeWidget *m_items = nullptr;
     std::map<const QTreeWidgetItem *, std::unique_ptr<TreeNode_Info>> m_nodes;
-    std::unordered_map<const void *, QTreeWidgetItem *> m_tokens;
+    std::unordered_map<TreeItemToken, QTreeWidgetItem *> m_tokens;
 };

@@ -111,7 +111,7 @@ QTreeWidgetItem *CRecordSearchPanel::FindDeviceNodeByID(long devId, long groupId
     return nullptr;
 }
 
-int CRecordSearchPanel::CreateParentItem(ORGINFO &org, QTreeWidgetItem *&groupItem)
+int CRecordSearchPanel::CreateParentItem(const ORGINFO &org, QTreeWidgetItem *&groupItem)
 {
     // The chain is as deep as the store's groups; a group that names itself
     // its own ancestor ends it here instead of looping.
@@ -156,7 +156,6 @@ int CRecordSearchPanel::CreateParentItem(ORGINFO &org, QTreeWidgetItem *&groupIt
         attachTo = item;
     }
     groupItem = attachTo;
-    org.treeItem = attachTo;
     return 0;
 }
 

@@ -60,7 +60,7 @@ protected:
     // The item of group org, made with the chain of groups above it that the
     // tree lacks; 0, or -1 for a group the store does not know, a chain that
     // names itself and a second top group.
-    int CreateParentItem(ORGINFO &org, QTreeWidgetItem *&groupItem);
+    int CreateParentItem(const ORGINFO &org, QTreeWidgetItem *&groupItem);
     // A device's item under groupItem, filled by slot_refreshChannel.
     void CreateDeviceItem(QTreeWidgetItem *groupItem, const _DEVICE_INFO *device);
     // What goes with a device's item when it is removed: the item, or the

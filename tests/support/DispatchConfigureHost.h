@@ -13,7 +13,7 @@ class DispatchConfigureHost : public IConfigureHost
 public:
     explicit DispatchConfigureHost(CAppMsgDispatch &dispatch) : m_dispatch(dispatch) {}
     void SendLogicMsg(Inner_Msg &msg) override { m_dispatch.SendLogicMsg(msg); }
-    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void SetChannelImage(TreeItemToken, int, int, bool, bool) override {}
     void LoginDevice(long) override {}
 
 private:

@@ -25,14 +25,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -74,6 +78,54 @@ std::vector<std::string> StagedState()
     }
     return state;
 }
+
+// The memory of the device tree's rows made through the seam, which the next
+// row deleted may leave to the next one made (ReuseNextDeletedRow). GUI
+// thread.
+struct RowMemory
+{
+    bool keepNext = false;
+    void *kept = nullptr;
+    std::size_t size = 0;
+
+    void Clear()
+    {
+        keepNext = false;
+        if (kept)
+            ::operator delete(std::exchange(kept, nullptr));
+    }
+};
+
+RowMemory &RowMemoryOfTests()
+{
+    static RowMemory memory;
+    return memory;
+}
+
+class ReusedRow final : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    static void *operator new(std::size_t size)
+    {
+        RowMemory &memory = RowMemoryOfTests();
+        if (memory.kept && memory.size == size)
+            return std::exchange(memory.kept, nullptr);
+        return ::operator new(size);
+    }
+    static void operator delete(void *row, std::size_t size)
+    {
+        RowMemory &memory = RowMemoryOfTests();
+        if (memory.keepNext && !memory.kept) {
+            memory.keepNext = false;
+            memory.kept = row;
+            memory.size = size;
+            return;
+        }
+        ::operator delete(row);
+    }
+};
 
 // The state of the running test.
 struct TestState
@@ -149,6 +201,9 @@ void InstallSeams(FakeSeams *seams)
     CSeams::SetSound(seams);
     CSeams::SetDesktop(seams);
     CSeams::SetProcesses(seams);
+    CSeams::SetThreads(seams);
+    CSeams::SetCopyWatch(seams);
+    CSeams::SetTreeRows(seams);
 }
 
 // Builds the run-time tree of one test and points the application at it.
@@ -197,6 +252,7 @@ class Environment : public ::testing::EmptyTestEventListener
         qApp->setStyleSheet(QString());
         QApplication::setPalette(g_plainPalette);
         InstallSeams(nullptr);
+        RowMemoryOfTests().Clear();
         CInitLanguage::SetMissHook(nullptr);
         CGlobalAppData::SetSkinMissHook(nullptr);
         ResetSingletons();
@@ -414,6 +470,43 @@ bool FakeSeams::StartDetached(const QString &program, const QStringList &argumen
 {
     started.push_back(QStringList{program} + arguments);
     return startSucceeds;
+}
+
+void FakeSeams::Start(std::function<void()> work)
+{
+    std::shared_ptr<std::atomic<int>> running = m_threadsRunning;
+    ++*running;
+    std::thread([running, work = std::move(work)] {
+        work();
+        --*running;
+    }).detach();
+}
+
+void FakeSeams::WatchCopy(std::function<void(qint64 copied, qint64 size)> watch)
+{
+    std::lock_guard<std::mutex> lock(m_copyWatchMutex);
+    m_copyWatch = std::move(watch);
+}
+
+void FakeSeams::Copied(qint64 copied, qint64 size)
+{
+    std::function<void(qint64, qint64)> watch;
+    {
+        std::lock_guard<std::mutex> lock(m_copyWatchMutex);
+        watch = m_copyWatch;
+    }
+    if (watch)
+        watch(copied, size);
+}
+
+void FakeSeams::ReuseNextDeletedRow()
+{
+    RowMemoryOfTests().keepNext = true;
+}
+
+QTreeWidgetItem *FakeSeams::Make(const QStringList &texts)
+{
+    return new ReusedRow(texts);
 }
 
 QObject *FindObject(const QObject *root, const QString &path)

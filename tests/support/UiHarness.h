@@ -30,8 +30,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -122,7 +124,10 @@ class FakeSeams : public IModalRunner,
                   public IClock,
                   public ISoundPlayer,
                   public IDesktop,
-                  public IProcessStarter
+                  public IProcessStarter,
+                  public IThreadStarter,
+                  public ICopyWatch,
+                  public ITreeRows
 {
 public:
     struct Box
@@ -171,9 +176,26 @@ public:
     bool Open(const QString &absolutePath) override;
     bool StartDetached(const QString &program, const QStringList &arguments) override;
 
+    // Threads started through the seam whose work has not ended. A test that
+    // holds one waits for it before it ends: its watch and files go with it.
+    int ThreadsRunning() const { return m_threadsRunning->load(); }
+    void Start(std::function<void()> work) override;
+    // Called on the copying thread as the copy goes; empty to end.
+    void WatchCopy(std::function<void(qint64 copied, qint64 size)> watch);
+    void Copied(qint64 copied, qint64 size) override;
+    // The next row of the live device tree deleted leaves its memory to the
+    // next row made, which so has the deleted row's address.
+    void ReuseNextDeletedRow();
+    QTreeWidgetItem *Make(const QStringList &texts) override;
+
 private:
     QString NextFile(const QString &kind, const QString &caption, const QString &dir,
                      const QString &filter = QString());
+
+    // Shared with the threads, which may end after the test.
+    std::shared_ptr<std::atomic<int>> m_threadsRunning = std::make_shared<std::atomic<int>>(0);
+    std::mutex m_copyWatchMutex;
+    std::function<void(qint64, qint64)> m_copyWatch;
 };
 
 // The current test's fakes.

@@ -51,7 +51,7 @@ class ShotConfigureHost : public IConfigureHost
 {
 public:
     void SendLogicMsg(Inner_Msg &msg) override { sent.push_back(msg); }
-    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void SetChannelImage(TreeItemToken, int, int, bool, bool) override {}
     void LoginDevice(long) override {}
     std::vector<Inner_Msg> sent;
 };

@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -28,10 +27,6 @@ namespace {
 constexpr int kMaxCopyNameTries = 1000;
 // A copy is made in pieces of this size, so that giving it up stops it soon.
 constexpr qint64 kCopyPieceBytes = 1 << 20;
-
-std::atomic<int> g_placementsRunning{0};
-std::mutex g_copyWatchMutex;
-std::function<void(qint64, qint64)> g_copyWatch;
 
 // Copies the open file into a new file at target, piece by piece, until it
 // ends or stop is set, and gives the copy the permissions the picture has;
@@ -43,11 +38,6 @@ bool CopyInPieces(QFile &from, QFileDevice::Permissions permissions, const QStri
     // Never over a file that appeared since its name was found free.
     if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    std::function<void(qint64, qint64)> watch;
-    {
-        std::lock_guard<std::mutex> lock(g_copyWatchMutex);
-        watch = g_copyWatch;
-    }
     const qint64 size = from.size();
     QByteArray piece(int(kCopyPieceBytes), Qt::Uninitialized);
     qint64 copied = 0;
@@ -61,8 +51,7 @@ bool CopyInPieces(QFile &from, QFileDevice::Permissions permissions, const QStri
         if (to.write(piece.constData(), read) != read)
             break;
         copied += read;
-        if (watch)
-            watch(copied, size);
+        CSeams::CopyWatch().Copied(copied, size);
     }
     to.close();
     if (whole && !stop.load() && to.error() == QFileDevice::NoError) {
@@ -150,17 +139,6 @@ QString CEditMapSources::CopyTarget(const QString &source, const QString &mapsFo
     return QString();
 }
 
-int CEditMapSources::PlacementsRunning()
-{
-    return g_placementsRunning.load();
-}
-
-void CEditMapSources::WatchCopy(std::function<void(qint64 copied, qint64 size)> watch)
-{
-    std::lock_guard<std::mutex> lock(g_copyWatchMutex);
-    g_copyWatch = std::move(watch);
-}
-
 // On the placement's own thread.
 void CEditMapSources::Place(const std::shared_ptr<Placement> &placement, const QString &path,
                             const QString &mapsFolder)
@@ -195,7 +173,6 @@ void CEditMapSources::Place(const std::shared_ptr<Placement> &placement, const Q
                 QMetaObject::invokeMethod(placement->waiting, &QEventLoop::quit, Qt::QueuedConnection);
         }
     }
-    --g_placementsRunning;
 }
 
 bool CEditMapSources::placeOffTheWindowsThread(const QString &path, const QString &mapsFolder, Placed *placed)
@@ -208,10 +185,9 @@ bool CEditMapSources::placeOffTheWindowsThread(const QString &path, const QStrin
     const QList<QWidget *> controls{ui->ok, ui->browse};
     for (QWidget *control : controls)
         control->setEnabled(false);
-    ++g_placementsRunning;
     // Its own thread, which nothing waits for: a read of a disk that does
     // not answer holds neither the dialog nor the program's quit.
-    std::thread([placement, path, mapsFolder] { Place(placement, path, mapsFolder); }).detach();
+    CSeams::Threads().Start([placement, path, mapsFolder] { Place(placement, path, mapsFolder); });
     loop.exec();
     for (QWidget *control : controls)
         control->setEnabled(true);

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class Ui_CEditMapSources;
@@ -38,15 +37,6 @@ public:
     // already, else its own file name or, when that is taken, the first free
     // "<base>-<n>.<suffix>". Empty when no name is free.
     static QString CopyTarget(const QString &source, const QString &mapsFolder);
-
-    // Placements whose thread has not ended yet: one given up goes on until
-    // its read answers (a disk that does not answer holds it), then removes
-    // what it copied.
-    static int PlacementsRunning();
-
-    // For the tests: called on the placing thread after each piece of a copy
-    // is written, with the bytes copied and the picture's size. Empty to end.
-    static void WatchCopy(std::function<void(qint64 copied, qint64 size)> watch);
 
 public slots:
     // While the picture is being placed, gives the placement up first.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuiToken.h"
+
 #include <QObject>
 
 // The main window's announcements of device changes, for the device trees
@@ -8,7 +10,7 @@
 // signal (the message thread for the tree's icons), so a receiver connects
 // to it as it would to the main window: a receiver on another thread gets the
 // call queued. Tree items are the tokens of the live device tree's items, as
-// CDeviceRef::treeItem and ORGINFO::treeItem keep them.
+// a device's and a group's records keep them (treeItemToken).
 class CDeviceEvents : public QObject
 {
     Q_OBJECT
@@ -19,10 +21,11 @@ signals:
     void sig_AddDevice(long devId);
     void sig_DelDevice(long devId, long groupId);
     void sig_UpdateDevice(long devId);
-    void sig_DelDevTreeItem(void *item, bool deleteItem);
-    void sig_SetDevImage(void *devItem, int image, bool ipCamera);
-    void sig_CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera);
-    void sig_SetChannelImage(void *devItem, int channel, int image, bool ipCamera, bool alarm);
+    void sig_DelDevTreeItem(TreeItemToken item, bool deleteItem);
+    void sig_SetDevImage(TreeItemToken devItem, int image, bool ipCamera);
+    void sig_CreateDevChannelItem(TreeItemToken devItem, long devId, int channels, int alarmOutputs,
+                                  bool ipCamera);
+    void sig_SetChannelImage(TreeItemToken devItem, int channel, int image, bool ipCamera, bool alarm);
 };
 
 // What hands the device announcements out: the main window. A model or page

@@ -359,7 +359,7 @@ void CDeviceTreeModel::slot_UpDateGroup(long groupId)
 void CDeviceTreeModel::slot_RefreshChannelName(long devId)
 {
     CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(devId));
-    if (!device || !static_cast<void *>(device->treeItem))
+    if (!device || !device->treeItemToken.Load())
         return;
     QStandardItem *row = FindDeviceRow(devId, device->groupId);
     if (!row)

@@ -235,7 +235,7 @@ bool CDeviceList::Remove(int64_t id)
             return false;
         removed = it->second;
         // Holders see that the device has left the tree.
-        removed->treeItem = nullptr;
+        removed->treeItemToken.Store(TreeItemToken());
         UnindexLocked(removed);
         m_devices.erase(it);
     }

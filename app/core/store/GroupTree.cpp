@@ -57,7 +57,7 @@ bool CGroupTree::Edit(const ORGINFO &org, bool &renamed)
     if (it == m_groups.end())
         return false;
     ORGINFO &stored = it->second;
-    stored.treeItem = org.treeItem;
+    stored.treeItemToken = org.treeItemToken;
     if (std::strcmp(stored.name, changed.name) != 0) {
         std::memcpy(stored.name, changed.name, sizeof stored.name);
         renamed = true;

@@ -1,37 +1,13 @@
 #pragma once
 
+#include "GuiToken.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // Records of the device store (CDataCenter).
-
-// The token of the device's item in the live device tree (CDeviceTreeWidget),
-// null while it has none: never the item's address, which a later item may
-// take once the item is deleted. The tree sets it and DelDevInfo clears it on
-// a record that holders on other threads may be copying, so it is read and
-// written atomically.
-class CTreeItemRef
-{
-public:
-    CTreeItemRef(void *item = nullptr) : m_item(item) {}
-    CTreeItemRef(const CTreeItemRef &other) : m_item(other.m_item.load(std::memory_order_relaxed)) {}
-    CTreeItemRef &operator=(const CTreeItemRef &other)
-    {
-        m_item.store(other.m_item.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        return *this;
-    }
-    CTreeItemRef &operator=(void *item)
-    {
-        m_item.store(item, std::memory_order_relaxed);
-        return *this;
-    }
-    operator void *() const { return m_item.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<void *> m_item;
-};
 
 // The device record without its reference count: everything that is copied
 // when a record is edited.
@@ -52,7 +28,10 @@ struct DeviceInfoFields
     int64_t loginHandle = 0;      // 0 while logged out
     int64_t port = 0;             // TCP port; 0 for cloud IDs
     int64_t groupId = 0;
-    CTreeItemRef treeItem;        // the token of the device's item in the live device tree
+    // The token of the device's item in the live device tree, null while it
+    // has none. The tree sets it and DelDevInfo clears it on a record that
+    // holders on other threads may be copying.
+    AtomicGuiToken<GuiTokenKind::TreeItem> treeItemToken;
     int32_t devType = 0;
     int32_t vendor = 0;           // vendor family; selects the NetSDK plug-in
     int32_t loginType = 0;        // 0 IP, 1 domain, 2 MAC/serial, 3-5 cloud ID
@@ -132,7 +111,7 @@ struct ORGINFO
 {
     int64_t parentId = 0;
     int64_t id = 0;               // 0 on an add: the store assigns one
-    void *treeItem = nullptr;     // the token of the group's item in the live device tree
+    TreeItemToken treeItemToken;  // the group's item in the live device tree; null while it has none
     char name[64] = {};
     std::vector<int64_t> children; // direct sub-groups, in the order added or read
 };

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,9 +10,8 @@ namespace {
 struct Registry
 {
     std::mutex mutex;
-    std::unordered_map<const QObject *, uintptr_t> tokens;
-    std::unordered_map<uintptr_t, QObject *> labels;
-    uintptr_t last = 0;
+    std::unordered_map<const QObject *, WindowToken> tokens;
+    std::unordered_map<WindowToken, QObject *> labels;
 };
 
 // Never destroyed: labels may go after static destruction has begun.
@@ -30,13 +28,13 @@ WindowToken WindowTokens::Register(QObject *label)
     if (!label)
         return WindowToken();
     Registry &registry = Labels();
-    uintptr_t token;
+    WindowToken token;
     {
         std::lock_guard<std::mutex> lock(registry.mutex);
         const auto found = registry.tokens.find(label);
         if (found != registry.tokens.end())
-            return WindowToken(found->second);
-        token = ++registry.last;
+            return found->second;
+        token = WindowToken::New();
         registry.tokens.emplace(label, token);
         registry.labels.emplace(token, label);
     }
@@ -49,13 +47,13 @@ WindowToken WindowTokens::Register(QObject *label)
         if (found != labels.tokens.end() && found->second == token)
             labels.tokens.erase(found);
     });
-    return WindowToken(token);
+    return token;
 }
 
 QObject *WindowTokens::Find(WindowToken token)
 {
     Registry &registry = Labels();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    const auto found = registry.labels.find(token.m_value);
+    const auto found = registry.labels.find(token);
     return found == registry.labels.end() ? nullptr : found->second;
 }

@@ -188,8 +188,9 @@ void CConfigureHandle::OnLogicMsgAck(Inner_Msg &request, Inner_Msg &response)
         if (response.result == 0 && m_host) {
             CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(response.devId));
             if (device)
-                m_host->SetChannelImage(device->treeItem, request.param, request.channel == 0 ? 1 : 0,
-                                        DeviceType::IsIpCamera(device->devType), true);
+                m_host->SetChannelImage(device->treeItemToken.Load(), request.param,
+                                        request.channel == 0 ? 1 : 0, DeviceType::IsIpCamera(device->devType),
+                                        true);
         }
         break;
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppReceivers.h"
+#include "GuiToken.h"
 #include "LoginInfo.h"
 
 #include <ConfigCodes.h>
@@ -29,9 +30,9 @@ public:
     // Hands a message to the logic; a request's sequence number is written
     // into msg.seq (the main window's one send path).
     virtual void SendLogicMsg(Inner_Msg &msg) = 0;
-    // Sets the tree icon of a device's channel or alarm output; treeItem is
-    // the device's as CDeviceRef::treeItem keeps it.
-    virtual void SetChannelImage(void *treeItem, int number, int image, bool ipCamera, bool alarm) = 0;
+    // Sets the tree icon of a device's channel or alarm output; devItem is
+    // the device's item as its record's treeItemToken keeps it.
+    virtual void SetChannelImage(TreeItemToken devItem, int number, int image, bool ipCamera, bool alarm) = 0;
     // Asks the monitor handle to log the device in (request 202).
     virtual void LoginDevice(long devId) = 0;
 };

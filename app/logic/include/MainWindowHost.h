@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiToken.h"
 #include "LogicMsg.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ class CPlayWndInfo;
 // Pane numbers are 0-63 in the live container and 0-8 in the alarm pop-up;
 // the handle checks them before calling. `wndKind` is the container: 0 the
 // live container, 1 the alarm pop-up (the values of _WND_TYPE). Tree items
-// are the tokens of the device tree's items as CDeviceRef::treeItem keeps
-// them, never addresses.
+// are the tokens of the live device tree's items, as a device record's
+// treeItemToken keeps them.
 class IMainWindowHost
 {
 public:
@@ -52,12 +53,14 @@ public:
     virtual void SetFunctionParam(int wndNo, int param) = 0;
 
     // Device tree icon of a channel (or alarm output) of a device.
-    virtual void SetChannelImage(void *devItem, int channel, int image, bool ipCamera, bool alarm) = 0;
+    virtual void SetChannelImage(TreeItemToken devItem, int channel, int image, bool ipCamera,
+                                 bool alarm) = 0;
     // Device tree icon of a device.
-    virtual void SetDevImage(void *devItem, int image, bool ipCamera) = 0;
+    virtual void SetDevImage(TreeItemToken devItem, int image, bool ipCamera) = 0;
     // Builds a logged-in device's channel rows: channel count, alarm output
     // count (second count) and the IP-camera flag.
-    virtual void CreateDevChannelItem(void *devItem, long devId, int channels, int alarmOutputs, bool ipCamera) = 0;
+    virtual void CreateDevChannelItem(TreeItemToken devItem, long devId, int channels, int alarmOutputs,
+                                      bool ipCamera) = 0;
     // The device tree models refresh one device.
     virtual void SendModifyDeviceToDevTreeModel(long devId) = 0;
 

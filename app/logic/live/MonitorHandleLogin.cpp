@@ -120,9 +120,10 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
                     OperationLogMsg(line, CAppClock::Seconds(), request.devId));
             if (response.result == 0 && m_main) {
                 const bool ipc = DeviceType::IsIpCamera(device->devType);
-                m_main->CreateDevChannelItem(device->treeItem, request.devId, device->channelCount,
+                const TreeItemToken item = device->treeItemToken.Load();
+                m_main->CreateDevChannelItem(item, request.devId, device->channelCount,
                                              FromInt<PluginFamily>(device->vendor) == PluginFamily::Dh ? device->alarmOutputs : 0, ipc);
-                m_main->SetDevImage(device->treeItem, 0, ipc);
+                m_main->SetDevImage(item, 0, ipc);
                 m_main->InsertDeviceToPlayback(request.devId, 0);
                 if (TakeLoginAnnouncement(request.devId))
                     m_main->NoticeDevLoginToTVWall(request.devId);

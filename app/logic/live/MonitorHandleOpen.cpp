@@ -145,7 +145,7 @@ void CMonitorHandle::ShowChannelIcon(int64_t devId, int channel, bool opened)
         return;
     const bool ipc = DeviceType::IsIpCamera(device->devType);
     const int image = opened ? (ipc ? 2 : 0) : (ipc ? 0 : 1);
-    m_main->SetChannelImage(device->treeItem, channel, image, ipc, false);
+    m_main->SetChannelImage(device->treeItemToken.Load(), channel, image, ipc, false);
 }
 
 void CMonitorHandle::ShowTitle(CPlayWndInfo *pane, int wndKind)
@@ -225,7 +225,7 @@ void CMonitorHandle::OnOpenVideoResult(Inner_Msg &msg)
     }
     if (device && m_main) {
         const bool ipc = DeviceType::IsIpCamera(device->devType);
-        m_main->SetChannelImage(device->treeItem, channel, ipc ? 2 : 0, ipc, false);
+        m_main->SetChannelImage(device->treeItemToken.Load(), channel, ipc ? 2 : 0, ipc, false);
     }
     if (!alarm && m_main && msg.param3 == CGlobalAppData::Instance()->activeWnd)
         m_main->RefreshWndBtnStatus(pane);

@@ -169,9 +169,9 @@ void CMonitorHandle::ShowRecordIcon(int64_t devId, int channel, int image)
     if (!device || !m_main)
         return;
     if (DeviceType::IsIpCamera(device->devType))
-        m_main->SetDevImage(device->treeItem, image, true);
+        m_main->SetDevImage(device->treeItemToken.Load(), image, true);
     else
-        m_main->SetChannelImage(device->treeItem, channel, image, false, false);
+        m_main->SetChannelImage(device->treeItemToken.Load(), channel, image, false, false);
 }
 
 void CMonitorHandle::IndexFile(int64_t devId, int channel, int recordType, bool picture, int64_t start,

@@ -437,7 +437,7 @@ TEST_F(EMapEdit, TheSourceDialogGivesUpItsPlacementAtOnceWhateverItsReadsWaitFor
                     reach();
             });
         else
-            CEditMapSources::WatchCopy([reach](qint64 copied, qint64 size) {
+            ui::Seams().WatchCopy([reach](qint64 copied, qint64 size) {
                 if (copied < size)
                     reach();
             });
@@ -468,9 +468,9 @@ TEST_F(EMapEdit, TheSourceDialogGivesUpItsPlacementAtOnceWhateverItsReadsWaitFor
         EXPECT_EQ(result, QDialog::Rejected);
         EXPECT_EQ(copyBegun, row.moment == Moment::HalfWayThroughTheCopy);
         hold->Release();
-        EXPECT_TRUE(wdtest::RunEventsUntil([] { return CEditMapSources::PlacementsRunning() == 0; }, 60000));
+        EXPECT_TRUE(wdtest::RunEventsUntil([] { return ui::Seams().ThreadsRunning() == 0; }, 60000));
         OperatorPicture::detail::WatchOpens({});
-        CEditMapSources::WatchCopy({});
+        ui::Seams().WatchCopy({});
         EXPECT_EQ(List()->count(), 0);
         EXPECT_EQ(m_page->document()->FindImg(10001), nullptr);
         EXPECT_TRUE(ui::Seams().boxes.empty());

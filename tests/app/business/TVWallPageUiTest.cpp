@@ -51,7 +51,7 @@ class ConfigureRecorder : public IConfigureHost
 {
 public:
     void SendLogicMsg(Inner_Msg &msg) override { sent.push_back(msg); }
-    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void SetChannelImage(TreeItemToken, int, int, bool, bool) override {}
     void LoginDevice(long devId) override { logins.push_back(devId); }
     std::vector<Inner_Msg> sent;
     std::vector<long> logins;

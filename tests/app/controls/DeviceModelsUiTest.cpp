@@ -39,8 +39,7 @@ void ChangeDevice(int64_t id, const std::function<void(DeviceInfoFields &)> &cha
 // refresh waits for.
 void ShowInLiveTree(int64_t id)
 {
-    static int liveItem;
-    ChangeDevice(id, [](DeviceInfoFields &f) { f.treeItem = &liveItem; });
+    ChangeDevice(id, [](DeviceInfoFields &f) { f.treeItemToken.Store(TreeItemToken::New()); });
 }
 
 void StoreChannelNames(int64_t id, std::initializer_list<const char *> names)

@@ -174,8 +174,8 @@ TEST_F(DeviceNodeDrag, NodeKindsShowTheirTagsIconsAndFlags)
     RQ_CHANNELNAME_CFG names{};
     FixedText::Copy(names.entries[31].name, "last");
     CDataCenter::Instance()->SetDevChannelName(10, names);
-    static int liveItem;
-    CDataCenter::Instance()->UpdateDevFields(10, [](DeviceInfoFields &f) { f.treeItem = &liveItem; });
+    CDataCenter::Instance()->UpdateDevFields(
+        10, [](DeviceInfoFields &f) { f.treeItemToken.Store(TreeItemToken::New()); });
     list->slot_RefreshChannelName(10);
     EXPECT_EQ(list->index(31, 0, cam).data().toString(), QStringLiteral("last"));
     EXPECT_EQ(list->index(33, 0, cam).data().toString(), channel + QStringLiteral("34"));

@@ -152,13 +152,12 @@ TEST_F(StoreTest, ADeletedRecordLivesUntilItsLastHolderReleasesIt)
     m_store->SetChnStatus(ChannelKey(id, 0), __CHANEL_STATUS{1, 0, 1, 1});
     _DEVICE_INFO *held = m_store->GetDevcInfo((id));
     ASSERT_NE(held, nullptr);
-    int treeItem = 0;
-    held->treeItem = &treeItem;
+    held->treeItemToken.Store(TreeItemToken::New());
 
     EXPECT_EQ(m_store->DelDevInfo(id), 0);
     EXPECT_EQ(m_store->GetDevcInfo((id)), nullptr);
     EXPECT_STREQ(held->address, "10.0.0.1");
-    EXPECT_EQ(held->treeItem, nullptr);
+    EXPECT_FALSE(held->treeItemToken.Load());
     EXPECT_EQ(Count(held), 1);
     EXPECT_EQ(m_store->GetDevStatus(id), DEV_STATUS_LOGGED_OUT);
     __CHANEL_STATUS state;

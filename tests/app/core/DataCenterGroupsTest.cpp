@@ -93,13 +93,13 @@ TEST_F(GroupTest, RenamingTouchesTheFileOnlyWhenTheNameChanges)
 {
     ORGINFO org;
     ASSERT_EQ(m_store->GetOrgInfo(2, org), 0);
-    int item = 0;
-    org.treeItem = &item;
+    const TreeItemToken item = TreeItemToken::New();
+    org.treeItemToken = item;
     EXPECT_EQ(m_store->EditOrgInfo(org), 0);
     EXPECT_FALSE(m_store->m_userDevXml.IsChanged());
     ORGINFO stored;
     m_store->GetOrgInfo(2, stored);
-    EXPECT_EQ(stored.treeItem, &item);
+    EXPECT_EQ(stored.treeItemToken, item);
 
     FixedText::Copy(org.name, "A1 renamed");
     EXPECT_EQ(m_store->EditOrgInfo(org), 0);

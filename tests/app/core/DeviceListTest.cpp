@@ -72,8 +72,7 @@ TEST(DeviceList, RemovalsReportWhatLeftAndTheWalkGoesOn)
     CDeviceList list;
     for (int64_t id = 1; id <= 5; ++id)
         list.Insert(DeviceFields(id, id % 2, QByteArray("10.0.0." + QByteArray::number(static_cast<qlonglong>(id))).constData(), 80));
-    int item = 0;
-    ASSERT_TRUE(list.Update(2, [&](DeviceInfoFields &f) { f.treeItem = &item; }));
+    ASSERT_TRUE(list.Update(2, [](DeviceInfoFields &f) { f.treeItemToken.Store(TreeItemToken::New()); }));
     CDeviceRef held(list.Get(2));
 
     std::vector<int64_t> seen;
@@ -85,7 +84,7 @@ TEST(DeviceList, RemovalsReportWhatLeftAndTheWalkGoesOn)
         ReleaseDevInfo(d);
     }
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(held->treeItem, nullptr);
+    EXPECT_FALSE(held->treeItemToken.Load());
     EXPECT_FALSE(list.Remove(2));
 
     EXPECT_EQ(list.RemoveGroup(1), (std::vector<int64_t>{1, 3, 5}));

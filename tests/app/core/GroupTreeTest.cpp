@@ -87,8 +87,8 @@ TEST(GroupTree, AnEditRenamesOnlyWhenTheNameChanges)
     Fill(tree);
     ORGINFO org;
     ASSERT_EQ(tree.Get(3, org), 0);
-    int item = 0;
-    org.treeItem = &item;
+    const TreeItemToken item = TreeItemToken::New();
+    org.treeItemToken = item;
     bool renamed = true;
     EXPECT_TRUE(tree.Edit(org, renamed));
     EXPECT_FALSE(renamed);
@@ -97,7 +97,7 @@ TEST(GroupTree, AnEditRenamesOnlyWhenTheNameChanges)
     EXPECT_TRUE(renamed);
     ORGINFO stored;
     ASSERT_EQ(tree.Get(3, stored), 0);
-    EXPECT_EQ(stored.treeItem, &item);
+    EXPECT_EQ(stored.treeItemToken, item);
     EXPECT_EQ(std::string(stored.name), std::string(sizeof stored.name - 1, 'n'));
     EXPECT_TRUE(tree.HasName(QString(sizeof stored.name - 1, QLatin1Char('n'))));
     org.id = 42;

@@ -60,7 +60,7 @@ public:
         msg.seq = ++m_seq;
         m_sent.push_back(msg);
     }
-    void SetChannelImage(void *, int, int, bool, bool) override { }
+    void SetChannelImage(TreeItemToken, int, int, bool, bool) override { }
     void LoginDevice(long) override { }
     std::vector<Inner_Msg> Sent() const
     {

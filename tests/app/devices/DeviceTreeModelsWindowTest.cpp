@@ -74,7 +74,7 @@ TEST(DeviceTreeOfTheWindow, FollowsTheWindowsDeviceAndGroupServices)
     FixedText::Copy(names.entries[0].name, "door");
     CDataCenter::Instance()->SetDevChannelName(static_cast<uint64_t>(id), names);
     CDeviceRef shown(CDataCenter::Instance()->GetDevcInfo(id));
-    ASSERT_NE(static_cast<void *>(shown->treeItem), nullptr); // the live view's tree has it
+    ASSERT_TRUE(shown->treeItemToken.Load()); // the live view's tree has it
     emit CConfigureHandle::Instance()->sig_deviceLogined(id);
     const QModelIndex deviceRow = tree->index(0, 0, roomRow);
     // A channel the device left without a name reads "Channel" and its number.

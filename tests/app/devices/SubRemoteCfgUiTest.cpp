@@ -33,7 +33,7 @@ public:
         if (onSend)
             onSend(msg);
     }
-    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void SetChannelImage(TreeItemToken, int, int, bool, bool) override {}
     void LoginDevice(long) override {}
 
     size_t SentCount()

@@ -16,7 +16,7 @@ class RecordingHost : public IConfigureHost
 public:
     struct Icon
     {
-        void *item;
+        TreeItemToken item;
         int number;
         int image;
         bool ipCamera;
@@ -27,7 +27,7 @@ public:
         msg.seq = ++seq;
         sent.push_back(msg);
     }
-    void SetChannelImage(void *item, int number, int image, bool ipCamera, bool alarm) override
+    void SetChannelImage(TreeItemToken item, int number, int image, bool ipCamera, bool alarm) override
     {
         icons.push_back({item, number, image, ipCamera, alarm});
     }
@@ -184,10 +184,11 @@ TEST_F(ConfigureHandleTest, EachMethodSendsItsRequestWithTheFieldsInPlace)
 TEST_F(ConfigureHandleTest, AnswersBecomeSignalsThatCarryTheRealResult)
 {
     AddDevice(5, "127.0.0.1", 1, 0);
+    const TreeItemToken item = TreeItemToken::New();
     ASSERT_EQ(CDataCenter::Instance()->UpdateDevFields(5,
-                                                       [](DeviceInfoFields &f) {
+                                                       [item](DeviceInfoFields &f) {
                                                            f.devType = 2;
-                                                           f.treeItem = reinterpret_cast<void *>(0x1234);
+                                                           f.treeItemToken.Store(item);
                                                        }),
               0);
     QSignalSpy names(m_handle, &CConfigureHandle::sig_RefreshChannelName);
@@ -240,7 +241,7 @@ TEST_F(ConfigureHandleTest, AnswersBecomeSignalsThatCarryTheRealResult)
     EXPECT_TRUE(m_host.icons.empty());
     ack(MSG_IO_CONTROL, 0, 2, 1);
     ASSERT_EQ(m_host.icons.size(), 1u);
-    EXPECT_EQ(m_host.icons[0].item, reinterpret_cast<void *>(0x1234));
+    EXPECT_EQ(m_host.icons[0].item, item);
     EXPECT_EQ(m_host.icons[0].number, 2);
     EXPECT_EQ(m_host.icons[0].image, 0);
     EXPECT_TRUE(m_host.icons[0].ipCamera);

@@ -46,12 +46,12 @@ public:
     void FreshRtMonitorInfo(int wndNo) override { Call("panel", wndNo); }
     void SetActiveWnd(int wndNo) override { Call("active", wndNo); }
     void SetFunctionParam(int wndNo, int param) override { Call("function", wndNo, param); }
-    void SetChannelImage(void *, int channel, int image, bool ipc, bool alarm) override
+    void SetChannelImage(TreeItemToken, int channel, int image, bool ipc, bool alarm) override
     {
         Call("channelicon", channel, image, ipc, alarm);
     }
-    void SetDevImage(void *, int image, bool ipc) override { Call("devicon", image, ipc); }
-    void CreateDevChannelItem(void *, long devId, int channels, int outputs, bool ipc) override
+    void SetDevImage(TreeItemToken, int image, bool ipc) override { Call("devicon", image, ipc); }
+    void CreateDevChannelItem(TreeItemToken, long devId, int channels, int outputs, bool ipc) override
     {
         Call("channels", devId, channels, outputs, ipc);
     }

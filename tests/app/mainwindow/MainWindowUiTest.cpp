@@ -820,7 +820,8 @@ TEST_F(MainWindow, ALoginKeepsTheDeviceForPlaybackAndRefreshesItsRow)
     // The live page's panel got the notify too: the channels are in the tree.
     EXPECT_TRUE(WaitFor([&] {
         const CDeviceRef stored(CDataCenter::Instance()->GetDevcInfo(id));
-        QTreeWidgetItem *item = stored ? window.RtMonitorOption()->DeviceTree()->ItemOf(stored->treeItem) : nullptr;
+        QTreeWidgetItem *item =
+            stored ? window.RtMonitorOption()->DeviceTree()->ItemOf(stored->treeItemToken.Load()) : nullptr;
         return item && item->childCount() > 0;
     }));
     window.close();

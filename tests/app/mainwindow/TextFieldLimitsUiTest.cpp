@@ -84,7 +84,7 @@ public:
 class TfConfigureHost : public IConfigureHost {
 public:
     void SendLogicMsg(Inner_Msg &) override {}
-    void SetChannelImage(void *, int, int, bool, bool) override {}
+    void SetChannelImage(TreeItemToken, int, int, bool, bool) override {}
     void LoginDevice(long) override {}
 };
 

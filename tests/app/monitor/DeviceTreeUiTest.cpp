@@ -45,10 +45,10 @@ protected:
         ASSERT_TRUE(device.Store());
     }
     // The device's token as the store keeps it, and the tree's item of it.
-    static void *Token(int64_t id)
+    static TreeItemToken Token(int64_t id)
     {
         CDeviceRef device(CDataCenter::Instance()->GetDevcInfo(id));
-        return device ? static_cast<void *>(device->treeItem) : nullptr;
+        return device ? device->treeItemToken.Load() : TreeItemToken();
     }
     static QTreeWidgetItem *DeviceItem(const CDeviceTreeWidget &tree, int64_t id) { return tree.ItemOf(Token(id)); }
     // Waits until the tree has run every change queued to it so far.
@@ -118,12 +118,12 @@ TEST_F(DeviceTree, GroupsAreBuiltOnceFromTheRootAndEmptyOnesGoWithTheirLastDevic
     EXPECT_EQ(DeviceItem(tree, 10)->text(0), QStringLiteral("north"));
     tree.slot_DeleteDevTreeItem(Token(11), true);
     EXPECT_EQ(gate->childCount(), 1);
-    void *stale = Token(10);
+    TreeItemToken stale = Token(10);
     tree.slot_DeleteDevTreeItem(stale, true);
     EXPECT_EQ(items->topLevelItemCount(), 0);
     ORGINFO org;
     ASSERT_EQ(CDataCenter::Instance()->GetOrgInfo(1, org), 0);
-    EXPECT_EQ(org.treeItem, nullptr);
+    EXPECT_FALSE(org.treeItemToken);
     // Items that are gone are not touched again.
     tree.slot_SetDevImage(stale, 0, false);
     tree.slot_CreateDevChannelItem(stale, 10, 4, 0, false);
@@ -163,7 +163,7 @@ TEST_F(DeviceTree, ChannelsFollowTheDeviceStatus)
     // A device deleted while its notification is queued: the queued change
     // finds no item and does nothing.
     Notify(tree, 20, DEV_STATUS_ONLINE);
-    void *device = Token(20);
+    TreeItemToken device = Token(20);
     std::thread messageThread([&] {
         Inner_Msg msg;
         msg.type = MSG_DEV_STATUS;
@@ -182,7 +182,7 @@ TEST_F(DeviceTree, ChannelsFollowTheDeviceStatus)
 // row that lives, to show that it changes the tree.
 TEST_F(DeviceTree, AChangeQueuedForADeletedRowLeavesANewRowAtItsAddressAlone)
 {
-    using Queue = std::function<void(CDeviceTreeWidget &, CDeviceEvents &, void *token, long devId)>;
+    using Queue = std::function<void(CDeviceTreeWidget &, CDeviceEvents &, TreeItemToken token, long devId)>;
     const struct
     {
         const char *change;
@@ -190,17 +190,19 @@ TEST_F(DeviceTree, AChangeQueuedForADeletedRowLeavesANewRowAtItsAddressAlone)
         Queue queue;
     } rows[] = {
         {"channel rows made", false,
-         [](CDeviceTreeWidget &tree, CDeviceEvents &, void *token, long devId) {
+         [](CDeviceTreeWidget &tree, CDeviceEvents &, TreeItemToken token, long devId) {
              emit tree.OnCreateDevChannelItem(token, devId, 4, 2, false);
          }},
         {"device icon", false,
-         [](CDeviceTreeWidget &tree, CDeviceEvents &, void *token, long) { emit tree.OnSetDevImage(token, 0, false); }},
+         [](CDeviceTreeWidget &tree, CDeviceEvents &, TreeItemToken token, long) {
+             emit tree.OnSetDevImage(token, 0, false);
+         }},
         {"channel rows removed", true,
-         [](CDeviceTreeWidget &tree, CDeviceEvents &, void *token, long) {
+         [](CDeviceTreeWidget &tree, CDeviceEvents &, TreeItemToken token, long) {
              emit tree.OnDeleteDevTreeItem(token, false);
          }},
         {"channel icon from the main window", true,
-         [](CDeviceTreeWidget &, CDeviceEvents &events, void *token, long) {
+         [](CDeviceTreeWidget &, CDeviceEvents &events, TreeItemToken token, long) {
              emit events.sig_SetChannelImage(token, 1, 0, false, false);
          }},
     };
@@ -241,8 +243,8 @@ TEST_F(DeviceTree, AChangeQueuedForADeletedRowLeavesANewRowAtItsAddressAlone)
         queueFor(gone);
         const void *address = DeviceItem(tree, gone);
         ASSERT_NE(address, nullptr);
-        CDeviceTreeWidget::ReuseNextDeletedRowForTests();
-        void *goneToken = Token(gone);
+        ui::Seams().ReuseNextDeletedRow();
+        TreeItemToken goneToken = Token(gone);
         CDataCenter::Instance()->DelDevInfo(gone);
         tree.slot_DeleteDevTreeItem(goneToken, true);
         addDevice(fresh);

@@ -41,9 +41,9 @@ public:
     void FreshRtMonitorInfo(int) override {}
     void SetActiveWnd(int wndNo) override { activeSet.push_back(wndNo); }
     void SetFunctionParam(int, int) override {}
-    void SetChannelImage(void *, int, int, bool, bool) override {}
-    void SetDevImage(void *, int, bool) override {}
-    void CreateDevChannelItem(void *, long, int, int, bool) override {}
+    void SetChannelImage(TreeItemToken, int, int, bool, bool) override {}
+    void SetDevImage(TreeItemToken, int, bool) override {}
+    void CreateDevChannelItem(TreeItemToken, long, int, int, bool) override {}
     void SendModifyDeviceToDevTreeModel(long) override {}
     void InsertDeviceToPlayback(long, int) override {}
     void DelGroupDevFromPlayback(long, long, int) override {}
