@@ -101,6 +101,10 @@ int CPlayer::Start(void *window)
         option.sourceMode = SourceMode::kFileLikeStream;
     option.direct = Enabled(m_port, PLAY_SDK_CB_DECODE) && m_display->GetDecType() == 3;
     option.window = window;
+    // Live video is taken whatever piles up, so that a burst reaches every
+    // reader of the stream whole; the newest bytes are played. The talk port
+    // and file-like streams hold their sender back instead.
+    m_takesEveryBlock = option.sourceMode == SourceMode::kRealTimeStream && m_port != CPlayGraph::kTalkPort;
     m_speedIndex = kNormalSpeed;
     m_graph->init(option, weak_from_this());
     m_graph->start();
@@ -390,7 +394,9 @@ int CPlayer::InputData(const unsigned char *data, unsigned long length)
 {
     if (m_state != kPlaying)
         return 0;
-    const int taken = m_source->InputData(data, length);
+    const int taken = m_source->InputData(data, length,
+                                          m_takesEveryBlock ? CDataManager::WhenFull::DropOldest
+                                                            : CDataManager::WhenFull::Refuse);
     if (taken)
         m_readThread.Poke();
     return taken;
@@ -605,7 +611,10 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
     if (state == kPlaying) {
         // Counted before the read: input that comes after it ends the sleep below.
         std::uint64_t pokes = control.Pokes();
-        const int n = m_source->Read(m_readBuffer.data(), kReadBlock);
+        bool afterGap = false;
+        const int n = m_source->Read(m_readBuffer.data(), kReadBlock, &afterGap);
+        if (afterGap)
+            m_graph->BytesDropped();
         if (n > 0) {
             std::lock_guard<std::mutex> lock(m_recordMutex);
             if (m_record)

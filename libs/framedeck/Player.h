@@ -76,6 +76,9 @@ public:
     int SetImgBufCount(int n);
     int GetImgBufCount() const { return m_bufferCount; }
     int SetDecAudio(int on);
+    // While playing: a real-time video port takes every block (making room
+    // by dropping the oldest unread bytes); any other port refuses a block
+    // that does not fit. 1 taken, 0 not.
     int InputData(const unsigned char *data, unsigned long length);
     int InputVideoData(const unsigned char *data, unsigned long length);
     int InputAudioData(const unsigned char *data, unsigned long length);
@@ -127,6 +130,8 @@ private:
     std::vector<unsigned char> m_readBuffer;
     std::atomic<int> m_lastRead{0};
     std::atomic<int> m_bufferCount{6};
+    // A real-time video stream: set when playing starts.
+    std::atomic<bool> m_takesEveryBlock{false};
 
     std::atomic<int> m_brightness{0};
     std::atomic<int> m_contrast{128};
