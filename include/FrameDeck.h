@@ -229,8 +229,8 @@ FRAMEDECK_API int PLAY_SDK_SetFileRefCallBack(unsigned long port, PLAY_SDK_FileR
  * PLAY_SDK_ResetSourceBufFlag or the next Play. */
 FRAMEDECK_API int PLAY_SDK_SetSourceBufCallBack(unsigned long port, unsigned long threshold,
                                   PLAY_SDK_SourceBufCallBack fn, long user);
-/* Re-arms the source-buffer callback; 0 when none is registered or it has
- * never fired. */
+/* Re-arms the source-buffer callback, which the read thread checks at once;
+ * 0 when none is registered or it has never fired. */
 FRAMEDECK_API int PLAY_SDK_ResetSourceBufFlag(unsigned long port);
 FRAMEDECK_API int PLAY_SDK_SetAudioCallBack(unsigned long port, PLAY_SDK_AudioCallBack fn, long user);
 FRAMEDECK_API int PLAY_SDK_SetVerifyCallBack(unsigned long port, unsigned long begin, unsigned long end,

@@ -17,10 +17,12 @@ namespace {
 
 constexpr auto kReadFailedWait = std::chrono::milliseconds(10);
 constexpr auto kNothingReadWait = std::chrono::milliseconds(5);
-// A stream's reader is woken by the host's input and by a reset; this only
-// bounds the sleep. Polling instead cost every open live port about 200
-// wake-ups a second, whatever the stream's rate.
+// A stream's reader is woken by the host's input, a reset and the re-arming
+// of the source-buffer callback; this only bounds the sleep. Polling instead
+// cost every open live port about 200 wake-ups a second, whatever the
+// stream's rate.
 constexpr auto kStreamIdleWait = std::chrono::milliseconds(100);
+std::atomic<std::chrono::milliseconds::rep> g_streamIdleWaitMs{kStreamIdleWait.count()};
 constexpr auto kFileEndIdleWait = std::chrono::seconds(1);
 
 bool Sleep(CLoopControl &control, std::uint64_t run, std::chrono::milliseconds wait)
@@ -42,6 +44,11 @@ bool Enabled(long port, int kind)
 } // namespace
 
 constexpr int CPlayer::kSpeeds[9];
+
+void CPlayer::SetStreamIdleWait(std::chrono::milliseconds wait)
+{
+    g_streamIdleWaitMs = wait.count() > 0 ? wait.count() : kStreamIdleWait.count();
+}
 
 CPlayer::CPlayer(long port, std::shared_ptr<CDataManager> source,
                  std::shared_ptr<CDisplay> display, std::shared_ptr<CPlayGraph> graph)
@@ -560,6 +567,9 @@ int CPlayer::StopDataRecord()
 void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
 {
     while (control.Running(run) && m_state != kStopped) {
+        // Counted before anything is looked at: a wake-up that comes after it
+        // ends the sleep of this pass.
+        const std::uint64_t pokes = control.Pokes();
         const int reset = m_pendingReset.exchange(-1);
         if (reset >= 0) {
             m_source->ResetRemainData();
@@ -595,7 +605,7 @@ void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
         const bool unindexedFile =
             m_source->Kind() == CDataManager::kFile && !(Indexed() && m_source->GetTotalFrames() > 0);
         const float from = unindexedFile ? m_source->GetPos() : 0.0f;
-        const int n = GetAVData(control, run);
+        const int n = GetAVData(control, run, pokes);
         m_lastRead = n;
         if (n > 0) {
             if (unindexedFile)
@@ -605,12 +615,10 @@ void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
     }
 }
 
-int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
+int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run, std::uint64_t pokes)
 {
     const int state = m_state;
     if (state == kPlaying) {
-        // Counted before the read: input that comes after it ends the sleep below.
-        std::uint64_t pokes = control.Pokes();
         bool afterGap = false;
         const int n = m_source->Read(m_readBuffer.data(), kReadBlock, &afterGap);
         if (afterGap)
@@ -626,7 +634,10 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
             return 0;
         }
         if (m_source->Kind() == CDataManager::kStream) {
-            control.WaitUntil(run, std::chrono::steady_clock::now() + kStreamIdleWait, &pokes);
+            control.WaitUntil(run,
+                              std::chrono::steady_clock::now()
+                                  + std::chrono::milliseconds(g_streamIdleWaitMs.load()),
+                              &pokes);
             return 0;
         }
         Sleep(control, run, kNothingReadWait);
