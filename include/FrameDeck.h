@@ -229,8 +229,8 @@ FRAMEDECK_API int PLAY_SDK_SetFileRefCallBack(unsigned long port, PLAY_SDK_FileR
  * PLAY_SDK_ResetSourceBufFlag or the next Play. */
 FRAMEDECK_API int PLAY_SDK_SetSourceBufCallBack(unsigned long port, unsigned long threshold,
                                   PLAY_SDK_SourceBufCallBack fn, long user);
-/* Re-arms the source-buffer callback; 0 when none is registered or it has
- * never fired. */
+/* Re-arms the source-buffer callback, which the read thread checks at once;
+ * 0 when none is registered or it has never fired. */
 FRAMEDECK_API int PLAY_SDK_ResetSourceBufFlag(unsigned long port);
 FRAMEDECK_API int PLAY_SDK_SetAudioCallBack(unsigned long port, PLAY_SDK_AudioCallBack fn, long user);
 FRAMEDECK_API int PLAY_SDK_SetVerifyCallBack(unsigned long port, unsigned long begin, unsigned long end,
@@ -303,9 +303,13 @@ FRAMEDECK_API int PLAY_SDK_OpenStream(unsigned long port, unsigned char *header,
 /* Stops the port and deletes its stream source. 0 (error 2) without a data
  * source; 0 when it holds a file. Holds the port lock (not while waiting). */
 FRAMEDECK_API int PLAY_SDK_CloseStream(unsigned long port);
-/* Appends stream bytes (either framing, cut anywhere) while the port plays.
- * 0 when the buffer has no room for all of them (nothing is taken: try again
- * later), before Play and after Stop. Holds the port lock. */
+/* Appends stream bytes (either framing, cut anywhere) while the port plays;
+ * 0 before Play and after Stop. A live stream (open mode 0) on any port but
+ * 99, the talk port, takes every block: one that does not fit drops the
+ * oldest bytes waiting (of a block larger than the buffer, its newest bytes
+ * are kept) and the port decodes on from the next key frame after them.
+ * Other streams: 0 when the buffer has no room for all of them (nothing is
+ * taken: try again later). Holds the port lock. */
 FRAMEDECK_API int PLAY_SDK_InputData(unsigned long port, unsigned char *data, unsigned long length);
 /* The same, decoding only video / only audio from now on. */
 FRAMEDECK_API int PLAY_SDK_InputVideoData(unsigned long port, unsigned char *data, unsigned long length);

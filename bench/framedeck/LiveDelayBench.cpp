@@ -6,13 +6,12 @@
 // stream flows on (as the simulator does after a stop).
 //
 // Each picture handed to the display callback is known by a hash of a
-// sample of its bytes, against ffmpeg's own decoding of the stream; its
-// delay is the time from the InputData call that carried its bytes to the
+// sample of its luma, against ffmpeg's own decoding of the stream; its delay
+// is the time from the InputData call that carried its bytes to the
 // callback.
 #include "FrameDeck.h"
 
-#include "MediaFixtures.h"
-#include "StreamFile.h"
+#include "LiveFeedMeasure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,123 +19,35 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using livefeed::LoadAverage;
+using livefeed::Percentile;
+using livefeed::ProcessCpuSeconds;
+using Stream = livefeed::PictureUnits;
 
 constexpr unsigned long kProgramStreamBytes = 7680000;
 constexpr int kRate = 25;
 constexpr auto kFrameTime = std::chrono::milliseconds(1000 / kRate);
 constexpr int kSteadySeconds = 12, kStallSeconds = 5, kAfterSeconds = 8;
 constexpr int kWidth = 704, kHeight = 576;
-constexpr std::size_t kSampleStride = 61;
 
-std::uint64_t SampleHash(const unsigned char *picture, std::size_t size)
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; i += kSampleStride) {
-        hash ^= picture[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
+using livefeed::Shown;
 
-struct Stream
-{
-    devsim::CStreamFile file;
-    std::vector<std::size_t> starts; // unit i: [starts[i], starts[i + 1])
-    std::unordered_map<std::uint64_t, int> frameOf;
-    int frames = 0;
-
-    bool Load(std::string &error)
-    {
-        if (!file.Load(wdtest::FixturePath("v704_10s_alaw_B.frm"), error))
-            return false;
-        for (std::size_t i = 0; i < file.Frames().size(); ++i)
-            if (file.Frames()[i].video || starts.empty())
-                starts.push_back(i == 0 ? 0 : file.Frames()[i].offset);
-        starts.push_back(file.Bytes().size());
-        frames = static_cast<int>(starts.size()) - 1;
-        const std::string cmd = "ffmpeg -nostdin -v error -threads 1 -f h264 -i '"
-            + wdtest::FixturePath("v704_10s.h264") + "' -f rawvideo -pix_fmt yuv420p -";
-        FILE *pipe = popen(cmd.c_str(), "r");
-        std::vector<unsigned char> picture(kWidth * kHeight * 3 / 2);
-        int n = 0;
-        while (pipe && std::fread(picture.data(), 1, picture.size(), pipe) == picture.size())
-            frameOf.emplace(SampleHash(picture.data(), picture.size()), n++);
-        if (pipe)
-            pclose(pipe);
-        if (n != frames || static_cast<int>(frameOf.size()) != frames) {
-            error = "the reference pictures do not tell the stream's frames apart";
-            return false;
-        }
-        return true;
-    }
-};
-
-struct Shown
-{
-    int frame;
-    Clock::time_point at;
-};
-
-struct Pane
+struct Pane : livefeed::PortLog
 {
     unsigned long port = 0;
-    const Stream *stream = nullptr;
-    std::mutex mutex;
-    std::vector<Shown> shown;
-    std::vector<Clock::time_point> fedAt; // per unit fed, in order
-
-    void Reset(unsigned long p, const Stream &s)
-    {
-        port = p;
-        stream = &s;
-        std::lock_guard<std::mutex> lock(mutex);
-        shown.clear();
-        fedAt.clear();
-    }
 };
 
-void OnDisplay(long, char *picture, long size, long, long, long, long, long user)
+void OnDisplay(long, char *picture, long, long width, long height, long, long, long user)
 {
-    auto &pane = *reinterpret_cast<Pane *>(user);
-    const auto at = Clock::now();
-    const auto found = pane.stream->frameOf.find(
-        SampleHash(reinterpret_cast<unsigned char *>(picture), static_cast<std::size_t>(size)));
-    std::lock_guard<std::mutex> lock(pane.mutex);
-    pane.shown.push_back(Shown{found == pane.stream->frameOf.end() ? -1 : found->second, at});
-}
-
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five;
-    in >> one >> five;
-    return one + " " + five;
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
+    reinterpret_cast<Pane *>(user)->Showed(picture, width, height);
 }
 
 struct Figures
@@ -150,7 +61,7 @@ struct Figures
 // Which unit a shown picture is: the newest unit of its frame fed by then.
 long UnitOf(const Pane &pane, const Shown &s)
 {
-    const long frames = pane.stream->frames;
+    const long frames = pane.stream->Count();
     for (long u = static_cast<long>(pane.fedAt.size()) - 1; u >= 0; --u)
         if (u % frames == s.frame && pane.fedAt[static_cast<std::size_t>(u)] <= s.at)
             return u;
@@ -190,7 +101,7 @@ void LiveDelay(benchmark::State &state)
 {
     static Stream stream;
     static std::string error;
-    static const bool loaded = stream.Load(error);
+    static const bool loaded = stream.Load("v704_10s_alaw_B.frm", "v704_10s.h264", kWidth, kHeight, error);
     if (!loaded) {
         state.SkipWithError(error.c_str());
         return;
@@ -200,7 +111,8 @@ void LiveDelay(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < panes; ++i) {
             Pane &pane = pool[i];
-            pane.Reset(static_cast<unsigned long>(i + 1), stream);
+            pane.port = static_cast<unsigned long>(i + 1);
+            pane.Reset(stream);
             PLAY_SDK_SetStreamOpenMode(pane.port, 0);
             PLAY_SDK_SetDisplayCallBack(pane.port, OnDisplay, reinterpret_cast<long>(&pane));
             if (!PLAY_SDK_OpenStream(pane.port, nullptr, 0, kProgramStreamBytes)
@@ -210,22 +122,16 @@ void LiveDelay(benchmark::State &state)
             }
         }
         const std::string loadBefore = LoadAverage();
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = ProcessCpuSeconds();
         const auto t0 = Clock::now();
         const long steadyUnits = kSteadySeconds * kRate;
         const long stallUnits = kStallSeconds * kRate;
         const long total = (kSteadySeconds + kStallSeconds + kAfterSeconds) * kRate;
         auto feed = [&](long u) {
-            const std::size_t at = stream.starts[static_cast<std::size_t>(u % stream.frames)];
-            const std::size_t end = stream.starts[static_cast<std::size_t>(u % stream.frames) + 1];
-            auto *bytes = const_cast<unsigned char *>(stream.file.Bytes().data() + at);
+            const long unit = u % stream.Count();
             for (int i = 0; i < panes; ++i) {
-                // Noted before the call: its picture may be shown before the call returns.
-                {
-                    std::lock_guard<std::mutex> lock(pool[i].mutex);
-                    pool[i].fedAt.push_back(Clock::now());
-                }
-                PLAY_SDK_InputData(pool[i].port, bytes, end - at);
+                pool[i].Feeding();
+                PLAY_SDK_InputData(pool[i].port, stream.Bytes(unit), stream.Length(unit));
             }
         };
         Clock::time_point resume;
@@ -241,7 +147,7 @@ void LiveDelay(benchmark::State &state)
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        const double cpu = CpuSeconds() - cpu0;
+        const double cpu = ProcessCpuSeconds() - cpu0;
         const std::string loadAfter = LoadAverage();
         for (int i = 0; i < panes; ++i) {
             PLAY_SDK_Stop(pool[i].port);

@@ -59,6 +59,7 @@ void CDataManager::CloseLocked()
     m_ring.clear();
     m_ring.shrink_to_fit();
     m_ringRead = m_ringWaiting = 0;
+    m_ringGap = false;
     m_kind = kNone;
     m_readPos = m_endPos = 0;
 }
@@ -294,13 +295,26 @@ int CDataManager::CloseStream()
     return 1;
 }
 
-int CDataManager::InputData(const unsigned char *data, unsigned long length)
+int CDataManager::InputData(const unsigned char *data, unsigned long length, WhenFull whenFull)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::size_t size = m_ring.size();
-    if (m_kind != kStream || !data || length == 0 || length > size
-        || size - m_ringWaiting < length)
+    if (m_kind != kStream || !data || length == 0)
         return 0;
+    if (length > size || size - m_ringWaiting < length) {
+        if (whenFull == WhenFull::Refuse)
+            return 0;
+        if (length >= size) {
+            data += length - size;
+            length = static_cast<unsigned long>(size);
+            m_ringRead = m_ringWaiting = 0;
+        } else {
+            const std::size_t drop = m_ringWaiting + length - size;
+            m_ringRead = (m_ringRead + drop) % size;
+            m_ringWaiting -= drop;
+        }
+        m_ringGap = true;
+    }
     const std::size_t at = (m_ringRead + m_ringWaiting) % size;
     const std::size_t first = std::min<std::size_t>(length, size - at);
     std::memcpy(m_ring.data() + at, data, first);
@@ -309,13 +323,20 @@ int CDataManager::InputData(const unsigned char *data, unsigned long length)
     return 1;
 }
 
-int CDataManager::Read(unsigned char *buffer, int size)
+int CDataManager::Read(unsigned char *buffer, int size, bool *afterGap)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (afterGap)
+        *afterGap = false;
     if (!buffer || size <= 0)
         return 0;
     if (m_kind == kStream) {
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), m_ringWaiting);
+        if (n > 0) {
+            if (afterGap)
+                *afterGap = m_ringGap;
+            m_ringGap = false;
+        }
         const std::size_t first = std::min(n, m_ring.size() - m_ringRead);
         std::memcpy(buffer, m_ring.data() + m_ringRead, first);
         std::memcpy(buffer + first, m_ring.data(), n - first);
@@ -725,6 +746,7 @@ void CDataManager::ResetRemainData()
     if (m_kind != kStream)
         return;
     m_ringRead = m_ringWaiting = 0;
+    m_ringGap = false;
     m_header.fileType = kFileUnknown;
 }
 

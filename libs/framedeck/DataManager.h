@@ -53,14 +53,23 @@ public:
     int OpenStream(unsigned long size);
     // Stream sources only: 1, else 0.
     int CloseStream();
-    // Appends to the ring: 0 (nothing taken) when there is no ring, length is
-    // 0 or above the ring size, or the free space is smaller than length.
-    int InputData(const unsigned char *data, unsigned long length);
+    // What the ring does with a block that does not fit.
+    enum class WhenFull {
+        // Takes nothing: the caller keeps the block and offers it again.
+        Refuse,
+        // Drops the oldest unread bytes to make room; of a block longer than
+        // the ring, its newest bytes are kept.
+        DropOldest
+    };
+    // Appends to the ring: 1, or 0 (nothing taken) when there is no ring,
+    // length is 0, or the block does not fit and whenFull is Refuse.
+    int InputData(const unsigned char *data, unsigned long length, WhenFull whenFull = WhenFull::Refuse);
 
     // One block for the read thread: bytes copied; 0 when nothing waits (or
     // at the end of a file); -1 when the file cannot be read; -3 without a
-    // file or stream.
-    int Read(unsigned char *buffer, int size);
+    // file or stream. With afterGap: whether stream bytes were dropped just
+    // before these (since the last read).
+    int Read(unsigned char *buffer, int size, bool *afterGap = nullptr);
     // A file's bytes from the read position up to the end position (at most
     // size); 0 at or past it.
     int ReadOneFrame(unsigned char *buffer, int size);
@@ -168,6 +177,8 @@ private:
     std::vector<unsigned char> m_ring;
     std::size_t m_ringRead = 0;
     std::size_t m_ringWaiting = 0;
+    // Bytes were dropped after the last one read.
+    bool m_ringGap = false;
 };
 
 } // namespace framedeck

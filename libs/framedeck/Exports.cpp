@@ -6,6 +6,7 @@
 #include "EncodePic.h"
 #include "PictureFile.h"
 #include "PlayManager.h"
+#include "Player.h"
 #include "VMFFile.h"
 #include "VMFFileEx.h"
 
@@ -96,7 +97,11 @@ PLAY_SDK_SetSourceBufCallBack(unsigned long port, unsigned long threshold,
 int PLAY_SDK_ResetSourceBufFlag(unsigned long port)
 {
     CCallback *cb = g_PlayManage.GetCallback(port);
-    return cb ? cb->ResetSourceBufFlag() : 0;
+    if (!cb || !cb->ResetSourceBufFlag())
+        return 0;
+    if (std::shared_ptr<CPlayer> player = g_PlayManage.Player(port))
+        player->SourceBufArmed();
+    return 1;
 }
 
 int

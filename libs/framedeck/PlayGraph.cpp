@@ -22,8 +22,6 @@ constexpr auto kDecodeRest = std::chrono::milliseconds(15);
 constexpr auto kPausedAudioWait = std::chrono::milliseconds(15);
 constexpr auto kSoundRetryFirst = std::chrono::milliseconds(45);
 constexpr auto kSoundRetry = std::chrono::milliseconds(15);
-// Port 99 decodes talk audio, which never brings a key frame.
-constexpr long kTalkPort = 99;
 
 int UsableRate(int rate)
 {
@@ -395,6 +393,18 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
         && (!CatchUpAllowed(m_port) || m_catchUp.CaughtUp(ParsedSoFar(), SourceWaiting())))
         EndCatchUp();
     return 0;
+}
+
+void CPlayGraph::BytesDropped()
+{
+    CHUNK_SIEVE_Reset(m_parser, 1, 0);
+    m_catchUp.BlockGiven(0);
+    m_haveKey = false;
+    // A catch-up holds on from the next key frame.
+    m_catchUp.Break();
+    // The decoder's references lie before the gap.
+    if (m_h264Ready)
+        m_h264.reset();
 }
 
 void CPlayGraph::parseEnd()

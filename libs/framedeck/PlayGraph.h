@@ -87,6 +87,8 @@ public:
     static constexpr int kMaxSide = 8192;
     static constexpr int kSoundBufferBytes = 16384;
     static constexpr int kMaxAudioPayload = 4096;
+    // Port 99 decodes talk audio, which never brings a key frame.
+    static constexpr long kTalkPort = 99;
 
     CPlayGraph();
     virtual ~CPlayGraph();
@@ -133,6 +135,10 @@ public:
 
     // Parses a block of source data and decodes the whole frames in it.
     int parseData(const unsigned char *data, int length);
+    // Bytes of the source were dropped before the next block: the parser
+    // starts afresh there and pictures wait for the next key frame. The
+    // pictures queued came before the gap and stay. On the read thread.
+    void BytesDropped();
     // The data has ended (a file's end): decodes what the parser still holds,
     // a last picture cut short by the end included.
     void parseEnd();

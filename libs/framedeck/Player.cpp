@@ -17,10 +17,12 @@ namespace {
 
 constexpr auto kReadFailedWait = std::chrono::milliseconds(10);
 constexpr auto kNothingReadWait = std::chrono::milliseconds(5);
-// A stream's reader is woken by the host's input and by a reset; this only
-// bounds the sleep. Polling instead cost every open live port about 200
-// wake-ups a second, whatever the stream's rate.
+// A stream's reader is woken by the host's input, a reset and the re-arming
+// of the source-buffer callback; this only bounds the sleep. Polling instead
+// cost every open live port about 200 wake-ups a second, whatever the
+// stream's rate.
 constexpr auto kStreamIdleWait = std::chrono::milliseconds(100);
+std::atomic<std::chrono::milliseconds::rep> g_streamIdleWaitMs{kStreamIdleWait.count()};
 constexpr auto kFileEndIdleWait = std::chrono::seconds(1);
 
 bool Sleep(CLoopControl &control, std::uint64_t run, std::chrono::milliseconds wait)
@@ -42,6 +44,11 @@ bool Enabled(long port, int kind)
 } // namespace
 
 constexpr int CPlayer::kSpeeds[9];
+
+void CPlayer::SetStreamIdleWait(std::chrono::milliseconds wait)
+{
+    g_streamIdleWaitMs = wait.count() > 0 ? wait.count() : kStreamIdleWait.count();
+}
 
 CPlayer::CPlayer(long port, std::shared_ptr<CDataManager> source,
                  std::shared_ptr<CDisplay> display, std::shared_ptr<CPlayGraph> graph)
@@ -101,6 +108,10 @@ int CPlayer::Start(void *window)
         option.sourceMode = SourceMode::kFileLikeStream;
     option.direct = Enabled(m_port, PLAY_SDK_CB_DECODE) && m_display->GetDecType() == 3;
     option.window = window;
+    // Live video is taken whatever piles up, so that a burst reaches every
+    // reader of the stream whole; the newest bytes are played. The talk port
+    // and file-like streams hold their sender back instead.
+    m_takesEveryBlock = option.sourceMode == SourceMode::kRealTimeStream && m_port != CPlayGraph::kTalkPort;
     m_speedIndex = kNormalSpeed;
     m_graph->init(option, weak_from_this());
     m_graph->start();
@@ -390,7 +401,9 @@ int CPlayer::InputData(const unsigned char *data, unsigned long length)
 {
     if (m_state != kPlaying)
         return 0;
-    const int taken = m_source->InputData(data, length);
+    const int taken = m_source->InputData(data, length,
+                                          m_takesEveryBlock ? CDataManager::WhenFull::DropOldest
+                                                            : CDataManager::WhenFull::Refuse);
     if (taken)
         m_readThread.Poke();
     return taken;
@@ -554,6 +567,9 @@ int CPlayer::StopDataRecord()
 void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
 {
     while (control.Running(run) && m_state != kStopped) {
+        // Counted before anything is looked at: a wake-up that comes after it
+        // ends the sleep of this pass.
+        const std::uint64_t pokes = control.Pokes();
         const int reset = m_pendingReset.exchange(-1);
         if (reset >= 0) {
             m_source->ResetRemainData();
@@ -589,7 +605,7 @@ void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
         const bool unindexedFile =
             m_source->Kind() == CDataManager::kFile && !(Indexed() && m_source->GetTotalFrames() > 0);
         const float from = unindexedFile ? m_source->GetPos() : 0.0f;
-        const int n = GetAVData(control, run);
+        const int n = GetAVData(control, run, pokes);
         m_lastRead = n;
         if (n > 0) {
             if (unindexedFile)
@@ -599,13 +615,14 @@ void CPlayer::PlayProc(CLoopControl &control, std::uint64_t run)
     }
 }
 
-int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
+int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run, std::uint64_t pokes)
 {
     const int state = m_state;
     if (state == kPlaying) {
-        // Counted before the read: input that comes after it ends the sleep below.
-        std::uint64_t pokes = control.Pokes();
-        const int n = m_source->Read(m_readBuffer.data(), kReadBlock);
+        bool afterGap = false;
+        const int n = m_source->Read(m_readBuffer.data(), kReadBlock, &afterGap);
+        if (afterGap)
+            m_graph->BytesDropped();
         if (n > 0) {
             std::lock_guard<std::mutex> lock(m_recordMutex);
             if (m_record)
@@ -617,7 +634,10 @@ int CPlayer::GetAVData(CLoopControl &control, std::uint64_t run)
             return 0;
         }
         if (m_source->Kind() == CDataManager::kStream) {
-            control.WaitUntil(run, std::chrono::steady_clock::now() + kStreamIdleWait, &pokes);
+            control.WaitUntil(run,
+                              std::chrono::steady_clock::now()
+                                  + std::chrono::milliseconds(g_streamIdleWaitMs.load()),
+                              &pokes);
             return 0;
         }
         Sleep(control, run, kNothingReadWait);

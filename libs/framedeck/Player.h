@@ -7,6 +7,7 @@
 #include "SnapshotRequest.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -43,6 +44,11 @@ public:
 
     enum State { kNeverStarted = -1, kStopped = 0, kPlaying = 1, kLocating = 3 };
 
+    // How long an idle stream's read thread sleeps when nothing wakes it (0:
+    // the default, 100 ms), for every player. Only tests set it: a long one
+    // shows that what the reader must act on wakes it.
+    static void SetStreamIdleWait(std::chrono::milliseconds wait);
+
     CPlayer(long port, std::shared_ptr<CDataManager> source, std::shared_ptr<CDisplay> display,
             std::shared_ptr<CPlayGraph> graph);
     ~CPlayer();
@@ -76,6 +82,9 @@ public:
     int SetImgBufCount(int n);
     int GetImgBufCount() const { return m_bufferCount; }
     int SetDecAudio(int on);
+    // While playing: a real-time video port takes every block (making room
+    // by dropping the oldest unread bytes); any other port refuses a block
+    // that does not fit. 1 taken, 0 not.
     int InputData(const unsigned char *data, unsigned long length);
     int InputVideoData(const unsigned char *data, unsigned long length);
     int InputAudioData(const unsigned char *data, unsigned long length);
@@ -94,6 +103,9 @@ public:
     void GetColor(int *brightness, int *contrast, int *saturation, int *hue);
     int StartDataRecord(const char *path, int type);
     int StopDataRecord();
+    // The source-buffer callback was armed again: the read thread looks at
+    // the buffer now rather than when its sleep ends.
+    void SourceBufArmed() { m_readThread.Poke(); }
     std::int64_t TimerType() const { return m_timerType; }
     void SetTimerType(std::int64_t type) { m_timerType = type; }
 
@@ -111,7 +123,9 @@ public:
 
 private:
     void PlayProc(CLoopControl &control, std::uint64_t run);
-    int GetAVData(CLoopControl &control, std::uint64_t run);
+    // pokes: the wake-ups counted at the start of the pass; one made since
+    // ends an idle stream's sleep.
+    int GetAVData(CLoopControl &control, std::uint64_t run, std::uint64_t pokes);
     void ShowLocated();
     void ReportFileEnd();
     void FileEndLoop(CLoopControl &control, std::uint64_t run);
@@ -127,6 +141,8 @@ private:
     std::vector<unsigned char> m_readBuffer;
     std::atomic<int> m_lastRead{0};
     std::atomic<int> m_bufferCount{6};
+    // A real-time video stream: set when playing starts.
+    std::atomic<bool> m_takesEveryBlock{false};
 
     std::atomic<int> m_brightness{0};
     std::atomic<int> m_contrast{128};

@@ -114,6 +114,7 @@ wd_fixture_framed(vcif_10s_mulaw_B.frm vcif_10s.h264 a.mulaw mulaw B)
 wd_fixture_framed(v176_B.frm v176.h264 a.mulaw mulaw B)
 wd_fixture_framed(v720_alaw_B.frm v720.h264 a.alaw alaw B)
 wd_fixture_framed(vcif_40s_alaw_B.frm vcif_40s.h264 a_40s.alaw alaw B)
+wd_fixture_framed(vcif_40s_alaw_A.frm vcif_40s.h264 a_40s.alaw alaw A)
 wd_fixture_framed(vcode_40s_alaw_B.frm vcode_40s.h264 a_40s.alaw alaw B)
 # For tests that hold many live streams at once for their ports, not their
 # pictures: a tenth of the frames keeps a sanitizer build's simulator

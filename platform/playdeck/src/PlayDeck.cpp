@@ -167,6 +167,9 @@ int CPlayDeck::InputData(long port, unsigned char *data, unsigned long length)
     // The system's own devices talk A-law only, so the byte is not rewritten.
     const int rc = PLAY_SDK_InputData(sdk, data, length);
     Slot &slot = m_slots[sdk];
+    // A live port takes every block while it plays, so its recording holds
+    // the whole stream however far behind its pictures are; a block another
+    // port refused is recorded when it is offered again and taken.
     if (rc && slot.recorder.Active())
         slot.recorder.Write(data, length);
     return rc;

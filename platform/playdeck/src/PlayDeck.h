@@ -29,9 +29,11 @@ public:
     // Stream buffers, whatever the application asks (it asks 7,680,000
     // bytes for every live and playback port): 1 MiB for a live stream (two
     // of the largest frames, or a second of an 8 Mbit/s stream), so 64 live
-    // ports take 64 MiB; 4 MiB for a playback stream, which a recorder may
-    // send faster than it plays. A smaller request is kept, down to the play
-    // SDK's least, 51,200 bytes.
+    // ports take 64 MiB; a live port takes every block all the same, dropping
+    // the oldest bytes waiting, and its recording gets them all. 4 MiB for a
+    // playback stream, which a recorder may send faster than it plays: what
+    // does not fit is refused and offered again. A smaller request is kept,
+    // down to the play SDK's least, 51,200 bytes.
     static constexpr unsigned long kLiveStreamBuffer = 1u << 20;
     static constexpr unsigned long kPlaybackStreamBuffer = 4u << 20;
     static constexpr unsigned long kLeastStreamBuffer = 51200;

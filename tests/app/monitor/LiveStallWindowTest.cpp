@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <set>
 
@@ -112,3 +113,94 @@ TEST_F(LiveStall, AfterTheDeviceStallsThePaneSkipsWhatPiledUpAndShowsWhatComesNo
         starts += line.find(" action=start ") != std::string::npos ? 1 : 0;
     EXPECT_EQ(starts, 1) << "the stream started again: its pictures say nothing of a skip";
 }
+
+namespace {
+
+// The pictures one pane was seen to show, each numbered from the start of
+// its stream (the band's number counts the looped file's pictures only).
+// The device has sent at most one picture every 1/25 s since the pane was
+// opened, so a number read is the one of that count that the device can
+// have sent last: right while the pane is less than the loop (40 s) behind.
+struct PaneNumbers
+{
+    std::chrono::steady_clock::time_point opened;
+    long read = -1;
+    std::vector<long> seen;
+
+    void Look(const QImage &pane)
+    {
+        const long number = ShownNumber(pane);
+        if (number < 0 || number == read)
+            return;
+        read = number;
+        const auto since = std::chrono::steady_clock::now() - opened;
+        const long most = long(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) * kRate / 1000 + 1;
+        seen.push_back(most < number ? number : most - (most - number) % kStreamPictures);
+    }
+};
+
+class LiveStallPanes : public LiveStall, public ::testing::WithParamInterface<int>
+{
+};
+
+} // namespace
+
+// A stall of 30 s on every pane of the layout, after which more of each
+// stream comes at once than its live port holds. Every picture each pane
+// shows is newer than the one before: none steps back, however the ports
+// drop what they cannot hold.
+TEST_P(LiveStallPanes, AfterALongStallNoPaneStepsBack)
+{
+    const int panes = GetParam();
+    constexpr long kStallSeconds = 30;
+    // Pictures went back up to 3.5 s after the bytes came back.
+    constexpr long kWatchedAfter = 4 * kRate;
+    std::vector<PaneNumbers> numbers(static_cast<size_t>(panes));
+    auto lookAll = [&] {
+        for (int pane = 0; pane < panes; ++pane)
+            numbers[size_t(pane)].Look(PaneImage(pane));
+    };
+    Display()->setPageNum(panes);
+    for (int pane = 0; pane < panes; ++pane) {
+        Display()->slot_setActiveWnd(pane);
+        numbers[size_t(pane)].opened = std::chrono::steady_clock::now();
+        DoubleClick(ChannelItem(pane));
+        ASSERT_TRUE(WaitForPicture(pane)) << "no picture in pane " << pane;
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        lookAll();
+        for (const PaneNumbers &pane : numbers)
+            if (pane.seen.size() < size_t(kRate))
+                return false;
+        return true;
+    }, 60000)) << "the panes' pictures cannot be read";
+
+    sim.Kill(SIGSTOP);
+    // The length of the stall, not a wait for anything.
+    QTest::qWait(int(kStallSeconds * 1000));
+    lookAll();
+    std::vector<long> last;
+    for (const PaneNumbers &pane : numbers)
+        last.push_back(pane.seen.back());
+    sim.Kill(SIGCONT);
+    ASSERT_TRUE(WaitFor([&] {
+        lookAll();
+        for (int pane = 0; pane < panes; ++pane)
+            if (numbers[size_t(pane)].seen.back() < last[size_t(pane)] + kStallSeconds * kRate + kWatchedAfter)
+                return false;
+        return true;
+    }, 120000)) << "a pane stopped showing its stream";
+
+    for (int pane = 0; pane < panes; ++pane) {
+        const std::vector<long> &seen = numbers[size_t(pane)].seen;
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_GT(seen[i], seen[i - 1]) << "pane " << pane << " went back from picture " << seen[i - 1]
+                                            << " to " << seen[i] << " (the stall began at " << last[size_t(pane)]
+                                            << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LiveStallPanes, ::testing::Values(4, 16),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param) + "Panes";
+                         });

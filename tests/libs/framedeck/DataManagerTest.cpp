@@ -297,6 +297,57 @@ TEST(DataManager, StreamRingKeepsEveryByteInOrder)
     EXPECT_EQ(s.dm.Read(out.data(), 10), -3);
 }
 
+// A live stream's ring takes every block: what does not fit pushes out the
+// oldest bytes waiting, and the first read after them says so. Refusing
+// rings take nothing that does not fit.
+TEST(DataManager, ARingThatDropsTheOldestKeepsTheNewestBytesAndTellsTheGap)
+{
+    using WhenFull = CDataManager::WhenFull;
+    constexpr size_t kRing = CDataManager::kMinRing;
+    const struct {
+        const char *what;
+        size_t before; // bytes put in before the block
+        size_t read;   // of them, read before the block
+        size_t block;
+        WhenFull whenFull;
+        int taken;
+        size_t dropped; // bytes of the stream never read
+    } rows[] = {
+        {"a block that fits", 30000, 0, 21200, WhenFull::DropOldest, 1, 0},
+        {"one byte too many", 51000, 0, 201, WhenFull::DropOldest, 1, 1},
+        {"across the ring's end", 51000, 30000, 40000, WhenFull::DropOldest, 1, 9800},
+        {"a block the ring's size", 100, 0, kRing, WhenFull::DropOldest, 1, 100},
+        {"a block larger than the ring", 100, 0, kRing + 8800, WhenFull::DropOldest, 1, 8900},
+        {"refused: no room", 51000, 0, 201, WhenFull::Refuse, 0, 0},
+        {"refused: larger than the ring", 0, 0, kRing + 1, WhenFull::Refuse, 0, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<unsigned char> stream(row.before + row.block);
+        for (size_t i = 0; i < stream.size(); ++i)
+            stream[i] = static_cast<unsigned char>(i * 7 + i / 251);
+        Source s;
+        ASSERT_EQ(s.dm.OpenStream(kRing), 1);
+        std::vector<unsigned char> out(2 * kRing);
+        if (row.before)
+            ASSERT_EQ(s.dm.InputData(stream.data(), row.before, row.whenFull), 1);
+        bool gap = true;
+        ASSERT_EQ(s.dm.Read(out.data(), static_cast<int>(row.read), &gap), static_cast<int>(row.read));
+        EXPECT_FALSE(gap);
+        EXPECT_EQ(s.dm.InputData(stream.data() + row.before, row.block, row.whenFull), row.taken);
+
+        const size_t end = row.taken ? stream.size() : row.before, from = row.read + row.dropped;
+        EXPECT_EQ(s.dm.GetBufferRemain(), static_cast<int64_t>(end - from));
+        std::vector<unsigned char> got;
+        for (int n, reads = 0; (n = s.dm.Read(out.data(), 30000, &gap)) > 0; ++reads) {
+            EXPECT_EQ(gap, reads == 0 && row.dropped > 0) << "read " << reads;
+            got.insert(got.end(), out.begin(), out.begin() + n);
+        }
+        EXPECT_TRUE(got == std::vector<unsigned char>(stream.begin() + long(from), stream.begin() + long(end)))
+            << got.size() << " bytes read";
+    }
+}
+
 TEST(DataManager, MotionThresholdBelow256)
 {
     Source s;

@@ -7,6 +7,8 @@
 
 #include <playdeck/PlayApi.h>
 
+#include <chunksieve/Framing.h>
+
 #include "FrameDeckTestUtil.h"
 #include "MediaFixtures.h"
 #include "PortTestUtil.h"
@@ -146,6 +148,32 @@ bool Feed(Input input, Remain remain, long port, const std::vector<std::uint8_t>
         pos += n;
     }
     return true;
+}
+
+// The offset of the n-th key frame header (from 0) of a framed stream, found
+// by walking its frames; the stream's size when there is none.
+inline size_t KeyFrameOffset(const std::vector<std::uint8_t> &s, int n)
+{
+    size_t pos = 0;
+    while (pos + framing::kHeaderASize <= s.size()) {
+        framing::HeaderA a;
+        framing::HeaderB b;
+        size_t size = 0;
+        bool key = false;
+        if (framing::ReadHeaderA(s.data() + pos, &a)) {
+            size = a.length;
+            key = a.type == framing::kTypeAKey;
+        } else if (framing::ReadHeaderB(s.data() + pos, &b)) {
+            size = framing::HeaderBSize(b.code) + b.payloadLength;
+            key = b.code == framing::kCodeKey;
+        } else {
+            return s.size();
+        }
+        if (key && n-- == 0)
+            return pos;
+        pos += size;
+    }
+    return s.size();
 }
 
 // A framing A fixture as a device sends it live: without the "JFAV" head of

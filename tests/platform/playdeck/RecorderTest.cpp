@@ -18,32 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The offset of the n-th key frame header (from 0) of a framed stream, found
-// by walking its frames.
-size_t KeyFrameOffset(const Bytes &s, int n)
-{
-    size_t pos = 0;
-    while (pos + framing::kHeaderASize <= s.size()) {
-        framing::HeaderA a;
-        framing::HeaderB b;
-        size_t size = 0;
-        bool key = false;
-        if (framing::ReadHeaderA(s.data() + pos, &a)) {
-            size = a.length;
-            key = a.type == framing::kTypeAKey;
-        } else if (framing::ReadHeaderB(s.data() + pos, &b)) {
-            size = framing::HeaderBSize(b.code) + b.payloadLength;
-            key = b.code == framing::kCodeKey;
-        } else {
-            return s.size();
-        }
-        if (key && n-- == 0)
-            return pos;
-        pos += size;
-    }
-    return s.size();
-}
-
 Bytes Head()
 {
     return Bytes(framing::kFileHeadA, framing::kFileHeadA + framing::kFileHeadASize);

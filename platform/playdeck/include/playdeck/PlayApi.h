@@ -82,10 +82,13 @@ PLAYAPI_API int PlayApi_SetStreamOpenMode(long port, unsigned long mode);
 /* Pictures queued for showing, 6..50. Success. */
 PLAYAPI_API int PlayApi_SetDisplayBuf(long port, unsigned long count);
 /* Appends stream bytes (either device framing, cut anywhere) while the port
- * plays; type is not used. Fails when the stream buffer has no room for all
- * of them (nothing is taken), before PlayApi_StartPlay and after
- * PlayApi_StopPlay. While the port records, the bytes taken go to the
- * recording too. Called on the stream's thread. */
+ * plays; type is not used. Fails before PlayApi_StartPlay and after
+ * PlayApi_StopPlay. A live stream (mode 0) but the talk port's takes every
+ * call: what does not fit drops the oldest bytes waiting, and the pictures
+ * go on from the next key frame after them. Any other stream fails when its
+ * buffer has no room for all of them (nothing is taken). While the port
+ * records, the bytes taken go to the recording too. Called on the stream's
+ * thread. */
 PLAYAPI_API int PlayApi_InputData(long port, unsigned char *data, unsigned long length, unsigned long type);
 /* Stops the port and closes its stream; ends a recording of the port.
  * Success; fails when the port holds a file. */
