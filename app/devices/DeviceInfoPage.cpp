@@ -172,12 +172,12 @@ void DeviceInfoPage::slot_onCmbDevModel(int index)
     };
     static const FamilyDefaults kDefaults[] = {
         {PluginFamily::Onvif, DeviceType::kIpCamera, true, "", nullptr},
-        {PluginFamily::Dh, 0, false, "velor", "37777"},
-        {PluginFamily::Hik, 0, false, "60813", "8000"},
-        {PluginFamily::Xm, 0, false, "", "34567"},
-        {PluginFamily::Tek, DeviceType::kIpCamera, false, "velor", "6666"},
-        {PluginFamily::Yoko, 0, false, "velor", "554"},
-        {PluginFamily::Gt, 0, false, "", "80"},
+        {PluginFamily::OtherMaker3, 0, false, "velor", "37777"},
+        {PluginFamily::OtherMaker4, 0, false, "60813", "8000"},
+        {PluginFamily::OtherMaker5, 0, false, "", "34567"},
+        {PluginFamily::OtherMaker6, DeviceType::kIpCamera, false, "velor", "6666"},
+        {PluginFamily::OtherMaker7, 0, false, "velor", "554"},
+        {PluginFamily::OtherMaker9, 0, false, "", "80"},
     };
     for (const FamilyDefaults &row : kDefaults) {
         if (row.family != family)

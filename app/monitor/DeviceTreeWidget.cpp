@@ -40,7 +40,7 @@ constexpr int kMaxGroupDepth = 64;   // a parent chain longer than this is a loo
 // Whether a family's plug-in reads channel names back from a recorder.
 bool RefreshesChannelNames(PluginFamily family)
 {
-    return family != PluginFamily::Onvif && family != PluginFamily::Tek && family != PluginFamily::Yoko;
+    return family != PluginFamily::Onvif && family != PluginFamily::OtherMaker6 && family != PluginFamily::OtherMaker7;
 }
 
 using DeviceType::IsIpCamera;
@@ -397,8 +397,8 @@ void CDeviceTreeWidget::OnLogicMsgNotify(Inner_Msg &msg)
     const TreeItemToken token = device->treeItemToken.Load();
     const bool ipCamera = IsIpCamera(device->devType);
     if (store->GetDevStatus(msg.devId) == DEV_STATUS_ONLINE) {
-        // Only the Dh family's devices list their alarm outputs.
-        const int outputs = FromInt<PluginFamily>(device->vendor) == PluginFamily::Dh ? device->alarmOutputs : 0;
+        // Only family 3's devices list their alarm outputs.
+        const int outputs = FromInt<PluginFamily>(device->vendor) == PluginFamily::OtherMaker3 ? device->alarmOutputs : 0;
         emit OnCreateDevChannelItem(token, static_cast<long>(msg.devId), device->channelCount, outputs, ipCamera);
         emit OnSetDevImage(token, kStateNormal, ipCamera);
     } else {

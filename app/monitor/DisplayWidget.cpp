@@ -504,7 +504,7 @@ void CDisplayWidget::slot_ExchangeDisplay(int source, int target)
             continue;
         // Panes showing these families are not swapped.
         const PluginFamily family = FromInt<PluginFamily>(device->vendor);
-        if (family == PluginFamily::Hik || family == PluginFamily::Gt)
+        if (family == PluginFamily::OtherMaker4 || family == PluginFamily::OtherMaker9)
             return;
     }
     CMonitorHandle::Instance()->ExchangeVideo(Requested(source, a), Requested(target, b));

@@ -71,7 +71,7 @@ int CPtzFuncSetWidgetEx::SetInfo(int pane, unsigned long devId, int channel)
     const bool cruisesCached = CDataCenter::Instance()->IsTourGet(m_key);
     m_family = ptz::DeviceFamily(static_cast<int64_t>(devId));
     // The families whose cruises are read from the device.
-    const bool details = m_family == PluginFamily::Hik || m_family == PluginFamily::Tek;
+    const bool details = m_family == PluginFamily::OtherMaker4 || m_family == PluginFamily::OtherMaker6;
     if (details) {
         RefreshTableTouPresetInfo(m_spinTrace->value());
         if (!cruisesCached)
@@ -138,8 +138,8 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint()
 
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint()
 {
-    // The Tek family deletes only a cruise's last point.
-    if (m_family == PluginFamily::Tek && m_tableTrace->rowCount() != m_currentPosition + 1) {
+    // Family 6 deletes only a cruise's last point.
+    if (m_family == PluginFamily::OtherMaker6 && m_tableTrace->rowCount() != m_currentPosition + 1) {
         TipsDlg::Warn(nullptr, Tr("Tip.Error,You can only delete the last point!"), Tr("Prompt"));
         return;
     }

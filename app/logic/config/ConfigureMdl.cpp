@@ -701,11 +701,11 @@ void CConfigureMdl::SearchDevices()
     };
     SDKCursor cursor;
     // ONVIF searches last, as it answers for devices the others find too;
-    // the Xm family waits for the own family's search.
+    // family 5 waits for the own family's search.
     for (CNetSDKMoudle *plugin = manager->GetFirstNetSDK(cursor); plugin; plugin = manager->GetNextNetSDK(cursor)) {
         if (plugin->Family() == PluginFamily::Onvif) {
             last = plugin;
-        } else if (plugin->Family() == PluginFamily::Xm) {
+        } else if (plugin->Family() == PluginFamily::OtherMaker5) {
             afterOwn = plugin;
         } else {
             const int taken = start(plugin);

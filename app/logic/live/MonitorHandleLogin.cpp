@@ -122,7 +122,7 @@ void CMonitorHandle::OnLoginResult(Inner_Msg &request, Inner_Msg &response)
                 const bool ipc = DeviceType::IsIpCamera(device->devType);
                 const TreeItemToken item = device->treeItemToken.Load();
                 m_main->CreateDevChannelItem(item, request.devId, device->channelCount,
-                                             FromInt<PluginFamily>(device->vendor) == PluginFamily::Dh ? device->alarmOutputs : 0, ipc);
+                                             FromInt<PluginFamily>(device->vendor) == PluginFamily::OtherMaker3 ? device->alarmOutputs : 0, ipc);
                 m_main->SetDevImage(item, 0, ipc);
                 m_main->InsertDeviceToPlayback(request.devId, 0);
                 if (TakeLoginAnnouncement(request.devId))

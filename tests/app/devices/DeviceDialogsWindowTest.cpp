@@ -193,7 +193,7 @@ TEST_F(DeviceDialogStore, FamilyDefaultsFollowThePickedFamily)
     Pick(families, families->findData(4));
     EXPECT_TRUE(List(dialog.get(), "m_cmbDevType")->isEnabled());
 
-    // Under OEM type 2 the default port differs, but not the XM family's.
+    // Under OEM type 2 the default port differs, but not family 5's.
     {
         QSettings config(CAppPaths::GlobalConfigFile(), QSettings::IniFormat);
         config.setValue(QStringLiteral("UIStyle/OEMType"), QStringLiteral("OEM_Tarvo"));

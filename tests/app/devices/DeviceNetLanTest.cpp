@@ -39,7 +39,7 @@ TEST(DeviceNetLan, SearchRowsByFamilyAndACameraReAddressedByBroadcast)
     wdtest::PluginTree tree;
     ASSERT_TRUE(tree.isValid());
     // Searched after the own family: two copies of one plug-in cannot search at once.
-    constexpr int kOtherFamily = ToInt(PluginFamily::Xm);
+    constexpr int kOtherFamily = ToInt(PluginFamily::OtherMaker5);
     std::string why;
     if (!wdtest::StageSearchFamilies(tree, {kOwnFamily, kOtherFamily}, &why))
         GTEST_SKIP() << why;

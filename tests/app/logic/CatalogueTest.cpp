@@ -266,7 +266,7 @@ TEST(Catalogue, MissingFunctionsReadAsFailureAndBoolsCountByTheirLowByte)
     }
 
     // A module without a library answers everything with its failure value.
-    CNetSDKMoudle none(PluginFamily::Hik, nullptr);
+    CNetSDKMoudle none(PluginFamily::OtherMaker4, nullptr);
     EXPECT_EQ(none.KQRv_LoginDevice(text, 1, text, text, info, 0), 0);
     EXPECT_FALSE(none.KQRv_MakeKeyFrame(1, 0, 0));
     none.KQRv_Logout(1);

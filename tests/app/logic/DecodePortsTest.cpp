@@ -259,10 +259,10 @@ TEST_F(DecodePorts, PicturesShorterThanTheirSizeNeverReachAWindow)
 TEST_F(DecodePorts, TalkPortsPlaySoundOnTheMappedPlugin)
 {
     CDecodeManager *manager = CDecodeManager::Instance();
-    EXPECT_FALSE(manager->OpenTalkPort(100, PluginFamily::Xm)) << "a family the catalogue does not name";
+    EXPECT_FALSE(manager->OpenTalkPort(100, PluginFamily::OtherMaker5)) << "a family the catalogue does not name";
     ASSERT_TRUE(manager->OpenTalkPort(100, PluginFamily::Onvif));
     EXPECT_TRUE(manager->CloseTalkPort(100, PluginFamily::Onvif));
-    EXPECT_FALSE(manager->CloseTalkPort(100, PluginFamily::Xm));
+    EXPECT_FALSE(manager->CloseTalkPort(100, PluginFamily::OtherMaker5));
 }
 
 TEST_F(DecodePorts, ThePasswordNoticeComesOnceInElevenSeconds)

@@ -31,12 +31,12 @@ TEST(PluginCodes, EachCodeKeepsTheNumberThePluginsAndFilesUse)
         {F::Own, 0},
         {F::Onvif, 1},
         {F::OwnOlderBrand, 2},
-        {F::Dh, 3},
-        {F::Hik, 4},
-        {F::Xm, 5},
-        {F::Tek, 6},
-        {F::Yoko, 7},
-        {F::Gt, 9},
+        {F::OtherMaker3, 3},
+        {F::OtherMaker4, 4},
+        {F::OtherMaker5, 5},
+        {F::OtherMaker6, 6},
+        {F::OtherMaker7, 7},
+        {F::OtherMaker9, 9},
     };
     ExpectNumbers(families);
 
