@@ -3,14 +3,15 @@ constructor, a method it calls such as SetupUi, a helper of its file or of
 another, a template, a lambda, a base class's constructor or method, in any
 file) that gives three objects or more object names held in literals,
 constants or the rows of a fixed table, or makes three of Qt's widgets or
-layouts (with new, through a template, or held by value as members),
-outside a loop over data, unless FORMS_LEFT_IN_CODE lists its class and
-function; and on an entry of that list that no form needs."""
+layouts (with new or through a template, in a body or a constructor's
+initialiser list, held by value as members or made in a member's own
+initialiser), outside a loop over data, unless FORMS_LEFT_IN_CODE lists its
+class and function; and on an entry of that list that no form needs."""
 import bisect
 import os
 import re
 
-from .source import NAME_AT_END, arguments, body_name, closing, code_files, split_name, statement_start
+from .source import NAME_AT_END, arguments, body_name, closing, code_files, enclosing, split_name, statement_start
 
 
 # The fixed forms that stay built in code, by class and function, each with
@@ -72,6 +73,8 @@ TEMPLATE = re.compile(r'\btemplate\s*<([^<>]*(?:<[^<>]*>[^<>]*)*)>')
 # "QToolButton m_close{this};", "QLabel m_cells[4];").
 HELD_MEMBER = re.compile(r'^[ \t]*(?:mutable[ \t]+)?(?:[A-Za-z_]\w*::)*(Q\w*)[ \t]+[A-Za-z_]\w*[ \t]*'
                          r'(?:\[[ \t]*\d+[ \t]*\][ \t]*)?(?:\{[^;{}\n]*\}[ \t]*|=[^;\n]*)?[;,]', re.M)
+# What follows a constructor's parameters when an initialiser list does.
+INITIALISER_LIST = re.compile(r'\s*(?:noexcept\b\s*)?:(?!:)')
 # A call by a bare name (or through this), its template arguments passed over.
 CALL = re.compile(r'(?<![\w.>:~])(?:this\s*->\s*)?([A-Za-z_]\w*)\s*(?:<[^<>;(){}]*>\s*)?\(')
 IDENTIFIER = re.compile(r'\b[A-Za-z_]\w*\b')
@@ -176,22 +179,35 @@ class Body:
     """A function's or a lambda's body in a file: its brackets, its name
     (None for a lambda that no variable holds), its class, its parameter
     names, where its name stands, and the function it is listed by (a
-    lambda's is the function it is written in)."""
+    lambda's is the function it is written in). A constructor's initialiser
+    list, from begin up to its body, is its own as its body is."""
 
     def __init__(self, form_file, first, last, name, cls, params, at, listed_as, is_lambda,
-                 counts=(0, 0), initialisers=''):
+                 counts=(0, 0), initialisers='', begin=None):
         self.file, self.first, self.last, self.name, self.cls = form_file, first, last, name, cls
         self.params, self.at, self.listed_as, self.is_lambda = params, at, listed_as, is_lambda
         # The arguments it takes, and what stands between its parameters and
         # its body (a constructor's initialisers).
         self.counts, self.initialisers = counts, initialisers
+        self.begin = first if begin is None else begin
         self.names, self.made = [], []  # its own, outside loops over data
 
 
-def owner_of(text, shape, o, kinds):
+def head_start(text, o, braced):
+    """statement_start for the bracket at o, a constructor's braced
+    initialisers before it (braced: where each closes -> where it opens)
+    taken as part of its statement."""
+    start = statement_start(text, o)
+    while start - 1 in braced:
+        start = statement_start(text, braced[start - 1])
+    return start
+
+
+def owner_of(text, shape, o, kinds, braced):
     """code_owner for the bracket at o, walking its shape: (class, function)
-    of the outermost function around it and the bracket itself. kinds caches
-    what each bracket opens."""
+    of the outermost function around it and the bracket itself, a bracket
+    of a constructor's initialiser list its constructor's. kinds caches what
+    each bracket opens."""
     chain = []
     while o >= 0:
         chain.append(o)
@@ -199,7 +215,7 @@ def owner_of(text, shape, o, kinds):
     cls = None
     for o in reversed(chain):
         if o not in kinds:
-            head = text[statement_start(text, o):o]
+            head = text[head_start(text, o, braced):o]
             kind = None
             if text[o] == '{':
                 if re.search(r'\b(?:enum|namespace)\b[^;]*$|\bextern\s*"[^"]*"\s*$', head):
@@ -208,9 +224,14 @@ def owner_of(text, shape, o, kinds):
                     m = re.search(r'\b(?:class|struct|union)\s+(?:\w+\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?'
                                   r'(?::[^;]*)?$', head)
                     kind = ('class', m.group(1)) if m else ('function', body_name(head))
+            elif text[o] == '(':
+                # A parameter list: the name before it (none for a
+                # lambda's); a bracket of an initialiser list: its
+                # constructor's.
+                m = NAME_AT_END.search(head)
+                kind = ('function', body_name(head) or (m.group(1) if m else None))
             else:
-                m = NAME_AT_END.search(head) if text[o] == '(' else None
-                kind = ('function', m.group(1) if m else None)
+                kind = ('function', None)
             kinds[o] = kind
         kind = kinds[o]
         if kind[0] == 'skip':
@@ -231,11 +252,12 @@ class FormFile:
         self.structs = None  # the members of its own structs, read when a table is named by them
         self.shape = shape = Shape(text)
         kinds = {}
+        braced = {}  # a constructor's braced initialisers: where each closes -> where it opens
         self.bodies = []
         for i in shape.opens:
             if text[i] != '{':
                 continue
-            start = statement_start(text, i)
+            start = head_start(text, i, braced)
             head = text[start:i]
             lam = LAMBDA_HEAD.search(head)
             if lam:
@@ -252,9 +274,14 @@ class FormFile:
                 at = start + head.index(name)
                 o = head.index('(', at - start + len(name))
                 e = closing(head, o) + 1
+                listed = INITIALISER_LIST.match(head, e)
+                if listed and re.search(r'[\w>]\s*$', head):
+                    braced[shape.close[i]] = i
+                    continue  # a member's or a base's braced initialiser: the body follows
                 params = parameter_names(head[o:e])
-                extra = {'counts': argument_counts(head[o:e]), 'initialisers': head[e:]}
-            cls, function = owner_of(text, shape, shape.parent[i], kinds)
+                extra = {'counts': argument_counts(head[o:e]), 'initialisers': head[e:],
+                         'begin': start + e if listed else None}
+            cls, function = owner_of(text, shape, shape.parent[i], kinds, braced)
             if lam:
                 listed_as = function
             else:
@@ -263,6 +290,9 @@ class FormFile:
             self.bodies.append(Body(self, i, shape.close[i], name, cls, params, at, listed_as, bool(lam),
                                     **extra))
         self.body_at = {b.first: b for b in self.bodies}
+        # The constructors with an initialiser list, in order, and where each list begins.
+        self.initialising = [b for b in self.bodies if b.begin < b.first]
+        self.initialiser_starts = [b.begin for b in self.initialising]
         self.lists = {}  # arrays and containers that hold only literals
         # name -> (the words of its declaration, the members of the unnamed
         # struct it is declared with or None, its rows: each field's span)
@@ -334,11 +364,23 @@ class FormFile:
         return bool(bound) and int(bound.group(2)) - int(start.group(2)) + (bound.group(1) == '<=') == 1
 
     def innermost(self, pos):
-        """The innermost body around pos, or None."""
+        """The innermost body around pos, or None: a constructor's for its
+        initialiser list."""
         o = self.shape.around(pos)
         while o >= 0 and o not in self.body_at:
             o = self.shape.parent[o]
-        return self.body_at.get(o)
+        body = self.body_at.get(o)
+        k = bisect.bisect_right(self.initialiser_starts, pos) - 1
+        if k >= 0:
+            constructor = self.initialising[k]
+            if pos < constructor.first and (body is None or body.first < constructor.begin):
+                return constructor
+        return body
+
+    def initialised(self, pos, body):
+        """Whether pos names what body's initialiser list initialises (a
+        member, a base): it calls nothing there."""
+        return body.begin <= pos < body.first and self.shape.around(pos) < body.begin
 
     def fixed_rows(self, header):
         """How many times a loop runs over a fixed list or table: each of
@@ -528,6 +570,39 @@ def base_names(listed):
     return found
 
 
+# How a function lays out a member a class holds by value (takes its
+# address), or one its own initialiser made (hands it to a call).
+TAKES_ADDRESS = r'&\s*(?:this\s*->\s*)?%s\b'
+HANDS_ON = r'[(,]\s*(?:this\s*->\s*)?%s\b(?:\s*\.\s*get\s*\(\s*\))?\s*[,)]'
+# A member whose own initialiser follows: "QLabel *m_title = ", "m_close{".
+MEMBER_INITIALISED = re.compile(r'\b([A-Za-z_]\w*)\s*(?:=|(\{))\s*$')
+NOT_MEMBERS = {'const', 'override', 'final', 'noexcept', 'volatile', 'mutable', 'operator'}
+
+
+def made_by_members(text, makers):
+    """The widgets and layouts that the members of each class or struct a
+    code text defines make in their own initialisers ("QLabel *m_title =
+    new QLabel(this);", "QToolButton *m_close{new QToolButton(this)};",
+    through a maker template), static members left out: {class: [(the
+    class of the widget, the member)]}."""
+    found = {}
+    for c in STRUCT_OPEN.finditer(text):
+        o = c.end() - 1
+        end = closing(text, o)
+        made = [(m.start(), m.group(1)) for m in MADE.finditer(text, o, end)]
+        made += [(m.start(), m.group(2)) for m in TEMPLATE_MADE.finditer(text, o, end) if m.group(1) in makers]
+        for at, kind in sorted(made):
+            around = enclosing(text, at)
+            if not is_widget(kind) or (around != o and (text[around] != '{' or enclosing(text, around) != o)):
+                continue  # in a function's body, or deeper in an initialiser
+            start = statement_start(text, around if around != o else at)
+            member = MEMBER_INITIALISED.search(text, start, at)
+            if member and bool(member.group(2)) == (around != o) and member.group(1) not in NOT_MEMBERS \
+                    and not re.search(r'\bstatic\b', text[start:member.start()]):
+                found.setdefault(c.group(1), []).append((kind, member.group(1)))
+    return found
+
+
 def is_widget(cls):
     """Whether a class made with new is one of Qt's widgets or layouts of a
     form (a class of the tree is a section or a row of its own)."""
@@ -550,9 +625,12 @@ def fixed_forms_in_code(root):
     once a row. A widget counts where new makes it, where a template makes
     it from its class (the standard library's makers, and the tree's
     templates that make what their parameter names), and where a class
-    holds it by value: in its constructors, or where the class declares
-    none, in each of its functions that takes the member's address. What a
-    class makes without naming is no form
+    holds it by value or makes it in a member's own initialiser: in its
+    constructors, or where the class declares none, in each of its functions
+    that lays the member out (takes the address of one held by value, hands
+    one so made to a call). A constructor's initialiser list is its own, as
+    its body is: what is made or named there, and the functions called
+    there, count for it. What a class makes without naming is no form
     when the tree makes its objects in a loop over data: it is a row made for
     each entry. Only the functions FORMS_LEFT_IN_CODE lists may; the function
     that reaches the count first is named, not those that call it. And an
@@ -603,18 +681,20 @@ def fixed_forms_in_code(root):
         if 'template' in text:
             makers.update(template_makers(text))
 
-    # The widgets and layouts each class holds by value, made with it: by
-    # its constructors, or where the class writes none, by each of its
-    # functions that lays one out (takes its address).
-    held = {}  # class -> [(the class of the widget, the member, how many)]
+    # The widgets and layouts each class holds by value, or makes in its
+    # members' own initialisers, made with it: by its constructors, or where
+    # the class writes none, by each of its functions that lays one out
+    # (takes the address of one held by value, hands one made so to a call).
+    held = {}  # class -> [(the class of the widget, the member, how many, how it is laid out)]
     unbuilt = set()  # those of them that declare no constructor
     holders = set()  # the files that define such a class
     for path, source, text in everything:
-        if not any(is_widget(m.group(1)) for m in HELD_MEMBER.finditer(text)):
-            continue
-        for cls, members in members_of(text).items():
-            widgets = [(kind, name, count) for kind, name, pointer, count in members
+        by_value = members_of(text) if any(is_widget(m.group(1)) for m in HELD_MEMBER.finditer(text)) else {}
+        in_place = made_by_members(text, makers)
+        for cls in list(by_value) + [c for c in in_place if c not in by_value]:
+            widgets = [(kind, name, count, TAKES_ADDRESS) for kind, name, pointer, count in by_value.get(cls, ())
                        if not pointer and is_widget(kind)]
+            widgets += [(kind, name, 1, HANDS_ON) for kind, name in in_place.get(cls, ())]
             if widgets:
                 held[cls] = widgets
                 holders.add(path)
@@ -671,11 +751,11 @@ def fixed_forms_in_code(root):
         for body in f.bodies:
             members = None if body.is_lambda else held.get(body.cls)
             if members and body.name == body.cls:
-                body.made.extend(kind for kind, _, count in members for _ in range(count))
+                body.made.extend(kind for kind, _, count, _ in members for _ in range(count))
             elif members and body.cls in unbuilt:
                 own = f.text[body.first:body.last]
-                body.made.extend(kind for kind, name, count in members for _ in range(count)
-                                 if re.search(r'&\s*(?:this\s*->\s*)?%s\b' % re.escape(name), own))
+                body.made.extend(kind for kind, name, count, laid_out in members for _ in range(count)
+                                 if re.search(laid_out % re.escape(name), own))
         return namers
 
     # What a helper offers callers in other files: a maker that names after
@@ -723,9 +803,9 @@ def fixed_forms_in_code(root):
     def callees(body):
         if body not in calls:
             f, found_calls = body.file, []
-            for m in CALL.finditer(f.text, body.first, body.last):
+            for m in CALL.finditer(f.text, body.begin, body.last):
                 times = f.repeats(m.start(), body)
-                if f.innermost(m.start()) is not body or not times:
+                if f.innermost(m.start()) is not body or not times or f.initialised(m.start(), body):
                     continue
                 name = m.group(1)
                 if (f.path, name) in by_name:
@@ -734,10 +814,10 @@ def fixed_forms_in_code(root):
                     found_calls.extend(c for c in by_name[(None, name)]
                                        if c.file is not f and c.cls in lineage(body.cls) for _ in range(times))
             # A base's function called by its class's name.
-            for m in QUALIFIED_CALL.finditer(f.text, body.first, body.last):
+            for m in QUALIFIED_CALL.finditer(f.text, body.begin, body.last):
                 cls, name, times = m.group(1), m.group(2), f.repeats(m.start(), body)
                 if cls == body.cls or cls not in lineage(body.cls) or f.innermost(m.start()) is not body \
-                        or not times:
+                        or not times or f.initialised(m.start(), body):
                     continue
                 found_calls.extend(c for c in by_name.get((None, name), ()) if c.cls == cls for _ in range(times))
             # A constructor runs its bases' own: the one its initialisers
