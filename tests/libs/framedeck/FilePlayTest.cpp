@@ -87,7 +87,12 @@ void PlayAtSpeed(unsigned long port, PortLog &log, int fps, int k, bool normal)
     const auto span = pictures[first + k - 1].at - pictures[first + 1].at;
     EXPECT_GE(span, (k - 3) * MinInterval(fps));
     if (normal) {
-        EXPECT_GT(log.audioCount, audio) << "sound at normal speed";
+        // The sound comes as the read thread takes the file in, which a
+        // loaded machine may hold back while pictures already decoded go
+        // out: wait for it while the play goes on.
+        EXPECT_TRUE(WaitWhilePlaying([&] { return log.audioCount > audio; },
+                                     [&] { return log.pictureCount.load(); }))
+            << "sound at normal speed";
     } else {
         EXPECT_EQ(log.audioCount, audio) << "no sound away from normal speed";
     }
