@@ -217,9 +217,14 @@ private:
     bool CatchUpAllowed(long port) const;
     // Bytes of the source that wait to be read; -1 when it cannot say.
     std::int64_t SourceWaiting();
-    CLiveCatchUp::Parsed ParsedSoFar() const;
-    void CatchUp(const H264_FRAME_INFO &frame);
-    void EndCatchUp();
+    // Hands the catch-up a frame (null: the parser keeps less than a frame),
+    // with what the graph knows of it, and does what it answers. played:
+    // false for a frame the graph passes over.
+    void Take(const H264_FRAME_INFO *frame, long port, bool played);
+    void Follow(CLiveCatchUp::Next next, const H264_FRAME_INFO *frame);
+    // Decodes the held frames of a catch-up that ended; fromKey: the first
+    // is a key frame, where the decoder starts afresh.
+    void HandBack(bool fromKey);
     void QueueCaughtUp();
 
     Renderer m_render{*this};
