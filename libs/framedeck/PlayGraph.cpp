@@ -1,6 +1,7 @@
 #include "PlayGraph.h"
 
 #include "Crc32.h"
+#include "FrameDeck.h"
 #include "OSLayer.h"
 #include "PlayManager.h"
 
@@ -70,7 +71,7 @@ int CPlayGraph::init(const DecodeOption &option, std::weak_ptr<IGraphSink> sink)
     }
     m_encodeType = 2;
     m_h264Ready = m_h264.init() >= 0 && m_h264.loaded();
-    m_active = m_h264Ready ? &m_h264 : nullptr;
+    m_activeDecoder = m_h264Ready ? &m_h264 : nullptr;
     CHUNK_SIEVE_Reset(m_parser, 0, 0);
     for (TextOverlay &o : m_overlays)
         o.enabled = false;
@@ -341,7 +342,7 @@ void CPlayGraph::OnKeyFrame(const H264_FRAME_INFO &f)
     m_haveKey = true;
     m_decodingStarted = true;
     if (f.nDecoderMode == kDecoderModeH264 && f.nEncodeType == kEncodeH264 && m_h264Ready)
-        m_active = &m_h264;
+        m_activeDecoder = &m_h264;
     const int rate = UsableRate(f.nFrameRate);
     if (rate != m_fileRate) {
         m_fileRate = rate;
@@ -358,7 +359,7 @@ void CPlayGraph::OnKeyFrame(const H264_FRAME_INFO &f)
         if (!m_picture.empty())
             EnsurePictureBuffer();
     }
-    if (m_active == &m_h264)
+    if (m_activeDecoder == &m_h264)
         m_h264.resize(m_width, m_height);
     m_firstKeySeen = true;
     std::lock_guard<std::mutex> lock(m_timeMutex);
@@ -448,11 +449,11 @@ void CPlayGraph::TakeFrames(bool atEnd)
             const int type = f->nEncodeType;
             m_encodeType = type;
             if (type == kEncodeNoDecoder)
-                m_active = nullptr;
+                m_activeDecoder = nullptr;
             else if (type == kEncodeH264)
-                m_active = m_h264Ready ? &m_h264 : nullptr;
+                m_activeDecoder = m_h264Ready ? &m_h264 : nullptr;
             else if (type > kEncodeLastVideo)
-                m_active = &m_audio;
+                m_activeDecoder = &m_audio;
         }
         if (f->nType == CHUNK_SIEVE_FRAME_VIDEO) {
             if (f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
@@ -484,7 +485,7 @@ void CPlayGraph::Take(const H264_FRAME_INFO *f, long port, bool played)
 {
     CLiveCatchUp::FrameState state;
     state.played = played;
-    state.decoding = m_decodingStarted || port == kTalkPort;
+    state.decoding = m_decodingStarted || port == PLAY_SDK_TALK_PORT;
     state.allowed = CatchUpAllowed(port);
     state.inRun = m_haveKey;
     // Frames the decoder would not be given are left out, as in DecodeVideo.
@@ -522,8 +523,8 @@ bool CPlayGraph::CatchUpAllowed(long port) const
 {
     // A paused or stepping port keeps every frame; a decode callback takes
     // every picture as fast as it is decoded.
-    return m_sourceMode == SourceMode::kRealTimeStream && port != kTalkPort && !m_direct && m_frameUsed
-        && !m_paused && m_decVideo && m_h264Ready;
+    return m_sourceMode == SourceMode::kRealTimeStream && port != PLAY_SDK_TALK_PORT && !m_direct
+        && m_frameUsed && !m_paused && m_decVideo && m_h264Ready;
 }
 
 std::int64_t CPlayGraph::SourceWaiting()
@@ -538,7 +539,7 @@ std::int64_t CPlayGraph::SourceWaiting()
 
 bool CPlayGraph::ToH264(const H264_FRAME_INFO &f) const
 {
-    const bool h264 = m_active == &m_h264
+    const bool h264 = m_activeDecoder == &m_h264
         || (f.nDecoderMode == kDecoderModeH264 && f.nEncodeType == kEncodeH264 && m_h264Ready);
     return h264 && f.nEncodeType != kEncodeNoDecoder;
 }
@@ -590,7 +591,7 @@ void CPlayGraph::QueueCaughtUp()
     Deinterlace(m_picture.data(), width, height);
     FifoBuffer &queue = m_render.pictures();
     if (!m_firstDelivered) {
-        Deliver(m_picture.data(), static_cast<int>(bytes), 1, width, height);
+        Deliver(m_picture.data(), static_cast<int>(bytes), kDecodedPicture, width, height);
         queue.SetLastFrame(m_picture.data(), width, height);
         m_firstDelivered = true;
         return;
@@ -655,7 +656,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
 {
     if (!m_haveKey) {
         if (m_firstKeySeen)
-            Deliver(nullptr, 0, 1, 0, 0);
+            Deliver(nullptr, 0, kDecodedPicture, 0, 0);
         return;
     }
     const int width = m_width, height = m_height;
@@ -679,7 +680,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
     const int r = m_h264.decode(f.pPayload, static_cast<int>(f.nLength), slot, bytes,
                                 f.nDecoderMode, key ? 1 : 0);
     if (r <= 0) {
-        Deliver(nullptr, 0, 1, 0, 0);
+        Deliver(nullptr, 0, kDecodedPicture, 0, 0);
         if (r < 0) {
             m_width = 0;
             m_height = 0;
@@ -690,7 +691,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
     }
     Deinterlace(slot, width, height);
     if (m_direct || !m_firstDelivered) {
-        Deliver(slot, bytes, 1, width, height);
+        Deliver(slot, bytes, kDecodedPicture, width, height);
         if (!m_direct)
             queue.SetLastFrame(slot, width, height);
         m_firstDelivered = true;
@@ -789,7 +790,7 @@ void CPlayGraph::DecodeAudio(const H264_FRAME_INFO &f)
         }
     }
     Demux(f);
-    if (m_active != &m_audio)
+    if (m_activeDecoder != &m_audio)
         return;
     const int bits = f.nBitsPerSample;
     const int rate = f.nSampleRate;
@@ -816,7 +817,7 @@ void CPlayGraph::DecodeAudio(const H264_FRAME_INFO &f)
         }
         return;
     }
-    Deliver(m_sound.data(), n, 2, bits, rate);
+    Deliver(m_sound.data(), n, kDecodedSound, bits, rate);
 }
 
 void CPlayGraph::SetOverlay(const H264_FRAME_INFO &f)

@@ -215,16 +215,16 @@ TEST_P(LiveCatchUpAfterAStall, WhatPiledUpIsShownOnlyByAPortThatIsNotRealTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, LiveCatchUpAfterAStall,
-    ::testing::Values(StallRow{"RealTime", 60, 0, 4, kCif, kCifMd5, 30 * kRate, true, true},
-                      StallRow{"RealTimeMostFluent", 61, 0, 1, kCif, kCifMd5, 30 * kRate, true, true},
-                      StallRow{"RealTimeLeastFluent", 62, 0, 7, kCif, kCifMd5, 30 * kRate, true, true},
-                      // About 24 KB a second: the two seconds that piled up
-                      // are read from the source in one block of 64 KiB, and
-                      // wait in the parser.
-                      StallRow{"RealTimeSmallStream", 66, 0, 4, "vqcif_40s_B.frm", "vqcif_40s.framemd5",
-                               2 * kRate, true, false},
-                      StallRow{"FileLikeAsPlaybackOpensIt", 63, 1, 4, kCif, kCifMd5, 30 * kRate, false,
-                               true}),
+    ::testing::Values(
+        StallRow{"RealTime", 60, PLAY_SDK_STREAM_LIVE, 4, kCif, kCifMd5, 30 * kRate, true, true},
+        StallRow{"RealTimeMostFluent", 61, PLAY_SDK_STREAM_LIVE, 1, kCif, kCifMd5, 30 * kRate, true, true},
+        StallRow{"RealTimeLeastFluent", 62, PLAY_SDK_STREAM_LIVE, 7, kCif, kCifMd5, 30 * kRate, true, true},
+        // About 24 KB a second: the two seconds that piled up are read from
+        // the source in one block of 64 KiB, and wait in the parser.
+        StallRow{"RealTimeSmallStream", 66, PLAY_SDK_STREAM_LIVE, 4, "vqcif_40s_B.frm", "vqcif_40s.framemd5",
+                 2 * kRate, true, false},
+        StallRow{"FileLikeAsPlaybackOpensIt", 63, PLAY_SDK_STREAM_FILE, 4, kCif, kCifMd5, 30 * kRate, false,
+                 true}),
     [](const ::testing::TestParamInfo<StallRow> &info) { return std::string(info.param.what); });
 
 namespace {
@@ -241,7 +241,7 @@ TEST_P(LiveCatchUpJitter, BurstsUnderASecondShowEveryPicture)
 {
     const int fluency = GetParam();
     constexpr int kBurst = 15, kFlow = kRate, kCycles = 4;
-    ProgramPort port(64 + static_cast<unsigned long>(fluency), 0, fluency);
+    ProgramPort port(64 + static_cast<unsigned long>(fluency), PLAY_SDK_STREAM_LIVE, fluency);
     ASSERT_TRUE(port.Ready());
     int fed = 2 * kRate;
     ASSERT_TRUE(units->FeedPaced(port.Port(), 0, fed));
@@ -266,12 +266,12 @@ INSTANTIATE_TEST_SUITE_P(FluencyLevels, LiveCatchUpJitter, ::testing::Values(1, 
                              return "Level" + std::to_string(info.param);
                          });
 
-// The talk port (99) plays sound alone: 30 s of it in one burst is decoded
+// The talk port plays sound alone: 30 s of it in one burst is decoded
 // frame by frame, none skipped, as before the catch-up of video ports.
 TEST_F(LiveCatchUp, TheTalkPortDecodesEveryFrameOfABurst)
 {
-    const unsigned long talkPort = 99;
-    ProgramPort port(talkPort, 0, 4);
+    const unsigned long talkPort = PLAY_SDK_TALK_PORT;
+    ProgramPort port(talkPort, PLAY_SDK_STREAM_LIVE, 4);
     ASSERT_TRUE(port.Ready());
     devsim::CStreamFile file;
     std::string error;

@@ -19,7 +19,7 @@ struct CountingSink final : IGraphSink
 {
     int OnDecoded(long, unsigned char *data, int, int type, int, int) override
     {
-        if (type == 1 && data)
+        if (type == kDecodedPicture && data)
             ++pictures;
         return 0;
     }

@@ -166,7 +166,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
         Pane &pane = panes[size_t(i)];
         pane.port = row.firstPort + i;
         pane.record = dir.file("pane" + std::to_string(i) + ".h264");
-        ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, 0, OnDisplay, 1, pane.log.user()), 1);
+        ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1,
+                                       pane.log.user()),
+                  1);
         ASSERT_EQ(PlayApi_GetBufferValue(pane.port, 1), kLiveBuffer);
         ASSERT_EQ(PlayApi_StartDataRecord(pane.port, const_cast<char *>(pane.record.c_str()), 0), 1);
         ASSERT_EQ(PlayApi_StartPlay(pane.port, nullptr), 1);
@@ -247,15 +249,15 @@ TEST(PortsThatRefuse, OnlyALiveVideoPortTakesACallLargerThanItsBuffer)
         unsigned long buffer;
         int taken;
     } rows[] = {
-        {"live", 50, kProgramStreamBytes, 0, kLiveBuffer, 1},
-        {"playback", 70, kProgramStreamBytes, 1, 4u << 20, 0},
+        {"live", 50, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, kLiveBuffer, 1},
+        {"playback", 70, kProgramStreamBytes, PLAYAPI_STREAM_PLAYBACK, 4u << 20, 0},
         // Opened as the talk session opens it.
-        {"talk", 100, 1024000, 0, 1024000, 0},
+        {"talk", PLAYAPI_TALK_PORT, 1024000, PLAYAPI_STREAM_LIVE, 1024000, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         PortLog log;
-        if (row.port == 100) {
+        if (row.port == PLAYAPI_TALK_PORT) {
             ASSERT_EQ(PlayApi_OpenStream(row.port, nullptr, 0, row.asked), 1);
             ASSERT_EQ(PlayApi_SetStreamOpenMode(row.port, row.mode), 1);
         } else {
@@ -292,7 +294,9 @@ TEST(PortsThatRefuse, APlaybackPortFedPastItsBufferShowsEveryPicture)
             PlayApi_CloseStream(port);
         }
     } close{port};
-    ASSERT_EQ(PlayApi_OpenStreamEx(port, kProgramStreamBytes, 1, OnDisplay, 1, log.user()), 1);
+    ASSERT_EQ(
+        PlayApi_OpenStreamEx(port, kProgramStreamBytes, PLAYAPI_STREAM_PLAYBACK, OnDisplay, 1, log.user()),
+        1);
     ASSERT_EQ(PlayApi_StartPlay(port, nullptr), 1);
     ASSERT_EQ(PlayApi_PlayPause(port, 1), 1);
     int next = 0;
@@ -393,7 +397,9 @@ TEST_P(LiveGaps, AfterEachGapThePortShowsTheStreamFromTheFirstKeyFrameItHoldsWho
     Pane &pane = panes.front();
     pane.port = row.port;
     pane.record = dir.file("pane.h264");
-    ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, 0, OnDisplay, 1, pane.log.user()), 1);
+    ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1,
+                                   pane.log.user()),
+              1);
     ASSERT_EQ(PlayApi_GetBufferValue(pane.port, 1), kLiveBuffer);
     ASSERT_EQ(PlayApi_StartDataRecord(pane.port, const_cast<char *>(pane.record.c_str()), 0), 1);
     ASSERT_EQ(PlayApi_StartPlay(pane.port, nullptr), 1);
