@@ -709,28 +709,48 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
 }
 
 // The private folder of viewed pictures is gone once the program has ended:
-// the test above runs in a process of its own and names the folder.
+// the test above runs in a process of its own and names the folder. Again
+// with the C library in "C" (Qt's start sets it from LC_ALL) and the
+// temporary folder below a Chinese name: the picture still comes whole.
 TEST(PlaybackPageViewFolder, IsGoneAfterTheProgramEnds)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString report = dir.filePath(QStringLiteral("folder"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WD_VIEW_FOLDER_REPORT"), report);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PlaybackPageWindow.ADevicePictureIsDownloadedPrivatelyAndOpened")});
-    ASSERT_TRUE(child.waitForStarted(60000));
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the program did not end";
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(child.exitCode(), 0);
-    QFile in(report);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the program named no folder";
-    const QString folder = QString::fromUtf8(in.readAll());
-    ASSERT_TRUE(folder.contains(QStringLiteral("watchdesk-view-"))) << folder.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << " is left behind";
+    QTemporaryDir chinese(QDir::tempPath() + QStringLiteral("/临时 文件-XXXXXX"));
+    ASSERT_TRUE(chinese.isValid());
+    struct Run
+    {
+        const char *label;
+        QString locale; // LC_ALL, or empty to keep the environment's
+        QString temporary; // TMPDIR, or empty to keep the environment's
+    };
+    for (const Run &run : {Run{"as the environment is", QString(), QString()},
+                           Run{"C library in C, Chinese temporary folder", QStringLiteral("C"), chinese.path()}}) {
+        SCOPED_TRACE(run.label);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString report = dir.filePath(QStringLiteral("folder"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WD_VIEW_FOLDER_REPORT"), report);
+        if (!run.locale.isEmpty())
+            env.insert(QStringLiteral("LC_ALL"), run.locale);
+        if (!run.temporary.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), run.temporary);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PlaybackPageWindow.ADevicePictureIsDownloadedPrivatelyAndOpened")});
+        ASSERT_TRUE(child.waitForStarted(60000));
+        ASSERT_TRUE(child.waitForFinished(240000)) << "the program did not end";
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(child.exitCode(), 0);
+        QFile in(report);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the program named no folder";
+        const QString folder = QString::fromUtf8(in.readAll());
+        ASSERT_TRUE(folder.contains(QStringLiteral("watchdesk-view-"))) << folder.toStdString();
+        if (!run.temporary.isEmpty())
+            EXPECT_TRUE(folder.startsWith(run.temporary)) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << " is left behind";
+    }
 }
 
 // Snapshots and clips of a device pane playing by time and of a pane playing
