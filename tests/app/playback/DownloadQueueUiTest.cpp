@@ -4,6 +4,7 @@
 #include "PlaybackRig.h"
 
 #include "CalendarTime.h"
+#include "ChinesePadding.h"
 #include "DownloadList.h"
 #include "DownloadListItem.h"
 #include "ReferenceTool.h"
@@ -574,23 +575,6 @@ void PrintTo(const NamedFolderCase &c, std::ostream *os)
     *os << c.label;
 }
 
-// A path below base holding Chinese characters that takes `bytes` bytes in
-// UTF-8 after base and its separator, in components the file system takes;
-// empty when bytes is too few.
-QString ChinesePadding(const QString &base, int bytes)
-{
-    QString path = base;
-    for (int left = bytes; left > 0;) {
-        // One separator, then at most 200 bytes of name, 3 a character.
-        const int take = std::min(left - 1, 200);
-        if (take < 1)
-            return QString();
-        path += QLatin1Char('/') + QString(take / 3, QChar(0x957F)) + QString(take % 3, QLatin1Char('x'));
-        left -= take + 1;
-    }
-    return path;
-}
-
 class DownloadUnderCLocale : public ::testing::TestWithParam<NamedFolderCase>
 {
 };
@@ -635,7 +619,7 @@ TEST_P(DownloadUnderCLocale, TheFileLandsInItsFolderOrTheEntryFailsAtOnce)
         folder = ChinesePadding(base, c.partBytes - used);
         if (folder.isEmpty())
             GTEST_SKIP() << "the test's tree alone takes " << used << " bytes: no path of " << c.partBytes
-                         << " can be made below it";
+                         << " bytes can be made below it";
         ASSERT_EQ((folder + QLatin1Char('/') + QLatin1String(kSmallName) + QStringLiteral(".part")).toUtf8().size(),
                   c.partBytes);
     }
@@ -701,7 +685,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DownloadUnderCLocale,
     ::testing::Values(
         NamedFolderCase{"ChineseFolder", NamedFolderCase::kBelow, 0, Outcome::Lands, ""},
-        // The longest name the plug-in takes, a tenth inside its bound.
+        // A name a tenth inside the plug-in's bound.
         NamedFolderCase{"ChineseFolderNearestThePluginsBound", NamedFolderCase::kBelow, 230, Outcome::Lands, ""},
         NamedFolderCase{"ARefusedStartWaitsAndIsTriedAgain", NamedFolderCase::kBelow, 0, Outcome::RefusedThenLands,
                         ""},
