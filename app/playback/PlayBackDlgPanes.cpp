@@ -284,14 +284,21 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
         return;
     if (info.local == SEARCH_SOURCE_DEVICE) {
         if (info.picture) {
+            // A picture that cannot be written where it is viewed is not
+            // asked for: the operator is told why nothing opens.
             const QString folder = PlaybackViewFolder();
-            if (folder.isEmpty())
+            const QString path = FileNameBytes(folder).isEmpty()
+                ? QString()
+                : FilePathInside(folder, QStringLiteral("picture_%1.jpg")
+                                             .arg(CGlobalAppData::Instance()->NewRequestSeq()));
+            const QByteArray name = FileNameBytes(path);
+            if (name.isEmpty() || name.size() >= CPlaybackHandle::kDownloadFileNameBytes) {
+                emit sig_Messagebox(Tr("System.Prompt"), path.isEmpty()
+                                        ? Tr("Playback.Cannot write to the download folder")
+                                        : Tr("Playback.The download path is too long"));
                 return;
-            const QString name =
-                QStringLiteral("picture_%1.jpg").arg(CGlobalAppData::Instance()->NewRequestSeq());
-            const QByteArray path = FilePathInside(folder, name).toUtf8();
-            if (!path.isEmpty())
-                handle->StartNetSeriesDownLoad(info, path.constData());
+            }
+            handle->StartNetSeriesDownLoad(info, path.toUtf8().constData());
             return;
         }
         handle->StartNetSeriesPlayback(info);
