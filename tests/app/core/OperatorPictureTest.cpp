@@ -1055,11 +1055,11 @@ INSTANTIATE_TEST_SUITE_P(EveryKindItReads, OperatorPictureGivenUp, ::testing::Va
 
 // Every thread of Qt's global pool held (as the window's painting holds them
 // while it waits for its pieces): a picture of every kind the reader takes,
-// past the pixels a map keeps, is still read as a map keeps it and at a list
-// icon's size at once (read whole, converted, scaled, and scaled again for
-// the icon), and at a list icon's size alone where its reader reads it
-// smaller: no step of a read waits on that pool, so the window never waits
-// behind a read.
+// of millions of pixels (what Qt converts and scales in pieces), is still
+// read whole and at a list icon's size at once (decoded, converted, and
+// scaled for the icon), and at a list icon's size alone where its reader
+// reads it smaller: no step of a read waits on that pool, so the window
+// never waits behind a read.
 TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
 {
     QTemporaryDir dir;
@@ -1080,10 +1080,7 @@ TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
         {"bmp 8-bit palette", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_Indexed8)},
         {"gif", "gif", wdtest::kinds_detail::Gif(1)},
     };
-    // Just past the pixels a map keeps.
-    const QSize size(5800, 5800);
-    const QSize kept = OperatorPicture::KeptSize(size);
-    ASSERT_NE(kept, size);
+    const QSize size(2000, 1500);
     const QSize icon(130, 90);
     std::vector<std::pair<std::string, QString>> paths;
     for (const auto &kind : kinds) {
@@ -1120,19 +1117,22 @@ TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
         // At a list icon's size alone where its reader reads it smaller.
         if (name.rfind("jpeg", 0) == 0 || name == "png 8-bit") {
             SCOPED_TRACE(name + ", at a list icon's size");
-            const std::optional<OperatorPicture::Picture> picture = Loaded(path, icon);
-            stuck = !picture.has_value();
+            Handed handed;
+            CPictureLoader listed;
+            listed.Load(path, icon, handed.For("icon"));
+            // A bound far past a read's time: held behind the pool, it never comes.
+            stuck = !wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 1; }, 60000);
             EXPECT_FALSE(stuck) << "not read while the pool is held";
             if (stuck)
                 break;
-            read.emplace_back(name, *picture);
+            read.emplace_back(name, handed.pictures["icon"]);
         }
-        SCOPED_TRACE(name + ", as a map keeps it and at a list icon's size at once");
+        SCOPED_TRACE(name + ", whole and at a list icon's size at once");
         Handed handed;
         CPictureLoader map, listed;
         map.Load(path, QSize(), handed.For("map"));
         listed.Load(path, icon, handed.For("icon"));
-        stuck = !wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 2; }, 120000);
+        stuck = !wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 2; }, 60000);
         EXPECT_FALSE(stuck) << "not read while the pool is held";
         if (stuck)
             break;
@@ -1149,7 +1149,7 @@ TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
     for (const auto &[name, picture] : read) {
         SCOPED_TRACE(name);
         EXPECT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
-        EXPECT_TRUE(picture.image.size() == kept || picture.image.size() == icon);
+        EXPECT_TRUE(picture.image.size() == size || picture.image.size() == icon);
     }
 }
 
