@@ -1053,6 +1053,10 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
               << wholeMs << " ms, " << freeMs << " ms to free\n";
 }
 
+// Guards: a third in, every kind but GIF already stopped at its decode's
+// next read (or the JPEG decoder's own look), and so did an 8-bit PNG at nine
+// tenths (its reader scales row by row as it reads): those rows passed before
+// the conversion and the scale looked at the give-up.
 std::vector<GivenUpRow> GivenUpRows()
 {
     const GivenUpKind kinds[] = {
