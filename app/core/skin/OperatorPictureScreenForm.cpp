@@ -314,7 +314,8 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
         return QImage();
     if (size.width() > image.width() || size.height() > image.height()) {
         // Made larger on a side: Qt's own scale, of a picture smaller than
-        // the size it is shown at.
+        // the size it is shown at (one of 2^17 pixels or more, a photo shown
+        // in a larger frame, still spreads over Qt's pool).
         QImage converted = image;
         if (!ToScreenForm(&converted, giveUp) || GivenUpAt(detail::Step::Scale, giveUp))
             return QImage();
