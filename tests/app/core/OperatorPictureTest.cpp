@@ -1038,9 +1038,14 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
             if (!answered)
                 attempt = 3;
         }
-        // The large read made again is not needed.
+        // The large read made again is not needed; the small one is handed
+        // over by the event loop.
         large.Cancel();
-        ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000));
+        ASSERT_TRUE(wdtest::RunEventsUntil(
+            [&handed, givingUp] {
+                return OperatorPicture::ReadsPending() == 0 && (!givingUp || handed.pictures.count("small") == 1);
+            },
+            120000));
         if (givingUp)
             EXPECT_EQ(handed.pictures["small"].outcome, OperatorPicture::Outcome::Read);
     }
