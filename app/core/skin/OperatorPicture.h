@@ -95,7 +95,9 @@ namespace detail {
 // The two ways of reading a picture smaller than it is.
 enum class Way
 {
-    Scaled,          // its reader's own read at the size asked
+    Scaled,          // its reader's own read at the size asked (one Qt's
+                     // reader decodes whole, decoded whole and scaled as it
+                     // scales it, off Qt's pool)
     WholeThenScaled, // decoded whole, converted, then scaled smoothly
 };
 

@@ -51,7 +51,16 @@ Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way 
         decoded->DecodeStarts();
     // A header that misleads gets no more than the bound.
     QImageReader::setAllocationLimit(int(kMostReadBytes >> 20));
-    const QSize scaledSize = target != picture.size && way == detail::Way::Scaled ? target : QSize();
+    // Its reader's own read at the size asked where it decodes at that size
+    // itself: the JPEG decoder here, and Qt's PNG reader for a picture it
+    // decodes row by row, made no larger on either side. Qt's reader decodes
+    // any other whole and scales it over Qt's global pool, never looking at
+    // the give-up: it is decoded whole here, and scaled as that reader
+    // scales it.
+    const bool readerScales = assessed.kind == "jpeg"
+        || (assessed.rowByRow && target.width() <= picture.size.width() && target.height() <= picture.size.height());
+    const QSize scaledSize =
+        target != picture.size && way == detail::Way::Scaled && readerScales ? target : QSize();
     if (assessed.kind == "jpeg") {
         picture.image = ReadJpeg(file, scaledSize, giveUp);
     } else {
@@ -71,7 +80,8 @@ Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way 
     else if (picture.image.size() == target && !ToScreenForm(&picture.image, giveUp))
         picture.image = QImage();
     else if (picture.image.size() != target)
-        picture.image = ScaledToScreenForm(picture.image, target, giveUp);
+        picture.image = way == detail::Way::Scaled ? ScaledAsQtScales(picture.image, target, giveUp)
+                                                   : ScaledToScreenForm(picture.image, target, giveUp);
     if (!picture.image.isNull())
         picture.outcome = Outcome::Read;
     return picture;

@@ -133,8 +133,9 @@ private:
     bool m_opaque = true;
 };
 
-// One pixel of the scaled image along an axis: the pixels of the picture it
-// sums, the first and the last weighed by how much of them it covers.
+// One pixel of the scaled image along a side made smaller: the pixels of
+// the picture it sums, the first and the last weighed by how much of them it
+// covers.
 struct Span
 {
     int first = 0;
@@ -142,19 +143,15 @@ struct Span
     quint32 firstWeight = kWhole;
     quint32 step = 0;
     quint32 lastWeight = 0;
+
+    quint32 Weight(int k) const { return k == 0 ? firstWeight : k == count - 1 ? lastWeight : step; }
 };
 
-// As Qt's smooth scale sums a side of `from` pixels into `to` (no more):
-// 16-bit fixed point steps, each pixel's share rounded up to 14 bits; a side
-// kept as it is takes each pixel whole.
+// As Qt's smooth scale sums a side of `from` pixels into fewer, `to`: 16-bit
+// fixed point steps, each pixel's share rounded up to 14 bits.
 std::vector<Span> Spans(int from, int to)
 {
     std::vector<Span> spans(size_t(std::max(0, to)));
-    if (to == from) {
-        for (int i = 0; i < to; ++i)
-            spans[size_t(i)].first = i;
-        return spans;
-    }
     const qint64 step = (qint64(from) << 16) / to;
     const quint32 share = quint32(((qint64(to) << 14) + from - 1) / from);
     qint64 at = 0;
@@ -183,6 +180,47 @@ std::vector<Span> Spans(int from, int to)
     return spans;
 }
 
+// One pixel of the scaled image along a side made larger or kept: the pixel
+// of the picture it starts at, and the weight of the next one, of 256 (none
+// at the picture's edges).
+struct Lerp
+{
+    int first = 0;
+    quint32 next = 0;
+};
+
+// As Qt's smooth scale spreads a side of `from` pixels over as many or more,
+// `to`: each pixel's centre mapped to the picture's, in 16-bit fixed point.
+std::vector<Lerp> Lerps(int from, int to)
+{
+    std::vector<Lerp> lerps(size_t(std::max(0, to)));
+    const qint64 step = (qint64(from) << 16) / to;
+    qint64 at = qint64(0x8000) * from / to - 0x8000;
+    for (Lerp &lerp : lerps) {
+        const qint64 pixel = at >> 16;
+        lerp.first = int(std::max<qint64>(0, pixel));
+        lerp.next = pixel < 0 || pixel >= from - 1 ? 0 : quint32((at >> 8) & 0xff);
+        at += step;
+    }
+    return lerps;
+}
+
+// A side of the picture as Qt's smooth scale takes it: summed into fewer
+// pixels, or, as many or more, each between two.
+struct Side
+{
+    explicit Side(int from, int to) : larger(to >= from)
+    {
+        if (larger)
+            lerps = Lerps(from, to);
+        else
+            spans = Spans(from, to);
+    }
+    const bool larger;
+    std::vector<Span> spans;
+    std::vector<Lerp> lerps;
+};
+
 // Adds a pixel's four channels, weighed, to sums.
 inline void AddWeighed(QRgb pixel, quint32 weight, quint32 *sums)
 {
@@ -208,15 +246,190 @@ void SumAcross(const QRgb *row, const std::vector<Span> &spans, quint32 *sums)
     }
 }
 
-// Qt scales a grey picture of fewer than 2^20 pixels made no smaller than
-// half on either side by painting it smoothly (between its pixels, not by
-// sums), a span a row; any other it sums as a 32-bit one. The same painting
-// here, in bands of rows its painter draws on the calling thread (it spreads
-// 96 spans or more over the global pool).
+inline QRgb Packed(quint32 blue, quint32 green, quint32 red, quint32 alpha)
+{
+    return blue | green << 8 | red << 16 | alpha << 24;
+}
+
+// Rows of the scaled image with the very sums and rounding of Qt's smooth
+// scale (its four ways: made smaller on both sides, larger on both, or
+// larger on one side only), one row at a time, the give-up looked at before
+// each.
+class RowScaler
+{
+public:
+    RowScaler(const QImage &image, QImage::Format format, const Side &across, const Side &down,
+              const std::atomic<bool> *giveUp)
+        : m_rows(image, format, giveUp), m_across(across), m_down(down), m_giveUp(giveUp),
+          m_alpha(format == QImage::Format_RGB32 ? 0xff000000u : 0)
+    {
+        const size_t width = size_t(across.larger ? across.lerps.size() : across.spans.size());
+        if (across.larger) {
+            m_line.resize(size_t(image.width()) * 4);
+        } else {
+            // The rows summed across, by the picture's row: a row of the
+            // picture is summed once for the scaled rows it falls in.
+            int most = 2;
+            for (const Span &span : down.spans)
+                most = std::max(most, span.count);
+            m_rowSums = width * 4;
+            m_summed.resize(m_rowSums * size_t(most + 1));
+            m_summedRow.assign(size_t(most + 1), -1);
+            m_line.resize(m_rowSums);
+        }
+    }
+
+    // Rows first to end of scaled; false when given up or out of memory.
+    bool Scale(QImage *scaled, int first, int end)
+    {
+        for (int y = first; y < end; ++y) {
+            if (GivenUpAt(detail::Step::Scale, m_giveUp))
+                return false;
+            auto *line = reinterpret_cast<QRgb *>(scaled->scanLine(y));
+            if (!(m_across.larger ? LerpAcross(y, line) : SumDown(y, line)))
+                return false;
+        }
+        return true;
+    }
+
+    ScreenRows &Rows() { return m_rows; }
+
+private:
+    // Made larger across: the row of the picture's pixels at y (between two
+    // rows, or summed down), then each pixel between two of it.
+    bool LerpAcross(int y, QRgb *line)
+    {
+        quint32 *values = m_line.data();
+        const size_t count = m_line.size();
+        int shift = 0;
+        if (m_down.larger) {
+            const Lerp &lerp = m_down.lerps[size_t(y)];
+            const QRgb *top = m_rows.Row(lerp.first);
+            if (!top)
+                return false;
+            const quint32 keep = 256 - lerp.next;
+            for (size_t i = 0; i < count; i += 4) {
+                const QRgb pixel = top[i / 4];
+                values[i] = (pixel & 0xff) * keep;
+                values[i + 1] = ((pixel >> 8) & 0xff) * keep;
+                values[i + 2] = ((pixel >> 16) & 0xff) * keep;
+                values[i + 3] = (pixel >> 24) * keep;
+            }
+            if (lerp.next) {
+                const QRgb *bottom = m_rows.Row(lerp.first + 1);
+                if (!bottom)
+                    return false;
+                for (size_t i = 0; i < count; i += 4)
+                    AddWeighed(bottom[i / 4], lerp.next, values + i);
+            }
+            for (size_t i = 0; i < count; ++i)
+                values[i] >>= 8;
+        } else {
+            const Span &span = m_down.spans[size_t(y)];
+            std::fill(m_line.begin(), m_line.end(), 0u);
+            for (int k = 0; k < span.count; ++k) {
+                const QRgb *row = m_rows.Row(span.first + k);
+                if (!row)
+                    return false;
+                const quint32 weight = span.Weight(k);
+                for (size_t i = 0; i < count; i += 4)
+                    AddWeighed(row[i / 4], weight, values + i);
+            }
+            shift = 14;
+        }
+        quint32 channel[4];
+        for (const Lerp &lerp : m_across.lerps) {
+            const quint32 *left = values + size_t(lerp.first) * 4;
+            if (lerp.next) {
+                const quint32 keep = 256 - lerp.next;
+                for (int c = 0; c < 4; ++c)
+                    channel[c] = ((left[c] * keep + left[c + 4] * lerp.next) >> 8) >> shift;
+            } else {
+                for (int c = 0; c < 4; ++c)
+                    channel[c] = left[c] >> shift;
+            }
+            *line++ = Packed(channel[0], channel[1], channel[2], channel[3]) | m_alpha;
+        }
+        return true;
+    }
+
+    // Made smaller across: the rows of the picture summed across, then
+    // between two of them, or summed down.
+    bool SumDown(int y, QRgb *line)
+    {
+        const size_t width = m_across.spans.size();
+        if (m_down.larger) {
+            const Lerp &lerp = m_down.lerps[size_t(y)];
+            const quint32 *top = SumsOf(lerp.first);
+            const quint32 *bottom = top && lerp.next ? SumsOf(lerp.first + 1) : top;
+            if (!bottom)
+                return false;
+            const quint32 keep = 256 - lerp.next;
+            for (size_t x = 0; x < width; ++x, top += 4, bottom += 4) {
+                quint32 channel[4];
+                for (int c = 0; c < 4; ++c)
+                    channel[c] = lerp.next ? ((top[c] * keep + bottom[c] * lerp.next) >> 8) >> 14 : top[c] >> 14;
+                line[x] = Packed(channel[0], channel[1], channel[2], channel[3]) | m_alpha;
+            }
+            return true;
+        }
+        const Span &span = m_down.spans[size_t(y)];
+        std::fill(m_line.begin(), m_line.end(), 0u);
+        for (int k = 0; k < span.count; ++k) {
+            const quint32 weight = span.Weight(k);
+            const quint32 *across = SumsOf(span.first + k);
+            if (!across)
+                return false;
+            for (size_t i = 0; i < m_rowSums; ++i)
+                m_line[i] += (across[i] >> 4) * weight;
+        }
+        const quint32 *pixel = m_line.data();
+        for (size_t x = 0; x < width; ++x, pixel += 4)
+            line[x] = Packed(pixel[0] >> 24, pixel[1] >> 24, pixel[2] >> 24, pixel[3] >> 24) | m_alpha;
+        return true;
+    }
+
+    // A row of the picture summed across, summed once while its scaled rows
+    // need it.
+    const quint32 *SumsOf(int y)
+    {
+        const size_t slot = size_t(y) % m_summedRow.size();
+        quint32 *at = m_summed.data() + slot * m_rowSums;
+        if (m_summedRow[slot] != y) {
+            const QRgb *row = m_rows.Row(y);
+            if (!row)
+                return nullptr;
+            SumAcross(row, m_across.spans, at);
+            m_summedRow[slot] = y;
+        }
+        return at;
+    }
+
+    ScreenRows m_rows;
+    const Side &m_across;
+    const Side &m_down;
+    const std::atomic<bool> *m_giveUp;
+    const quint32 m_alpha;
+    // A row of channel values: of the picture's pixels (made larger across)
+    // or of the scaled image's (summed down).
+    std::vector<quint32> m_line;
+    size_t m_rowSums = 0;
+    std::vector<quint32> m_summed;
+    std::vector<int> m_summedRow;
+};
+
+// Qt scales a picture of a form it does not scale in (grey, or ARGB32 not
+// premultiplied, as Qt's readers hand them) of fewer than 2^20 pixels, made
+// no smaller than half on either side, by painting it smoothly into that
+// form (between its pixels, not by sums), a span a row; any other it sums
+// in the screen's form. The same painting here, in bands of rows its painter
+// draws on the calling thread (it spreads 96 spans or more over the global
+// pool).
 bool QtPaintsScaled(const QImage &image, QSize size)
 {
-    return image.format() == QImage::Format_Grayscale8 && size.width() * 2 >= image.width()
-        && size.height() * 2 >= image.height() && qint64(image.width()) * image.height() < (1 << 20);
+    return (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_ARGB32)
+        && size.width() * 2 >= image.width() && size.height() * 2 >= image.height()
+        && qint64(image.width()) * image.height() < (1 << 20);
 }
 
 constexpr int kPaintedBandRows = 64;
@@ -228,21 +441,21 @@ QImage PaintedScaled(const QImage &image, QSize size, const std::atomic<bool> *g
     const QTransform scale = QImage::trueMatrix(
         QTransform::fromScale(qreal(size.width()) / image.width(), qreal(size.height()) / image.height()),
         image.width(), image.height());
-    QImage grey(size, image.format());
-    if (grey.isNull())
+    QImage painted(size, image.format());
+    if (painted.isNull())
         return QImage();
-    grey.fill(0);
+    painted.fill(0);
     for (int y = 0; y < size.height(); y += kPaintedBandRows) {
         if (GivenUpAt(detail::Step::Scale, giveUp))
             return QImage();
-        QPainter painter(&grey);
+        QPainter painter(&painted);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setClipRect(QRect(0, y, size.width(), std::min(kPaintedBandRows, size.height() - y)));
         painter.setTransform(scale);
         painter.drawImage(QPoint(0, 0), image);
     }
-    CopyMetadata(image, &grey);
-    return ToScreenForm(&grey, giveUp) ? grey : QImage();
+    CopyMetadata(image, &painted);
+    return ToScreenForm(&painted, giveUp) ? painted : QImage();
 }
 
 } // namespace
@@ -306,21 +519,12 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
 }
 
 // The image scaled smoothly to size, in the screen's form: the pixels Qt's
-// smooth scale gives for a picture no larger on either side. Null when it
-// could not be scaled, or was given up.
+// smooth scale gives for the picture in that form, made smaller or larger on
+// either side. Null when it could not be scaled, or was given up.
 QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp)
 {
     if (image.isNull() || size.isEmpty())
         return QImage();
-    if (size.width() > image.width() || size.height() > image.height()) {
-        // Made larger on a side: Qt's own scale, of a picture smaller than
-        // the size it is shown at (one of 2^17 pixels or more, a photo shown
-        // in a larger frame, still spreads over Qt's pool).
-        QImage converted = image;
-        if (!ToScreenForm(&converted, giveUp) || GivenUpAt(detail::Step::Scale, giveUp))
-            return QImage();
-        return converted.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     if (size == image.size()) {
         QImage same = image;
         return ToScreenForm(&same, giveUp) ? same : QImage();
@@ -329,53 +533,13 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
     QImage scaled(size, format);
     if (scaled.isNull())
         return QImage();
-    ScreenRows rows(image, format, giveUp);
-    const std::vector<Span> across = Spans(image.width(), size.width());
-    const std::vector<Span> down = Spans(image.height(), size.height());
-    int most = 1;
-    for (const Span &span : down)
-        most = std::max(most, span.count);
-    // The rows summed across, by the picture's row: a row of the picture is
-    // summed once for the scaled rows it falls in.
-    const size_t rowSums = size_t(size.width()) * 4;
-    std::vector<quint32> summed(rowSums * size_t(most + 1));
-    std::vector<int> summedRow(size_t(most + 1), -1);
-    std::vector<quint32> sums(rowSums);
-    const auto sumsOf = [&](int y) -> const quint32 * {
-        const size_t slot = size_t(y) % summedRow.size();
-        quint32 *at = summed.data() + slot * rowSums;
-        if (summedRow[slot] != y) {
-            const QRgb *row = rows.Row(y);
-            if (!row)
-                return nullptr;
-            SumAcross(row, across, at);
-            summedRow[slot] = y;
-        }
-        return at;
-    };
-    const quint32 alpha = format == QImage::Format_RGB32 ? 0xff000000u : 0;
-    for (int y = 0; y < size.height(); ++y) {
-        if (GivenUpAt(detail::Step::Scale, giveUp))
-            return QImage();
-        const Span &span = down[size_t(y)];
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int k = 0; k < span.count; ++k) {
-            const quint32 weight = k == 0 ? span.firstWeight : k == span.count - 1 ? span.lastWeight : span.step;
-            const quint32 *across = sumsOf(span.first + k);
-            if (!across)
-                return QImage();
-            for (size_t i = 0; i < rowSums; ++i)
-                sums[i] += (across[i] >> 4) * weight;
-        }
-        auto *line = reinterpret_cast<QRgb *>(scaled.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const quint32 *pixel = sums.data() + size_t(x) * 4;
-            line[x] = (pixel[0] >> 24) | (pixel[1] >> 24) << 8 | (pixel[2] >> 24) << 16 | (pixel[3] >> 24) << 24
-                | alpha;
-        }
-    }
+    const Side across(image.width(), size.width());
+    const Side down(image.height(), size.height());
+    RowScaler scaler(image, format, across, down, giveUp);
+    if (!scaler.Scale(&scaled, 0, size.height()))
+        return QImage();
     if (format == QImage::Format_ARGB32_Premultiplied) {
-        const std::optional<bool> opaque = rows.Opaque();
+        const std::optional<bool> opaque = scaler.Rows().Opaque();
         if (!opaque)
             return QImage();
         if (*opaque)
@@ -386,7 +550,7 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
 }
 
 // The image scaled smoothly as Qt's own scale of it gives it, in the
-// screen's form: a grey one Qt paints scaled is painted so.
+// screen's form: one Qt paints scaled is painted so.
 QImage ScaledAsQtScales(const QImage &image, QSize size, const std::atomic<bool> *giveUp)
 {
     if (size != image.size() && QtPaintsScaled(image, size))

@@ -48,6 +48,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -445,6 +446,87 @@ TEST(OperatorPicture, AJpegComesAsQtsReaderGivesIt)
             EXPECT_EQ(picture.image.text().toStdString(), wanted.text().toStdString());
             EXPECT_EQ(picture.image.dotsPerMeterX(), wanted.dotsPerMeterX());
             EXPECT_EQ(picture.image.dotsPerMeterY(), wanted.dotsPerMeterY());
+        }
+    }
+}
+
+// A photograph-like picture of each kind read larger on a side than it is (a
+// photo in a larger frame): larger on both sides, larger across and smaller
+// down, smaller across and larger down; of fewer pixels than Qt paints
+// scaled and of more. As read, and read each way: where its reader's own
+// read is taken (JPEG, and a PNG of 8-bit channels but a palette), the very
+// image Qt's reader gives at that size, which Qt decodes whole and scales
+// (or paints scaled) itself; decoded whole, its decode in the screen's form
+// scaled as Qt scales it. Guards: Qt scaled them itself before.
+TEST(OperatorPicture, AReadLargerOnASideComesAsQtsReaderGivesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using OperatorPicture::detail::Way;
+    const struct
+    {
+        const char *kind;
+        // Read as read by its reader's own way (else decoded whole).
+        bool readByReader;
+        // Its reader's own way taken at all.
+        bool readerWay;
+    } kinds[] = {
+        {"png rgb 8", true, true},
+        {"png rgba 8, see-through mark", true, true},
+        {"png grey 8", false, true},
+        {"png rgba 8 interlaced", false, true},
+        {"jpeg baseline", true, true},
+        {"jpeg grey", true, true},
+        {"bmp 24-bit", false, false},
+        {"bmp 8-bit palette", false, false},
+    };
+    for (const auto &row : kinds) {
+        const PictureKind *kind = wdtest::FindPictureKind(row.kind);
+        ASSERT_NE(kind, nullptr) << row.kind;
+        // Fewer pixels than Qt paints scaled (2^20), and more.
+        for (const QSize own : {QSize(517, 389), QSize(1300, 900)}) {
+            const QString path = dir.filePath(QStringLiteral("picture.") + QLatin1String(kind->suffix));
+            ASSERT_TRUE(kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, own)));
+            const QImage decoded = ScreenForm(QImage(path));
+            ASSERT_FALSE(decoded.isNull());
+            const QSize sizes[] = {
+                QSize(own.width() * 5 / 4, own.height() * 3 / 2),
+                QSize(own.width() * 3 / 2, own.height() * 2 / 3),
+                QSize(own.width() * 3 / 4, own.height() * 5 / 4),
+            };
+            for (const QSize size : sizes) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 x %3 read at %4 x %5")
+                                 .arg(QLatin1String(row.kind))
+                                 .arg(own.width())
+                                 .arg(own.height())
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .toStdString());
+                const QImage whole = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QImage byReader;
+                if (row.readerWay) {
+                    QImageReader reader(path);
+                    reader.setScaledSize(size);
+                    byReader = ScreenForm(reader.read());
+                    ASSERT_EQ(byReader.size(), size);
+                }
+                const std::optional<OperatorPicture::Picture> listed = Loaded(path, size);
+                ASSERT_TRUE(listed.has_value());
+                std::vector<std::tuple<const char *, OperatorPicture::Picture, QImage>> reads = {
+                    {"as read", *listed, row.readByReader ? byReader : whole},
+                    {"decoded whole", OperatorPicture::detail::ReadBy(path, size, Way::WholeThenScaled), whole},
+                };
+                if (row.readerWay)
+                    reads.emplace_back("by its reader's way", OperatorPicture::detail::ReadBy(path, size, Way::Scaled),
+                                       byReader);
+                for (const auto &[way, read, wanted] : reads) {
+                    SCOPED_TRACE(way);
+                    ASSERT_EQ(read.outcome, OperatorPicture::Outcome::Read);
+                    EXPECT_EQ(read.image.format(), wanted.format());
+                    EXPECT_TRUE(read.image == wanted)
+                        << "differs from Qt's by " << MeanChannelDifference(read.image, wanted) << " on average";
+                }
+            }
         }
     }
 }
@@ -1089,13 +1171,60 @@ INSTANTIATE_TEST_SUITE_P(EveryKindItReads, OperatorPictureGivenUp, ::testing::Va
                              return name + (info.param.at < 0.5 ? "_aThirdIn" : "_nineTenthsIn");
                          });
 
-// Every thread of Qt's global pool held (as the window's painting holds them
-// while it waits for its pieces): a picture of every kind the reader takes,
-// of millions of pixels (what Qt converts and scales in pieces), is still
-// read whole and at a list icon's size at once (decoded, converted, and
-// scaled for the icon), and at a list icon's size alone where its reader
-// reads it smaller: no step of a read waits on that pool, so the window
-// never waits behind a read.
+// Every thread of Qt's global pool held while it lives (as the window's
+// painting holds them while it waits for its pieces), until let go.
+class HeldPool
+{
+public:
+    HeldPool() : m_held(std::make_shared<Held>())
+    {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([held = m_held] {
+                std::unique_lock<std::mutex> lock(held->mutex);
+                ++held->holding;
+                held->changed.notify_all();
+                held->changed.wait(lock, [&held] { return held->done; });
+            });
+        std::unique_lock<std::mutex> lock(m_held->mutex);
+        m_holding = m_held->changed.wait_for(lock, std::chrono::minutes(2),
+                                             [this, threads] { return m_held->holding == threads; });
+    }
+    ~HeldPool() { LetGo(); }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    bool Holding() const { return m_holding; }
+    void LetGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_held->mutex);
+            m_held->done = true;
+        }
+        m_held->changed.notify_all();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    struct Held
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int holding = 0;
+        bool done = false;
+    };
+    std::shared_ptr<Held> m_held;
+    bool m_holding = false;
+};
+
+// Every thread of Qt's global pool held: a picture of every kind the reader
+// takes, of millions of pixels (what Qt converts and scales in pieces), is
+// still read whole, at a list icon's size and at a frame's larger than it at
+// once (decoded, converted, and scaled for the icon and the frame from the
+// whole), and alone at a list icon's size, at a frame's larger than it, and at
+// a frame's narrower and taller (each way its reader reads it, or decoded
+// whole and scaled): no step of a read waits on that pool, so the window never
+// waits behind a read.
 TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
 {
     QTemporaryDir dir;
@@ -1118,74 +1247,135 @@ TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
     };
     const QSize size(2000, 1500);
     const QSize icon(130, 90);
+    const QSize larger(2400, 1700);
+    const QSize narrowerAndTaller(1500, 1800);
     std::vector<std::pair<std::string, QString>> paths;
     for (const auto &kind : kinds) {
         const QString path = dir.filePath(QString::number(paths.size()) + QLatin1Char('.') + kind.suffix);
         ASSERT_TRUE(kind.write(path, {size, kGround, kMark, kMarkRect})) << kind.name;
         paths.emplace_back(kind.name, path);
     }
-    // Each thread of the pool waits until the reads are done.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    struct Held
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int holding = 0;
-        bool done = false;
-    };
-    auto held = std::make_shared<Held>();
-    const int threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        pool->start([held] {
-            std::unique_lock<std::mutex> lock(held->mutex);
-            ++held->holding;
-            held->changed.notify_all();
-            held->changed.wait(lock, [&held] { return held->done; });
-        });
-    {
-        std::unique_lock<std::mutex> lock(held->mutex);
-        ASSERT_TRUE(held->changed.wait_for(lock, std::chrono::minutes(2),
-                                           [&held, threads] { return held->holding == threads; }));
-    }
-    std::vector<std::pair<std::string, OperatorPicture::Picture>> read;
-    bool stuck = false;
-    for (const auto &[name, path] : paths) {
-        // At a list icon's size alone where its reader reads it smaller.
-        if (name.rfind("jpeg", 0) == 0 || name == "png 8-bit") {
-            SCOPED_TRACE(name + ", at a list icon's size");
-            Handed handed;
-            CPictureLoader listed;
-            listed.Load(path, icon, handed.For("icon"));
-            // A bound far past a read's time: held behind the pool, it never comes.
-            stuck = !wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 1; }, 60000);
-            EXPECT_FALSE(stuck) << "not read while the pool is held";
-            if (stuck)
-                break;
-            read.emplace_back(name, handed.pictures["icon"]);
-        }
-        SCOPED_TRACE(name + ", whole and at a list icon's size at once");
+    HeldPool pool;
+    ASSERT_TRUE(pool.Holding());
+    std::vector<std::tuple<std::string, QSize, OperatorPicture::Picture>> read;
+    // The loaders of one row, asked for at once: each is handed its picture.
+    const auto readAtOnce = [&read](const std::string &name, const QString &path, const std::vector<QSize> &sizes) {
         Handed handed;
-        CPictureLoader map, listed;
-        map.Load(path, QSize(), handed.For("map"));
-        listed.Load(path, icon, handed.For("icon"));
-        stuck = !wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 2; }, 60000);
-        EXPECT_FALSE(stuck) << "not read while the pool is held";
-        if (stuck)
-            break;
-        for (const char *which : {"map", "icon"})
-            if (handed.pictures.count(which))
-                read.emplace_back(name, handed.pictures[which]);
+        std::vector<std::unique_ptr<CPictureLoader>> loaders;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            loaders.push_back(std::make_unique<CPictureLoader>());
+            loaders.back()->Load(path, sizes[i], handed.For(QString::number(i)));
+        }
+        // A bound far past a read's time: held behind the pool, it never comes.
+        if (!wdtest::RunEventsUntil([&] { return handed.pictures.size() == sizes.size(); }, 60000))
+            return false;
+        for (size_t i = 0; i < sizes.size(); ++i)
+            read.emplace_back(name, sizes[i].isValid() ? sizes[i] : QSize(2000, 1500),
+                              handed.pictures[QString::number(i)]);
+        return true;
+    };
+    for (const auto &[name, path] : paths) {
+        const std::pair<const char *, std::vector<QSize>> rows[] = {
+            {"alone at a list icon's size", {icon}},
+            {"alone at a frame's larger than it", {larger}},
+            {"alone at a frame's narrower and taller", {narrowerAndTaller}},
+            {"whole, at a list icon's size and at a frame's larger than it at once", {QSize(), icon, larger}},
+        };
+        for (const auto &[what, sizes] : rows) {
+            SCOPED_TRACE(name + ", " + what);
+            const bool stuck = !readAtOnce(name, path, sizes);
+            ASSERT_FALSE(stuck) << "not read while the pool is held";
+        }
     }
-    {
-        std::lock_guard<std::mutex> lock(held->mutex);
-        held->done = true;
-    }
-    held->changed.notify_all();
-    pool->waitForDone();
-    for (const auto &[name, picture] : read) {
+    pool.LetGo();
+    for (const auto &[name, asked, picture] : read) {
         SCOPED_TRACE(name);
         EXPECT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
-        EXPECT_TRUE(picture.image.size() == size || picture.image.size() == icon);
+        EXPECT_EQ(picture.image.size(), asked);
+    }
+}
+
+// Each way Qt's smooth scale takes (made larger on both sides, larger across
+// and smaller down, smaller across and larger down, one side kept, smaller on
+// both), of a photograph-like picture and of one with alpha of its own, in
+// the screen's form, of more pixels than Qt scales on the calling thread:
+// scaled a row at a time on the calling thread while every thread of Qt's
+// global pool is held, the very pixels Qt's own scale gives; and given up
+// inside it, it stops at its next row. Guards: smaller on both sides, and
+// smaller down with the width kept, were scaled so before.
+TEST(OperatorPicture, EveryWayOfTheSmoothScaleIsQtsRowByRowOffQtsPool)
+{
+    const struct
+    {
+        const char *name;
+        QSize size;
+    } ways[] = {
+        {"larger on both sides", QSize(1000, 700)},
+        {"larger across, smaller down", QSize(900, 300)},
+        {"smaller across, larger down", QSize(400, 650)},
+        {"larger across, the height kept", QSize(900, 480)},
+        {"the width kept, larger down", QSize(640, 900)},
+        {"guard: the width kept, smaller down", QSize(640, 300)},
+        {"guard: smaller on both sides", QSize(130, 90)},
+    };
+    for (const bool seeThrough : {false, true}) {
+        // 640 x 480: more than 2^17 pixels, which Qt scales in pieces.
+        QImage picture = wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, seeThrough),
+                                              QSize(640, 480), seeThrough);
+        picture = ScreenForm(picture);
+        ASSERT_EQ(picture.format(), seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        for (const auto &way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (seeThrough ? ", with alpha" : ", opaque"));
+            // On a thread of its own, as the reader's.
+            struct Scale
+            {
+                std::mutex mutex;
+                std::condition_variable changed;
+                bool done = false;
+                QImage scaled;
+            };
+            auto scale = std::make_shared<Scale>();
+            std::thread scaler;
+            {
+                HeldPool pool;
+                ASSERT_TRUE(pool.Holding());
+                scaler = std::thread([scale, picture, size = way.size] {
+                    const std::atomic<bool> giveUp{false};
+                    QImage scaled = OperatorPicture::parts::ScaledToScreenForm(picture, size, &giveUp);
+                    std::lock_guard<std::mutex> lock(scale->mutex);
+                    scale->scaled = std::move(scaled);
+                    scale->done = true;
+                    scale->changed.notify_all();
+                });
+                std::unique_lock<std::mutex> lock(scale->mutex);
+                // A bound far past the scale's time: held behind the pool, it never ends.
+                EXPECT_TRUE(scale->changed.wait_for(lock, std::chrono::minutes(1), [&scale] { return scale->done; }))
+                    << "not scaled while the pool is held";
+            }
+            scaler.join();
+            const QImage qts = picture.scaled(way.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            ASSERT_EQ(scale->scaled.size(), way.size);
+            EXPECT_EQ(scale->scaled.format(), picture.format());
+            EXPECT_TRUE(scale->scaled == qts)
+                << "differs from Qt's by " << MeanChannelDifference(scale->scaled, qts) << " on average";
+
+            // Given up at the scale's tenth row: it looks no more.
+            std::atomic<bool> giveUp{false};
+            std::atomic<int> looks{0};
+            std::atomic<int> looksAfter{0};
+            OperatorPicture::detail::WatchSteps([&](OperatorPicture::detail::Step step) {
+                if (step != OperatorPicture::detail::Step::Scale)
+                    return;
+                if (giveUp.load())
+                    ++looksAfter;
+                if (++looks == 10)
+                    giveUp = true;
+            });
+            const QImage givenUp = OperatorPicture::parts::ScaledToScreenForm(picture, way.size, &giveUp);
+            OperatorPicture::detail::WatchSteps({});
+            EXPECT_TRUE(givenUp.isNull()) << "scaled to its end after " << looks.load() << " looks at the give-up";
+            EXPECT_EQ(looksAfter.load(), 0);
+        }
     }
 }
 
