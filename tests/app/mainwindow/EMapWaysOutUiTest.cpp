@@ -317,8 +317,9 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
     EXPECT_TRUE(ui::Seams().boxAnswers.empty()) << "a question was not asked";
 
     const QStringList all{QStringLiteral("Floor 1"), QStringLiteral("Floor 2"), QStringLiteral("Floor 3")};
-    if (!endsTheProgram)
+    if (!endsTheProgram) {
         EXPECT_EQ(listedAfter, row.yes ? all : QStringList{QStringLiteral("Floor 1")});
+    }
     if (!row.yes) {
         EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
         return;
