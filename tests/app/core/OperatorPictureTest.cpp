@@ -221,8 +221,9 @@ TEST_P(OperatorPictureOfContent, ComesAsQtDecodesIt)
     ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
     const QImage decoded = QImage(path);
     ASSERT_FALSE(decoded.isNull());
-    if (xpmNoise)
+    if (xpmNoise) {
         ASSERT_EQ(decoded.format(), QImage::Format_RGB32) << "an XPM of many colours, not a palette";
+    }
     const QImage whole = ScreenForm(decoded);
     const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
     ASSERT_TRUE(own.has_value());
