@@ -111,7 +111,7 @@ function(wd_test_code target)
 endfunction()
 
 # wd_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [TIMEOUT s] [SLOW] [QT_MAIN | UI_MAIN]
-#             [ENV_TESTS <pattern> ...])
+#             [ENV_TESTS <pattern> ...] [LARGE_TESTS <pattern> ...])
 # A GoogleTest program; each TEST is its own ctest entry, labelled by area.
 # SLOW marks a program with tests that play seconds of video or wait out real
 # timers: ctest starts those first, so a fresh build's run does not end on them.
@@ -121,8 +121,12 @@ endfunction()
 # Prefix/Suite.Name/Param) match one of the patterns (regular expressions):
 # those the account, the language, the time zone or the fonts change, which
 # scripts/test-env runs again as an operator's machine meets them.
+# LARGE_TESTS, patterns as ENV_TESTS, names the tests that work on pictures of
+# tens of millions of pixels on several threads: ctest counts each as two of
+# its jobs, so that a machine of two cores runs few of them at once, and gives
+# them two and a half times the program's timeout.
 function(wd_add_test name)
-  cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV_TESTS" ${ARGN})
+  cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV_TESTS;LARGE_TESTS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -174,6 +178,10 @@ function(wd_add_test name)
   if(A_ENV_TESTS)
     wd_label_env_tests(${name} ${A_LABEL} ${A_ENV_TESTS})
   endif()
+  if(A_LARGE_TESTS)
+    math(EXPR large_timeout "${A_TIMEOUT} * 5 / 2")
+    wd_large_tests(${name} ${large_timeout} ${A_LARGE_TESTS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
 endfunction()
 
@@ -221,6 +229,31 @@ function(wd_label_env_tests program area)
   if(NOT matched AND DEFINED ${program}_TESTS)
     add_test(\"${program}: no test matches the env pattern \${pattern}\" \"${CMAKE_COMMAND}\" -E false)
     set_tests_properties(\"${program}: no test matches the env pattern \${pattern}\" PROPERTIES LABELS \"${area};env\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# wd_large_tests(<program> <timeout> <pattern> ...): the program's tests whose
+# whole names match a pattern take two of ctest's jobs and that timeout; a
+# pattern that matches no test fails, as an ENV_TESTS one does.
+function(wd_large_tests program timeout)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_large.cmake)
+  set(patterns "")
+  foreach(pattern IN LISTS ARGN)
+    string(APPEND patterns " [==[${pattern}]==]")
+  endforeach()
+  file(WRITE ${script} "foreach(pattern${patterns})
+  set(matched FALSE)
+  foreach(test IN LISTS ${program}_TESTS)
+    if(test MATCHES \"^(\${pattern})$\")
+      set_tests_properties(\"\${test}\" PROPERTIES PROCESSORS 2 TIMEOUT ${timeout})
+      set(matched TRUE)
+    endif()
+  endforeach()
+  if(NOT matched AND DEFINED ${program}_TESTS)
+    add_test(\"${program}: no test matches the large pattern \${pattern}\" \"${CMAKE_COMMAND}\" -E false)
   endif()
 endforeach()
 ")

@@ -585,8 +585,9 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
                          QStringLiteral("Floor 1")),
                   QDialog::Accepted);
         ASSERT_EQ(List()->count(), 2);
-        if (c.picture == Picture::RemovedAfterTheAdd)
+        if (c.picture == Picture::RemovedAfterTheAdd) {
             ASSERT_TRUE(QFile::remove(Maps() + QStringLiteral("/plan1.png")));
+        }
         EXPECT_TRUE(m_page->isMapChanged()) << "not a change as soon as it is listed";
         if (c.between == Between::Save)
             m_page->form()->saveBtn->click();
@@ -614,8 +615,9 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
             EXPECT_EQ(told[0], c.told == Told::Damaged ? CMapView::UnreadablePictureText(QFileInfo(picture).fileName())
                                                        : emaptest::NoPictureText(picture));
         }
-        if (c.between == Between::LeaveNo)
+        if (c.between == Between::LeaveNo) {
             EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
+        }
         if (c.between == Between::LeaveYes) {
             // The map is there after a restart.
             m_page.reset();
@@ -723,12 +725,14 @@ TEST_F(EMapEdit, AnEntryShownWhileItLoadsWhosePictureFailsIsToldOnce)
         ASSERT_EQ(List()->count(), 2);
         const QString stored = Maps() + QLatin1Char('/')
             + CMapInfoFile::TextAttribute(static_cast<CMyListWidgetItem *>(List()->item(1))->m_pMapSource, "image");
-        if (c.failure == Failure::GoneBeforeTheActivation)
+        if (c.failure == Failure::GoneBeforeTheActivation) {
             ASSERT_TRUE(QFile::remove(stored));
+        }
         List()->setCurrentRow(1);
         emit List()->itemActivated(List()->item(1));
-        if (c.failure == Failure::GoneAfterTheActivation)
+        if (c.failure == Failure::GoneAfterTheActivation) {
             ASSERT_TRUE(QFile::remove(stored));
+        }
         held.reset();
         ASSERT_TRUE(emaptest::PicturesRead());
 

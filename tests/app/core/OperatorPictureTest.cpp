@@ -222,8 +222,9 @@ TEST_P(OperatorPictureOfContent, ComesAsQtDecodesIt)
     ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
     const QImage decoded = QImage(path);
     ASSERT_FALSE(decoded.isNull());
-    if (xpmNoise)
+    if (xpmNoise) {
         ASSERT_EQ(decoded.format(), QImage::Format_RGB32) << "an XPM of many colours, not a palette";
+    }
     const QImage whole = ScreenForm(decoded);
     const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
     ASSERT_TRUE(own.has_value());
@@ -960,6 +961,12 @@ struct GivenUpKind
     std::function<bool(const QString &path, const wdtest::PicturePlan &plan)> write;
     // Read smaller by Qt's reader itself (row by row), not decoded whole.
     bool readerScales = false;
+    // Qt's reader makes and clears its whole canvas once it has read the
+    // picture's header, before it reads a byte of its pixels, and cannot be
+    // stopped inside that: where the kernel supplies fresh memory slowly
+    // (a virtual machine under load: ~11 us a page, a third of a GIF's whole
+    // read), a give-up that comes then waits for it.
+    bool canvasFirst = false;
 };
 
 struct GivenUpRow
@@ -1016,6 +1023,10 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
         // When the small picture was asked for: the read under way is given
         // up as it is queued.
         double asked = -1;
+        // What the large read's decode had read of its file then, and has
+        // read in all.
+        qint64 bytesAtAsk = -1;
+        qint64 bytesRead = 0;
     };
     auto clock = std::make_shared<Clock>();
     OperatorPicture::detail::WatchReads([clock, name](const Event &event) {
@@ -1023,6 +1034,7 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
         if (event.kind == Event::AskedWanted && event.path.endsWith(QStringLiteral("/small.png"))) {
             std::lock_guard<std::mutex> lock(clock->mutex);
             clock->asked = now;
+            clock->bytesAtAsk = clock->bytesRead;
             return;
         }
         if (!event.path.endsWith(QLatin1Char('/') + name))
@@ -1039,9 +1051,17 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
         }
         clock->changed.notify_all();
     });
+    OperatorPicture::detail::WatchFileBytes([clock, name](const QString &path, quint64, qint64 bytesRead) {
+        if (!path.endsWith(QLatin1Char('/') + name))
+            return;
+        std::lock_guard<std::mutex> lock(clock->mutex);
+        clock->bytesRead = bytesRead;
+    });
     const auto reset = [&clock] {
         std::lock_guard<std::mutex> lock(clock->mutex);
         clock->started = clock->ended = clock->givenUp = clock->asked = -1;
+        clock->bytesAtAsk = -1;
+        clock->bytesRead = 0;
     };
     const QSize kept = OperatorPicture::KeptSize(plan.size);
     // What returning a given-up read's memory costs the process (its decoded
@@ -1064,6 +1084,8 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
     bool answered = false;
     double wholeMs = 0;
     double afterMs = 0;
+    qint64 bytesAtAsk = -1;
+    qint64 bytesAfter = -1;
     for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
         // Read whole, the process otherwise idle.
         reset();
@@ -1116,6 +1138,8 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
             // From the give-up itself: the moment the test chose it, on a
             // loaded machine, may come well before.
             afterMs = clock->givenUp - clock->asked;
+            bytesAtAsk = clock->bytesAtAsk;
+            bytesAfter = clock->bytesRead;
             EXPECT_TRUE(answered) << "given up " << row.at << " into its read, and still ended";
             if (!answered)
                 attempt = 3;
@@ -1132,7 +1156,21 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
             EXPECT_EQ(handed.pictures["small"].outcome, OperatorPicture::Outcome::Read);
     }
     OperatorPicture::detail::WatchReads({});
+    OperatorPicture::detail::WatchFileBytes({});
     ASSERT_TRUE(answered) << "never given up";
+    // The file is read through the device's buffer, 16 KiB a read: the
+    // first holds the header.
+    constexpr qint64 kDeviceBlock = 16384;
+    if (row.kind.canvasFirst && bytesAtAsk <= kDeviceBlock) {
+        // Given up while Qt's reader made its canvas: it stops at the read
+        // that follows, with no pixel decoded (the block it was reading
+        // when given up may still come in).
+        std::cout << "[ MEASURED ] " << row.kind.name << " given up as its canvas was made: " << afterMs
+                  << " of " << wholeMs << " ms\n";
+        EXPECT_LE(bytesAfter, bytesAtAsk + kDeviceBlock)
+            << "read " << bytesAfter << " bytes after the give-up at " << bytesAtAsk;
+        return;
+    }
     EXPECT_LE(afterMs, wholeMs / 10 + freeMs)
         << "the process worked " << afterMs << " ms after the give-up, of " << wholeMs << " ms for the whole read ("
         << freeMs << " ms to free its pictures)";
@@ -1153,7 +1191,7 @@ std::vector<GivenUpRow> GivenUpRows()
         {"jpeg baseline", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Interleaved)},
         {"jpeg progressive", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Progressive)},
         {"bmp", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_RGB32)},
-        {"gif", "gif", wdtest::kinds_detail::Gif(1)},
+        {"gif", "gif", wdtest::kinds_detail::Gif(1), false, true},
     };
     std::vector<GivenUpRow> rows;
     for (const double at : {1.0 / 3, 0.9})

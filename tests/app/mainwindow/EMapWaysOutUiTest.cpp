@@ -419,8 +419,9 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
         EXPECT_EQ(listedAfter, row.yes ? all : QStringList{QStringLiteral("Floor 1")});
         EXPECT_EQ(shownAfter, row.shown == Shown::SavedMap ? 10001 : 0);
         EXPECT_FALSE(markedAfter);
-        if (!row.yes)
+        if (!row.yes) {
             EXPECT_EQ(savedAgain.toStdString(), saved.toStdString()) << "the Save after No wrote what was declined";
+        }
     }
     if (!row.yes) {
         EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";

@@ -333,8 +333,9 @@ TEST(DataManager, ARingThatDropsTheOldestKeepsTheNewestBytesAndTellsTheGap)
         Source s;
         ASSERT_EQ(s.dm.OpenStream(kRing), 1);
         std::vector<unsigned char> out(2 * kRing);
-        if (row.before)
+        if (row.before) {
             ASSERT_EQ(s.dm.InputData(stream.data(), row.before, row.whenFull), 1);
+        }
         bool gap = true;
         ASSERT_EQ(s.dm.Read(out.data(), static_cast<int>(row.read), &gap), static_cast<int>(row.read));
         EXPECT_FALSE(gap);

@@ -196,8 +196,9 @@ TEST_P(LiveCatchUpAfterAStall, WhatPiledUpIsShownOnlyByAPortThatIsNotRealTime)
     size_t sinceTheStall = 0, stale = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         ASSERT_GE(shown[i], 0) << "picture " << i << " is none of the stream's";
-        if (i > 0)
+        if (i > 0) {
             ASSERT_GT(shown[i], shown[i - 1]) << "picture " << i << " goes back";
+        }
         sinceTheStall += shown[i] >= kBefore ? 1 : 0;
         stale += shown[i] >= kBefore && shown[i] < kBefore + piled - kRate ? 1 : 0;
     }
@@ -208,9 +209,10 @@ TEST_P(LiveCatchUpAfterAStall, WhatPiledUpIsShownOnlyByAPortThatIsNotRealTime)
     EXPECT_LE(stale, size_t(6)) << "pictures more than a second older than the burst's end were played";
     EXPECT_LE(port.log.Audio().size(), (kBefore + kRate + kAfter) / kRate * kSoundBytesPerSecond)
         << "the sound of the span skipped was played";
-    if (row.sound)
+    if (row.sound) {
         EXPECT_GE(port.log.Audio().size(), kBefore / kRate * kSoundBytesPerSecond / 2)
             << "the sound before the stall was not played";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

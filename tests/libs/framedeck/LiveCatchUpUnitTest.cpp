@@ -271,8 +271,9 @@ TEST(LiveCatchUpUnit, AStallsBurstIsHeldFromItsNewestKeyFrameUntilWhatWaitedIsRe
         const Bytes frame = FrameOf(stream, i);
         waiting -= static_cast<std::int64_t>(frame.size());
         ASSERT_NO_FATAL_FAILURE(graph.Parse(frame, waiting));
-        if (i == kBefore)
+        if (i == kBefore) {
             ASSERT_TRUE(graph.unit.Active()) << "30 s waited";
+        }
         if (!graph.unit.Active())
             endedAt = i;
     }

@@ -157,8 +157,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
     ASSERT_EQ(units.Count(), 1000);
     ASSERT_EQ(reference.size(), 1000u);
     const int fed = kBefore + row.piled + kAfter;
-    if (row.burst == Burst::OneCall && row.piled > 10 * kRate)
+    if (row.burst == Burst::OneCall && row.piled > 10 * kRate) {
         ASSERT_GT(units.Bytes(kBefore, kBefore + row.piled), kLiveBuffer) << "the call is larger than the buffer";
+    }
 
     fdtest::TempDir dir;
     std::deque<Pane> panes(static_cast<size_t>(row.panes));
@@ -181,8 +182,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
                                      [&] { return pane.log.pictureCount.load(); }))
             << "port " << pane.port << " shows " << pane.LastShown(reference);
     for (Pane &pane : panes)
-        if (row.burst == Burst::PerPictureWhilePaused)
+        if (row.burst == Burst::PerPictureWhilePaused) {
             ASSERT_EQ(PlayApi_PlayPause(pane.port, 1), 1);
+        }
     if (row.burst == Burst::OneCall) {
         for (Pane &pane : panes)
             pane.refused += units.Feed(pane.port, kBefore, kBefore + row.piled) == 1 ? 0 : 1;
@@ -192,8 +194,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
                 pane.refused += units.Feed(pane.port, i, i + 1) == 1 ? 0 : 1;
     }
     for (Pane &pane : panes)
-        if (row.burst == Burst::PerPictureWhilePaused)
+        if (row.burst == Burst::PerPictureWhilePaused) {
             ASSERT_EQ(PlayApi_PlayPause(pane.port, 0), 1);
+        }
     FeedPaced(units, panes, kBefore + row.piled, fed);
 
     const std::vector<std::uint8_t> recorded = units.Recorded(fed);
