@@ -18,6 +18,12 @@ namespace {
 // What the program asks for every live and playback port.
 constexpr unsigned long kProgramStreamBytes = 7680000;
 constexpr int kRate = 25;
+// The most pictures a feed that waits for the pane runs ahead of those shown:
+// the lag the test makes, well under the second past which a real-time port
+// catches up (a key frame among them makes them about three quarters of
+// the stream's bytes of a second).
+constexpr int kMostAhead = 15;
+static_assert(kMostAhead * 10 <= kRate * 9, "the lag a test makes stays 10 % under a second");
 // Sound of the fixture after decoding: 8,000 samples of 16 bits a second.
 constexpr size_t kSoundBytesPerSecond = 16000;
 
@@ -46,12 +52,17 @@ public:
     }
     // Units [from, to) at the stream's rate. A feed that falls behind (a
     // loaded machine) goes on one unit at a time: it never bunches units,
-    // so every burst is one the test made.
-    bool FeedPaced(unsigned long port, int from, int to) const
+    // so every burst is one the test made. Given the pane's log, a unit also
+    // waits until no more than kMostAhead units fed are still to be shown: a
+    // machine too loaded to show the pictures at the stream's rate slows the
+    // feed, rather than adding a lag of its own to the one the test made.
+    bool FeedPaced(unsigned long port, int from, int to, const PortLog *pane = nullptr) const
     {
         auto next = Clock::now();
         for (int i = from; i < to; ++i) {
             std::this_thread::sleep_until(next);
+            if (pane && !WaitFor([&] { return pane->pictureCount >= i + 1 - kMostAhead; }))
+                return false;
             if (!FeedOne(port, i))
                 return false;
             next = std::max(next + std::chrono::milliseconds(1000 / kRate), Clock::now());
@@ -238,21 +249,24 @@ class LiveCatchUpJitter : public LiveCatchUp, public ::testing::WithParamInterfa
 } // namespace
 
 // Bursts of less than a second (ordinary jitter) on a real-time port: every
-// picture is shown, in order, whatever the fluency level.
+// picture is shown, in order, whatever the fluency level. The stream flows on
+// after each burst no faster than the pane keeps the burst's lag: on a machine
+// too loaded to show the pictures at the stream's rate, the pane falls further
+// behind what is sent, and rightly catches up.
 TEST_P(LiveCatchUpJitter, BurstsUnderASecondShowEveryPicture)
 {
     const int fluency = GetParam();
-    constexpr int kBurst = 15, kFlow = kRate, kCycles = 4;
+    constexpr int kBurst = kMostAhead, kFlow = kRate, kCycles = 4;
     ProgramPort port(64 + static_cast<unsigned long>(fluency), PLAY_SDK_STREAM_LIVE, fluency);
     ASSERT_TRUE(port.Ready());
     int fed = 2 * kRate;
-    ASSERT_TRUE(units->FeedPaced(port.Port(), 0, fed));
+    ASSERT_TRUE(units->FeedPaced(port.Port(), 0, fed, &port.log));
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         // Each burst comes alone: what was fed before it has been shown. (A
         // burst on top of another's backlog may make more than a second.)
         ASSERT_TRUE(WaitFor([&] { return port.log.pictureCount >= fed; }));
         ASSERT_TRUE(units->Feed(port.Port(), fed, fed + kBurst));
-        ASSERT_TRUE(units->FeedPaced(port.Port(), fed + kBurst, fed + kBurst + kFlow));
+        ASSERT_TRUE(units->FeedPaced(port.Port(), fed + kBurst, fed + kBurst + kFlow, &port.log));
         fed += kBurst + kFlow;
     }
     ASSERT_TRUE(WaitFor([&] { return port.log.pictureCount >= fed; }, std::chrono::seconds(60)))
