@@ -177,6 +177,27 @@ function(wd_add_test name)
   set_property(GLOBAL APPEND PROPERTY WD_TEST_TARGETS ${name})
 endfunction()
 
+# wd_one_processor_tests(<program> <area> <Suite.Name> ...): each test once
+# more as its own ctest entry, <Suite.Name>.OnOneProcessor, the program
+# allowed one processor before it starts (tests/support/OneProcessor.cpp), so
+# that Qt's pool has the one thread a machine with one processor gives it.
+function(wd_one_processor_tests program area)
+  wd_timeout(timeout 300)
+  foreach(test IN LISTS ARGN)
+    set(name ${test}.OnOneProcessor)
+    add_test(NAME ${name} COMMAND ${program} --gtest_filter=${test})
+    set_tests_properties(${name} PROPERTIES LABELS ${area} TIMEOUT ${timeout}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WD_TEST_ONE_PROCESSOR=1"
+      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+    if(WD_SANITIZE)
+      set_property(TEST ${name} APPEND PROPERTY FAIL_REGULAR_EXPRESSION "${WD_SANITIZER_REPORT}")
+    endif()
+    if(WD_SANITIZE MATCHES "thread")
+      set_property(TEST ${name} PROPERTY ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:${WD_TSAN_RUN_OPTIONS}")
+    endif()
+  endforeach()
+endfunction()
+
 # wd_label_env_tests(<program> <area> <pattern> ...): the program's tests
 # matching a pattern get the label "env" beside their area's. Their names are
 # known only once ctest has listed them, so this is a script ctest runs after

@@ -65,6 +65,23 @@ extern "C" {
 #define PLAY_SDK_ERR_CREATE 6      /* the port's objects could not be created */
 
 #define PLAY_SDK_MAX_PORTS 100
+/* The play SDK's talk port. Talk sound brings no key frame: the port decodes
+ * from the first frame on, and a live stream on it keeps every byte (a full
+ * buffer takes no more) and never skips ahead. */
+#define PLAY_SDK_TALK_PORT 99
+
+/* Stream open modes (PLAY_SDK_SetStreamOpenMode). */
+#define PLAY_SDK_STREAM_LIVE 0 /* the default: paced by how much is queued */
+#define PLAY_SDK_STREAM_FILE 1 /* file-like, paced at its frame rate; as is any other mode */
+
+/* What the decode callback gets (PLAY_SDK_SetDecCBStream). */
+#define PLAY_SDK_DEC_CB_VIDEO 1
+#define PLAY_SDK_DEC_CB_AUDIO 2
+#define PLAY_SDK_DEC_CB_BOTH 3 /* the default */
+
+/* Picture file types (PLAY_SDK_CatchPic). */
+#define PLAY_SDK_PICTURE_JPEG 0 /* as is any type but PLAY_SDK_PICTURE_BMP */
+#define PLAY_SDK_PICTURE_BMP 1
 
 /* What the decode callback receives with each unit. */
 typedef struct PLAY_SDK_FRAME_INFO {
@@ -134,8 +151,8 @@ enum PLAY_SDK_CALLBACK_TYPE {
 /* Decoded units. Pictures (info->type 3) come on the render thread, or on the
  * read thread for the first picture after Play, a picture shown by a seek and
  * with direct decoding: a decode callback registered before Play while the
- * decode-callback stream type is 3 (the default, PLAY_SDK_SetDecCBStream)
- * gets every picture as soon as it is decoded, unpaced. Sound (info->type 100
+ * decode-callback stream type is PLAY_SDK_DEC_CB_BOTH (the default) gets
+ * every picture as soon as it is decoded, unpaced. Sound (info->type 100
  * or 101) comes on the sound thread for streams and on the read thread for
  * files. frames_shown counts the pictures shown so far. */
 typedef void (*PLAY_SDK_DecCallBack)(long port, char *data, long size,
@@ -191,11 +208,9 @@ FRAMEDECK_API int PLAY_SDK_FreePort(unsigned long port);
 FRAMEDECK_API int PLAY_SDK_SetPicQuality(unsigned long port, int quality);
 /* Writes the stored quality; 0 when quality is null. */
 FRAMEDECK_API int PLAY_SDK_GetPictureQuality(unsigned long port, int *quality);
-/* 0 (the default) a live stream: its pace follows how much is queued;
- * non-zero a file-like stream paced at its frame rate. Read by Play. Creates
- * the port. */
+/* A PLAY_SDK_STREAM_* mode, kept as given. Read by Play. Creates the port. */
 FRAMEDECK_API int PLAY_SDK_SetStreamOpenMode(unsigned long port, unsigned long mode);
-/* The stream open mode; 0 for a port of 100 or above. */
+/* The stream open mode; PLAY_SDK_STREAM_LIVE for a port of 100 or above. */
 FRAMEDECK_API int PLAY_SDK_GetStreamOpenMode(unsigned long port);
 /* Live-stream smoothness level 1..7 (more queued pictures at 1); other levels
  * fail. Creates the port. */
@@ -304,8 +319,8 @@ FRAMEDECK_API int PLAY_SDK_OpenStream(unsigned long port, unsigned char *header,
  * source; 0 when it holds a file. Holds the port lock (not while waiting). */
 FRAMEDECK_API int PLAY_SDK_CloseStream(unsigned long port);
 /* Appends stream bytes (either framing, cut anywhere) while the port plays;
- * 0 before Play and after Stop. A live stream (open mode 0) on any port but
- * 99, the talk port, takes every block: one that does not fit drops the
+ * 0 before Play and after Stop. A live stream on any port but
+ * PLAY_SDK_TALK_PORT takes every block: one that does not fit drops the
  * oldest bytes waiting (of a block larger than the buffer, its newest bytes
  * are kept) and the port decodes on from the next key frame after them.
  * Other streams: 0 when the buffer has no room for all of them (nothing is
@@ -410,8 +425,8 @@ FRAMEDECK_API int PLAY_SDK_AdjustWaveAudio(unsigned long port, long gain);
 FRAMEDECK_API int PLAY_SDK_SetDisplayType(unsigned long port, long type);
 /* The display type; -1 without an output stage. */
 FRAMEDECK_API int64_t PLAY_SDK_GetDisplayType(unsigned long port);
-/* What the decode callback gets: 1 video, 2 sound, 3 both (default). Creates
- * the port. */
+/* What the decode callback gets, a PLAY_SDK_DEC_CB_* type; other types fail.
+ * Creates the port. */
 FRAMEDECK_API int PLAY_SDK_SetDecCBStream(unsigned long port, unsigned long type);
 FRAMEDECK_API int PLAY_SDK_RefreshPlay(unsigned long port);
 FRAMEDECK_API int PLAY_SDK_RefreshPlayEx(unsigned long port, unsigned long region);
@@ -425,7 +440,7 @@ FRAMEDECK_API int PLAY_SDK_GetColor(unsigned long port, unsigned long region, in
 
 /* ---- Pictures --------------------------------------------------------- */
 
-/* Writes the picture shown last to path: type 1 a BMP, any other type a JPEG.
+/* Writes the picture shown last to path, a PLAY_SDK_PICTURE_* type.
  * Before the first picture has been queued it waits (up to 3 s, on the
  * caller's thread) for the next picture shown to a display callback; 0 when
  * none comes (always without a display callback) or the file cannot be

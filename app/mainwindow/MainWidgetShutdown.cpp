@@ -10,6 +10,7 @@
 #include "MonitorHandle.h"
 #include "MyApplication.h"
 #include "MyDeviceListModel.h"
+#include "OperatorPicture.h"
 #include "PlaybackHandle.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
@@ -235,6 +236,9 @@ void CMainWidget::CloseAllWork()
 
 void EndApplicationWork()
 {
+    // The pictures' reader runs on a thread of its own, which the
+    // application object does not wait for.
+    OperatorPicture::EndReads();
     CLogicBootstrap::EndLeftBehind();
     CGlobalAppData::UnInstance();
     CStoryageManager::Uninstance();

@@ -55,6 +55,17 @@ bool IsPictureRecord(const RQ_RECORD_INFO &record)
     return record.flag != 0;
 }
 
+// Whether a download's file can be named all the way: in the start
+// request's field, on disk as Qt names files, and within the buffer the
+// plug-in is handed for a download by file.
+bool NameFits(const _DownItem &item, const QString &path)
+{
+    const QByteArray name = FileNameBytes(path);
+    const int bound = item.kind == kFileKind ? CPlaybackHandle::kDownloadFileNameBytes
+                                             : CPlaybackHandle::kDownloadPathField;
+    return FitsTextField(path, CPlaybackHandle::kDownloadPathField) && !name.isEmpty() && name.size() < bound;
+}
+
 } // namespace
 
 CDownloadList::CDownloadList(QWidget *parent) : CMyCtrlList(parent)
@@ -184,7 +195,8 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
     storage_config_t storage;
     CDataCenter::Instance()->GetStorageConfig(storage);
     const QString folder = storage.RemoteRecordPath;
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    // A folder Qt cannot name on disk as it stands would be another one.
+    if (FileNameBytes(folder).isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         error = Tr("Playback.Cannot write to the download folder");
         return QString();
     }
@@ -206,8 +218,7 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? stem + ext : QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(ext);
         const QString path = FilePathInside(folder, name);
-        if (path.isEmpty() ||
-            !FitsTextField(path + QLatin1String(kPartSuffix), CPlaybackHandle::kDownloadPathField)) {
+        if (path.isEmpty() || !NameFits(item, path + QLatin1String(kPartSuffix))) {
             error = Tr("Playback.The download path is too long");
             return QString();
         }
@@ -220,14 +231,14 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
     }
 }
 
-QString CDownloadList::NewPartFile(const QString &target, QString &error) const
+QString CDownloadList::NewPartFile(const _DownItem &item, const QString &target, QString &error) const
 {
     // Each run writes a file of its own: an earlier run of the same name
     // whose stop is not answered yet still owns its file, and removes it.
     for (int n = 1; n < kMostPartFiles; ++n) {
         const QString part = n == 1 ? target + QLatin1String(kPartSuffix)
                                     : QStringLiteral("%1.%2%3").arg(target).arg(n).arg(QLatin1String(kPartSuffix));
-        if (!FitsTextField(part, CPlaybackHandle::kDownloadPathField)) {
+        if (!NameFits(item, part)) {
             error = Tr("Playback.The download path is too long");
             return QString();
         }
@@ -294,7 +305,7 @@ void CDownloadList::StartUnderLock()
             continue;
         QString error;
         const QString target = TargetPath(*item, *device.get(), error);
-        const QString part = target.isEmpty() ? QString() : NewPartFile(target, error);
+        const QString part = target.isEmpty() ? QString() : NewPartFile(*item, target, error);
         if (part.isEmpty()) {
             FailAtOnce(id, row, item, error);
             continue;

@@ -97,7 +97,7 @@ private:
     QString TargetPath(const _DownItem &item, const _DEVICE_INFO &device, QString &error) const;
     // Makes the partial file of a new run of target, one no other run owns;
     // empty with the error text when it cannot.
-    QString NewPartFile(const QString &target, QString &error) const;
+    QString NewPartFile(const _DownItem &item, const QString &target, QString &error) const;
     void FailAtOnce(int id, CDownloadListItem *row, _DownItem *item, const QString &text);
     void StartUnderLock();
     void EmitMessages();

@@ -220,7 +220,7 @@ void CPlayBackDlg::slot_StartTimePlayback()
             {
                 auto lock = wnd->Lock();
                 infos[i].window = wnd->wndNo;
-                infos[i].widget = wnd->window;
+                infos[i].windowToken = wnd->window;
                 infos[i].windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
             }
             list.push_back(infos[i]);
@@ -231,7 +231,7 @@ void CPlayBackDlg::slot_StartTimePlayback()
         {
             auto lock = wnd->Lock();
             infos[0].window = wnd->wndNo;
-            infos[0].widget = wnd->window;
+            infos[0].windowToken = wnd->window;
             infos[0].windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
         }
         handle->StartNetTimePlayback(infos[0], false);
@@ -277,21 +277,28 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
     {
         auto lock = wnd->Lock();
         info.window = wnd->wndNo;
-        info.widget = wnd->window;
+        info.windowToken = wnd->window;
         info.windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
     }
     if (info.files.empty())
         return;
     if (info.local == SEARCH_SOURCE_DEVICE) {
         if (info.picture) {
+            // A picture that cannot be written where it is viewed is not
+            // asked for: the operator is told why nothing opens.
             const QString folder = PlaybackViewFolder();
-            if (folder.isEmpty())
+            const QString path = FileNameBytes(folder).isEmpty()
+                ? QString()
+                : FilePathInside(folder, QStringLiteral("picture_%1.jpg")
+                                             .arg(CGlobalAppData::Instance()->NewRequestSeq()));
+            const QByteArray name = FileNameBytes(path);
+            if (name.isEmpty() || name.size() >= CPlaybackHandle::kDownloadFileNameBytes) {
+                emit sig_Messagebox(Tr("System.Prompt"), path.isEmpty()
+                                        ? Tr("Playback.Cannot write to the download folder")
+                                        : Tr("Playback.The download path is too long"));
                 return;
-            const QString name =
-                QStringLiteral("picture_%1.jpg").arg(CGlobalAppData::Instance()->NewRequestSeq());
-            const QByteArray path = FilePathInside(folder, name).toUtf8();
-            if (!path.isEmpty())
-                handle->StartNetSeriesDownLoad(info, path.constData());
+            }
+            handle->StartNetSeriesDownLoad(info, path.toUtf8().constData());
             return;
         }
         handle->StartNetSeriesPlayback(info);

@@ -112,7 +112,10 @@ GapStage &Stage()
     return stage;
 }
 
-const benchmain::AtEnd g_gapClose([] { CDataCenter::UnInstance(); });
+const benchmain::AtEnd g_gapClose([] {
+    OperatorPicture::EndReads();
+    CDataCenter::UnInstance();
+});
 
 // The thread's own processor time, in milliseconds.
 double ThreadCpuMs()

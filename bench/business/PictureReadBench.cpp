@@ -16,6 +16,7 @@
 #include "MapInfoFile.h"
 #include "MapView.h"
 #include "OperatorPicture.h"
+#include "OperatorPictureParts.h"
 #include "PictureKinds.h"
 #include "PngFile.h"
 #include "ShellStage.h"
@@ -30,9 +31,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -362,6 +365,70 @@ BENCHMARK(BM_ReadWay)
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(wdtest::PictureKinds().size()) - 1, 1), {0, 1, 2, 3, 4}, {0, 1}})
     ->ArgNames({"kind", "size", "way"})
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The last steps of a read of a 6000 x 6000 photograph-like picture as a map
+// keeps it, from a thread not of Qt's pool (as the reader's), each way: 0
+// Qt's own (its conversion and smooth scale, which spread over the global
+// pool and wait), 1 the reader's bands (on the calling thread, the give-up
+// looked at between them). Step 0: the scale of a 32-bit picture to
+// 5792 x 5792; step 1: the conversion of a non-premultiplied ARGB picture
+// (an RGBA PNG's) to the screen's form. Wall time and the whole process's
+// processor time.
+void BM_KeptSteps(benchmark::State &state)
+{
+    const bool bands = state.range(0) == 1;
+    const int step = int(state.range(1));
+    static const QImage photo = [] {
+        const QImage tile = wdtest::ContentPicture(wdtest::Content::Photo, false);
+        QImage whole(6000, 6000, QImage::Format_RGB32);
+        QPainter painter(&whole);
+        painter.drawTiledPixmap(whole.rect(), QPixmap::fromImage(tile));
+        return whole;
+    }();
+    const QImage source = step == 0 ? photo : photo.convertToFormat(QImage::Format_ARGB32);
+    const QSize kept = OperatorPicture::KeptSize(source.size());
+    const std::atomic<bool> giveUp{false};
+    const auto processMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    };
+    double cpu = 0;
+    for (auto _ : state) {
+        QImage result;
+        double started = 0;
+        // From a thread of its own, as the reader reads.
+        std::thread reader([&] {
+            started = processMs();
+            if (step == 0) {
+                result = bands ? OperatorPicture::parts::ScaledToScreenForm(source, kept, &giveUp)
+                               : source.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            } else {
+                result = source;
+                if (bands)
+                    OperatorPicture::parts::ToScreenForm(&result, &giveUp);
+                else
+                    result.convertTo(QImage::Format_ARGB32_Premultiplied);
+            }
+            cpu += processMs() - started;
+        });
+        reader.join();
+        benchmark::DoNotOptimize(result);
+        if (result.isNull()) {
+            state.SkipWithError("no result");
+            return;
+        }
+    }
+    state.SetLabel(std::string(step == 0 ? "scale to 5792x5792" : "ARGB to the screen's form")
+                   + (bands ? ", the reader's bands" : ", Qt's over its pool"));
+    state.counters["process_cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_KeptSteps)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"bands", "step"})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

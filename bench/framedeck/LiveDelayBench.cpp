@@ -113,7 +113,7 @@ void LiveDelay(benchmark::State &state)
             Pane &pane = pool[i];
             pane.port = static_cast<unsigned long>(i + 1);
             pane.Reset(stream);
-            PLAY_SDK_SetStreamOpenMode(pane.port, 0);
+            PLAY_SDK_SetStreamOpenMode(pane.port, PLAY_SDK_STREAM_LIVE);
             PLAY_SDK_SetDisplayCallBack(pane.port, OnDisplay, reinterpret_cast<long>(&pane));
             if (!PLAY_SDK_OpenStream(pane.port, nullptr, 0, kProgramStreamBytes)
                 || !PLAY_SDK_Play(pane.port, nullptr)) {

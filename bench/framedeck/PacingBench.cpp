@@ -25,7 +25,7 @@ std::atomic<int> g_shown{0};
 
 int Hook(long, unsigned char *, int, int type, int, int)
 {
-    if (type == 1) {
+    if (type == kDecodedPicture) {
         const int i = g_shown.load(std::memory_order_relaxed);
         if (i < static_cast<int>(g_stamps.size()))
             g_stamps[i] = Clock::now();

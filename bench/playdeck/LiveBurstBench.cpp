@@ -130,7 +130,8 @@ void LiveBurst(benchmark::State &state)
             pane.port = i + 1;
             pane.Reset(stream);
             pane.record = std::string(folder) + "/" + std::to_string(i) + ".h264";
-            if (!PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, 0, OnDisplay, 1, reinterpret_cast<long>(&pane))
+            if (!PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1,
+                                      reinterpret_cast<long>(&pane))
                 || !PlayApi_StartDataRecord(pane.port, const_cast<char *>(pane.record.c_str()), 0)
                 || !PlayApi_StartPlay(pane.port, nullptr)) {
                 state.SkipWithError("cannot open a live port");

@@ -254,7 +254,7 @@ int CDataManager::Open(const char *path)
     }
     if (notify && hook.fire)
         hook.fire();
-    return 3;
+    return kFileOpened;
 }
 
 int CDataManager::Close()

@@ -43,8 +43,10 @@ public:
 
     void SetIndexReadyHook(IndexReadyHook hook);
 
+    // What Open gives for a file it opened.
+    static constexpr int kFileOpened = 3;
     // Opens a recorded file: recognises its framing and builds its index
-    // (unless an index blob was given before). 3 on success, 0 on failure.
+    // (unless an index blob was given before). kFileOpened, or 0 on failure.
     // The index-ready callback runs on the caller's thread before it returns.
     int Open(const char *path);
     // File sources only: 1, else 0.

@@ -52,7 +52,7 @@ bool CDisplay::SetDisplayType(int type)
 
 bool CDisplay::SetDecCBType(int type)
 {
-    if (type < 1 || type > 3)
+    if (type < PLAY_SDK_DEC_CB_VIDEO || type > PLAY_SDK_DEC_CB_BOTH)
         return false;
     m_decCBType = type;
     return true;
@@ -82,7 +82,7 @@ int CDisplay::OpenSound()
 int CDisplay::Show()
 {
     CCallback *cb = g_PlayManage.GetCallback(static_cast<unsigned long>(m_port));
-    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && (m_decCBType == 1 || m_decCBType == 3))
+    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && DecTypeTakes(PLAY_SDK_DEC_CB_VIDEO))
         return 1;
     if (m_width > 0 && m_height > 0 && m_window)
         return 0;
@@ -126,7 +126,7 @@ int CDisplay::ReciveYUV(IPlayerLink *player, long port, unsigned char *y, int wi
         }
         cb->ProcessDisplay(y, w, h, playedMs, player ? player->SnapshotRequest() : nullptr);
     }
-    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && (m_decCBType == 1 || m_decCBType == 3)) {
+    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && DecTypeTakes(PLAY_SDK_DEC_CB_VIDEO)) {
         if (delivering())
             cb->ProcessDec(true, y, width * height * 3 / 2, width, height, playedMs,
                            player ? player->PlayRate() : 0, static_cast<long>(m_playedFrames));
@@ -208,7 +208,7 @@ int CDisplay::RecivePCM(IPlayerLink *player, long port, unsigned char *samples, 
     const std::int64_t playedMs = player ? player->PlayedTimeMs() : 0;
     if (cb && cb->GetCBStatus(PLAY_SDK_CB_AUDIO) && delivering())
         cb->ProcessAudio(samples, size, playedMs, bits);
-    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && (m_decCBType == 2 || m_decCBType == 3)) {
+    if (cb && cb->GetCBStatus(PLAY_SDK_CB_DECODE) && DecTypeTakes(PLAY_SDK_DEC_CB_AUDIO)) {
         if (delivering())
             cb->ProcessDec(false, samples, size, bits, rate, playedMs, 0,
                            static_cast<long>(m_playedFrames));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameDeck.h"
 #include "RenderManager.h"
 
 #include <atomic>
@@ -49,7 +50,7 @@ public:
     // 1 normal, 2 quarter; other values are refused.
     bool SetDisplayType(int type);
     int GetDisplayType() const { return m_displayType; }
-    // 1 video only, 2 sound only, 3 both.
+    // A PLAY_SDK_DEC_CB_* type; others are refused.
     bool SetDecCBType(int type);
     int GetDecType() const { return m_decCBType; }
     // Sound gain in per cent, -100..100.
@@ -65,6 +66,13 @@ public:
     void *GetColorKey() const { return nullptr; }
 
 private:
+    // Whether the decode callback type takes units of this type
+    // (PLAY_SDK_DEC_CB_VIDEO or PLAY_SDK_DEC_CB_AUDIO).
+    bool DecTypeTakes(int unit) const
+    {
+        const int type = m_decCBType;
+        return type == unit || type == PLAY_SDK_DEC_CB_BOTH;
+    }
     void Quarter(const unsigned char *picture, int width, int height);
     void ApplyGain(unsigned char *samples, int size, int bits) const;
 
@@ -78,7 +86,7 @@ private:
     std::atomic<std::int64_t> m_curFrame{-1};
     std::atomic<std::int64_t> m_playedFrames{0};
     std::atomic<int> m_displayType{1};
-    std::atomic<int> m_decCBType{3};
+    std::atomic<int> m_decCBType{PLAY_SDK_DEC_CB_BOTH};
     std::atomic<int> m_gain{0};
     std::atomic<bool> m_window{false};
     int m_thinCounter = 0;

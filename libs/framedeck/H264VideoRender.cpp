@@ -100,8 +100,8 @@ int H264VideoRender::render()
     if (!m_pictures.read(m_readNode, m_readBuffer))
         return 1;
     const auto begin = std::chrono::steady_clock::now();
-    Deliver(m_readNode.data, m_readNode.width * m_readNode.height * 3 / 2, 1, m_readNode.width,
-            m_readNode.height);
+    Deliver(m_readNode.data, m_readNode.width * m_readNode.height * 3 / 2, kDecodedPicture,
+            m_readNode.width, m_readNode.height);
     const double tookMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
             .count();
@@ -199,7 +199,7 @@ void H264VideoRender::SoundLoop(CLoopControl &control, std::uint64_t run)
     H264AVFrame node;
     while (control.Running(run)) {
         if (!m_paused && m_sound.read(node, buffer)) {
-            Deliver(node.data, node.length, 2, node.width, node.height);
+            Deliver(node.data, node.length, kDecodedSound, node.width, node.height);
             continue;
         }
         // Woken by the next sound unit, or after a while to look at the flags.

@@ -12,8 +12,13 @@ namespace framedeck {
 
 class CTimer;
 
-// The port's decode hook: (port, data, length, type, a, b); type 1 a picture
-// (a width, b height), type 2 sound (a bits per sample, b sample rate).
+// What a decoded unit holds.
+constexpr int kDecodedPicture = 1;
+constexpr int kDecodedSound = 2;
+
+// The port's decode hook: (port, data, length, type, a, b); type
+// kDecodedPicture a picture (a width, b height), type kDecodedSound sound (a
+// bits per sample, b sample rate).
 using DecodeHook = int (*)(long port, unsigned char *data, int length, int type, int a, int b);
 
 // The render time in milliseconds learned most recently on a port (5 until

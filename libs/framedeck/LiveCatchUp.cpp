@@ -23,39 +23,100 @@ std::int64_t FrameBytes(const H264_FRAME_INFO &f)
 
 void CLiveCatchUp::Reset()
 {
+    m_frames = 0;
+    m_bytes = 0;
+    m_rate = 25;
+    m_keySeen = false;
     m_marks.clear();
     m_unparsed = 0;
     m_active = false;
     Release();
 }
 
-void CLiveCatchUp::FrameTaken(const H264_FRAME_INFO *frame)
+void CLiveCatchUp::Block(int length)
 {
-    m_unparsed = frame ? std::max<std::int64_t>(0, m_unparsed - FrameBytes(*frame)) : 0;
+    m_unparsed = length > 0 ? length : 0;
 }
 
-void CLiveCatchUp::KeyFrame(const Parsed &before)
+void CLiveCatchUp::Gap()
 {
-    if (!m_marks.empty() && before.frames <= m_marks.back().first) {
-        m_marks.back() = {before.frames, before.bytes};
+    m_unparsed = 0;
+    Drop(false);
+}
+
+CLiveCatchUp::Next CLiveCatchUp::Frame(const H264_FRAME_INFO *f, const FrameState &state)
+{
+    if (!f) {
+        // What the parser keeps is less than a frame.
+        m_unparsed = 0;
+        if (!m_active || (state.allowed && !CaughtUp(state.sourceWaiting)))
+            return Next::Nothing;
+        m_active = false;
+        if (!m_chained) {
+            // Frames were skipped that later pictures depend on.
+            Release();
+            return Next::WaitForKey;
+        }
+        return !m_held.empty() && m_held.front().key ? Next::HandBackFromKey : Next::HandBack;
+    }
+    // The frame's bytes no longer wait in the block.
+    m_unparsed = std::max<std::int64_t>(0, m_unparsed - FrameBytes(*f));
+    if (!state.played)
+        return Next::Nothing;
+    if (f->nLength == 0) {
+        // A frame was lost: what is held no longer makes a right picture.
+        Drop(false);
+        return Next::WaitForKey;
+    }
+    const bool video = f->nType == CHUNK_SIEVE_FRAME_VIDEO;
+    if (video && f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
+        m_rate = UsableRate(f->nFrameRate);
+        KeyFrame();
+        m_keySeen = true;
+    }
+    if (f->nLength > 0)
+        m_bytes += f->nLength;
+    if (video && m_keySeen)
+        ++m_frames;
+    if (!state.decoding)
+        return Next::Nothing;
+    if (!m_active && video && state.allowed && Behind(state.sourceWaiting))
+        Start(state.inRun);
+    if (!m_active)
+        return Next::Decode;
+    if (video)
+        Hold(*f, state.decodable);
+    return Next::CatchingUp;
+}
+
+CLiveCatchUp::Next CLiveCatchUp::Failed()
+{
+    Release();
+    return Next::WaitForKey;
+}
+
+void CLiveCatchUp::KeyFrame()
+{
+    if (!m_marks.empty() && m_frames <= m_marks.back().first) {
+        m_marks.back() = {m_frames, m_bytes};
     } else {
         if (m_marks.size() >= kMaxMarks)
             m_marks.pop_front();
-        m_marks.emplace_back(before.frames, before.bytes);
+        m_marks.emplace_back(m_frames, m_bytes);
     }
-    while (m_marks.size() > 2 && m_marks.back().first - m_marks[1].first >= 2LL * before.rate)
+    while (m_marks.size() > 2 && m_marks.back().first - m_marks[1].first >= 2LL * m_rate)
         m_marks.pop_front();
 }
 
-std::int64_t CLiveCatchUp::BytesPerSecond(const Parsed &parsed) const
+std::int64_t CLiveCatchUp::BytesPerSecond() const
 {
-    const int rate = parsed.rate;
+    const int rate = m_rate;
     if (m_marks.empty() || rate < 1)
         return 0;
     const auto from = m_marks.front();
     // Whole groups of pictures when they cover a second: each holds one key
     // frame, which is far larger than the others.
-    auto to = std::make_pair(parsed.frames, parsed.bytes);
+    auto to = std::make_pair(m_frames, m_bytes);
     if (m_marks.size() > 1 && m_marks.back().first - from.first >= rate)
         to = m_marks.back();
     const std::int64_t span = to.first - from.first;
@@ -69,15 +130,15 @@ std::int64_t CLiveCatchUp::Waiting(std::int64_t sourceWaiting) const
     return sourceWaiting < 0 ? 0 : sourceWaiting + m_unparsed;
 }
 
-bool CLiveCatchUp::Behind(const Parsed &parsed, std::int64_t sourceWaiting) const
+bool CLiveCatchUp::Behind(std::int64_t sourceWaiting) const
 {
-    const std::int64_t second = BytesPerSecond(parsed);
+    const std::int64_t second = BytesPerSecond();
     return second > 0 && Waiting(sourceWaiting) > second;
 }
 
-bool CLiveCatchUp::CaughtUp(const Parsed &parsed, std::int64_t sourceWaiting) const
+bool CLiveCatchUp::CaughtUp(std::int64_t sourceWaiting) const
 {
-    return Waiting(sourceWaiting) <= BytesPerSecond(parsed) / kCaughtUpShare;
+    return Waiting(sourceWaiting) <= BytesPerSecond() / kCaughtUpShare;
 }
 
 void CLiveCatchUp::Start(bool chained)
@@ -114,11 +175,6 @@ void CLiveCatchUp::Hold(const H264_FRAME_INFO &f, bool decodable)
     } catch (const std::bad_alloc &) {
         Drop(false);
     }
-}
-
-void CLiveCatchUp::Break()
-{
-    Drop(false);
 }
 
 CLiveCatchUp::HeldFrame CLiveCatchUp::Held(std::size_t i) const

@@ -1,6 +1,7 @@
 #include "PlayGraph.h"
 
 #include "Crc32.h"
+#include "FrameDeck.h"
 #include "OSLayer.h"
 #include "PlayManager.h"
 
@@ -22,11 +23,6 @@ constexpr auto kDecodeRest = std::chrono::milliseconds(15);
 constexpr auto kPausedAudioWait = std::chrono::milliseconds(15);
 constexpr auto kSoundRetryFirst = std::chrono::milliseconds(45);
 constexpr auto kSoundRetry = std::chrono::milliseconds(15);
-
-int UsableRate(int rate)
-{
-    return rate >= 1 && rate <= 100 ? rate : 25;
-}
 
 } // namespace
 
@@ -75,7 +71,7 @@ int CPlayGraph::init(const DecodeOption &option, std::weak_ptr<IGraphSink> sink)
     }
     m_encodeType = 2;
     m_h264Ready = m_h264.init() >= 0 && m_h264.loaded();
-    m_active = m_h264Ready ? &m_h264 : nullptr;
+    m_activeDecoder = m_h264Ready ? &m_h264 : nullptr;
     CHUNK_SIEVE_Reset(m_parser, 0, 0);
     for (TextOverlay &o : m_overlays)
         o.enabled = false;
@@ -346,7 +342,7 @@ void CPlayGraph::OnKeyFrame(const H264_FRAME_INFO &f)
     m_haveKey = true;
     m_decodingStarted = true;
     if (f.nDecoderMode == kDecoderModeH264 && f.nEncodeType == kEncodeH264 && m_h264Ready)
-        m_active = &m_h264;
+        m_activeDecoder = &m_h264;
     const int rate = UsableRate(f.nFrameRate);
     if (rate != m_fileRate) {
         m_fileRate = rate;
@@ -363,7 +359,7 @@ void CPlayGraph::OnKeyFrame(const H264_FRAME_INFO &f)
         if (!m_picture.empty())
             EnsurePictureBuffer();
     }
-    if (m_active == &m_h264)
+    if (m_activeDecoder == &m_h264)
         m_h264.resize(m_width, m_height);
     m_firstKeySeen = true;
     std::lock_guard<std::mutex> lock(m_timeMutex);
@@ -385,23 +381,17 @@ int CPlayGraph::parseData(const unsigned char *data, int length)
         CHUNK_SIEVE_Reset(m_parser, 1, 0);
         CHUNK_SIEVE_InputData(m_parser, data, static_cast<unsigned>(length));
     }
-    m_catchUp.BlockGiven(length);
+    m_catchUp.Block(length);
     TakeFrames(false);
-    // What waited has been read: the pane shows the newest picture and plays
-    // on from there.
-    if (m_catchUp.Active() && m_running
-        && (!CatchUpAllowed(m_port) || m_catchUp.CaughtUp(ParsedSoFar(), SourceWaiting())))
-        EndCatchUp();
     return 0;
 }
 
 void CPlayGraph::BytesDropped()
 {
     CHUNK_SIEVE_Reset(m_parser, 1, 0);
-    m_catchUp.BlockGiven(0);
     m_haveKey = false;
     // A catch-up holds on from the next key frame.
-    m_catchUp.Break();
+    m_catchUp.Gap();
     // The decoder's references lie before the gap.
     if (m_h264Ready)
         m_h264.reset();
@@ -419,13 +409,18 @@ void CPlayGraph::TakeFrames(bool atEnd)
     while (m_running) {
         const H264_FRAME_INFO *f =
             atEnd ? CHUNK_SIEVE_GetNextFrameAtEnd(m_parser) : CHUNK_SIEVE_GetNextFrame(m_parser);
-        m_catchUp.FrameTaken(f);
-        if (!f)
+        if (!f) {
+            // What waited may have been read: the pane then shows the newest
+            // picture and plays on from there.
+            Take(nullptr, port, true);
             break;
+        }
         m_streamType = CHUNK_SIEVE_GetStreamType(m_parser);
         if (f->nType == CHUNK_SIEVE_FRAME_AUX) {
-            if (!f->nComplete)
+            if (!f->nComplete) {
+                Take(f, port, false);
                 continue;
+            }
             if (f->nSubType == kAuxIntelligentData) {
                 IntegrityCallback fn;
                 void *user;
@@ -438,12 +433,13 @@ void CPlayGraph::TakeFrames(bool atEnd)
                     fn(const_cast<char *>(reinterpret_cast<const char *>(f->pPayload)), 0,
                        static_cast<unsigned long>(f->nLength), static_cast<unsigned long>(f->nLength),
                        1, user);
+                Take(f, port, false);
                 continue;
             }
         }
         if (f->nLength == 0) {
-            m_haveKey = false;
-            m_catchUp.Break();
+            // A frame lost: pictures wait for the next key frame.
+            Take(f, port, true);
             continue;
         }
         // A frame the end of the data cut short cannot match its tag.
@@ -453,16 +449,15 @@ void CPlayGraph::TakeFrames(bool atEnd)
             const int type = f->nEncodeType;
             m_encodeType = type;
             if (type == kEncodeNoDecoder)
-                m_active = nullptr;
+                m_activeDecoder = nullptr;
             else if (type == kEncodeH264)
-                m_active = m_h264Ready ? &m_h264 : nullptr;
+                m_activeDecoder = m_h264Ready ? &m_h264 : nullptr;
             else if (type > kEncodeLastVideo)
-                m_active = &m_audio;
+                m_activeDecoder = &m_audio;
         }
         if (f->nType == CHUNK_SIEVE_FRAME_VIDEO) {
             if (f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
                 OnKeyFrame(*f);
-                m_catchUp.KeyFrame(ParsedSoFar());
             } else if (f->nSubType == CHUNK_SIEVE_VIDEO_PREDICTED && m_firstKeySeen) {
                 ++m_sinceKey;
                 if (!f->nTimeStamp)
@@ -478,18 +473,49 @@ void CPlayGraph::TakeFrames(bool atEnd)
                 m_frameBytes.pop_front();
             m_frameBytes.emplace_back(frame, m_bytesParsed.load());
         }
-        if (!m_decodingStarted && port != kTalkPort)
-            continue;
-        // A real-time source more than a second behind (its bytes piled up in
-        // a stall and came in a burst) is not played at the stream's pace,
-        // which would keep the pane behind for good.
-        if (!m_catchUp.Active() && f->nType == CHUNK_SIEVE_FRAME_VIDEO && CatchUpAllowed(port)
-            && m_catchUp.Behind(ParsedSoFar(), SourceWaiting()))
-            m_catchUp.Start(m_haveKey);
-        if (m_catchUp.Active())
-            CatchUp(*f);
-        else
-            decode(*f);
+        // The catch-up has its say: a real-time source more than a second
+        // behind (its bytes piled up in a stall and came in a burst) is not
+        // played at the stream's pace, which would keep the pane behind for
+        // good.
+        Take(f, port, true);
+    }
+}
+
+void CPlayGraph::Take(const H264_FRAME_INFO *f, long port, bool played)
+{
+    CLiveCatchUp::FrameState state;
+    state.played = played;
+    state.decoding = m_decodingStarted || port == PLAY_SDK_TALK_PORT;
+    state.allowed = CatchUpAllowed(port);
+    state.inRun = m_haveKey;
+    // Frames the decoder would not be given are left out, as in DecodeVideo.
+    state.decodable = f && ToH264(*f);
+    state.sourceWaiting = state.allowed ? SourceWaiting() : -1;
+    Follow(m_catchUp.Frame(f, state), f);
+}
+
+void CPlayGraph::Follow(CLiveCatchUp::Next next, const H264_FRAME_INFO *f)
+{
+    switch (next) {
+    case CLiveCatchUp::Next::Decode:
+        decode(*f);
+        break;
+    case CLiveCatchUp::Next::CatchingUp:
+        // The sound of the span skipped goes with it; an overlay still
+        // applies.
+        if (f->nType == CHUNK_SIEVE_FRAME_AUX
+            && (f->nSubType == kAuxFirstOverlay || f->nSubType == kAuxSecondOverlay))
+            SetOverlay(*f);
+        break;
+    case CLiveCatchUp::Next::WaitForKey:
+        m_haveKey = false;
+        break;
+    case CLiveCatchUp::Next::HandBack:
+    case CLiveCatchUp::Next::HandBackFromKey:
+        HandBack(next == CLiveCatchUp::Next::HandBackFromKey);
+        break;
+    case CLiveCatchUp::Next::Nothing:
+        break;
     }
 }
 
@@ -497,8 +523,8 @@ bool CPlayGraph::CatchUpAllowed(long port) const
 {
     // A paused or stepping port keeps every frame; a decode callback takes
     // every picture as fast as it is decoded.
-    return m_sourceMode == SourceMode::kRealTimeStream && port != kTalkPort && !m_direct && m_frameUsed
-        && !m_paused && m_decVideo && m_h264Ready;
+    return m_sourceMode == SourceMode::kRealTimeStream && port != PLAY_SDK_TALK_PORT && !m_direct
+        && m_frameUsed && !m_paused && m_decVideo && m_h264Ready;
 }
 
 std::int64_t CPlayGraph::SourceWaiting()
@@ -511,55 +537,25 @@ std::int64_t CPlayGraph::SourceWaiting()
     return sink ? sink->SourceWaiting() : -1;
 }
 
-CLiveCatchUp::Parsed CPlayGraph::ParsedSoFar() const
-{
-    CLiveCatchUp::Parsed parsed;
-    parsed.frames = m_videoFramesParsed;
-    parsed.bytes = m_bytesParsed;
-    parsed.rate = m_fileRate;
-    return parsed;
-}
-
 bool CPlayGraph::ToH264(const H264_FRAME_INFO &f) const
 {
-    const bool h264 = m_active == &m_h264
+    const bool h264 = m_activeDecoder == &m_h264
         || (f.nDecoderMode == kDecoderModeH264 && f.nEncodeType == kEncodeH264 && m_h264Ready);
     return h264 && f.nEncodeType != kEncodeNoDecoder;
 }
 
-void CPlayGraph::CatchUp(const H264_FRAME_INFO &f)
-{
-    switch (f.nType) {
-    case CHUNK_SIEVE_FRAME_VIDEO:
-        // Frames the decoder would not be given are left out, as in
-        // DecodeVideo.
-        m_catchUp.Hold(f, ToH264(f));
-        break;
-    case CHUNK_SIEVE_FRAME_AUX:
-        if (f.nSubType == kAuxFirstOverlay || f.nSubType == kAuxSecondOverlay)
-            SetOverlay(f);
-        break;
-    default:
-        // The sound of the span skipped goes with it.
-        break;
-    }
-}
-
 // The held frames are decoded without being shown, and the newest picture
 // is queued.
-void CPlayGraph::EndCatchUp()
+void CPlayGraph::HandBack(bool fromKey)
 {
-    m_catchUp.End();
-    if (!m_catchUp.Chained() || !EnsurePictureBuffer()) {
-        // Frames were skipped that later pictures depend on.
-        m_haveKey = false;
-        m_catchUp.Release();
+    if (!EnsurePictureBuffer()) {
+        Follow(m_catchUp.Failed(), nullptr);
         return;
     }
     const std::size_t held = m_catchUp.HeldCount();
     int r = 0;
     std::size_t decoded = 0;
-    if (held > 0 && m_catchUp.Held(0).key) {
+    if (fromKey) {
         // Pictures still in the decoder belong to the frames skipped.
         m_h264.reset();
         m_haveKey = true;
@@ -575,9 +571,11 @@ void CPlayGraph::EndCatchUp()
             break;
         }
     }
-    if (decoded < held)
-        m_haveKey = false;
-    else if (r == 1)
+    if (decoded < held) {
+        Follow(m_catchUp.Failed(), nullptr);
+        return;
+    }
+    if (r == 1)
         QueueCaughtUp();
     m_catchUp.Release();
 }
@@ -593,7 +591,7 @@ void CPlayGraph::QueueCaughtUp()
     Deinterlace(m_picture.data(), width, height);
     FifoBuffer &queue = m_render.pictures();
     if (!m_firstDelivered) {
-        Deliver(m_picture.data(), static_cast<int>(bytes), 1, width, height);
+        Deliver(m_picture.data(), static_cast<int>(bytes), kDecodedPicture, width, height);
         queue.SetLastFrame(m_picture.data(), width, height);
         m_firstDelivered = true;
         return;
@@ -658,7 +656,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
 {
     if (!m_haveKey) {
         if (m_firstKeySeen)
-            Deliver(nullptr, 0, 1, 0, 0);
+            Deliver(nullptr, 0, kDecodedPicture, 0, 0);
         return;
     }
     const int width = m_width, height = m_height;
@@ -682,7 +680,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
     const int r = m_h264.decode(f.pPayload, static_cast<int>(f.nLength), slot, bytes,
                                 f.nDecoderMode, key ? 1 : 0);
     if (r <= 0) {
-        Deliver(nullptr, 0, 1, 0, 0);
+        Deliver(nullptr, 0, kDecodedPicture, 0, 0);
         if (r < 0) {
             m_width = 0;
             m_height = 0;
@@ -693,7 +691,7 @@ void CPlayGraph::DecodeVideo(const H264_FRAME_INFO &f)
     }
     Deinterlace(slot, width, height);
     if (m_direct || !m_firstDelivered) {
-        Deliver(slot, bytes, 1, width, height);
+        Deliver(slot, bytes, kDecodedPicture, width, height);
         if (!m_direct)
             queue.SetLastFrame(slot, width, height);
         m_firstDelivered = true;
@@ -792,7 +790,7 @@ void CPlayGraph::DecodeAudio(const H264_FRAME_INFO &f)
         }
     }
     Demux(f);
-    if (m_active != &m_audio)
+    if (m_activeDecoder != &m_audio)
         return;
     const int bits = f.nBitsPerSample;
     const int rate = f.nSampleRate;
@@ -819,7 +817,7 @@ void CPlayGraph::DecodeAudio(const H264_FRAME_INFO &f)
         }
         return;
     }
-    Deliver(m_sound.data(), n, 2, bits, rate);
+    Deliver(m_sound.data(), n, kDecodedSound, bits, rate);
 }
 
 void CPlayGraph::SetOverlay(const H264_FRAME_INFO &f)

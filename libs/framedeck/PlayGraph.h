@@ -40,9 +40,9 @@ struct DecodeOption
 class IGraphSink
 {
 public:
-    // type 1: a planar 4:2:0 picture of a x b pixels (null data: an empty
-    // picture, which only counts); type 2: sound of a bits per sample at b
-    // samples per second.
+    // type kDecodedPicture: a planar 4:2:0 picture of a x b pixels (null
+    // data: an empty picture, which only counts); type kDecodedSound: sound
+    // of a bits per sample at b samples per second.
     virtual int OnDecoded(long port, unsigned char *data, int length, int type, int a, int b) = 0;
     // A frame the graph is about to decode (the demux callback).
     virtual void OnDemux(const H264_FRAME_INFO &frame) = 0;
@@ -87,8 +87,6 @@ public:
     static constexpr int kMaxSide = 8192;
     static constexpr int kSoundBufferBytes = 16384;
     static constexpr int kMaxAudioPayload = 4096;
-    // Port 99 decodes talk audio, which never brings a key frame.
-    static constexpr long kTalkPort = 99;
 
     CPlayGraph();
     virtual ~CPlayGraph();
@@ -217,16 +215,22 @@ private:
     bool CatchUpAllowed(long port) const;
     // Bytes of the source that wait to be read; -1 when it cannot say.
     std::int64_t SourceWaiting();
-    CLiveCatchUp::Parsed ParsedSoFar() const;
-    void CatchUp(const H264_FRAME_INFO &frame);
-    void EndCatchUp();
+    // Hands the catch-up a frame (null: the parser keeps less than a frame),
+    // with what the graph knows of it, and does what it answers. played:
+    // false for a frame the graph passes over.
+    void Take(const H264_FRAME_INFO *frame, long port, bool played);
+    void Follow(CLiveCatchUp::Next next, const H264_FRAME_INFO *frame);
+    // Decodes the held frames of a catch-up that ended; fromKey: the first
+    // is a key frame, where the decoder starts afresh.
+    void HandBack(bool fromKey);
     void QueueCaughtUp();
 
     Renderer m_render{*this};
     KQDecoder m_h264;
     AudioDecoder m_audio;
     bool m_h264Ready = false;
-    IDecode *m_active = nullptr;
+    // The decoder frames go to: the H.264 one, the sound one, or none.
+    IDecode *m_activeDecoder = nullptr;
     int m_encodeType = 2;
     void *m_parser = nullptr;
 

@@ -38,7 +38,7 @@ CPlayManager::CPlayManager()
     for (int i = 0; i < kPortCount; ++i) {
         m_fluency[i] = 4;
         m_picQuality[i] = 0;
-        m_streamOpenMode[i] = kStreamOpenRealTime;
+        m_streamOpenMode[i] = PLAY_SDK_STREAM_LIVE;
         m_lastError[i] = 0;
         m_callbacks[i] = nullptr;
     }
@@ -157,7 +157,7 @@ bool CPlayManager::CheckPort(unsigned long port)
         complete = false;
     }
     if (!complete) {
-        SetLastError(port, 6);
+        SetLastError(port, PLAY_SDK_ERR_CREATE);
         std::lock_guard<std::mutex> lock(slot.tables);
         slot.source.reset();
         slot.sizeChangeMsg.reset();
@@ -195,7 +195,7 @@ std::shared_ptr<CPlayer> CPlayManager::DetachPlayer(unsigned long port)
     if (!player)
         return nullptr;
     if (CCallback *cb = GetCallback(port)) {
-        player->SetDecCBType(3);
+        player->SetDecCBType(PLAY_SDK_DEC_CB_BOTH);
         cb->SetDecCallBack(nullptr);
     }
     player->SetDecAudio(0);
@@ -218,7 +218,7 @@ int CPlayManager::StopPort(unsigned long port)
         portLock.UnLock();
     }
     if (!player) {
-        SetLastError(port, 2);
+        SetLastError(port, PLAY_SDK_ERR_NOT_READY);
         return 0;
     }
     return player->Stop();
@@ -354,7 +354,7 @@ bool CPlayManager::SetPicQuality(unsigned long port, int quality)
 
 int CPlayManager::GetStreamOpenMode(unsigned long port) const
 {
-    return PortValid(port) ? m_streamOpenMode[port].load() : kStreamOpenRealTime;
+    return PortValid(port) ? m_streamOpenMode[port].load() : PLAY_SDK_STREAM_LIVE;
 }
 
 bool CPlayManager::SetStreamOpenMode(unsigned long port, int mode)

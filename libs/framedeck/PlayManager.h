@@ -54,15 +54,12 @@ public:
     bool SetFluencyLevel(unsigned long port, int level);
     int GetPicQuality(unsigned long port) const;
     bool SetPicQuality(unsigned long port, int quality);
-    // Stream open modes: the default, a real-time (live) stream; any other
-    // value opens a file-like stream.
-    enum StreamOpenMode : int { kStreamOpenRealTime = 0, kStreamOpenFileLike = 1 };
-    // kStreamOpenRealTime for a port of 100 or above.
+    // The port's PLAY_SDK_STREAM_* mode; PLAY_SDK_STREAM_LIVE for a port of
+    // 100 or above.
     int GetStreamOpenMode(unsigned long port) const;
     bool SetStreamOpenMode(unsigned long port, int mode);
 
-    // Last error codes: 2 an object is missing, 6 the port's objects could not
-    // be created. Ports of 100 and above record nothing and read 0.
+    // PLAY_SDK_ERR_* codes. Ports of 100 and above record nothing and read 0.
     void SetLastError(unsigned long port, int code);
     int GetLastError(unsigned long port) const;
 

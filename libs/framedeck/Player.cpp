@@ -102,16 +102,16 @@ int CPlayer::Start(void *window)
     const int openMode = g_PlayManage.GetStreamOpenMode(static_cast<unsigned long>(m_port));
     if (m_source->Kind() == CDataManager::kFile)
         option.sourceMode = SourceMode::kFile;
-    else if (openMode == CPlayManager::kStreamOpenRealTime)
+    else if (openMode == PLAY_SDK_STREAM_LIVE)
         option.sourceMode = SourceMode::kRealTimeStream;
     else
         option.sourceMode = SourceMode::kFileLikeStream;
-    option.direct = Enabled(m_port, PLAY_SDK_CB_DECODE) && m_display->GetDecType() == 3;
+    option.direct = Enabled(m_port, PLAY_SDK_CB_DECODE) && m_display->GetDecType() == PLAY_SDK_DEC_CB_BOTH;
     option.window = window;
     // Live video is taken whatever piles up, so that a burst reaches every
     // reader of the stream whole; the newest bytes are played. The talk port
     // and file-like streams hold their sender back instead.
-    m_takesEveryBlock = option.sourceMode == SourceMode::kRealTimeStream && m_port != CPlayGraph::kTalkPort;
+    m_takesEveryBlock = option.sourceMode == SourceMode::kRealTimeStream && m_port != PLAY_SDK_TALK_PORT;
     m_speedIndex = kNormalSpeed;
     m_graph->init(option, weak_from_this());
     m_graph->start();
@@ -737,7 +737,7 @@ int CPlayer::OnDecoded(long port, unsigned char *data, int length, int type, int
 {
     if (port < 0 || port > 100 || !Delivering())
         return 0;
-    if (type == 2) {
+    if (type == kDecodedSound) {
         // Sound only at normal speed.
         if (m_speedIndex != kNormalSpeed)
             return 0;
@@ -745,7 +745,7 @@ int CPlayer::OnDecoded(long port, unsigned char *data, int length, int type, int
             m_display->RecivePCM(this, port, data, length, a, b);
         return 1;
     }
-    if (type == 1) {
+    if (type == kDecodedPicture) {
         if (!length || !data) {
             m_display->ReciveYUV(this, port, nullptr, 0, 0, 1);
             return 0;

@@ -243,7 +243,9 @@ int PLAY_SDK_SetImageSizeChangeMsg(unsigned long port, void *window, unsigned in
 
 int PLAY_SDK_OpenFile(unsigned long port, const char *path)
 {
-    return OpenSource(port, [&](CDataManager &source) { return source.Open(path) == 3 ? 1 : 0; });
+    return OpenSource(port, [&](CDataManager &source) {
+        return source.Open(path) == CDataManager::kFileOpened ? 1 : 0;
+    });
 }
 
 int PLAY_SDK_CloseFile(unsigned long port)
@@ -665,11 +667,12 @@ int PLAY_SDK_CatchPic(unsigned long port, const char *path, int type)
         // next picture meanwhile.
         if (p->GetLastFrame(picture, width, height)) {
             const long long size = static_cast<long long>(width) * height * 3 / 2;
-            return type == 1 ? Registry().BMPCapture(picture.data(), size, width, height, path)
-                             : EncodePic::PictureJpeg_Enc(picture.data(), width, height, path);
+            return type == PLAY_SDK_PICTURE_BMP
+                ? Registry().BMPCapture(picture.data(), size, width, height, path)
+                : EncodePic::PictureJpeg_Enc(picture.data(), width, height, path);
         }
         CSnapshotRequest *request = p->SnapshotRequest();
-        if (!request->Arm(path, type == 1))
+        if (!request->Arm(path, type == PLAY_SDK_PICTURE_BMP))
             return 0;
         const bool written = request->Wait(kCatchPicWaitMs);
         request->Clear();

@@ -16,6 +16,8 @@
 #   *_A.frm *_B.frm                           video and audio wrapped by mkframed in framing A or B
 #   v176_5fps_B.frm                           v176.h264 alone at 5 pictures a second
 #   vqcif_40s_B.frm                           vqcif_40s.h264 alone (a stream of about 24 KB a second)
+#   v16m.h264 v16m_B.frm                      704x576 with noise at 16 Mbit/s, 3.4 s, a key frame every 10
+#                                             pictures, alone in framing B: 1 MiB is about half a second
 set(fx ${WD_FIXTURE_DIR})
 file(MAKE_DIRECTORY ${fx})
 find_program(WD_FFMPEG ffmpeg REQUIRED)
@@ -127,6 +129,21 @@ add_custom_command(OUTPUT ${fx}/vqcif_40s_B.frm
   COMMAND mkframed -f B -v ${fx}/vqcif_40s.h264 -o ${fx}/vqcif_40s_B.frm
   DEPENDS mkframed ${fx}/vqcif_40s.h264 VERBATIM)
 list(APPEND outputs ${fx}/vqcif_40s_B.frm)
+# Noise makes every picture of v16m spend its bits and differ from every
+# other; x264's scene cuts are off, or the noise makes every picture a key
+# frame.
+add_custom_command(OUTPUT ${fx}/v16m.h264
+  COMMAND ${ff} -f lavfi -i testsrc2=size=704x576:rate=25 -t 3.4 -vf noise=alls=12:allf=t
+          -c:v libx264 -preset veryfast -threads 2 -g 10 -bf 0
+          -x264-params aud=1:repeat-headers=1:nal-hrd=cbr:scenecut=0 -b:v 16M -minrate 16M -maxrate 16M -bufsize 2M
+          -f h264 ${fx}/v16m.h264
+  VERBATIM)
+list(APPEND outputs ${fx}/v16m.h264)
+wd_fixture_md5(v16m)
+add_custom_command(OUTPUT ${fx}/v16m_B.frm
+  COMMAND mkframed -f B -v ${fx}/v16m.h264 -o ${fx}/v16m_B.frm
+  DEPENDS mkframed ${fx}/v16m.h264 VERBATIM)
+list(APPEND outputs ${fx}/v16m_B.frm)
 
 # Live video and snapshots of the device simulator:
 #   v8m.h264 v8m_alaw_A.frm   1920x1080 at 8 Mbit/s, 2 s (the 64-stream benchmark)

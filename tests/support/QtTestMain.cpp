@@ -2,6 +2,7 @@
 // event loop. Built with WD_UI_HARNESS it also installs the user-interface
 // harness (UiHarness.h): a fresh run-time tree, fresh singletons and fake
 // seams per test.
+#include "OperatorPicture.h"
 #include "UiFont.h"
 
 #include <QApplication>
@@ -32,5 +33,8 @@ int main(int argc, char **argv)
     if (!listing)
         ui::InstallEnvironment();
 #endif
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // The pictures' reader ends before the application object goes.
+    OperatorPicture::EndReads();
+    return failed;
 }

@@ -745,6 +745,74 @@ CASES.extend([
 ])
 
 
+# What a constructor's initialiser list makes, with new or through a
+# template, or through the helpers it calls there, is made by the
+# constructor, braced or not; a lambda called there is written in it. What a
+# member's own initialiser makes is made by the class's constructors, or
+# where it writes none, by each of its functions that lays the member out.
+CASES.extend([
+    ('a form made in the constructor\'s initialiser list, laid out in its body',
+     append('app/playback/Panel.cpp',
+            'CHostForm::CHostForm(QWidget *parent)\n    : QWidget(parent)\n    , m_host(new QLineEdit(this))\n'
+            '    , m_port(new QLineEdit(this))\n    , m_connect(new QPushButton(this))\n{\n'
+            '    auto *form = new QFormLayout(this);\n    form->addRow(m_host);\n    form->addRow(m_port);\n'
+            '    form->addRow(m_connect);\n}\n'),
+     line_after('app/playback/Panel.cpp', 1) + ': CHostForm::CHostForm builds a fixed form in code '
+     '(4 objects made: QLineEdit, QLineEdit, QPushButton, QFormLayout)'),
+    ('a form named in braced initialisers through a make-and-name template',
+     create('app/playback/Bar.cpp',
+            '#include "Make.h"\nCBar::CBar(QWidget *parent)\n    : QWidget(parent)\n'
+            '    , m_title{Made<QLabel>(this, "m_lbTitle")}\n    , m_close{Made<QToolButton>(this, "m_btnClose")}\n{\n'
+            '    m_play = Made<QToolButton>(this, "m_btnPlay");\n}\n'),
+     'app/playback/Bar.cpp:2: CBar::CBar' + FORM % 'm_lbTitle, m_btnClose, m_btnPlay'),
+    ('a form made through a helper the initialiser list calls',
+     append('app/playback/Panel.cpp',
+            'CLogin::CLogin(QWidget *parent) : QDialog(parent), m_title(new QLabel(this)), m_row(MakeRow(this))\n{\n}\n'
+            'QHBoxLayout *CLogin::MakeRow(QWidget *parent)\n{\n    auto *row = new QHBoxLayout;\n'
+            '    row->addWidget(new QToolButton(parent));\n    return row;\n}\n'),
+     line_after('app/playback/Panel.cpp', 1) + ': CLogin::CLogin' + MADE % 'QLabel, QHBoxLayout, QToolButton'),
+    ('a listed form made in its initialiser list, with a lambda called there',
+     create('app/monitor/Ticker.cpp',
+            'CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent)\n    : QWidget(parent)\n'
+            '    , m_lbIcon(new QLabel(this))\n    , m_lbNotice(new QLabel(this))\n'
+            '    , m_rolling(new CRollingSubtitles(this))\n    , m_row([this] {\n'
+            '        auto *row = new QHBoxLayout(this);\n        row->addWidget(new QLabel(this));\n'
+            '        row->addWidget(new QLabel(this));\n        return row;\n    }())\n{\n'
+            '    m_row->addWidget(m_lbIcon);\n}\n'),
+     None),
+    ('a form of widgets made by the members\' initialisers, laid out by the constructor',
+     both(create('app/monitor/Strip.h',
+                 'class CStrip : public QWidget\n{\npublic:\n    explicit CStrip(QWidget *parent);\n\nprivate:\n'
+                 '    QLabel *m_title = new QLabel(this);\n    QToolButton *m_close{new QToolButton(this)};\n'
+                 '    std::unique_ptr<QLineEdit> m_edit = std::make_unique<QLineEdit>();\n'
+                 '    QLabel *m_none = nullptr;\n};\n'),
+          create('app/monitor/Strip.cpp',
+                 '#include "Strip.h"\nCStrip::CStrip(QWidget *parent) : QWidget(parent)\n{\n'
+                 '    auto *row = new QHBoxLayout(this);\n    row->addWidget(m_title);\n    row->addWidget(m_close);\n'
+                 '    row->addWidget(m_edit.get());\n}\n')),
+     'app/monitor/Strip.cpp:2: CStrip::CStrip builds a fixed form in code '
+     '(4 objects made: QHBoxLayout, QLabel, QToolButton, QLineEdit)'),
+    ('a form of widgets made by the members\' initialisers in a class that writes no constructor',
+     both(create('app/monitor/Strip.h',
+                 'class CStrip : public QWidget\n{\npublic:\n    using QWidget::QWidget;\n    void Build();\n\n'
+                 'private:\n    QLabel *m_title = new QLabel(this);\n'
+                 '    QToolButton *m_close = new QToolButton(this);\n    QLabel *m_hidden = new QLabel(this);\n'
+                 '    QHBoxLayout *m_row = nullptr;\n};\n'),
+          create('app/monitor/Strip.cpp',
+                 '#include "Strip.h"\nvoid CStrip::Build()\n{\n    m_row = new QHBoxLayout(this);\n'
+                 '    m_row->addWidget(m_title);\n    m_row->addWidget(m_close);\n    m_hidden->hide();\n}\n')),
+     'app/monitor/Strip.cpp:2: CStrip::Build' + MADE % 'QHBoxLayout, QLabel, QToolButton'),
+    ('guard: rows per entry that make their widgets in their initialiser lists',
+     append('app/monitor/Live.cpp',
+            'void CLiveList::Fill(const QStringList &entries)\n{\n    for (const QString &entry : entries)\n'
+            '        m_layout->addWidget(new CEntryRow(entry, this));\n}\n'
+            'CEntryRow::CEntryRow(const QString &entry, QWidget *parent)\n    : QWidget(parent)\n'
+            '    , m_name(new QLabel(entry, this))\n    , m_open(new QToolButton(this))\n'
+            '    , m_close(new QToolButton(this))\n{\n}\n'),
+     None),
+])
+
+
 def write_tree(root):
     """Makes root hold TREE exactly: what a case planted is taken back."""
     for dirpath, dirnames, files in os.walk(root, topdown=False):

@@ -378,14 +378,23 @@ void CEMapEditPage::on_clearBtn_clicked()
 
 void CEMapEditPage::on_backBtn_clicked()
 {
+    // The button goes back from the map shown: without one it does nothing.
     if (!m_pMapView || !m_pMapView->currentScene())
         return;
-    const int shown = m_pMapView->currentScene()->m_nSceneKey;
+    reloadSaved();
+}
+
+void CEMapEditPage::reloadSaved()
+{
+    const CMapScene *scene = m_pMapView ? m_pMapView->currentScene() : nullptr;
+    const bool showing = scene != nullptr;
+    const int shown = showing ? scene->m_nSceneKey : 0;
     delete m_pMapView;
     m_pMapView = nullptr;
     m_pDoc.reset();
     initPage();
-    m_pMapView->setMapScene(shown);
+    if (showing)
+        m_pMapView->setMapScene(shown);
     // The name field follows the map now shown, or is empty without one.
     showShownMapName();
     setMapChanged(false);
@@ -416,14 +425,13 @@ void CEMapEditPage::onShowWaringMesaage()
                                    Tr("System.Prompt"), false, wdkit::TIPS_WARNING);
     }
     if (answer == QDialog::Accepted) {
-        on_saveBtn_clicked();
         // A failed save keeps the mark: the edits are still unsaved.
-        if (isMapChanged())
-            return;
-    } else {
-        on_backBtn_clicked();
+        on_saveBtn_clicked();
+        return;
     }
-    setMapChanged(false);
+    // What the operator declined goes, with a map shown or not: nothing of
+    // it may be saved later.
+    reloadSaved();
 }
 
 void CEMapEditPage::listItemRclicked(CMyListWidgetItem *item)

@@ -54,8 +54,9 @@ signals:
     void sig_updateMap();
 
 public slots:
-    // Asks whether to save unsaved edits: OK saves, anything else recovers.
-    // Nothing is asked while the question is open.
+    // Asks whether to save unsaved edits: OK saves, anything else brings the
+    // page back to map.info as saved, with a map shown or not. Nothing is
+    // asked while the question is open.
     void onShowWaringMesaage();
 
 private slots:
@@ -101,6 +102,9 @@ private:
     void tell(const QString &text);
     // Writes map.info; false, after telling the operator, when it failed.
     bool save();
+    // Rebuilds the list, the document and the view from map.info, showing
+    // the map shown before when the file has it, and clears the mark.
+    void reloadSaved();
     void showMapName(tinyxml2::XMLElement *mapSource, const char *noNameKey);
     // The name field names the map the view shows, or is empty.
     void showShownMapName();

@@ -1,6 +1,7 @@
 #include "SafeFileName.h"
 
 #include <QDir>
+#include <QFile>
 
 QString SafeFileComponent(const QString &text, int maxBytes)
 {
@@ -51,4 +52,10 @@ QString FilePathInside(const QString &folder, const QString &name)
 bool FitsTextField(const QString &text, int fieldBytes)
 {
     return text.toUtf8().size() < fieldBytes;
+}
+
+QByteArray FileNameBytes(const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return QFile::decodeName(bytes) == path ? bytes : QByteArray();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // File names built from names that come from devices or operators (device
@@ -23,3 +24,9 @@ QString FilePathInside(const QString &folder, const QString &name);
 // Whether text's UTF-8 form with its terminating zero fits a field of
 // fieldBytes bytes.
 bool FitsTextField(const QString &text, int fieldBytes);
+
+// The bytes that name path on disk: Qt's file-name encoding (QFile::encodeName,
+// UTF-8 on this platform whatever the C library's locale), as every file of
+// the program is opened. Empty for an empty path and for one those bytes do
+// not name as it stands (a lone surrogate).
+QByteArray FileNameBytes(const QString &path);

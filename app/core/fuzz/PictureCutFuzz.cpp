@@ -43,11 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::int32_t first[2] = {};
     std::memcpy(first, data, std::min(size, sizeof first));
     const QSize named(NamedValue(bytes, "_width", first[0]), NamedValue(bytes, "_height", first[1]));
-    for (const char *kind : {"png", "jpeg", "gif", "bmp", "xbm"}) {
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            std::abort();
+    // Opened once for every walk, as the reader opens a picture once: each
+    // walk starts at the file's start.
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        std::abort();
+    for (const char *kind : {"png", "jpeg", "gif", "bmp", "xbm"})
         OperatorPicture::parts::EndsWhole(file, kind, named);
-    }
     return 0;
 }

@@ -84,6 +84,12 @@ QString TooLargeText(const Picture &refused);
 // their picture (queued or reading).
 int ReadsPending();
 
+// Gives up the read under way and ends the loaders' reader, which a read
+// asked for after starts again: before the application object goes, so that
+// no read outlives it. The reads queued are kept, not handed back, until a
+// read asked for after starts the reader again.
+void EndReads();
+
 namespace detail {
 
 // The two ways of reading a picture smaller than it is.
@@ -116,6 +122,18 @@ struct ReadEvent
     QString path;
 };
 
+// The steps of a read of the loaders that look at its give-up between
+// bands of rows: the conversion to the screen's form and the scale.
+enum class Step
+{
+    Convert,
+    Scale,
+};
+// Called on the reader's thread at each look at the give-up in a step (a
+// band of rows at a time): a watch that blocks holds the reader inside that
+// step. Empty to end.
+void WatchSteps(std::function<void(Step)> watch);
+
 // Called on the reader's thread before it takes each next read: a hold that
 // blocks holds the reader. Empty to end.
 void HoldReads(std::function<void()> hold);
@@ -138,8 +156,9 @@ void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64
 } // namespace OperatorPicture
 
 // Reads one picture at a time off the thread that owns it, on one thread of
-// the program's pool shared by every loader (so that reads never add up in
-// memory), and hands it to the callback on the owner's thread. Reads are
+// its own shared by every loader (so that reads never add up in memory, and
+// never hold Qt's global pool, which the window's painting needs), and hands
+// it to the callback on the owner's thread. Reads are
 // made in the order asked, except that one someone waits to see (Need::Now,
 // or Want) goes before every read not yet started, and a read under way
 // that no one waits for is given up for it and made again after. Each loader

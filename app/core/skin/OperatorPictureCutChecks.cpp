@@ -11,6 +11,14 @@ namespace OperatorPicture::parts {
 
 namespace {
 
+// The file's next block: 64 KiB, or what is left of it when less, so that
+// the walk of a small file holds a small block (a sanitizer maps and unmaps
+// a fresh 64 KiB at each such read).
+QByteArray NextBlock(QFile &file)
+{
+    return file.read(std::clamp<qint64>(file.size() - file.pos(), 0, 1 << 16));
+}
+
 // Reads a file from its start in blocks, byte by byte or skipping.
 class ByteScan
 {
@@ -57,7 +65,7 @@ public:
 private:
     bool Fill()
     {
-        m_block = m_file.read(1 << 16);
+        m_block = NextBlock(m_file);
         m_at = 0;
         return !m_block.isEmpty();
     }
@@ -282,7 +290,7 @@ bool XbmHoldsEveryRow(QFile &file, QSize size)
         return false;
     qint64 found = 0;
     int matched = 0; // of "0x" and its two digits
-    for (QByteArray block = file.read(1 << 16); !block.isEmpty(); block = file.read(1 << 16)) {
+    for (QByteArray block = NextBlock(file); !block.isEmpty(); block = NextBlock(file)) {
         for (const char c : block) {
             if (matched < 2 ? c == "0x"[matched] : std::isxdigit(static_cast<uchar>(c)) != 0) {
                 if (++matched < 4)

@@ -62,7 +62,9 @@ bool ReadUnlessGivenUp(const QString &path, QSize scaledTo, const std::atomic<bo
     const Assessed assessed = Assess(file);
     const QSize target = scaledTo.isValid() ? scaledTo : KeptSize(assessed.checked.size);
     *picture = ReadAs(file, assessed, target, ChosenWay(assessed, target), &giveUp);
-    return !(giveUp.load() && picture->outcome == Outcome::Unreadable);
+    // Given up after its image exists, it is made again all the same: a
+    // read that is given up never counts as ended.
+    return !giveUp.load();
 }
 
 } // namespace OperatorPicture::parts

@@ -290,9 +290,10 @@ QImage ReadJpeg(QIODevice &file, QSize scaledTo, const std::atomic<bool> *giveUp
         image.setDotsPerMeterY(int(100. * info.Y_density));
     }
     if (scaledTo.isValid() && scaledTo != image.size()) {
-        if (JpegGivenUp(giveUp))
+        // In bands, as Qt's reader scales it, the give-up looked at between.
+        image = ScaledAsQtScales(image, scaledTo, giveUp);
+        if (image.isNull())
             return QImage();
-        image = image.scaled(scaledTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     for (const auto &[key, text] : markers.texts)
         image.setText(key, text);

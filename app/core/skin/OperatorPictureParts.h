@@ -51,9 +51,19 @@ Assessed Assess(QFile &file);
 
 bool EndsWhole(QFile &file, const QByteArray &kind, QSize size);
 
-// OperatorPictureScreenForm.cpp: the form the screen draws.
+// OperatorPictureScreenForm.cpp: the form the screen draws, reached in
+// bands on the calling thread.
 
-bool ToScreenForm(QImage *image);
+// Whether the read is given up, looked at between two bands of a step (the
+// step's watch told first): a read made outside the reader's queue
+// (giveUp null) is never given up.
+bool GivenUpAt(detail::Step step, const std::atomic<bool> *giveUp);
+bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp = nullptr);
+// The image in the screen's form, scaled smoothly from that form: Qt's
+// pixels for a picture converted to the screen's form and then scaled.
+QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp = nullptr);
+// The pixels Qt's own smooth scale of the image gives, in the screen's form.
+QImage ScaledAsQtScales(const QImage &image, QSize size, const std::atomic<bool> *giveUp = nullptr);
 
 // OperatorPictureRead.cpp: opening and reading a picture.
 

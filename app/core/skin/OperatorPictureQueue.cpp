@@ -2,18 +2,19 @@
 
 #include "LazyInstance.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace OperatorPicture::parts {
 
-// One read at a time, program-wide, on a thread of Qt's pool (which the
-// application waits for as it ends), so that reads never add up in memory.
+// One read at a time, program-wide, on a thread of its own, so that reads
+// never add up in memory. Not on Qt's global pool: the window's painting and
+// image work wait on that pool, and a read takes seconds.
 // A read someone waits to see goes before every read not yet started, and a
 // started read no one waits for is given up for it and read again after.
 struct QueuedRead
@@ -48,7 +49,11 @@ struct ReadQueue
     QSize currentSize;
     // Set to stop the read under way; it is made again after.
     std::atomic<bool> giveUp{false};
-    bool draining = false;
+    // The reader's thread, started with the first read asked for and waiting
+    // for the next while none is queued; ended by EndReads.
+    std::thread reader;
+    std::condition_variable wake;
+    bool ending = false;
     quint64 asked = 0;
     std::function<void()> hold;
     std::function<void(const detail::ReadEvent &)> watch;
@@ -169,7 +174,7 @@ Picture ServedAt(const Picture &read, QSize scaledTo)
     if (read.outcome != Outcome::Read || !scaledTo.isValid() || read.image.size() == scaledTo)
         return read;
     Picture served = read;
-    served.image = read.image.scaled(scaledTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    served.image = ScaledToScreenForm(read.image, scaledTo);
     if (served.image.isNull())
         served.outcome = Outcome::Unreadable;
     return served;
@@ -180,7 +185,10 @@ void Drain(ReadQueue *queue)
     for (;;) {
         std::function<void()> hold;
         {
-            std::lock_guard<std::mutex> lock(queue->mutex);
+            std::unique_lock<std::mutex> lock(queue->mutex);
+            queue->wake.wait(lock, [queue] { return queue->ending || !queue->reads.empty(); });
+            if (queue->ending)
+                return;
             hold = queue->hold;
         }
         if (hold)
@@ -193,10 +201,10 @@ void Drain(ReadQueue *queue)
         QSize size;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
-            if (queue->reads.empty()) {
-                queue->draining = false;
+            if (queue->ending)
                 return;
-            }
+            if (queue->reads.empty())
+                continue;
             group.push_back(std::move(queue->reads.front()));
             queue->reads.pop_front();
             // A file asked for twice (a map's list icon and its scene) is
@@ -265,7 +273,6 @@ std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::fu
     read->serve = std::move(serve);
     read->path = path;
     read->scaledTo = scaledTo;
-    bool start = false;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         read->number = ++queue->asked;
@@ -282,11 +289,10 @@ std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::fu
         else
             PutBehindWanted(queue, read);
         TellLocked(queue, asked, *read);
-        start = !queue->draining;
-        queue->draining = true;
+        if (!queue->reader.joinable() && !queue->ending)
+            queue->reader = std::thread([queue] { Drain(queue); });
     }
-    if (start)
-        QThreadPool::globalInstance()->start([queue] { Drain(queue); });
+    queue->wake.notify_one();
     return read;
 }
 
@@ -349,6 +355,28 @@ void Unwant(const std::shared_ptr<QueuedRead> &read)
 namespace OperatorPicture {
 
 using namespace parts;
+
+void EndReads()
+{
+    ReadQueue *queue = g_readQueue.Peek();
+    if (!queue)
+        return;
+    std::thread reader;
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        queue->ending = true;
+        if (!queue->current.empty())
+            queue->giveUp = true;
+        reader = std::move(queue->reader);
+    }
+    queue->wake.notify_all();
+    if (reader.joinable())
+        reader.join();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    // What is queued waits for the next read asked for, which starts a
+    // reader again.
+    queue->ending = false;
+}
 
 namespace detail {
 

@@ -64,14 +64,14 @@ Picture ReadAs(QFile &file, const Assessed &assessed, QSize target, detail::Way 
             reader.setScaledSize(scaledSize);
         picture.image = reader.read();
     }
-    if (giveUp && giveUp->load())
+    // Converted to the screen's form and scaled in bands, the give-up looked
+    // at between them.
+    if (picture.image.isNull() || (giveUp && giveUp->load()))
         picture.image = QImage();
-    if (picture.image.isNull() || !ToScreenForm(&picture.image)) {
+    else if (picture.image.size() == target && !ToScreenForm(&picture.image, giveUp))
         picture.image = QImage();
-        return picture;
-    }
-    if (picture.image.size() != target)
-        picture.image = picture.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else if (picture.image.size() != target)
+        picture.image = ScaledToScreenForm(picture.image, target, giveUp);
     if (!picture.image.isNull())
         picture.outcome = Outcome::Read;
     return picture;

@@ -6,8 +6,10 @@
 
 // Character and byte-text conversions shared by the application: UTF-8 one
 // character at a time, UTF-8 to and from the C library's multibyte encoding
-// (the current LC_CTYPE locale, UTF-8 on this system), hexadecimal text and a
-// bounded copy into a byte field. None keeps state; all run on any thread.
+// (its current LC_CTYPE locale, which may be "C" where the desktop's language
+// is not installed: never for a file name, which reaches the disk as Qt names
+// it, FileNameBytes), hexadecimal text and a bounded copy into a byte field.
+// None keeps state; all run on any thread.
 
 // Decodes the UTF-8 sequence at utf8 into *ch. Returns its length in bytes
 // (1 to 6; 5- and 6-byte forms of values above U+10FFFF are accepted). Returns

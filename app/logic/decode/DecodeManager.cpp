@@ -135,7 +135,7 @@ bool CDecodeManager::OpenTalkPort(int port, PluginFamily family)
     CPlaySDKModule *plugin = TalkPlugin(family);
     if (!plugin || !plugin->PlayApi_OpenStream(port, nullptr, 0, kTalkBufferBytes))
         return false;
-    const bool started = plugin->PlayApi_SetStreamOpenMode(port, CPlaySDKModule::kLiveStream)
+    const bool started = plugin->PlayApi_SetStreamOpenMode(port, PLAYAPI_STREAM_LIVE)
         && plugin->PlayApi_SetDisplayBuf(port, 6) && plugin->PlayApi_StartPlay(port, nullptr);
     if (started && plugin->PlayApi_PlaySound(port))
         return true;

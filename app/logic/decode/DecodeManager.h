@@ -12,10 +12,10 @@ class CDecodeChannel;
 class IWndRenderer;
 
 // The decode ports: 80 channels (0-63 live, 64 + window for playback),
-// the hand-out of live ports and the talk ports 99 and 100, which have no
-// channel. Created by the main window's set-up after the plug-ins are loaded
-// and deleted by its closing work; channels are never created or deleted in
-// between.
+// the hand-out of live ports and the talk ports (PLAYAPI_SDK_TALK_PORT and
+// PLAYAPI_TALK_PORT), which have no channel. Created by the main window's
+// set-up after the plug-ins are loaded and deleted by its closing work;
+// channels are never created or deleted in between.
 class CDecodeManager
 {
 public:

@@ -67,7 +67,7 @@ bool CDecodeSoftChannel::Open(int, PluginFamily family, bool live)
     if (!plugin)
         return false;
     m_pictureShown = false;
-    const unsigned long mode = live ? CPlaySDKModule::kLiveStream : CPlaySDKModule::kPlaybackStream;
+    const unsigned long mode = live ? PLAYAPI_STREAM_LIVE : PLAYAPI_STREAM_PLAYBACK;
     const bool ok = plugin->PlayApi_OpenStreamEx(m_port, kStreamBufferBytes, mode, DisPlayCallback, 1,
                                                  reinterpret_cast<long>(static_cast<CDecodeChannel *>(this)));
     if (ok) {

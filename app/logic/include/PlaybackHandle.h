@@ -61,6 +61,9 @@ public:
     // The most bytes a download's target path takes, its terminating NUL
     // included: the field of the start request it travels in.
     static constexpr int kDownloadPathField = static_cast<int>(sizeof(Inner_Msg::text));
+    // The most bytes the name of a download by file's target takes on disk,
+    // its terminating NUL included: the buffer the plug-in is handed.
+    static constexpr int kDownloadFileNameBytes = 256;
 
     // Created on first use, on the thread that owns it (the GUI thread).
     static CPlaybackHandle *Instance();

@@ -8,9 +8,10 @@
 #include "LogicLog.h"
 #include "NetSDKMoudle.h"
 #include "PlaybackDataCenter.h"
+#include "PlaybackHandle.h"
 #include "SDKManager.h"
+#include "SafeFileName.h"
 #include "SvacPlayParams.h"
-#include "TextConvert.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -29,7 +30,6 @@ constexpr unsigned long kAllOnes = ~0UL;
 constexpr unsigned long kWriteFailed = ~0UL - 1;
 // Data the port cannot take yet waits this long between tries.
 constexpr auto kPortRetry = std::chrono::milliseconds(20);
-constexpr size_t kPathBytes = 256;
 // The port's buffer kind that counts the pictures waiting to be shown.
 constexpr int kPlaybackPortPicturesQueued = 3;
 constexpr int kPlaybackDrainedLooks = 2;
@@ -173,10 +173,18 @@ bool CPlaybackSession::OpenDownLoadFile(const char *path, bool picture)
     return true;
 }
 
+QByteArray CPlaybackSession::LocalFileName() const
+{
+    // The name comes as UTF-8 text; any other bytes would name another file.
+    const QByteArray text(m_fileName.c_str());
+    const QString name = QString::fromUtf8(text);
+    return name.toUtf8() == text ? FileNameBytes(name) : QByteArray();
+}
+
 bool CPlaybackSession::OpenTimeFile()
 {
     CloseTimeFile();
-    const QByteArray local = QFile::encodeName(QString::fromUtf8(m_fileName.c_str()));
+    const QByteArray local = LocalFileName();
     if (local.isEmpty())
         return false;
     m_createdFile = !QFile::exists(QString::fromUtf8(m_fileName.c_str()));
@@ -249,7 +257,7 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
         return handle;
     }
     m_window = info.window;
-    if (!OpenPort(WindowToken::FromHandle(info.widget), info.windowHandle))
+    if (!OpenPort(WindowToken::FromHandle(info.windowToken), info.windowHandle))
         return FailWithPort();
     const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, info.position, info.end,
                                                     DownPoseCallback, DataCallback, m_token,
@@ -283,13 +291,15 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
         if (byTime) {
             handle = StartTimeDownload(plugin, device->loginHandle, record.startTime, record.endTime);
         } else {
-            char local[kPathBytes] = {};
-            if (m_fileName.size() >= kPathBytes
-                || Change_Utf8_Unicode(reinterpret_cast<const unsigned char *>(m_fileName.c_str()), local,
-                                       sizeof local) < 0) {
+            // Named on disk as Qt names every file, never through the C
+            // library's locale, which may not write the name at all.
+            const QByteArray name = LocalFileName();
+            char local[CPlaybackHandle::kDownloadFileNameBytes] = {};
+            if (name.isEmpty() || name.size() >= static_cast<qsizetype>(sizeof local)) {
                 Reset();
                 return 0;
             }
+            std::memcpy(local, name.constData(), static_cast<size_t>(name.size()));
             handle = plugin->KQRv_DownLoadByRecordFile(device->loginHandle, m_channel, &record, local,
                                                        DownPoseCallback, m_token);
         }
@@ -302,7 +312,7 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     }
 
     m_window = info.window;
-    if (!OpenPort(WindowToken::FromHandle(info.widget), info.windowHandle))
+    if (!OpenPort(WindowToken::FromHandle(info.windowToken), info.windowHandle))
         return FailWithPort();
     int64_t start = record.startTime;
     if (record.startTime < record.endTime)

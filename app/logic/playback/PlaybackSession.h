@@ -3,6 +3,8 @@
 #include "PluginCodes.h"
 #include "WindowTokens.h"
 
+#include <QByteArray>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -123,6 +125,9 @@ private:
     // Ends a start that failed once the port was asked for: 0.
     long FailWithPort();
     void Started(long handle, int window, int64_t spanStart, int64_t spanEnd);
+    // The bytes that name the download's file on disk; empty when its text is
+    // no UTF-8 or no file can be named by it.
+    QByteArray LocalFileName() const;
     bool OpenTimeFile();
     void CloseTimeFile();
 

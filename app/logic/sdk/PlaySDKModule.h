@@ -81,11 +81,6 @@ public:
     // The exported name of a function ("PlayApi_InputData"), or null.
     static const char *FunctionName(int function);
 
-    // Stream open modes of PlayApi_OpenStreamEx and PlayApi_SetStreamOpenMode:
-    // a live stream, and a playback stream (any mode but the live one).
-    static constexpr unsigned long kLiveStream = 0;
-    static constexpr unsigned long kPlaybackStream = 1;
-
     // The PlaySDK type under which the manager registered the library.
     CPlaySDKModule(int type, void *library);
     CPlaySDKModule(const CPlaySDKModule &) = delete;

@@ -4,6 +4,7 @@
 #include "TalkFramer.h"
 
 #include <KQSDKRecords.h>
+#include <playdeck/PlayApi.h>
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 // One two-way voice talk with a device: the microphone's sound is framed and
 // sent through the device's NetSDK plug-in, the device's sound is played on
-// a talk decode port (99, or 100 for coding type 0).
+// a talk decode port (CTalkFramer::TalkPort).
 //
 // Start and stop run on the talk module's thread. Captured blocks arrive on
 // the capture object's thread, received blocks on the plug-in's talk thread;
@@ -46,7 +47,7 @@ private:
 
     const int64_t m_devId;
     const int m_codingType;
-    int m_port = 100;
+    int m_port = PLAYAPI_TALK_PORT;
     DeviceInfoFields m_device;
     RQ_TALKDECODE_INFO m_format{};
     std::atomic<long> m_talkHandle{0};

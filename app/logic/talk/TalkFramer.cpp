@@ -2,6 +2,8 @@
 
 #include "talk/G711.h"
 
+#include <playdeck/PlayApi.h>
+
 #include <algorithm>
 
 #include <cstdint>
@@ -25,7 +27,7 @@ size_t CTalkFramer::BlockSamples(int codingType)
 
 int CTalkFramer::TalkPort(int codingType)
 {
-    return codingType == 0 ? 100 : 99;
+    return codingType == 0 ? PLAYAPI_TALK_PORT : PLAYAPI_SDK_TALK_PORT;
 }
 
 void CTalkFramer::Push(const char *data, size_t length, const Send &send)

@@ -1,11 +1,15 @@
 // The live catch-up fed as the decode graph feeds it, without threads or a
 // decoder: the stream is cut into blocks for the frame parser, each frame
-// taken out goes to the unit, and the bytes the source says wait before each
-// block come from the input. Inputs whose first byte is even are a stream as
-// it stands (the seeds are real ones); odd ones describe a framing B stream
-// of 2-byte records, one a frame, so that holds, gaps and seeks are reached
+// taken out goes to the unit's entry, and the graph's side follows the
+// answers. Inputs whose first byte is even are a stream as it stands (the
+// seeds are real ones); odd ones describe a framing B stream of 2-byte
+// records, one a frame, so that holds, lost frames and seeks are reached
 // whatever the frames' contents. The input's last eighth (at most 64 bytes)
-// steers the blocks: each block takes two of its bytes, in turn.
+// steers the blocks: each block takes two of its bytes in turn, `wait` (the
+// bytes the source says wait) and `cut`: the block's length in its low six
+// bits, a seek before the block (0) or a gap (64), and in its top two bits 1
+// a hand-back in the block that fails, 2 video frames the decoder is not
+// given, 3 a port that may not catch up now (paused, say).
 //
 // The frame parser takes several microseconds a frame in the fuzz build, so a
 // described stream stops at 160 frames, which keeps an input under a
@@ -66,14 +70,25 @@ void Build(const std::uint8_t *data, std::size_t size, std::vector<std::uint8_t>
     }
 }
 
-// What the decode graph keeps of the stream for the unit: its counts, whether
-// a key frame has started decoding, and whether the decoder is in a run that
-// a key frame started.
+// What the decode graph knows of the stream as it hands the unit its frames:
+// whether a key frame has started decoding, and whether the decoder is in a
+// run that a key frame started.
 struct GraphSide
 {
-    CLiveCatchUp::Parsed parsed;
-    bool decodingStarted = false;
-    bool haveKey = false;
+    bool decoding = false;
+    bool inRun = false;
+};
+
+// What the steering says of a block.
+struct Steer
+{
+    std::int64_t sourceWaiting = 0;
+    // The port may catch up (it is not paused, say).
+    bool allowed = true;
+    // The decoder is given the block's video frames.
+    bool decoder = true;
+    // A hand-back in the block fails on its newest frame.
+    bool handBackFails = false;
 };
 
 void Check(bool ok)
@@ -82,14 +97,14 @@ void Check(bool ok)
         __builtin_trap();
 }
 
-// What the unit holds, checked after each frame.
+// What the unit holds, checked after each answer.
 void CheckCounts(const CLiveCatchUp &unit)
 {
     Check(unit.HeldCount() <= CLiveCatchUp::kMaxHeldFrames);
     Check(unit.Chained() || unit.HeldCount() == 0);
 }
 
-// What the unit holds, every byte of it read, when the graph decodes it.
+// What the unit hands back, every byte of it read, as the graph decodes it.
 void CheckHeld(const CLiveCatchUp &unit)
 {
     CheckCounts(unit);
@@ -107,63 +122,74 @@ void CheckHeld(const CLiveCatchUp &unit)
     Check(bytes <= CLiveCatchUp::kMaxHeldBytes);
 }
 
-// One block through the parser and the unit, as CPlayGraph::parseData does.
+// One block through the parser and the unit, as CPlayGraph::parseData hands
+// them over, following the answers as the graph does.
 void Parse(void *sieve, CLiveCatchUp &unit, GraphSide &graph, const std::uint8_t *block, unsigned length,
-           std::int64_t sourceWaiting)
+           const Steer &steer)
 {
+    using Next = CLiveCatchUp::Next;
     if (!CHUNK_SIEVE_InputData(sieve, block, length)) {
         CHUNK_SIEVE_Reset(sieve, 1, 0);
         CHUNK_SIEVE_InputData(sieve, block, length);
     }
-    unit.BlockGiven(static_cast<int>(length));
+    unit.Block(static_cast<int>(length));
     for (;;) {
         const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve);
-        unit.FrameTaken(f);
+        const bool video = f && f->nType == CHUNK_SIEVE_FRAME_VIDEO;
+        CLiveCatchUp::FrameState state;
+        if (f) {
+            state.played = f->nType != CHUNK_SIEVE_FRAME_AUX || f->nComplete;
+            if (state.played && video && f->nSubType == CHUNK_SIEVE_VIDEO_KEY && f->nLength != 0)
+                graph.decoding = graph.inRun = true;
+            state.decodable = steer.decoder && f->nEncodeType != framedeck::kEncodeNoDecoder;
+        }
+        state.decoding = graph.decoding;
+        state.inRun = graph.inRun;
+        state.allowed = steer.allowed;
+        state.sourceWaiting = steer.sourceWaiting;
+        const bool wasActive = unit.Active();
+        const Next next = unit.Frame(f, state);
+        CheckCounts(unit);
+        Check(unit.Waiting(0) >= 0 && unit.Waiting(0) <= std::int64_t(length));
+        Check(unit.BytesPerSecond() >= 0);
+        if (!wasActive && unit.Active())
+            Check(video && steer.allowed && unit.BytesPerSecond() > 0 && steer.sourceWaiting >= 0);
+        switch (next) {
+        case Next::Nothing:
+            Check(unit.Active() == wasActive);
+            break;
+        case Next::Decode:
+            Check(f && !unit.Active());
+            break;
+        case Next::CatchingUp:
+            Check(f && unit.Active());
+            break;
+        case Next::WaitForKey:
+            graph.inRun = false;
+            Check(!unit.Chained() && unit.HeldCount() == 0);
+            break;
+        case Next::HandBack:
+        case Next::HandBackFromKey:
+            // The graph's end: the held frames are decoded in order, then let
+            // go, or the decoder fails on the newest.
+            Check(!f && wasActive && !unit.Active() && unit.Chained());
+            CheckHeld(unit);
+            Check((next == Next::HandBackFromKey) == (unit.HeldCount() > 0 && unit.Held(0).key));
+            if (next == Next::HandBackFromKey)
+                graph.inRun = true;
+            if (steer.handBackFails && unit.HeldCount() > 0) {
+                Check(unit.Failed() == Next::WaitForKey);
+                graph.inRun = false;
+            } else {
+                unit.Release();
+            }
+            Check(unit.HeldCount() == 0 && !unit.Chained());
+            break;
+        }
         if (!f)
             break;
-        Check(unit.Waiting(0) >= 0 && unit.Waiting(0) <= std::int64_t(length));
-        if (f->nType == CHUNK_SIEVE_FRAME_AUX && !f->nComplete)
-            continue;
-        if (f->nLength == 0) {
-            graph.haveKey = false;
-            unit.Break();
-            CheckCounts(unit);
-            continue;
-        }
-        const bool video = f->nType == CHUNK_SIEVE_FRAME_VIDEO;
-        if (video && f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
-            graph.parsed.rate = f->nFrameRate >= 1 && f->nFrameRate <= 100 ? f->nFrameRate : 25;
-            graph.haveKey = true;
-            graph.decodingStarted = true;
-            unit.KeyFrame(graph.parsed);
-        }
-        if (f->nLength > 0)
-            graph.parsed.bytes += f->nLength;
-        if (video && graph.decodingStarted)
-            ++graph.parsed.frames;
-        if (!graph.decodingStarted)
-            continue;
-        Check(unit.BytesPerSecond(graph.parsed) >= 0);
-        if (!unit.Active() && video && unit.Behind(graph.parsed, sourceWaiting)) {
-            Check(unit.BytesPerSecond(graph.parsed) > 0 && sourceWaiting >= 0);
-            unit.Start(graph.haveKey);
-        }
-        if (unit.Active() && video)
-            unit.Hold(*f, f->nEncodeType != framedeck::kEncodeNoDecoder);
-        CheckCounts(unit);
     }
-    Check(unit.Waiting(-1) == 0);
-    if (!unit.Active() || !unit.CaughtUp(graph.parsed, sourceWaiting))
-        return;
-    // The graph's end: the held frames are decoded in order, then let go.
-    unit.End();
-    CheckHeld(unit);
-    if (!unit.Chained())
-        graph.haveKey = false;
-    else if (unit.HeldCount() > 0 && unit.Held(0).key)
-        graph.haveKey = true;
-    unit.Release();
-    Check(unit.HeldCount() == 0 && !unit.Chained());
+    Check(unit.Waiting(-1) == 0 && unit.Waiting(0) == 0);
 }
 
 } // namespace
@@ -202,22 +228,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t turn = 0; pos < streamSize; ++turn) {
         const std::uint8_t wait = pairs ? steer[2 * (turn % pairs)] : 0;
         const std::uint8_t cut = pairs ? steer[2 * (turn % pairs) + 1] : 1;
+        Steer block;
         // Up to 16 MiB waiting, finer towards nothing; 255 a source that
         // cannot say.
-        const std::int64_t sourceWaiting =
-            wait == 0xFF ? -1 : std::int64_t(wait & 0x3F) << (6 + 4 * (wait >> 6));
+        block.sourceWaiting = wait == 0xFF ? -1 : std::int64_t(wait & 0x3F) << (6 + 4 * (wait >> 6));
+        block.handBackFails = cut >> 6 == 1;
+        block.decoder = cut >> 6 != 2;
+        block.allowed = cut >> 6 != 3;
         if (cut == 0) {
             // A seek: the graph forgets the stream's rate and what it held.
             CHUNK_SIEVE_Reset(sieve, 1, 0);
             unit.Reset();
-            graph.haveKey = false;
+            graph.inRun = false;
             Check(!unit.Active() && unit.HeldCount() == 0);
+        } else if (cut == 0x40) {
+            // Bytes of the source were dropped before the block.
+            CHUNK_SIEVE_Reset(sieve, 1, 0);
+            unit.Gap();
+            graph.inRun = false;
+            Check(unit.HeldCount() == 0 && !unit.Chained());
         }
         // Blocks of 64 bytes to 4 KiB.
         std::size_t length = (std::size_t(cut % 64) + 1) * 64;
         if (length > streamSize - pos)
             length = streamSize - pos;
-        Parse(sieve, unit, graph, stream + pos, static_cast<unsigned>(length), sourceWaiting);
+        Parse(sieve, unit, graph, stream + pos, static_cast<unsigned>(length), block);
         pos += length;
     }
     return 0;

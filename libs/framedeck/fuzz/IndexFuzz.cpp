@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool indexAsked = data[0] & 1;
     CDataManager dm(1);
     dm.SetIndexReadyHook({[indexAsked] { return indexAsked; }, [] {}});
-    if (dm.Open(path.c_str()) != 3)
+    if (dm.Open(path.c_str()) != CDataManager::kFileOpened)
         return 0;
     const std::int64_t total = dm.GetTotalFrames();
     const std::int64_t dataEnd = dm.DataEnd();
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (length && dm.GetIndexInfo(blob.data(), &length)) {
         CDataManager given(2);
         if (given.SetIndexInfo(blob.data(), length)) {
-            Check(given.Open(path.c_str()) == 3);
+            Check(given.Open(path.c_str()) == CDataManager::kFileOpened);
             given.GetFrameEndPos(total / 2);
         }
     }

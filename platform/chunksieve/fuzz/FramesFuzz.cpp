@@ -76,10 +76,12 @@ size_t BuildStream(const uint8_t *data, size_t size, uint8_t *out) {
 // Checks a returned record and reads every byte of its payload, so the
 // sanitizer catches an out-of-buffer record: copied whole, as the sanitizer
 // checks every byte a copy reads (unoptimised, a loop over them took about
-// half of the target's time).
+// half of the target's time). An empty payload has no byte to read, and the
+// copy may not have a buffer yet.
 void TouchFrame(const H264_FRAME_INFO *f, bool cutAllowed) {
     if (!f->pHeader || !f->pPayload || f->nLength < 0 || f->pPayload < f->pHeader || (!cutAllowed && !f->nComplete))
         abort();
+    if (f->nLength == 0) return;
     static std::vector<uint8_t> copy;
     if (copy.size() < size_t(f->nLength)) copy.resize(size_t(f->nLength));
     std::memcpy(copy.data(), f->pPayload, size_t(f->nLength));

@@ -25,12 +25,29 @@ unsigned long CPlayDeck::StreamBufferBytes(unsigned long asked, bool live)
     return asked < kLeastStreamBuffer ? kLeastStreamBuffer : asked;
 }
 
+static_assert(PLAYAPI_PICTURE_JPEG == PLAY_SDK_PICTURE_JPEG && PLAYAPI_PICTURE_BMP == PLAY_SDK_PICTURE_BMP,
+              "a picture type keeps its number");
+
+int CPlayDeck::SdkPictureType(int appType)
+{
+    // Each API takes a type it does not name as its other type, and the two
+    // name different ones.
+    return appType == PLAYAPI_PICTURE_JPEG ? PLAY_SDK_PICTURE_JPEG : PLAY_SDK_PICTURE_BMP;
+}
+
+// The application's talk ports are the play SDK's talk port, under its own
+// number and under the first number past the play SDK's ports.
+static_assert(PLAYAPI_SDK_TALK_PORT == PLAY_SDK_TALK_PORT, "the play SDK's talk port keeps its number");
+static_assert(PLAYAPI_TALK_PORT == PLAY_SDK_MAX_PORTS,
+              "the application's talk port is the first past the play SDK's ports");
+
 bool CPlayDeck::SdkPort(long appPort, unsigned long *sdkPort) const
 {
-    if (appPort < 0 || appPort > kTalkPort)
+    if (appPort < 0 || appPort > PLAYAPI_TALK_PORT)
         return false;
-    const unsigned long sdk = appPort == kTalkPort ? kTalkSdkPort : static_cast<unsigned long>(appPort);
-    if (sdk == kTalkSdkPort) {
+    const unsigned long sdk =
+        appPort == PLAYAPI_TALK_PORT ? PLAY_SDK_TALK_PORT : static_cast<unsigned long>(appPort);
+    if (sdk == PLAY_SDK_TALK_PORT) {
         const long owner = m_slots[sdk].openedBy.load(std::memory_order_acquire);
         if (owner >= 0 && owner != appPort)
             return false;
@@ -41,7 +58,7 @@ bool CPlayDeck::SdkPort(long appPort, unsigned long *sdkPort) const
 
 long CPlayDeck::AppPort(unsigned long sdkPort) const
 {
-    if (sdkPort != kTalkSdkPort)
+    if (sdkPort != PLAY_SDK_TALK_PORT)
         return static_cast<long>(sdkPort);
     const long owner = m_slots[sdkPort].openedBy.load(std::memory_order_acquire);
     return owner >= 0 ? owner : static_cast<long>(sdkPort);
@@ -88,6 +105,11 @@ void CPlayDeck::RegisterSdkCallbacks(unsigned long sdkPort)
     PLAY_SDK_SetFileEndCallBack(sdkPort, OnFileEnd, 0);
 }
 
+// The application's stream open modes are the play SDK's: PlayApi_SetStreamOpenMode
+// passes them on as they come.
+static_assert(PLAYAPI_STREAM_LIVE == PLAY_SDK_STREAM_LIVE, "a live stream");
+static_assert(PLAYAPI_STREAM_PLAYBACK == PLAY_SDK_STREAM_FILE, "a playback stream plays as a file does");
+
 int CPlayDeck::OpenStreamEx(long port, unsigned long size, unsigned long mode,
                             PLAYAPI_DisplayCallBack display, long user)
 {
@@ -100,8 +122,8 @@ int CPlayDeck::OpenStreamEx(long port, unsigned long size, unsigned long mode,
         slot.display = display;
         slot.displayUser = user;
     }
-    const bool live = mode == kLiveOpenMode;
-    PLAY_SDK_SetStreamOpenMode(sdk, live ? kLiveOpenMode : kPlaybackOpenMode);
+    const bool live = mode == PLAYAPI_STREAM_LIVE;
+    PLAY_SDK_SetStreamOpenMode(sdk, live ? PLAY_SDK_STREAM_LIVE : PLAY_SDK_STREAM_FILE);
     RegisterSdkCallbacks(sdk);
     if (!PLAY_SDK_OpenStream(sdk, nullptr, 0, StreamBufferBytes(size, live))) {
         Release(slot);
@@ -117,7 +139,7 @@ int CPlayDeck::OpenStream(long port, unsigned long size)
     if (!Claim(port, &sdk))
         return 0;
     RegisterSdkCallbacks(sdk);
-    const bool live = static_cast<unsigned long>(PLAY_SDK_GetStreamOpenMode(sdk)) == kLiveOpenMode;
+    const bool live = PLAY_SDK_GetStreamOpenMode(sdk) == PLAY_SDK_STREAM_LIVE;
     if (!PLAY_SDK_OpenStream(sdk, nullptr, 0, StreamBufferBytes(size, live))) {
         Release(m_slots[sdk]);
         return 0;

@@ -9,6 +9,8 @@
 
 #include <playdeck/PlayApi.h>
 
+#include "FrameDeck.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -21,10 +23,7 @@ class CSoundOut;
 
 class CPlayDeck {
 public:
-    // The application's talk port, which plays on the play SDK's port 99.
-    static constexpr long kTalkPort = 100;
-    static constexpr unsigned long kTalkSdkPort = 99;
-    static constexpr unsigned long kSdkPorts = 100;
+    static constexpr unsigned long kSdkPorts = PLAY_SDK_MAX_PORTS;
 
     // Stream buffers, whatever the application asks (it asks 7,680,000
     // bytes for every live and playback port): 1 MiB for a live stream (two
@@ -39,16 +38,8 @@ public:
     static constexpr unsigned long kLeastStreamBuffer = 51200;
     static unsigned long StreamBufferBytes(unsigned long asked, bool live);
 
-    // Stream open modes, the play SDK's as well: a live stream; any other
-    // mode a playback stream, which the play SDK is given as 1.
-    static constexpr unsigned long kLiveOpenMode = 0;
-    static constexpr unsigned long kPlaybackOpenMode = 1;
-
-    // The play SDK's picture types.
-    static constexpr int kSdkJpeg = 0;
-    static constexpr int kSdkBmp = 1;
-    // The application's 0 is a JPEG, anything else a BMP.
-    static int SdkPictureType(int appType) { return appType == 0 ? kSdkJpeg : kSdkBmp; }
+    // The play SDK's picture type for the application's.
+    static int SdkPictureType(int appType);
 
     static CPlayDeck &Instance();
 
@@ -56,9 +47,9 @@ public:
     CPlayDeck(const CPlayDeck &) = delete;
     CPlayDeck &operator=(const CPlayDeck &) = delete;
 
-    // The play SDK port of an application port: 0..99 the same number, 100
-    // on 99 unless port 99 itself has a stream or file open (and the
-    // reverse). False for any other port.
+    // The play SDK port of an application port: 0..99 the same number,
+    // PLAYAPI_TALK_PORT on the play SDK's talk port unless that port itself
+    // has a stream or file open (and the reverse). False for any other port.
     bool SdkPort(long appPort, unsigned long *sdkPort) const;
     // The application port of a play SDK port, for its callbacks.
     long AppPort(unsigned long sdkPort) const;

@@ -487,16 +487,18 @@ protected:
     {
         m_viewer = std::make_unique<CEMapDlg>();
         m_viewer->resize(1000, 700);
-        if (shown)
+        if (shown) {
             ASSERT_TRUE(ui::ShowAt(*m_viewer));
+        }
     }
 
     void MakeEditor(bool shown = false)
     {
         m_editor = std::make_unique<CEMapEditPage>();
         m_editor->resize(900, 700);
-        if (shown)
+        if (shown) {
             ASSERT_TRUE(ui::ShowAt(*m_editor, 0, 0));
+        }
     }
 
     void PickInViewer(int id)

@@ -585,8 +585,9 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
                          QStringLiteral("Floor 1")),
                   QDialog::Accepted);
         ASSERT_EQ(List()->count(), 2);
-        if (c.picture == Picture::RemovedAfterTheAdd)
+        if (c.picture == Picture::RemovedAfterTheAdd) {
             ASSERT_TRUE(QFile::remove(Maps() + QStringLiteral("/plan1.png")));
+        }
         EXPECT_TRUE(m_page->isMapChanged()) << "not a change as soon as it is listed";
         if (c.between == Between::Save)
             m_page->form()->saveBtn->click();
@@ -614,8 +615,9 @@ TEST_F(EMapEdit, AnAddedMapIsAChangeFromTheMomentItIsListed)
             EXPECT_EQ(told[0], c.told == Told::Damaged ? CMapView::UnreadablePictureText(QFileInfo(picture).fileName())
                                                        : emaptest::NoPictureText(picture));
         }
-        if (c.between == Between::LeaveNo)
+        if (c.between == Between::LeaveNo) {
             EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
+        }
         if (c.between == Between::LeaveYes) {
             // The map is there after a restart.
             m_page.reset();
@@ -723,12 +725,14 @@ TEST_F(EMapEdit, AnEntryShownWhileItLoadsWhosePictureFailsIsToldOnce)
         ASSERT_EQ(List()->count(), 2);
         const QString stored = Maps() + QLatin1Char('/')
             + CMapInfoFile::TextAttribute(static_cast<CMyListWidgetItem *>(List()->item(1))->m_pMapSource, "image");
-        if (c.failure == Failure::GoneBeforeTheActivation)
+        if (c.failure == Failure::GoneBeforeTheActivation) {
             ASSERT_TRUE(QFile::remove(stored));
+        }
         List()->setCurrentRow(1);
         emit List()->itemActivated(List()->item(1));
-        if (c.failure == Failure::GoneAfterTheActivation)
+        if (c.failure == Failure::GoneAfterTheActivation) {
             ASSERT_TRUE(QFile::remove(stored));
+        }
         held.reset();
         ASSERT_TRUE(emaptest::PicturesRead());
 
@@ -800,7 +804,8 @@ TEST_F(EMapEdit, AMapWhosePictureCannotBeReadIsNamedEachTimeItIsAskedFor)
 }
 
 // After Recover the name field names the map then shown, or is empty when
-// the file on disk has no map to show.
+// the file on disk has no map to show. With no map shown Recover does
+// nothing: the map added stays listed and marked (a guard).
 TEST_F(EMapEdit, RecoverNamesTheMapItShows)
 {
     MakePage();
@@ -810,22 +815,34 @@ TEST_F(EMapEdit, RecoverNamesTheMapItShows)
     const struct
     {
         const char *what;
-        int row;         // the entry shown before Recover
+        int row;         // the entry shown before Recover, -1 for none
+        int listedAfter; // the entries after it
         int shownAfter;  // the map shown after it, 0 for none
         QString name;    // the field after it
     } cases[] = {
-        {"a saved map", 0, 10001, QStringLiteral("Floor 1")},
-        {"a map added since the save", 1, 0, QString()},
+        {"a saved map", 0, 1, 10001, QStringLiteral("Floor 1")},
+        {"a map added since the save", 1, 1, 0, QString()},
+        {"no map shown", -1, 2, 0, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.row < 0) {
+            // A new page shows no map.
+            m_page.reset();
+            MakePage();
+        }
         if (List()->count() < 2)
             AddMap(m_pictures.filePath(QStringLiteral("plan2.jpg")), QStringLiteral("Floor 2"));
         ASSERT_EQ(List()->count(), 2);
-        ShowEntry(c.row);
-        ASSERT_EQ(m_page->form()->m_leMapName->text(), List()->item(c.row)->text());
+        if (c.row >= 0) {
+            ShowEntry(c.row);
+            ASSERT_EQ(m_page->form()->m_leMapName->text(), List()->item(c.row)->text());
+        } else {
+            ASSERT_TRUE(emaptest::PicturesRead());
+        }
         m_page->form()->backBtn->click();
-        EXPECT_EQ(List()->count(), 1);
+        EXPECT_EQ(List()->count(), c.listedAfter);
+        EXPECT_EQ(m_page->isMapChanged(), c.row < 0);
         CMapScene *shown = View()->currentScene();
         EXPECT_EQ(shown ? shown->m_nMapId : 0, c.shownAfter);
         EXPECT_EQ(m_page->form()->m_leMapName->text(), c.name);
@@ -912,13 +929,17 @@ TEST_F(EMapEdit, CtrlClickFollowsLinksAndOffersToRemoveDanglingOnes)
     EXPECT_EQ(m_page->form()->m_leMapName->text(), QStringLiteral("Floor 2"));
     QTest::keyRelease(m_page.get(), Qt::Key_Control);
 
-    // Floor 2 removed through the list's menu: the page is changed, and the
-    // link on Floor 1 now dangles.
-    m_page->setMapChanged(false);
-    List()->setCurrentRow(1);
-    ui::Seams().menuChoices = {T("remove it")};
-    const QRect entry = List()->visualItemRect(List()->item(1));
-    QTest::mousePress(List()->viewport(), Qt::RightButton, {}, entry.center());
+    // Saved with the link, then Floor 2 removed through the list's menu: the
+    // page is changed, and the link on Floor 1 now dangles.
+    m_page->form()->saveBtn->click();
+    ASSERT_FALSE(m_page->isMapChanged());
+    const auto removeFloor2 = [this] {
+        List()->setCurrentRow(1);
+        ui::Seams().menuChoices = {T("remove it")};
+        const QRect entry = List()->visualItemRect(List()->item(1));
+        QTest::mousePress(List()->viewport(), Qt::RightButton, {}, entry.center());
+    };
+    removeFloor2();
     ASSERT_EQ(ui::Seams().menus.size(), 1u);
     EXPECT_EQ(ui::Seams().menus[0], QStringList{T("remove it")});
     EXPECT_EQ(List()->count(), 1);
@@ -926,12 +947,17 @@ TEST_F(EMapEdit, CtrlClickFollowsLinksAndOffersToRemoveDanglingOnes)
     EXPECT_EQ(m_page->document()->FindScene(10002), nullptr);
     EXPECT_EQ(View()->currentScene(), nullptr);
     EXPECT_TRUE(m_page->isMapChanged());
-    // Declined with no map shown: nothing to recover, the mark goes.
+    // Declined with no map shown: the page goes back to the file, Floor 2
+    // with it, and the mark goes.
     ui::Seams().boxAnswers = {0};
     m_page->onShowWaringMesaage();
     EXPECT_EQ(ui::Seams().boxes.size(), 1u);
     EXPECT_FALSE(m_page->isMapChanged());
-    EXPECT_EQ(List()->count(), 1);
+    ASSERT_TRUE(emaptest::PicturesRead());
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_NE(m_page->document()->FindImg(10002), nullptr);
+    removeFloor2();
+    ASSERT_EQ(List()->count(), 1);
 
     ShowEntry(0);
     link = HotSpot(10002 * 1024);

@@ -27,8 +27,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,7 +42,9 @@
 #include <ctime>
 #include <mutex>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -216,8 +221,9 @@ TEST_P(OperatorPictureOfContent, ComesAsQtDecodesIt)
     ASSERT_TRUE(kind.write(path, wdtest::ContentPlan(kind, content, QSize(side, side))));
     const QImage decoded = QImage(path);
     ASSERT_FALSE(decoded.isNull());
-    if (xpmNoise)
+    if (xpmNoise) {
         ASSERT_EQ(decoded.format(), QImage::Format_RGB32) << "an XPM of many colours, not a palette";
+    }
     const QImage whole = ScreenForm(decoded);
     const std::optional<OperatorPicture::Picture> own = Loaded(path, QSize());
     ASSERT_TRUE(own.has_value());
@@ -857,11 +863,12 @@ TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
 }
 
 
-// The processor time of the calling thread, in milliseconds.
-double ThreadCpuMs()
+// Processor time in milliseconds: the whole process's (work Qt spreads over
+// its pool counts), or one thread's by its clock.
+double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
@@ -870,143 +877,318 @@ struct GivenUpKind
     const char *name;
     const char *suffix;
     std::function<bool(const QString &path, const wdtest::PicturePlan &plan)> write;
-    // Its reader stopped at the next read of its file before the JPEG
-    // reader of its own: the row cannot fail.
-    bool guard;
+    // Read smaller by Qt's reader itself (row by row), not decoded whole.
+    bool readerScales = false;
 };
 
-void PrintTo(const GivenUpKind &kind, std::ostream *out)
+struct GivenUpRow
 {
-    *out << kind.name;
+    GivenUpKind kind;
+    // Of its whole read's work on the reader's thread, when it is given up.
+    double at;
+};
+
+void PrintTo(const GivenUpRow &row, std::ostream *out)
+{
+    *out << row.kind.name << " at " << row.at;
 }
 
 // Every kind the reader takes, a photograph of 6000 x 6000 read as a map
-// keeps it, no one waiting for it, given up a third into its decode (a third
-// of its bytes read) for a small picture someone waits for: the reader's
-// thread works at most a tenth of that kind's whole read from the give-up
-// until it has done with the read, whatever the kind's decoder (bytes cannot
-// tell: a given-up JPEG reads none).
-class OperatorPictureGivenUp : public ::testing::TestWithParam<GivenUpKind>
+// keeps it (scaled to 5792 x 5792), no one waiting for it, given up for a
+// small picture someone waits for a third and nine tenths into its whole
+// read (by the work of the reader's thread: its decode, its conversion or its
+// scale): the whole process works at most a tenth of that kind's whole read
+// (and what freeing the read's pictures costs) from the give-up until the
+// reader has given it up, and the read given up counts as given up, whatever
+// step it was in. The whole read is the very
+// picture Qt gives: its reader's scaled read where it reads it smaller, else
+// its decode in the screen's form scaled as Qt scales it.
+class OperatorPictureGivenUp : public ::testing::TestWithParam<GivenUpRow>
 {
 };
 
 TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
 {
-    const GivenUpKind &kind = GetParam();
+    const GivenUpRow &row = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString name = QStringLiteral("large.") + QLatin1String(kind.suffix);
+    const QString name = QStringLiteral("large.") + QLatin1String(row.kind.suffix);
     const QString path = dir.filePath(name);
     wdtest::PicturePlan plan{QSize(6000, 6000), kGround, kMark, kMarkRect};
     plan.pixels = &wdtest::ContentPicture(wdtest::Content::Photo, false);
-    ASSERT_TRUE(kind.write(path, plan));
-    const qint64 bytes = QFileInfo(path).size();
+    ASSERT_TRUE(row.kind.write(path, plan));
     QImage small(200, 100, QImage::Format_RGB32);
     small.fill(kMark);
     ASSERT_TRUE(small.save(dir.filePath("small.png")));
     using Event = OperatorPicture::detail::ReadEvent;
-    // On the reader's thread: its time at the large read's start and end, at
-    // the give-up and at its answer to the give-up.
+    // Told by the reader's thread: its clock, and the times at the large
+    // read's start and end, and when it was given up.
     struct Clock
     {
         std::mutex mutex;
         std::condition_variable changed;
+        clockid_t reader{};
+        double threadStarted = -1;
         double started = -1;
         double ended = -1;
-        bool third = false;
-        bool askedSmall = false;
-        double atGiveUp = -1;
-        double answered = -1;
-        bool givenUp = false;
+        double givenUp = -1;
+        // When the small picture was asked for: the read under way is given
+        // up as it is queued.
+        double asked = -1;
     };
     auto clock = std::make_shared<Clock>();
     OperatorPicture::detail::WatchReads([clock, name](const Event &event) {
+        const double now = CpuMs();
+        if (event.kind == Event::AskedWanted && event.path.endsWith(QStringLiteral("/small.png"))) {
+            std::lock_guard<std::mutex> lock(clock->mutex);
+            clock->asked = now;
+            return;
+        }
         if (!event.path.endsWith(QLatin1Char('/') + name))
             return;
         std::lock_guard<std::mutex> lock(clock->mutex);
-        if (event.kind == Event::Started && clock->started < 0)
-            clock->started = ThreadCpuMs();
-        else if (event.kind == Event::Ended && clock->ended < 0)
-            clock->ended = ThreadCpuMs();
-        else if (event.kind == Event::GivenUp && !clock->givenUp) {
-            clock->answered = ThreadCpuMs();
-            clock->givenUp = true;
+        if (event.kind == Event::Started) {
+            pthread_getcpuclockid(pthread_self(), &clock->reader);
+            clock->threadStarted = CpuMs(clock->reader);
+            clock->started = now;
+        } else if (event.kind == Event::Ended && clock->ended < 0) {
+            clock->ended = now;
+        } else if (event.kind == Event::GivenUp && clock->givenUp < 0) {
+            clock->givenUp = now;
         }
-    });
-    // Read whole.
-    const std::optional<OperatorPicture::Picture> whole = Loaded(path, QSize());
-    ASSERT_TRUE(whole.has_value());
-    ASSERT_EQ(whole->outcome, OperatorPicture::Outcome::Read);
-    // Its end is told once it has been handed over.
-    double wholeMs = 0;
-    ASSERT_TRUE(wdtest::RunEventsUntil(
-        [&clock, &wholeMs] {
-            std::lock_guard<std::mutex> lock(clock->mutex);
-            wholeMs = clock->ended - clock->started;
-            return clock->started >= 0 && clock->ended >= 0;
-        },
-        120000));
-    // Read again, held a third into its decode while the small one is asked.
-    OperatorPicture::detail::WatchFileBytes([clock, name, bytes](const QString &read, quint64, qint64 bytesRead) {
-        if (!read.endsWith(QLatin1Char('/') + name) || bytesRead < bytes / 3)
-            return;
-        std::unique_lock<std::mutex> lock(clock->mutex);
-        if (clock->third)
-            return;
-        clock->third = true;
         clock->changed.notify_all();
-        clock->changed.wait(lock, [&clock] { return clock->askedSmall; });
-        clock->atGiveUp = ThreadCpuMs();
     });
-    Handed handed;
-    CPictureLoader large, wanted;
-    large.Load(path, QSize(), handed.For("large"));
-    {
-        std::unique_lock<std::mutex> lock(clock->mutex);
-        ASSERT_TRUE(clock->changed.wait_for(lock, std::chrono::minutes(2), [&clock] { return clock->third; }));
-    }
-    wanted.Load(dir.filePath("small.png"), QSize(), handed.For("small"), CPictureLoader::Need::Now);
-    {
+    const auto reset = [&clock] {
         std::lock_guard<std::mutex> lock(clock->mutex);
-        clock->askedSmall = true;
+        clock->started = clock->ended = clock->givenUp = clock->asked = -1;
+    };
+    const QSize kept = OperatorPicture::KeptSize(plan.size);
+    // What returning a given-up read's memory costs the process (its decoded
+    // picture and the one it scaled to), measured beside it: a sanitizer's
+    // allocator takes many times what the C library's does.
+    double freeMs = 0;
+    {
+        auto decoded = std::make_unique<QImage>(plan.size, QImage::Format_RGB32);
+        auto scaled = std::make_unique<QImage>(kept, QImage::Format_RGB32);
+        decoded->fill(kGround);
+        scaled->fill(kGround);
+        const double before = CpuMs();
+        decoded.reset();
+        scaled.reset();
+        freeMs = CpuMs() - before;
     }
-    clock->changed.notify_all();
-    const bool answered = wdtest::RunEventsUntil(
-        [&clock, &handed] {
-            std::lock_guard<std::mutex> lock(clock->mutex);
-            return clock->givenUp && handed.pictures.count("small") == 1;
-        },
-        120000);
-    // The large read made again is not needed.
-    large.Cancel();
-    OperatorPicture::detail::WatchFileBytes({});
+    // The reader's thread may work less on a read made again (the file's
+    // pages are held): a read that ends before the point it was to be given
+    // up at is measured again, from a new whole read.
+    bool answered = false;
+    double wholeMs = 0;
+    double afterMs = 0;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        // Read whole, the process otherwise idle.
+        reset();
+        const std::optional<OperatorPicture::Picture> whole = Loaded(path, QSize());
+        ASSERT_TRUE(whole.has_value());
+        ASSERT_EQ(whole->outcome, OperatorPicture::Outcome::Read);
+        double wholeThreadMs = 0;
+        {
+            std::unique_lock<std::mutex> lock(clock->mutex);
+            ASSERT_TRUE(clock->changed.wait_for(lock, std::chrono::minutes(2), [&clock] { return clock->ended >= 0; }));
+            wholeMs = clock->ended - clock->started;
+            wholeThreadMs = CpuMs(clock->reader) - clock->threadStarted;
+        }
+        if (attempt == 0 && row.at < 0.5) {
+            QImageReader reader(path);
+            if (row.kind.readerScales)
+                reader.setScaledSize(kept);
+            QImage qts = ScreenForm(reader.read());
+            ASSERT_FALSE(qts.isNull());
+            if (qts.size() != kept)
+                qts = qts.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_EQ(whole->image.format(), qts.format());
+            EXPECT_TRUE(whole->image == qts)
+                << "differs from Qt's by " << MeanChannelDifference(whole->image, qts) << " on average";
+        }
+        // Read again, given up once the reader's thread has worked that part
+        // of the whole read.
+        reset();
+        Handed handed;
+        CPictureLoader large, wanted;
+        large.Load(path, QSize(), handed.For("large"));
+        bool givingUp = false;
+        {
+            std::unique_lock<std::mutex> lock(clock->mutex);
+            ASSERT_TRUE(
+                clock->changed.wait_for(lock, std::chrono::minutes(2), [&clock] { return clock->started >= 0; }));
+            const double point = clock->threadStarted + row.at * wholeThreadMs;
+            // Looked at every millisecond: the reader's own clock tells no one.
+            while (clock->ended < 0 && CpuMs(clock->reader) < point)
+                clock->changed.wait_for(lock, std::chrono::milliseconds(1));
+            if (clock->ended < 0)
+                givingUp = true;
+        }
+        if (givingUp) {
+            wanted.Load(dir.filePath("small.png"), QSize(), handed.For("small"), CPictureLoader::Need::Now);
+            std::unique_lock<std::mutex> lock(clock->mutex);
+            ASSERT_TRUE(clock->changed.wait_for(lock, std::chrono::minutes(2),
+                                                [&clock] { return clock->ended >= 0 || clock->givenUp >= 0; }));
+            answered = clock->givenUp >= 0;
+            // From the give-up itself: the moment the test chose it, on a
+            // loaded machine, may come well before.
+            afterMs = clock->givenUp - clock->asked;
+            EXPECT_TRUE(answered) << "given up " << row.at << " into its read, and still ended";
+            if (!answered)
+                attempt = 3;
+        }
+        // The large read made again is not needed; the small one is handed
+        // over by the event loop.
+        large.Cancel();
+        ASSERT_TRUE(wdtest::RunEventsUntil(
+            [&handed, givingUp] {
+                return OperatorPicture::ReadsPending() == 0 && (!givingUp || handed.pictures.count("small") == 1);
+            },
+            120000));
+        if (givingUp)
+            EXPECT_EQ(handed.pictures["small"].outcome, OperatorPicture::Outcome::Read);
+    }
     OperatorPicture::detail::WatchReads({});
-    ASSERT_TRUE(wdtest::RunEventsUntil([] { return OperatorPicture::ReadsPending() == 0; }, 120000));
-    ASSERT_TRUE(answered) << "not given up";
-    std::lock_guard<std::mutex> lock(clock->mutex);
-    const double afterMs = clock->answered - clock->atGiveUp;
-    EXPECT_LE(afterMs, wholeMs / 10) << "worked " << afterMs << " ms after the give-up, of " << wholeMs
-                                     << " ms for the whole read";
-    EXPECT_EQ(handed.pictures["small"].outcome, OperatorPicture::Outcome::Read);
+    ASSERT_TRUE(answered) << "never given up";
+    EXPECT_LE(afterMs, wholeMs / 10 + freeMs)
+        << "the process worked " << afterMs << " ms after the give-up, of " << wholeMs << " ms for the whole read ("
+        << freeMs << " ms to free its pictures)";
+    std::cout << "[ MEASURED ] " << row.kind.name << " given up at " << row.at << ": " << afterMs << " of "
+              << wholeMs << " ms, " << freeMs << " ms to free\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKindItReads, OperatorPictureGivenUp,
-    ::testing::Values(
-        GivenUpKind{"png 8-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 8), true},
-        GivenUpKind{"png 16-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 16), true},
-        GivenUpKind{"png interlaced", "png", wdtest::kinds_detail::Png(wdtest::kPngRgba, 8, true), true},
-        GivenUpKind{"jpeg baseline", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Interleaved), false},
-        GivenUpKind{"jpeg progressive", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Progressive), false},
-        GivenUpKind{"bmp", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_RGB32), true},
-        GivenUpKind{"gif", "gif", wdtest::kinds_detail::Gif(1), true}),
-    [](const ::testing::TestParamInfo<GivenUpKind> &info) {
-        std::string name;
-        for (const char *c = info.param.name; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c)))
-                name += *c;
-        return name + (info.param.guard ? "_guard" : "");
-    });
+// Guards: a third in, every kind but GIF already stopped at its decode's
+// next read (or the JPEG decoder's own look), and so did an 8-bit PNG at nine
+// tenths (its reader scales row by row as it reads): those rows passed before
+// the conversion and the scale looked at the give-up.
+std::vector<GivenUpRow> GivenUpRows()
+{
+    const GivenUpKind kinds[] = {
+        {"png 8-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 8), true},
+        {"png 16-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 16)},
+        {"png interlaced", "png", wdtest::kinds_detail::Png(wdtest::kPngRgba, 8, true)},
+        {"jpeg baseline", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Interleaved)},
+        {"jpeg progressive", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Progressive)},
+        {"bmp", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_RGB32)},
+        {"gif", "gif", wdtest::kinds_detail::Gif(1)},
+    };
+    std::vector<GivenUpRow> rows;
+    for (const double at : {1.0 / 3, 0.9})
+        for (const GivenUpKind &kind : kinds)
+            rows.push_back({kind, at});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindItReads, OperatorPictureGivenUp, ::testing::ValuesIn(GivenUpRows()),
+                         [](const ::testing::TestParamInfo<GivenUpRow> &info) {
+                             std::string name;
+                             for (const char *c = info.param.kind.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name + (info.param.at < 0.5 ? "_aThirdIn" : "_nineTenthsIn");
+                         });
+
+// Every thread of Qt's global pool held (as the window's painting holds them
+// while it waits for its pieces): a picture of every kind the reader takes,
+// of millions of pixels (what Qt converts and scales in pieces), is still
+// read whole and at a list icon's size at once (decoded, converted, and
+// scaled for the icon), and at a list icon's size alone where its reader
+// reads it smaller: no step of a read waits on that pool, so the window
+// never waits behind a read.
+TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *name;
+        const char *suffix;
+        std::function<bool(const QString &, const wdtest::PicturePlan &)> write;
+    } kinds[] = {
+        {"png 8-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 8)},
+        {"png 8-bit with alpha", "png", wdtest::kinds_detail::Png(wdtest::kPngRgba, 8)},
+        {"png 16-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 16)},
+        {"png interlaced", "png", wdtest::kinds_detail::Png(wdtest::kPngRgba, 8, true)},
+        {"jpeg baseline", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Interleaved)},
+        {"jpeg progressive grey", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Progressive, true)},
+        {"bmp", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_RGB32)},
+        {"bmp 8-bit palette", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_Indexed8)},
+        {"gif", "gif", wdtest::kinds_detail::Gif(1)},
+    };
+    const QSize size(2000, 1500);
+    const QSize icon(130, 90);
+    std::vector<std::pair<std::string, QString>> paths;
+    for (const auto &kind : kinds) {
+        const QString path = dir.filePath(QString::number(paths.size()) + QLatin1Char('.') + kind.suffix);
+        ASSERT_TRUE(kind.write(path, {size, kGround, kMark, kMarkRect})) << kind.name;
+        paths.emplace_back(kind.name, path);
+    }
+    // Each thread of the pool waits until the reads are done.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    struct Held
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int holding = 0;
+        bool done = false;
+    };
+    auto held = std::make_shared<Held>();
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([held] {
+            std::unique_lock<std::mutex> lock(held->mutex);
+            ++held->holding;
+            held->changed.notify_all();
+            held->changed.wait(lock, [&held] { return held->done; });
+        });
+    {
+        std::unique_lock<std::mutex> lock(held->mutex);
+        ASSERT_TRUE(held->changed.wait_for(lock, std::chrono::minutes(2),
+                                           [&held, threads] { return held->holding == threads; }));
+    }
+    std::vector<std::pair<std::string, OperatorPicture::Picture>> read;
+    bool stuck = false;
+    for (const auto &[name, path] : paths) {
+        // At a list icon's size alone where its reader reads it smaller.
+        if (name.rfind("jpeg", 0) == 0 || name == "png 8-bit") {
+            SCOPED_TRACE(name + ", at a list icon's size");
+            Handed handed;
+            CPictureLoader listed;
+            listed.Load(path, icon, handed.For("icon"));
+            // A bound far past a read's time: held behind the pool, it never comes.
+            stuck = !wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 1; }, 60000);
+            EXPECT_FALSE(stuck) << "not read while the pool is held";
+            if (stuck)
+                break;
+            read.emplace_back(name, handed.pictures["icon"]);
+        }
+        SCOPED_TRACE(name + ", whole and at a list icon's size at once");
+        Handed handed;
+        CPictureLoader map, listed;
+        map.Load(path, QSize(), handed.For("map"));
+        listed.Load(path, icon, handed.For("icon"));
+        stuck = !wdtest::RunEventsUntil([&handed] { return handed.pictures.size() == 2; }, 60000);
+        EXPECT_FALSE(stuck) << "not read while the pool is held";
+        if (stuck)
+            break;
+        for (const char *which : {"map", "icon"})
+            if (handed.pictures.count(which))
+                read.emplace_back(name, handed.pictures[which]);
+    }
+    {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        held->done = true;
+    }
+    held->changed.notify_all();
+    pool->waitForDone();
+    for (const auto &[name, picture] : read) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
+        EXPECT_TRUE(picture.image.size() == size || picture.image.size() == icon);
+    }
+}
 
 // Loaders that ask for one file before its read starts (a map's list icon and
 // its scene) get it from one open and one decode, each at its own size,

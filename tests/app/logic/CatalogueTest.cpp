@@ -253,7 +253,7 @@ TEST(Catalogue, MissingFunctionsReadAsFailureAndBoolsCountByTheirLowByte)
         EXPECT_EQ(net->KQRv_StopRealPlay(41, 0, 0), 42);
         EXPECT_FALSE(net->KQRv_GetDevConfig(1, 1, -1, nullptr, nullptr, 0, 0, false));
 
-        EXPECT_TRUE(play->PlayApi_OpenStreamEx(3, 7680000, 0, nullptr, 1, 0));
+        EXPECT_TRUE(play->PlayApi_OpenStreamEx(3, 7680000, PLAYAPI_STREAM_LIVE, nullptr, 1, 0));
         unsigned char data[4] = {};
         EXPECT_TRUE(play->PlayApi_InputData(3, data, sizeof data, 0));
         EXPECT_FALSE(play->PlayApi_StartPlay(3, nullptr));
@@ -271,7 +271,7 @@ TEST(Catalogue, MissingFunctionsReadAsFailureAndBoolsCountByTheirLowByte)
     EXPECT_FALSE(none.KQRv_MakeKeyFrame(1, 0, 0));
     none.KQRv_Logout(1);
     CPlaySDKModule noPlay(4, nullptr);
-    EXPECT_FALSE(noPlay.PlayApi_OpenStreamEx(0, 1, 0, nullptr, 1, 0));
+    EXPECT_FALSE(noPlay.PlayApi_OpenStreamEx(0, 1, PLAYAPI_STREAM_LIVE, nullptr, 1, 0));
     EXPECT_EQ(noPlay.PlayApi_GetSourceBufferRemain(0), 0u);
     EXPECT_EQ(CNetSDKMoudle::FunctionName(CNetSDKMoudle::FN_COUNT), nullptr);
     EXPECT_STREQ(CNetSDKMoudle::FunctionName(CNetSDKMoudle::FN_SetConfigOverNet), "KQRV_SetConfigOverNet");

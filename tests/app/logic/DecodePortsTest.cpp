@@ -14,6 +14,8 @@
 #include "WindowTokens.h"
 #include "YV12ToRGB24.h"
 
+#include <playdeck/PlayApi.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -175,7 +177,7 @@ TEST_F(DecodePorts, APortOutsideTheTableHasNoChannel)
     CDecodeChannel *first = manager->Channel(0);
     EXPECT_TRUE(manager->CreateDecodeChannels(80));
     EXPECT_EQ(manager->Channel(0), first) << "a channel is made once";
-    for (int port : {-1, 80, 99, 100, INT32_MIN, INT32_MAX})
+    for (int port : {-1, 80, PLAYAPI_SDK_TALK_PORT, PLAYAPI_TALK_PORT, INT32_MIN, INT32_MAX})
         EXPECT_EQ(manager->Channel(port), nullptr) << port;
     EXPECT_EQ(manager->Channel(66)->Port(), 66) << "playback window 2";
 
@@ -259,10 +261,11 @@ TEST_F(DecodePorts, PicturesShorterThanTheirSizeNeverReachAWindow)
 TEST_F(DecodePorts, TalkPortsPlaySoundOnTheMappedPlugin)
 {
     CDecodeManager *manager = CDecodeManager::Instance();
-    EXPECT_FALSE(manager->OpenTalkPort(100, PluginFamily::OtherMaker5)) << "a family the catalogue does not name";
-    ASSERT_TRUE(manager->OpenTalkPort(100, PluginFamily::Onvif));
-    EXPECT_TRUE(manager->CloseTalkPort(100, PluginFamily::Onvif));
-    EXPECT_FALSE(manager->CloseTalkPort(100, PluginFamily::OtherMaker5));
+    EXPECT_FALSE(manager->OpenTalkPort(PLAYAPI_TALK_PORT, PluginFamily::OtherMaker5))
+        << "a family the catalogue does not name";
+    ASSERT_TRUE(manager->OpenTalkPort(PLAYAPI_TALK_PORT, PluginFamily::Onvif));
+    EXPECT_TRUE(manager->CloseTalkPort(PLAYAPI_TALK_PORT, PluginFamily::Onvif));
+    EXPECT_FALSE(manager->CloseTalkPort(PLAYAPI_TALK_PORT, PluginFamily::OtherMaker5));
 }
 
 TEST_F(DecodePorts, ThePasswordNoticeComesOnceInElevenSeconds)

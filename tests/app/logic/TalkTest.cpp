@@ -8,6 +8,8 @@
 #include "SystemPluginTree.h"
 #include "TalkFramer.h"
 
+#include <playdeck/PlayApi.h>
+
 #include <QMediaDevices>
 #include <QAudioDevice>
 #include <QTest>
@@ -240,7 +242,7 @@ TEST_F(TalkDeviceTest, CapturedSoundReachesTheDeviceFrameByFrameAndItsSoundPlays
 {
     ASSERT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), 0);
     EXPECT_TRUE(CAudioCollection::Instance()->IsCollection());
-    EXPECT_EQ(PortOpen(99), 1);
+    EXPECT_EQ(PortOpen(PLAYAPI_SDK_TALK_PORT), 1);
     // One talk at a time; a stop for another device leaves it alone.
     EXPECT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), -2);
     EXPECT_EQ(AnswerTo(MSG_STOP_TALK, kTalkDevId + 1), -1);
@@ -268,12 +270,13 @@ TEST_F(TalkDeviceTest, CapturedSoundReachesTheDeviceFrameByFrameAndItsSoundPlays
         EXPECT_EQ(hashes[i], hex) << "frame " << i;
     }
     // The device sends its sound back while the talk runs.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PortBytes(99) >= 3 * 968; }, 30000)) << PortBytes(99);
-    EXPECT_EQ(PortBytes(100), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PortBytes(PLAYAPI_SDK_TALK_PORT) >= 3 * 968; }, 30000))
+        << PortBytes(PLAYAPI_SDK_TALK_PORT);
+    EXPECT_EQ(PortBytes(PLAYAPI_TALK_PORT), 0u);
 
     ASSERT_EQ(AnswerTo(MSG_STOP_TALK, kTalkDevId), 0);
     EXPECT_FALSE(CAudioCollection::Instance()->IsCollection());
-    EXPECT_EQ(PortOpen(99), 0);
+    EXPECT_EQ(PortOpen(PLAYAPI_SDK_TALK_PORT), 0);
     // A new talk may start once the last one stopped.
     ASSERT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), 0);
 }
@@ -285,7 +288,7 @@ TEST_F(TalkDeviceTest, LeavingWithATalkRunningStopsItWithoutWaitingOnItself)
     // work does.
     m_hub.reset();
     EXPECT_FALSE(CAudioCollection::Instance()->IsCollection());
-    EXPECT_EQ(PortOpen(99), 0);
+    EXPECT_EQ(PortOpen(PLAYAPI_SDK_TALK_PORT), 0);
     EXPECT_TRUE(m_sim.WaitForTrace("action=stop", 1, 30000));
 }
 
@@ -296,7 +299,7 @@ TEST_F(TalkDeviceTest, WithoutASoundInputATalkDoesNotStart)
     CAudioCollection::Instance()->SetTestInput(nullptr);
     EXPECT_EQ(AnswerTo(MSG_START_TALK, kTalkDevId, 2), -3);
     EXPECT_FALSE(CAudioCollection::Instance()->IsCollection());
-    EXPECT_EQ(PortOpen(99), 0);
+    EXPECT_EQ(PortOpen(PLAYAPI_SDK_TALK_PORT), 0);
     EXPECT_EQ(AnswerTo(MSG_START_TALK, 4242, 2), -1);
 }
 

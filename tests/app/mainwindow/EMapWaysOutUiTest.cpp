@@ -2,18 +2,22 @@
 // program: the Business list, a return from another tab, logout, restart,
 // quit and a close of the window. Each asks once, before any other question,
 // with the tab drawn selected that belongs to the page shown; Yes keeps the
-// maps across a restart, No leaves map.info byte for byte and drops them.
+// maps across a restart, No leaves map.info byte for byte and drops them,
+// whatever the editor showed: a map, none, or an added one still loading.
 
 #include "AppTree.h"
 #include "BusManagePage.h"
 #include "EMapEditPage.h"
 #include "EditMapSources.h"
 #include "MapInfoFile.h"
+#include "MapScene.h"
+#include "MapView.h"
 #include "MonitorTaskList.h"
 #include "MyApplication.h"
 #include "MyToolBox.h"
 #include "OperatorPicture.h"
 #include "PictureButton.h"
+#include "PictureReadOrder.h"
 #include "RunWithWindow.h"
 #include "SpoiltPlace.h"
 #include "SystemManagePage.h"
@@ -32,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,16 +50,62 @@ const char *const kMainTabs[] = {"tabpage_Monitor",   "tabpage_PlayBack",       
 
 enum class Way { BusinessList, ReturnFromLive, Logout, Restart, Quit, WindowClosed };
 
+// What the editor shows when it asks. Two maps are added after the saved
+// one; unless the saved map is shown, the second is still being read then.
+enum class Shown { SavedMap, Nothing, AddedStillLoading };
+
 struct WayOut
 {
     Way way;
+    // The answer to the map question.
     bool yes;
+    // No to the way's own question too (logout, restart, quit): the program
+    // stays open with what the editor holds.
+    bool wayDeclined;
+    Shown shown;
 };
+
+bool HasOwnQuestion(Way way)
+{
+    return way == Way::Logout || way == Way::Restart || way == Way::Quit;
+}
+
+std::string RowName(const WayOut &row)
+{
+    static const char *const ways[] = {"BusinessList", "ReturnFromLive", "Logout",
+                                       "Restart",      "Quit",           "WindowClosed"};
+    static const char *const shown[] = {"", "NothingShown", "AddedStillLoadingShown"};
+    return std::string(ways[static_cast<int>(row.way)]) + (row.yes ? "Yes" : "No")
+        + (row.wayDeclined ? "WayDeclined" : "") + shown[static_cast<int>(row.shown)];
+}
 
 std::string WayName(const ::testing::TestParamInfo<WayOut> &info)
 {
-    static const char *const names[] = {"BusinessList", "ReturnFromLive", "Logout", "Restart", "Quit", "WindowClosed"};
-    return std::string(names[static_cast<int>(info.param.way)]) + (info.param.yes ? "Yes" : "No");
+    return RowName(info.param);
+}
+
+void PrintTo(const WayOut &row, std::ostream *out)
+{
+    *out << RowName(row);
+}
+
+// At every way out: Yes and No with a saved map shown, the way going on; No
+// with nothing shown and with an added map shown while it loads, the way's
+// own question declined where it has one; and that with a saved map shown.
+std::vector<WayOut> WaysOut()
+{
+    std::vector<WayOut> rows;
+    for (const Way way :
+         {Way::BusinessList, Way::ReturnFromLive, Way::Logout, Way::Restart, Way::Quit, Way::WindowClosed}) {
+        const bool declined = HasOwnQuestion(way);
+        rows.push_back({way, true, false, Shown::SavedMap});
+        rows.push_back({way, false, false, Shown::SavedMap});
+        if (declined)
+            rows.push_back({way, false, true, Shown::SavedMap});
+        for (const Shown shown : {Shown::Nothing, Shown::AddedStillLoading})
+            rows.push_back({way, false, declined, shown});
+    }
+    return rows;
 }
 
 QString T(const char *key)
@@ -193,36 +245,65 @@ class EMapWaysOut : public EMapWayOut, public ::testing::WithParamInterface<WayO
 {
 };
 
+// No, whatever the editor shows, brings it back to map.info: where the
+// program stays open (a way that does not end it, or one whose own question
+// is then declined) the editor lists the saved map alone, shows the saved map
+// it showed or none, a Save there leaves map.info byte for byte, and the next
+// way out asks nothing about the map. Guards among the No rows: a saved map
+// or an added one shown, which went back to the file before too, and a
+// closed window or a way going on, which ends the program whatever the
+// editor holds.
 TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
 {
     const WayOut row = GetParam();
-    const bool endsTheProgram = row.way != Way::BusinessList && row.way != Way::ReturnFromLive;
+    const bool stays = row.way == Way::BusinessList || row.way == Way::ReturnFromLive || row.wayDeclined;
     QString mapInfo;
     QByteArray saved;
+    QByteArray savedAgain;
     QStringList listedAfter;
+    int shownAfter = -1;
+    bool markedAfter = true;
     QString tabAsked;
     QWidget *pageAsked = nullptr;
+    // Holds the reads of the pictures added last until the way out has run.
+    std::optional<wdtest::PictureReadOrder> held;
     const int code = Run([&] {
         CEMapEditPage *editor = OpenEditor();
         if (!editor) {
             ADD_FAILURE() << "no e-map editor";
             return false;
         }
-        // A saved map, shown; then two unsaved adds.
+        // A saved map (shown or not), then two unsaved adds.
         AddMap(editor, "floor1.png", "Floor 1");
+        QListWidget *list = editor->form()->mapSourceList;
+        if (!PicturesRead() || list->count() != 1) {
+            ADD_FAILURE() << "the first map is not listed";
+            return false;
+        }
+        if (row.shown == Shown::SavedMap)
+            emit list->itemActivated(list->item(0));
         editor->form()->saveBtn->click();
         mapInfo = CMapInfoFile::DefaultPath();
         saved = ReadFile(mapInfo);
-        QListWidget *list = editor->form()->mapSourceList;
-        if (!PicturesRead() || list->count() != 1) {
-            ADD_FAILURE() << "the saved map is not listed";
+        AddMap(editor, "floor2.png", "Floor 2");
+        if (row.shown != Shown::SavedMap) {
+            if (!PicturesRead())
+                return false;
+            held.emplace();
+        }
+        AddMap(editor, "floor3.png", "Floor 3");
+        if (row.shown == Shown::AddedStillLoading)
+            emit list->itemActivated(list->item(2));
+        if ((row.shown == Shown::SavedMap && !PicturesRead()) || !editor->isMapChanged()
+            || Listed(editor).size() != 3) {
+            ADD_FAILURE() << "the adds are not listed and marked";
             return false;
         }
-        emit list->itemActivated(list->item(0));
-        AddMap(editor, "floor2.png", "Floor 2");
-        AddMap(editor, "floor3.png", "Floor 3");
-        if (!PicturesRead() || !editor->isMapChanged() || Listed(editor).size() != 3) {
-            ADD_FAILURE() << "the adds are not listed and marked";
+        const CMapScene *scene = editor->mapView()->currentScene();
+        const int shownBefore[] = {10001, 0, 10003};
+        if ((scene ? scene->m_nMapId : 0) != shownBefore[static_cast<int>(row.shown)]
+            || (scene && scene->isLoading() != (row.shown == Shown::AddedStillLoading))) {
+            ADD_FAILURE() << "the editor does not show what the row says";
             return false;
         }
         ui::Seams().boxes.clear();
@@ -251,7 +332,7 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
         case Way::Logout:
             tabAsked = QStringLiteral("tabpage_BusinessManage");
             pageAsked = business;
-            ui::Seams().boxAnswers.push_back(1);
+            ui::Seams().boxAnswers.push_back(row.wayDeclined ? 0 : 1);
             ui::Seams().menuChoices = {T("LoginOut")};
             Click(ui::Find<CPictureButton>(g_mainDlg, QStringLiteral("m_KeyMenu")));
             break;
@@ -264,7 +345,7 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
             }
             auto *settings = g_mainDlg->findChild<CSystemManagePage *>();
             pageAsked = settings;
-            ui::Seams().boxAnswers.push_back(1);
+            ui::Seams().boxAnswers.push_back(row.wayDeclined ? 0 : 1);
             Click(ui::Find<QToolButton>(settings, QStringLiteral("m_btnRestart")));
             break;
         }
@@ -272,7 +353,7 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
             tabAsked = QStringLiteral("tabpage_Monitor");
             ClickTab("tabpage_Monitor");
             pageAsked = g_mainDlg->CurrentPage();
-            ui::Seams().boxAnswers.push_back(1);
+            ui::Seams().boxAnswers.push_back(row.wayDeclined ? 0 : 1);
             ClickClose();
             break;
         case Way::WindowClosed:
@@ -282,33 +363,50 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
             g_mainDlg->close();
             break;
         }
-        if (endsTheProgram) {
+        held.reset();
+        if (!stays) {
             if (g_mainDlg && g_mainDlg->isVisible()) {
                 ADD_FAILURE() << "the way out did not end the program";
                 return false;
             }
             return true;
         }
-        // Still running: what the editor lists now, then a quit that asks
-        // about nothing more.
+        // Still running: what the editor holds now, a Save of it, then a
+        // quit that asks about nothing more.
         if (!PicturesRead())
             return false;
-        listedAfter = Listed(business->emapPage());
+        editor = OpenEditor();
+        if (!editor) {
+            ADD_FAILURE() << "the e-map editor does not open again";
+            return false;
+        }
+        listedAfter = Listed(editor);
+        const CMapScene *after = editor->mapView()->currentScene();
+        shownAfter = after ? after->m_nMapId : 0;
+        markedAfter = editor->isMapChanged();
+        if (!row.yes) {
+            editor->form()->saveBtn->click();
+            savedAgain = ReadFile(mapInfo);
+        }
         ui::Seams().boxAnswers.push_back(1);
         ClickClose();
         return true;
     });
 
-    EXPECT_EQ(code, row.way == Way::Logout || row.way == Way::Restart ? CMyApplication::kRestartExitCode : 0);
+    const bool restarts = !row.wayDeclined && (row.way == Way::Logout || row.way == Way::Restart);
+    EXPECT_EQ(code, restarts ? CMyApplication::kRestartExitCode : 0);
     QStringList asked;
     for (const WatchedBoxes::Seen &box : m_boxes.seen)
         asked << box.text;
-    const QString wayQuestion = row.way == Way::Logout ? T("Tip.Are you sure to Logout?")
-                                : row.way == Way::WindowClosed ? QString()
-                                                               : T("Tip.Are you sure to Shutdown?");
+    // The map question, the way's own question, and the quit's when the
+    // program stayed open.
     QStringList expected{T(kMapQuestion)};
-    if (!wayQuestion.isEmpty())
-        expected << wayQuestion;
+    if (row.way == Way::Logout)
+        expected << T("Tip.Are you sure to Logout?");
+    else if (row.way == Way::Restart || row.way == Way::Quit)
+        expected << T("Tip.Are you sure to Shutdown?");
+    if (stays)
+        expected << T("Tip.Are you sure to Shutdown?");
     ASSERT_EQ(asked.mid(asked.size() - expected.size()), expected) << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(asked.count(T(kMapQuestion)), 1);
     const WatchedBoxes::Seen &mapBox = m_boxes.seen[m_boxes.seen.size() - expected.size()];
@@ -317,8 +415,14 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
     EXPECT_TRUE(ui::Seams().boxAnswers.empty()) << "a question was not asked";
 
     const QStringList all{QStringLiteral("Floor 1"), QStringLiteral("Floor 2"), QStringLiteral("Floor 3")};
-    if (!endsTheProgram)
+    if (stays) {
         EXPECT_EQ(listedAfter, row.yes ? all : QStringList{QStringLiteral("Floor 1")});
+        EXPECT_EQ(shownAfter, row.shown == Shown::SavedMap ? 10001 : 0);
+        EXPECT_FALSE(markedAfter);
+        if (!row.yes) {
+            EXPECT_EQ(savedAgain.toStdString(), saved.toStdString()) << "the Save after No wrote what was declined";
+        }
+    }
     if (!row.yes) {
         EXPECT_EQ(ReadFile(mapInfo), saved) << "map.info changed";
         return;
@@ -379,13 +483,6 @@ TEST_F(EMapWayOut, AFailedSaveKeepsTheProgramOpen)
     EXPECT_EQ(asked.mid(2), QStringList({T(kMapQuestion), T("Tip.Are you sure to Shutdown?")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EMap, EMapWaysOut,
-    ::testing::Values(WayOut{Way::BusinessList, true}, WayOut{Way::BusinessList, false},
-                      WayOut{Way::ReturnFromLive, true}, WayOut{Way::ReturnFromLive, false},
-                      WayOut{Way::Logout, true}, WayOut{Way::Logout, false}, WayOut{Way::Restart, true},
-                      WayOut{Way::Restart, false}, WayOut{Way::Quit, true}, WayOut{Way::Quit, false},
-                      WayOut{Way::WindowClosed, true}, WayOut{Way::WindowClosed, false}),
-    WayName);
+INSTANTIATE_TEST_SUITE_P(EMap, EMapWaysOut, ::testing::ValuesIn(WaysOut()), WayName);
 
 } // namespace

@@ -38,6 +38,8 @@
 #include "UiHarness.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QThreadPool>
 #include <QGraphicsPixmapItem>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,7 +53,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -955,6 +959,113 @@ TEST_F(OperatorPictures, APictureIsOpenedOnceForItsPlaceAndNeverOnTheWindowsThre
         EXPECT_EQ(opens->onWindowsThread, QStringList());
     }
     OperatorPicture::detail::WatchOpens({});
+}
+
+// The reader held inside the read of a map past the size a map keeps (a
+// photograph), in its decode and then in its scale to the kept size: Qt's
+// global pool has a thread free for the window, which paints a picture Qt
+// scales in pieces on that pool (a label fitting a large photograph to
+// itself) and the main window; then the map is shown. On one processor
+// (WD_TEST_ONE_PROCESSOR, as ctest runs it once more) the pool has one
+// thread, and a reader on it would hold the window until its read ended.
+TEST_F(OperatorPictures, TheWindowPaintsWhileTheReaderIsInsideARead)
+{
+    if (qEnvironmentVariableIsSet("WD_TEST_ONE_PROCESSOR")) {
+        ASSERT_EQ(QThread::idealThreadCount(), 1);
+    }
+    QThreadPool *pool = QThreadPool::globalInstance();
+    CEMapEditPage *editor = EditorPage();
+    ASSERT_NE(editor, nullptr);
+    CListWidgetWithDrag *list = editor->form()->mapSourceList;
+    const PictureKind *kind = wdtest::FindPictureKind("jpeg baseline");
+    ASSERT_NE(kind, nullptr);
+    // Just past the pixels a map keeps: read at 8/8 and scaled after.
+    const QSize size(6000, 5600);
+    ASSERT_LT(OperatorPicture::KeptSize(size).width(), size.width());
+    const QString path = Picture("large.jpg");
+    ASSERT_TRUE(kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, size)));
+    // Large enough that Qt scales it in pieces: more than one 2^16 pixels.
+    QImage photo(2048, 1536, QImage::Format_RGB32);
+    photo.fill(kGround);
+    {
+        QPainter painter(&photo);
+        painter.fillRect(QRect(0, 0, 1024, 1536), kMark);
+    }
+    enum class Inside
+    {
+        Decode,
+        Scale,
+    };
+    for (const Inside inside : {Inside::Decode, Inside::Scale}) {
+        SCOPED_TRACE(inside == Inside::Decode ? "held inside its decode" : "held inside its scale to the kept size");
+        // A map of its own each row, its list entry read first.
+        const QString name = QStringLiteral("large%1.jpg").arg(list->count());
+        ASSERT_TRUE(QFile::copy(path, m_pictures.filePath(name)));
+        ASSERT_EQ(AddMap(editor, m_pictures.filePath(name), name), QStringList());
+        SettleReads();
+        wdtest::PictureReadOrder order;
+        // The scale's first band: the reader waits there until let on.
+        struct Hold
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool inside = false;
+            bool letOn = false;
+        };
+        auto hold = std::make_shared<Hold>();
+        if (inside == Inside::Decode) {
+            order.HoldInside(name);
+        } else {
+            OperatorPicture::detail::WatchSteps([hold](OperatorPicture::detail::Step step) {
+                if (step != OperatorPicture::detail::Step::Scale)
+                    return;
+                std::unique_lock<std::mutex> lock(hold->mutex);
+                hold->inside = true;
+                hold->changed.notify_all();
+                hold->changed.wait(lock, [&hold] { return hold->letOn; });
+            });
+        }
+        emit list->itemActivated(list->item(list->count() - 1));
+        bool held = false;
+        if (inside == Inside::Decode) {
+            held = order.WaitInside(name);
+        } else {
+            order.LetReadsStart();
+            std::unique_lock<std::mutex> lock(hold->mutex);
+            held = hold->changed.wait_for(lock, std::chrono::minutes(2), [&hold] { return hold->inside; });
+        }
+        EXPECT_TRUE(held);
+        // Nothing on the pool: the reader holds none of its threads (a bound
+        // far past any piece of the window's own work).
+        const bool free = pool->waitForDone(120000);
+        EXPECT_TRUE(free) << pool->activeThreadCount() << " of the pool's " << pool->maxThreadCount()
+                          << " threads still busy while the reader is held";
+        if (held && free) {
+            QLabel label;
+            label.setScaledContents(true);
+            label.setPixmap(QPixmap::fromImage(photo));
+            label.resize(700, 500);
+            ASSERT_TRUE(ui::ShowAt(label));
+            label.repaint();
+            const QImage painted = label.grab().toImage();
+            EXPECT_EQ(painted.pixelColor(100, 250), kMark);
+            EXPECT_EQ(painted.pixelColor(600, 250), kGround);
+            m_window->repaint();
+        }
+        {
+            std::lock_guard<std::mutex> lock(hold->mutex);
+            hold->letOn = true;
+        }
+        hold->changed.notify_all();
+        order.Release();
+        SettleReads();
+        OperatorPicture::detail::WatchSteps({});
+        CMapScene *scene = editor->mapView()->currentScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_FALSE(scene->isLoading());
+        EXPECT_EQ(scene->pictureName(), name);
+        EXPECT_EQ(scene->getMapPicture()->size(), OperatorPicture::KeptSize(size));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "PlaybackRig.h"
 
 #include "CalendarTime.h"
+#include "ChinesePadding.h"
 #include "DownloadList.h"
 #include "DownloadListItem.h"
 #include "ReferenceTool.h"
@@ -11,12 +12,15 @@
 #include "ui_DownloadListItem.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
+#include <cwchar>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -540,5 +544,159 @@ TEST(DownloadFolder, AFolderThatCannotBeWrittenFailsAtOnceWithItsMessage)
     EXPECT_FALSE(list->IsDownloading());
     EXPECT_EQ(rig.TraceCount("action=start kind=download"), 0u);
 }
+
+// ---- Folders named beyond ASCII, the C library in "C" ---------------------------
+
+// Set in the child process a row runs in.
+const char kUnderCLocale[] = "WD_DOWNLOAD_ROW_UNDER_C_LOCALE";
+// The name kSmallFile downloads to, and its partial file's.
+const char kSmallName[] = "00_dvr1_1_20240101_101000.h264";
+const int kSmallPartBytes = static_cast<int>(sizeof kSmallName - 1 + sizeof ".part" - 1);
+
+enum class Outcome { Lands, RefusedThenLands, FailsAtOnce };
+
+struct NamedFolderCase
+{
+    const char *label;
+    // Where the folder goes below the tree's "录像 下载": kBelow below it,
+    // kFileInstead a regular file in its place, kLoneSurrogate a name with
+    // half a character Qt cannot name on disk.
+    enum Place { kBelow, kFileInstead, kLoneSurrogate } place;
+    // Chinese characters pad the folder so that the partial file's path
+    // takes this many bytes in UTF-8 (0: no padding); the plug-in is handed
+    // at most 255 and a terminating zero.
+    int partBytes;
+    Outcome outcome;
+    const char *message; // the text the operator is told, FailsAtOnce only
+};
+
+void PrintTo(const NamedFolderCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class DownloadUnderCLocale : public ::testing::TestWithParam<NamedFolderCase>
+{
+};
+
+// Qt's start sets the C library's locale from the environment: under
+// LC_ALL=C it cannot write a Chinese character, as on a machine whose
+// Chinese locale is not installed. Every path still reaches the disk and the
+// plug-in as Qt names files.
+TEST_P(DownloadUnderCLocale, TheFileLandsInItsFolderOrTheEntryFailsAtOnce)
+{
+    const NamedFolderCase &c = GetParam();
+    if (!qEnvironmentVariableIsSet(kUnderCLocale)) {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.insert(QString::fromLatin1(kUnderCLocale), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2")
+                         .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(-1)) << child.errorString().toStdString();
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << "the row failed in its child process (its output is above)";
+        return;
+    }
+    {
+        char out[MB_LEN_MAX];
+        std::mbstate_t state{};
+        ASSERT_EQ(std::wcrtomb(out, L'\u5f55', &state), static_cast<size_t>(-1))
+            << "the C library writes Chinese here: the row would prove nothing";
+    }
+    const QString base = ui::TreeFile(QStringLiteral("录像 下载"));
+    QString folder = base;
+    if (c.place == NamedFolderCase::kFileInstead) {
+        QFile file(base);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    if (c.partBytes > 0) {
+        const int used = static_cast<int>(base.toUtf8().size()) + 1 + kSmallPartBytes;
+        folder = ChinesePadding(base, c.partBytes - used);
+        if (folder.isEmpty())
+            GTEST_SKIP() << "the test's tree alone takes " << used << " bytes: no path of " << c.partBytes
+                         << " bytes can be made below it";
+        ASSERT_EQ((folder + QLatin1Char('/') + QLatin1String(kSmallName) + QStringLiteral(".part")).toUtf8().size(),
+                  c.partBytes);
+    }
+    PlaybackRig rig({0, 0, {}, folder});
+    ASSERT_NO_FATAL_FAILURE(rig.Open());
+    if (c.place == NamedFolderCase::kLoneSurrogate) {
+        // As the settings page applies what was typed in its field: the
+        // files cannot hold half a character, the settings in memory do.
+        folder += QChar(0xD800) + QStringLiteral("x");
+        SYSTEM_CONFIG settings = CDataCenter::Instance()->GetSettings();
+        settings.storage.RemoteRecordPath = folder;
+        CDataCenter::Instance()->ApplySettings(settings, false);
+    }
+    const auto records = rig.Search(0, kTen, kTen + 3600);
+    CDownloadList *list = rig.page->DownloadList();
+    QStringList messages;
+    QObject::connect(list, &CDownloadList::sig_downLoadMessage,
+                     [&](int, const QString &text) { messages.push_back(text); });
+    QSignalSpy reports(rig.page.get(), &CPlayBackDlg::sig_FlushDownLoadStatus);
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers = {QDialog::Accepted};
+    if (c.outcome == Outcome::RefusedThenLands) {
+        ASSERT_TRUE(rig.sim.Command("dvr1 refuse-downloads 1"));
+        ASSERT_TRUE(rig.sim.WaitForTrace("action=refuse count=1"));
+    }
+    ASSERT_TRUE(rig.page->InsertDownItem(FileEntry(RecordNamed(records, kSmallFile))));
+
+    if (c.outcome == Outcome::FailsAtOnce) {
+        ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 4; })) << PercentOf(list, 0).toStdString();
+        const QString text = ui::TestText(QString::fromUtf8(c.message));
+        EXPECT_EQ(messages, QStringList{text});
+        ASSERT_TRUE(WaitFor([&] { return !ui::Seams().boxes.empty(); })) << "the operator is told in a box";
+        EXPECT_EQ(ui::Seams().boxes.front().text, text);
+        EXPECT_EQ(PercentOf(list, 0), ui::TestText(QStringLiteral("Playback.Failed")));
+        EXPECT_FALSE(list->IsDownloading());
+        EXPECT_EQ(rig.TraceCount("action=start kind=download"), 0u) << "nothing is asked of the device";
+        // Not another folder either, named as Qt would replace the half character.
+        EXPECT_FALSE(QFileInfo::exists(base + QChar(0xFFFD) + QStringLiteral("x")));
+        return;
+    }
+    // The plug-in was handed the folder's UTF-8 name: the file is there, under
+    // those bytes, whole, once its stop is answered.
+    const QByteArray expected = folder.toUtf8() + '/' + kSmallName;
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 4 || QFileInfo::exists(QString::fromUtf8(expected)); },
+                        60000))
+        << PercentOf(list, 0).toStdString();
+    EXPECT_EQ(StatusOf(list, 0), 3);
+    EXPECT_TRUE(wdtest::ReadBytes(expected.toStdString()) == wdtest::ReadBytes(kSimDisk + kSmallFile))
+        << expected.toStdString();
+    EXPECT_EQ(FolderFiles(folder), QStringList{QString::fromLatin1(kSmallName)}) << "no partial file stays";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+    EXPECT_TRUE(ui::Seams().boxes.empty());
+    const bool refused = c.outcome == Outcome::RefusedThenLands;
+    EXPECT_EQ(rig.TraceCount("action=start kind=download"), refused ? 2u : 1u);
+    // The refused start showed "Waiting" and was tried again.
+    const bool waited = std::any_of(reports.begin(), reports.end(), [](const QList<QVariant> &report) {
+        return report.at(1).toInt() == 0 && report.at(2).toString() == ui::TestText(QStringLiteral("Playback.Waiting"));
+    });
+    EXPECT_EQ(waited, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DownloadUnderCLocale,
+    ::testing::Values(
+        NamedFolderCase{"ChineseFolder", NamedFolderCase::kBelow, 0, Outcome::Lands, ""},
+        // A name a tenth inside the plug-in's bound.
+        NamedFolderCase{"ChineseFolderNearestThePluginsBound", NamedFolderCase::kBelow, 230, Outcome::Lands, ""},
+        NamedFolderCase{"ARefusedStartWaitsAndIsTriedAgain", NamedFolderCase::kBelow, 0, Outcome::RefusedThenLands,
+                        ""},
+        // Guard: a file where the folder should be stops even the superuser.
+        NamedFolderCase{"GuardAFileWhereTheFolderShouldBe", NamedFolderCase::kFileInstead, 0, Outcome::FailsAtOnce,
+                        "Playback.Cannot write to the download folder"},
+        NamedFolderCase{"ANameTheDiskCannotTake", NamedFolderCase::kLoneSurrogate, 0, Outcome::FailsAtOnce,
+                        "Playback.Cannot write to the download folder"},
+        // Fits the start request, not the plug-in's buffer: a tenth over it.
+        NamedFolderCase{"ANameLongerThanThePluginTakes", NamedFolderCase::kBelow, 282, Outcome::FailsAtOnce,
+                        "Playback.The download path is too long"}),
+    [](const ::testing::TestParamInfo<NamedFolderCase> &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -3,6 +3,7 @@
 // strip and buttons, full screen, the tool box, and playback by time.
 
 #include "AppTree.h"
+#include "ChinesePadding.h"
 #include "DevRecordSearchWidget.h"
 #include "DownloadList.h"
 #include "InitLanguage.h"
@@ -200,13 +201,32 @@ protected:
             },
             60000);
     }
-    // Playback streams the device was asked for so far.
-    size_t PlaybackStarts() const
+    // Playback streams (or downloads) the device was asked for so far.
+    size_t PlaybackStarts(const char *kind = "playback") const
     {
+        const std::string needle = std::string("action=start kind=") + kind;
         size_t starts = 0;
         for (const std::string &line : sim.TraceLines())
-            starts += line.find("action=start kind=playback") != std::string::npos ? 1 : 0;
+            starts += line.find(needle) != std::string::npos ? 1 : 0;
         return starts;
+    }
+    // Searches channel 0's pictures of a type (ticked, pictures chosen) and
+    // gives the play button of the one found, shown in the result table.
+    void PictureFound(int type, QToolButton *&play)
+    {
+        Panel()->Form().m_cmbsearchtype->setCurrentIndex(type);
+        SearchToEnd();
+        CSearchResultFrame *frame = Page()->SearchResultFrame();
+        Page()->slot_ShowSearchResult();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QTableWidget *table = frame->table();
+        ASSERT_EQ(table->rowCount(), 1);
+        auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
+        ASSERT_NE(cell, nullptr);
+        play = cell->playButton();
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
     }
     // The pictures a second the play port of a pane shows them at: the play
     // SDK this process loaded, asked directly.
@@ -665,19 +685,8 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
     // All pictures, and alarm pictures.
     for (int type : {0, 3}) {
         SCOPED_TRACE(type);
-        Panel()->Form().m_cmbsearchtype->setCurrentIndex(type);
-        SearchToEnd();
-        CSearchResultFrame *frame = Page()->SearchResultFrame();
-        Page()->slot_ShowSearchResult();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        QTableWidget *table = frame->table();
-        ASSERT_EQ(table->rowCount(), 1);
-        auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(0, 2));
-        ASSERT_NE(cell, nullptr);
-        QToolButton *play = cell->playButton();
-        ASSERT_NE(play, nullptr);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return cell->geometry() == table->visualRect(table->model()->index(0, 2)); }));
+        QToolButton *play = nullptr;
+        ASSERT_NO_FATAL_FAILURE(PictureFound(type, play));
         ui::Seams().opened.clear();
         const size_t starts = PlaybackStarts();
         QTest::mouseClick(play, Qt::LeftButton);
@@ -708,29 +717,113 @@ TEST_F(PlaybackPageWindow, ADevicePictureIsDownloadedPrivatelyAndOpened)
     }
 }
 
+namespace {
+
+// Set in the child process a picture view row runs in.
+const char kViewChild[] = "WD_VIEW_ROW_CHILD";
+
+// A folder below base, made, in which a viewed picture's path
+// ("watchdesk-view-XXXXXX/picture_<n>.jpg", n of one to four digits) takes
+// about pathBytes bytes; empty when base is too long for it.
+QString ViewTemporaryFolder(const QString &base, int pathBytes)
+{
+    const int viewed = static_cast<int>(sizeof "/watchdesk-view-XXXXXX/picture_12.jpg") - 1;
+    const QString folder = pbtest::ChinesePadding(base, pathBytes - viewed - static_cast<int>(base.toUtf8().size()));
+    return !folder.isEmpty() && QDir().mkpath(folder) ? folder : QString();
+}
+
+} // namespace
+
+// A picture whose viewed path the plug-in cannot take is not asked for, and
+// the operator is told. The program runs again for it, with the C library in
+// C and its temporary folder long and Chinese: the view's folder is made once
+// a run.
+TEST_F(PlaybackPageWindow, APictureTheViewCannotNameIsNotAskedForAndTheOperatorIsTold)
+{
+    if (!qEnvironmentVariableIsSet(kViewChild)) {
+        QTemporaryDir chinese(QDir::tempPath() + QStringLiteral("/临时 文件-XXXXXX"));
+        ASSERT_TRUE(chinese.isValid());
+        // A tenth over what the plug-in takes.
+        const QString temporary = ViewTemporaryFolder(chinese.path(), 282);
+        if (temporary.isEmpty())
+            GTEST_SKIP() << "the temporary folder's path is too long to name one of 282 bytes below it";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.insert(QStringLiteral("TMPDIR"), temporary);
+        env.insert(QString::fromLatin1(kViewChild), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PlaybackPageWindow."
+                                    "APictureTheViewCannotNameIsNotAskedForAndTheOperatorIsTold")});
+        ASSERT_TRUE(child.waitForFinished(-1)) << child.errorString().toStdString();
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << "the row failed in its child process (its output is above)";
+        return;
+    }
+    TickChannel(0);
+    QTest::mouseClick(Panel()->Form().m_radioPicture, Qt::LeftButton);
+    QToolButton *play = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PictureFound(0, play));
+    ui::Seams().opened.clear();
+    ui::Seams().boxes.clear();
+    ui::Seams().boxAnswers.push_back(1);
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 1; })) << "the operator was not told";
+    EXPECT_EQ(ui::Seams().boxes[0].text,
+              CInitLanguage::Instance()->ConvertString(QStringLiteral("Playback.The download path is too long")));
+    EXPECT_EQ(PlaybackStarts("download"), 0u) << "nothing is asked of the device";
+    EXPECT_TRUE(ui::Seams().opened.isEmpty());
+}
+
 // The private folder of viewed pictures is gone once the program has ended:
-// the test above runs in a process of its own and names the folder.
+// the test above runs in a process of its own and names the folder. Again
+// with the C library in "C" (Qt's start sets it from LC_ALL) and the
+// temporary folder below a Chinese name: the picture still comes whole.
 TEST(PlaybackPageViewFolder, IsGoneAfterTheProgramEnds)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString report = dir.filePath(QStringLiteral("folder"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WD_VIEW_FOLDER_REPORT"), report);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PlaybackPageWindow.ADevicePictureIsDownloadedPrivatelyAndOpened")});
-    ASSERT_TRUE(child.waitForStarted(60000));
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the program did not end";
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(child.exitCode(), 0);
-    QFile in(report);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the program named no folder";
-    const QString folder = QString::fromUtf8(in.readAll());
-    ASSERT_TRUE(folder.contains(QStringLiteral("watchdesk-view-"))) << folder.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << " is left behind";
+    QTemporaryDir chinese(QDir::tempPath() + QStringLiteral("/临时 文件-XXXXXX"));
+    ASSERT_TRUE(chinese.isValid());
+    // The viewed picture's path a tenth inside what the plug-in takes.
+    const QString temporary = ViewTemporaryFolder(chinese.path(), 230);
+    if (temporary.isEmpty())
+        GTEST_SKIP() << "the temporary folder's path is too long to name one of 230 bytes below it";
+    struct Run
+    {
+        const char *label;
+        QString locale; // LC_ALL, or empty to keep the environment's
+        QString temporary; // TMPDIR, or empty to keep the environment's
+    };
+    for (const Run &run : {Run{"as the environment is", QString(), QString()},
+                           Run{"C library in C, Chinese temporary folder", QStringLiteral("C"), temporary}}) {
+        SCOPED_TRACE(run.label);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString report = dir.filePath(QStringLiteral("folder"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WD_VIEW_FOLDER_REPORT"), report);
+        if (!run.locale.isEmpty())
+            env.insert(QStringLiteral("LC_ALL"), run.locale);
+        if (!run.temporary.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), run.temporary);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PlaybackPageWindow.ADevicePictureIsDownloadedPrivatelyAndOpened")});
+        ASSERT_TRUE(child.waitForStarted(60000));
+        ASSERT_TRUE(child.waitForFinished(240000)) << "the program did not end";
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(child.exitCode(), 0);
+        QFile in(report);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the program named no folder";
+        const QString folder = QString::fromUtf8(in.readAll());
+        ASSERT_TRUE(folder.contains(QStringLiteral("watchdesk-view-"))) << folder.toStdString();
+        if (!run.temporary.isEmpty())
+            EXPECT_TRUE(folder.startsWith(run.temporary)) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString() << " is left behind";
+    }
 }
 
 // Snapshots and clips of a device pane playing by time and of a pane playing

@@ -61,7 +61,7 @@ TEST(FrameDeckApi, VersionAndCapabilities)
 
 TEST(FrameDeckApi, PortSettingsAndRange)
 {
-    EXPECT_EQ(PLAY_SDK_GetStreamOpenMode(5), 0);
+    EXPECT_EQ(PLAY_SDK_GetStreamOpenMode(5), PLAY_SDK_STREAM_LIVE);
     int quality = -1;
     ASSERT_EQ(PLAY_SDK_GetPictureQuality(5, &quality), 1);
     EXPECT_EQ(quality, 0);
@@ -73,7 +73,7 @@ TEST(FrameDeckApi, PortSettingsAndRange)
     // Ports of 100 and above are refused everywhere and record nothing.
     EXPECT_EQ(PLAY_SDK_SetPicQuality(100, 1), 0);
     EXPECT_EQ(PLAY_SDK_GetPictureQuality(100, &quality), 0);
-    EXPECT_EQ(PLAY_SDK_GetStreamOpenMode(100), 0);
+    EXPECT_EQ(PLAY_SDK_GetStreamOpenMode(100), PLAY_SDK_STREAM_LIVE);
     EXPECT_EQ(PLAY_SDK_GetLastError(100), 0);
     EXPECT_EQ(PLAY_SDK_GetLastError(static_cast<unsigned long>(-1)), 0);
 }

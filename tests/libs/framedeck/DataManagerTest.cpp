@@ -116,13 +116,17 @@ TEST(DataManager, RecognisesTheFramingFromTheFirstBytes)
         int64_t type, dataStart;
     } rows[] = {
         {"1,024 bytes are too few", Bytes().Fill(1024), 0, 0, 0},
-        {"1,025 bytes open", Bytes().Fill(1025), 3, 0, 0},
-        {"a start code at 176: no scan", motionAt176, 3, kFileStartCodes, 176},
-        {"audio first, a key frame later", audioThenKey, 3, kFileStartCodes, 300},
-        {"\"JFAV\"", Bytes().Fill(10).Raw({'J', 'F', 'A', 'V'}).Fill(2000), 3, kFileJfav, 10},
-        {"an ASF header", Bytes().Fill(100).Raw({0x30, 0x26, 0xB2, 0x75}).Fill(2000), 3, kFileAsfMpeg4, 100},
-        {"an MPEG-4 object plane", Bytes().Fill(100).Raw({0, 0, 1, 0xB6}).Fill(2000), 3, kFileAsfMpeg4, 0},
-        {"00 00 01 F2", Bytes().Fill(50).Raw({0, 0, 1, 0xF2}).Fill(2000), 3, kFileF2, 50},
+        {"1,025 bytes open", Bytes().Fill(1025), CDataManager::kFileOpened, 0, 0},
+        {"a start code at 176: no scan", motionAt176, CDataManager::kFileOpened, kFileStartCodes, 176},
+        {"audio first, a key frame later", audioThenKey, CDataManager::kFileOpened, kFileStartCodes, 300},
+        {"\"JFAV\"", Bytes().Fill(10).Raw({'J', 'F', 'A', 'V'}).Fill(2000), CDataManager::kFileOpened,
+         kFileJfav, 10},
+        {"an ASF header", Bytes().Fill(100).Raw({0x30, 0x26, 0xB2, 0x75}).Fill(2000),
+         CDataManager::kFileOpened, kFileAsfMpeg4, 100},
+        {"an MPEG-4 object plane", Bytes().Fill(100).Raw({0, 0, 1, 0xB6}).Fill(2000),
+         CDataManager::kFileOpened, kFileAsfMpeg4, 0},
+        {"00 00 01 F2", Bytes().Fill(50).Raw({0, 0, 1, 0xF2}).Fill(2000), CDataManager::kFileOpened, kFileF2,
+         50},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -158,7 +162,7 @@ TEST(DataManager, IndexOfFramingBCountsEveryFrame)
     const int64_t lastFrameEnd = static_cast<int64_t>(f.data.size());
     f.Fill(1100, 0x66);
     Source s;
-    ASSERT_EQ(s.dm.Open(f.Write(dir, "b.frm").c_str()), 3);
+    ASSERT_EQ(s.dm.Open(f.Write(dir, "b.frm").c_str()), CDataManager::kFileOpened);
     EXPECT_EQ(s.ready, 1);
     EXPECT_EQ(Frames(s.dm), (std::vector<int64_t>{0, 50, 100, 120})) << "closing entry last";
     EXPECT_EQ(s.dm.GetTotalFrames(), 120);
@@ -198,7 +202,7 @@ TEST(DataManager, WithoutAnIndexCallbackTheEntriesStayButFramesCannotBeSought)
     Bytes f;
     f.Gop(50, 0).Gop(50, 2).Fill(1100, 0);
     Source s(false);
-    ASSERT_EQ(s.dm.Open(f.Write(dir, "b.frm").c_str()), 3);
+    ASSERT_EQ(s.dm.Open(f.Write(dir, "b.frm").c_str()), CDataManager::kFileOpened);
     EXPECT_EQ(s.ready, 0);
     EXPECT_FALSE(s.dm.IsIndexCreated());
     EXPECT_EQ(Frames(s.dm).size(), 3u);
@@ -224,7 +228,7 @@ TEST(DataManager, IndexOfFramingASkipsACorruptHeaderAndEndsAtOneNearTheEnd)
     const size_t dataEnd = f.data.size();
     f.Raw({'Z', 'A', 'D', 'O', 0xFC}).Fill(995, 0x01);
     Source s;
-    ASSERT_EQ(s.dm.Open(f.Write(dir, "a.frm").c_str()), 3);
+    ASSERT_EQ(s.dm.Open(f.Write(dir, "a.frm").c_str()), CDataManager::kFileOpened);
     EXPECT_EQ(s.dm.Header().fileType, kFileJfav);
     EXPECT_EQ(Frames(s.dm), (std::vector<int64_t>{0, 50, 100})) << "sequence numbers from the first key frame";
     EXPECT_EQ(s.dm.DataEnd(), static_cast<int64_t>(dataEnd));
@@ -239,7 +243,7 @@ TEST(DataManager, IndexBlobAndItsChecks)
     f.Gop(50, 0).Gop(50, 2).Fill(1100, 0);
     const std::string path = f.Write(dir, "b.frm");
     Source s;
-    ASSERT_EQ(s.dm.Open(path.c_str()), 3);
+    ASSERT_EQ(s.dm.Open(path.c_str()), CDataManager::kFileOpened);
     unsigned long length = 0;
     EXPECT_EQ(s.dm.GetIndexInfo(nullptr, &length), 0);
     EXPECT_EQ(length, 40u + 3 * 40u);
@@ -252,7 +256,7 @@ TEST(DataManager, IndexBlobAndItsChecks)
     std::memcpy(same.data() + 80 + 16, same.data() + 40 + 16, 8);
     Source given;
     ASSERT_EQ(given.dm.SetIndexInfo(same.data(), same.size()), 1);
-    ASSERT_EQ(given.dm.Open(path.c_str()), 3);
+    ASSERT_EQ(given.dm.Open(path.c_str()), CDataManager::kFileOpened);
     EXPECT_EQ(given.ready, 1);
     EXPECT_EQ(given.dm.GetPlayedTime(0, true), 2);
     EXPECT_EQ(given.dm.SetIndexInfo(blob.data(), blob.size()), 0) << "an index exists";
@@ -329,8 +333,9 @@ TEST(DataManager, ARingThatDropsTheOldestKeepsTheNewestBytesAndTellsTheGap)
         Source s;
         ASSERT_EQ(s.dm.OpenStream(kRing), 1);
         std::vector<unsigned char> out(2 * kRing);
-        if (row.before)
+        if (row.before) {
             ASSERT_EQ(s.dm.InputData(stream.data(), row.before, row.whenFull), 1);
+        }
         bool gap = true;
         ASSERT_EQ(s.dm.Read(out.data(), static_cast<int>(row.read), &gap), static_cast<int>(row.read));
         EXPECT_FALSE(gap);

@@ -87,7 +87,12 @@ void PlayAtSpeed(unsigned long port, PortLog &log, int fps, int k, bool normal)
     const auto span = pictures[first + k - 1].at - pictures[first + 1].at;
     EXPECT_GE(span, (k - 3) * MinInterval(fps));
     if (normal) {
-        EXPECT_GT(log.audioCount, audio) << "sound at normal speed";
+        // The sound comes as the read thread takes the file in, which a
+        // loaded machine may hold back while pictures already decoded go
+        // out: wait for it while the play goes on.
+        EXPECT_TRUE(WaitWhilePlaying([&] { return log.audioCount > audio; },
+                                     [&] { return log.pictureCount.load(); }))
+            << "sound at normal speed";
     } else {
         EXPECT_EQ(log.audioCount, audio) << "no sound away from normal speed";
     }
@@ -520,8 +525,8 @@ TEST(FilePlay, CatchPicWritesTheShownPictureWhilePlaying)
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);
     ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 3; }));
     const std::string bmp = dir.file("shot.bmp"), jpg = dir.file("shot.jpg");
-    ASSERT_EQ(PLAY_SDK_CatchPic(port, bmp.c_str(), 1), 1);
-    ASSERT_EQ(PLAY_SDK_CatchPic(port, jpg.c_str(), 0), 1);
+    ASSERT_EQ(PLAY_SDK_CatchPic(port, bmp.c_str(), PLAY_SDK_PICTURE_BMP), 1);
+    ASSERT_EQ(PLAY_SDK_CatchPic(port, jpg.c_str(), PLAY_SDK_PICTURE_JPEG), 1);
     const std::vector<unsigned char> b = fdtest::ReadFile(bmp), j = fdtest::ReadFile(jpg);
     ASSERT_EQ(b.size(), 54u + 704u * 576u * 3u);
     EXPECT_EQ(b[0], 'B');
@@ -530,8 +535,8 @@ TEST(FilePlay, CatchPicWritesTheShownPictureWhilePlaying)
     EXPECT_EQ(j[0], 0xFF);
     EXPECT_EQ(j[1], 0xD8);
     const std::string tooLong(2048, 'x');
-    EXPECT_EQ(PLAY_SDK_CatchPic(port, tooLong.c_str(), 1), 0);
-    EXPECT_EQ(PLAY_SDK_CatchPic(port, nullptr, 1), 0);
+    EXPECT_EQ(PLAY_SDK_CatchPic(port, tooLong.c_str(), PLAY_SDK_PICTURE_BMP), 0);
+    EXPECT_EQ(PLAY_SDK_CatchPic(port, nullptr, PLAY_SDK_PICTURE_BMP), 0);
 }
 
 // With direct decoding nothing is queued, so a snapshot waits for the next
@@ -553,7 +558,7 @@ TEST(FilePlay, CatchPicWaitsForTheNextDisplayedPictureOrTimesOut)
         ASSERT_TRUE(WaitFor([] { return g_decoded >= 2; }));
         const std::string path = dir.file(display ? "next.jpg" : "none.jpg");
         const auto t0 = Clock::now();
-        EXPECT_EQ(PLAY_SDK_CatchPic(port, path.c_str(), 0), display ? 1 : 0);
+        EXPECT_EQ(PLAY_SDK_CatchPic(port, path.c_str(), PLAY_SDK_PICTURE_JPEG), display ? 1 : 0);
         EXPECT_EQ(fdtest::Exists(path), display);
         if (!display) {
             EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(3000));

@@ -196,8 +196,9 @@ TEST_P(LiveCatchUpAfterAStall, WhatPiledUpIsShownOnlyByAPortThatIsNotRealTime)
     size_t sinceTheStall = 0, stale = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         ASSERT_GE(shown[i], 0) << "picture " << i << " is none of the stream's";
-        if (i > 0)
+        if (i > 0) {
             ASSERT_GT(shown[i], shown[i - 1]) << "picture " << i << " goes back";
+        }
         sinceTheStall += shown[i] >= kBefore ? 1 : 0;
         stale += shown[i] >= kBefore && shown[i] < kBefore + piled - kRate ? 1 : 0;
     }
@@ -208,23 +209,24 @@ TEST_P(LiveCatchUpAfterAStall, WhatPiledUpIsShownOnlyByAPortThatIsNotRealTime)
     EXPECT_LE(stale, size_t(6)) << "pictures more than a second older than the burst's end were played";
     EXPECT_LE(port.log.Audio().size(), (kBefore + kRate + kAfter) / kRate * kSoundBytesPerSecond)
         << "the sound of the span skipped was played";
-    if (row.sound)
+    if (row.sound) {
         EXPECT_GE(port.log.Audio().size(), kBefore / kRate * kSoundBytesPerSecond / 2)
             << "the sound before the stall was not played";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, LiveCatchUpAfterAStall,
-    ::testing::Values(StallRow{"RealTime", 60, 0, 4, kCif, kCifMd5, 30 * kRate, true, true},
-                      StallRow{"RealTimeMostFluent", 61, 0, 1, kCif, kCifMd5, 30 * kRate, true, true},
-                      StallRow{"RealTimeLeastFluent", 62, 0, 7, kCif, kCifMd5, 30 * kRate, true, true},
-                      // About 24 KB a second: the two seconds that piled up
-                      // are read from the source in one block of 64 KiB, and
-                      // wait in the parser.
-                      StallRow{"RealTimeSmallStream", 66, 0, 4, "vqcif_40s_B.frm", "vqcif_40s.framemd5",
-                               2 * kRate, true, false},
-                      StallRow{"FileLikeAsPlaybackOpensIt", 63, 1, 4, kCif, kCifMd5, 30 * kRate, false,
-                               true}),
+    ::testing::Values(
+        StallRow{"RealTime", 60, PLAY_SDK_STREAM_LIVE, 4, kCif, kCifMd5, 30 * kRate, true, true},
+        StallRow{"RealTimeMostFluent", 61, PLAY_SDK_STREAM_LIVE, 1, kCif, kCifMd5, 30 * kRate, true, true},
+        StallRow{"RealTimeLeastFluent", 62, PLAY_SDK_STREAM_LIVE, 7, kCif, kCifMd5, 30 * kRate, true, true},
+        // About 24 KB a second: the two seconds that piled up are read from
+        // the source in one block of 64 KiB, and wait in the parser.
+        StallRow{"RealTimeSmallStream", 66, PLAY_SDK_STREAM_LIVE, 4, "vqcif_40s_B.frm", "vqcif_40s.framemd5",
+                 2 * kRate, true, false},
+        StallRow{"FileLikeAsPlaybackOpensIt", 63, PLAY_SDK_STREAM_FILE, 4, kCif, kCifMd5, 30 * kRate, false,
+                 true}),
     [](const ::testing::TestParamInfo<StallRow> &info) { return std::string(info.param.what); });
 
 namespace {
@@ -241,7 +243,7 @@ TEST_P(LiveCatchUpJitter, BurstsUnderASecondShowEveryPicture)
 {
     const int fluency = GetParam();
     constexpr int kBurst = 15, kFlow = kRate, kCycles = 4;
-    ProgramPort port(64 + static_cast<unsigned long>(fluency), 0, fluency);
+    ProgramPort port(64 + static_cast<unsigned long>(fluency), PLAY_SDK_STREAM_LIVE, fluency);
     ASSERT_TRUE(port.Ready());
     int fed = 2 * kRate;
     ASSERT_TRUE(units->FeedPaced(port.Port(), 0, fed));
@@ -266,12 +268,12 @@ INSTANTIATE_TEST_SUITE_P(FluencyLevels, LiveCatchUpJitter, ::testing::Values(1, 
                              return "Level" + std::to_string(info.param);
                          });
 
-// The talk port (99) plays sound alone: 30 s of it in one burst is decoded
+// The talk port plays sound alone: 30 s of it in one burst is decoded
 // frame by frame, none skipped, as before the catch-up of video ports.
 TEST_F(LiveCatchUp, TheTalkPortDecodesEveryFrameOfABurst)
 {
-    const unsigned long talkPort = 99;
-    ProgramPort port(talkPort, 0, 4);
+    const unsigned long talkPort = PLAY_SDK_TALK_PORT;
+    ProgramPort port(talkPort, PLAY_SDK_STREAM_LIVE, 4);
     ASSERT_TRUE(port.Ready());
     devsim::CStreamFile file;
     std::string error;

@@ -1,8 +1,13 @@
 // The live catch-up's rules on their own: the stream's second, when a
 // catch-up starts and ends, and what it holds. Streams are framing B frames
 // as a device sends them, cut by the frame parser, and handed to the unit as
-// the decode graph hands them.
+// the decode graph hands them; one real stream goes through a decode graph
+// as well, which must do what the unit alone answers.
+#include "KQDecoder.h"
 #include "LiveCatchUp.h"
+#include "PlayGraph.h"
+
+#include "PortTestUtil.h"
 
 #include <chunksieve/ChunkSieve.h>
 #include <chunksieve/Framing.h>
@@ -10,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,11 +77,12 @@ Bytes FrameOf(const StreamShape &s, int i)
                  kStart + i / s.sent);
 }
 
-// The decode graph's side: blocks go to the parser, every frame taken out is
-// counted off the block, key frames mark the rate, and from the first key
-// frame on each video frame is asked about (start?) and, while catching up,
-// held. After each block the graph asks whether what waited has been read
-// (end?); the held frames stay in the unit until the test looks at them.
+// The decode graph's side of a port that may catch up: each block goes to
+// the parser and each frame it gives out to the unit, with what the graph
+// knows of it (a key frame starts decoding and a run of the decoder; the
+// bytes the source says wait), and the graph follows the answers that touch
+// the decoder's run. The held frames of a hand-back stay in the unit until
+// the test looks at them.
 class Graph
 {
 public:
@@ -83,31 +93,31 @@ public:
 
     void Parse(const Bytes &block, std::int64_t sourceWaiting, bool decodable = true)
     {
-        ASSERT_EQ(CHUNK_SIEVE_InputData(m_sieve, block.data(), static_cast<unsigned>(block.size())), 1);
-        unit.BlockGiven(static_cast<int>(block.size()));
+        Parse(block.data(), block.size(), sourceWaiting, decodable);
+    }
+    void Parse(const std::uint8_t *block, std::size_t size, std::int64_t sourceWaiting, bool decodable = true)
+    {
+        ASSERT_EQ(CHUNK_SIEVE_InputData(m_sieve, block, static_cast<unsigned>(size)), 1);
+        unit.Block(static_cast<int>(size));
         for (;;) {
             const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(m_sieve);
-            unit.FrameTaken(f);
+            const CLiveCatchUp::Next next = unit.Frame(f, State(f, sourceWaiting, decodable));
+            if (next == CLiveCatchUp::Next::WaitForKey)
+                inRun = false;
+            else if (next == CLiveCatchUp::Next::HandBackFromKey)
+                inRun = true;
+            if (answered)
+                answered(f, next);
             if (!f)
                 break;
-            if (f->nType != CHUNK_SIEVE_FRAME_VIDEO)
-                continue;
-            if (f->nSubType == CHUNK_SIEVE_VIDEO_KEY) {
-                parsed.rate = f->nFrameRate >= 1 && f->nFrameRate <= 100 ? f->nFrameRate : 25;
-                unit.KeyFrame(parsed);
-                keySeen = true;
-            }
-            parsed.bytes += f->nLength;
-            if (!keySeen)
-                continue;
-            ++parsed.frames;
-            if (!unit.Active() && unit.Behind(parsed, sourceWaiting))
-                unit.Start(keySeen);
-            if (unit.Active())
-                unit.Hold(*f, decodable);
         }
-        if (unit.Active() && unit.CaughtUp(parsed, sourceWaiting))
-            unit.End();
+    }
+    // Bytes of the source were dropped before the next block.
+    void Gap()
+    {
+        CHUNK_SIEVE_Reset(m_sieve, 1, 0);
+        unit.Gap();
+        inRun = false;
     }
     void Parse(const StreamShape &s, int from, int to, std::int64_t sourceWaiting)
     {
@@ -131,12 +141,30 @@ public:
     }
 
     CLiveCatchUp unit;
-    CLiveCatchUp::Parsed parsed;
-    // Decoding has started: a key frame has been parsed.
-    bool keySeen = false;
+    // The decoder is in a run that a key frame started.
+    bool inRun = false;
+    // Each answer, with the frame it was given for.
+    std::function<void(const H264_FRAME_INFO *, CLiveCatchUp::Next)> answered;
 
 private:
+    CLiveCatchUp::FrameState State(const H264_FRAME_INFO *f, std::int64_t sourceWaiting, bool decodable)
+    {
+        CLiveCatchUp::FrameState state;
+        if (f && f->nType == CHUNK_SIEVE_FRAME_VIDEO && f->nSubType == CHUNK_SIEVE_VIDEO_KEY
+            && f->nLength != 0)
+            m_decoding = inRun = true;
+        state.played = !f || f->nType != CHUNK_SIEVE_FRAME_AUX || f->nComplete;
+        state.decoding = m_decoding;
+        state.allowed = true;
+        state.inRun = inRun;
+        state.decodable = decodable;
+        state.sourceWaiting = sourceWaiting;
+        return state;
+    }
+
     void *m_sieve;
+    // Decoding has started: a key frame has been parsed.
+    bool m_decoding = false;
 };
 
 struct RateRow
@@ -169,16 +197,16 @@ TEST_P(LiveCatchUpRate, ASecondIsTheBytesOfTheFramesTheStreamDeclaresASecond)
     Graph graph;
     ASSERT_NO_FATAL_FAILURE(graph.Parse(row.stream, 0, row.frames, kNothingWaits));
     const std::int64_t second = row.second;
-    EXPECT_EQ(graph.unit.BytesPerSecond(graph.parsed), second);
+    EXPECT_EQ(graph.unit.BytesPerSecond(), second);
     EXPECT_FALSE(graph.unit.Active());
 
     const CLiveCatchUp &unit = graph.unit;
-    EXPECT_FALSE(unit.Behind(graph.parsed, second));
-    EXPECT_EQ(unit.Behind(graph.parsed, second + 1), second > 0);
-    EXPECT_FALSE(unit.Behind(graph.parsed, -1)) << "the source cannot say";
-    EXPECT_TRUE(unit.CaughtUp(graph.parsed, second / 10));
-    EXPECT_FALSE(unit.CaughtUp(graph.parsed, second / 10 + 1));
-    EXPECT_TRUE(unit.CaughtUp(graph.parsed, -1)) << "the source cannot say";
+    EXPECT_FALSE(unit.Behind(second));
+    EXPECT_EQ(unit.Behind(second + 1), second > 0);
+    EXPECT_FALSE(unit.Behind(-1)) << "the source cannot say";
+    EXPECT_TRUE(unit.CaughtUp(second / 10));
+    EXPECT_FALSE(unit.CaughtUp(second / 10 + 1));
+    EXPECT_TRUE(unit.CaughtUp(-1)) << "the source cannot say";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LiveCatchUpUnit, TheBlockBeingParsedWaitsUntilItsFramesAreTaken)
 {
     CLiveCatchUp unit;
-    unit.BlockGiven(65536);
+    unit.Block(65536);
     EXPECT_EQ(unit.Waiting(100), 65636);
     EXPECT_EQ(unit.Waiting(-1), 0) << "the source cannot say";
     const Bytes frame = Frame(true, 1000, 1);
@@ -217,9 +245,9 @@ TEST(LiveCatchUpUnit, TheBlockBeingParsedWaitsUntilItsFramesAreTaken)
     ASSERT_EQ(CHUNK_SIEVE_InputData(sieve, frame.data(), static_cast<unsigned>(frame.size())), 1);
     const H264_FRAME_INFO *f = CHUNK_SIEVE_GetNextFrame(sieve);
     ASSERT_NE(f, nullptr);
-    unit.FrameTaken(f);
+    unit.Frame(f, CLiveCatchUp::FrameState{});
     EXPECT_EQ(unit.Waiting(0), 65536 - static_cast<std::int64_t>(frame.size())) << "header and payload";
-    unit.FrameTaken(nullptr);
+    unit.Frame(nullptr, CLiveCatchUp::FrameState{});
     EXPECT_EQ(unit.Waiting(0), 0) << "the parser keeps less than a frame";
     CHUNK_SIEVE_Destroy(sieve);
 }
@@ -243,8 +271,9 @@ TEST(LiveCatchUpUnit, AStallsBurstIsHeldFromItsNewestKeyFrameUntilWhatWaitedIsRe
         const Bytes frame = FrameOf(stream, i);
         waiting -= static_cast<std::int64_t>(frame.size());
         ASSERT_NO_FATAL_FAILURE(graph.Parse(frame, waiting));
-        if (i == kBefore)
+        if (i == kBefore) {
             ASSERT_TRUE(graph.unit.Active()) << "30 s waited";
+        }
         if (!graph.unit.Active())
             endedAt = i;
     }
@@ -295,17 +324,20 @@ constexpr std::size_t kMiB = 1024 * 1024;
 } // namespace
 
 // At most 1024 frames and 16 MiB are held: past either the hold is dropped
-// and the picture waits for the next key frame.
+// and the picture waits for the next key frame. A second of small frames
+// flows first; then everything waits, so the row's first frame starts a
+// catch-up, with the decoder in a run or not.
 TEST_P(LiveCatchUpHold, WhatIsHeldFollowsOnFromAKeyFrameWithinTheCaps)
 {
     const HoldRow &row = GetParam();
     Graph graph;
-    graph.keySeen = true;
-    graph.unit.Start(row.chained);
+    ASSERT_NO_FATAL_FAILURE(graph.Parse(StreamShape{25, 25, 25, 100, 100}, 0, 25, kNothingWaits));
+    ASSERT_FALSE(graph.unit.Active());
+    graph.inRun = row.chained;
     int i = 0;
     for (const char kind : row.frames) {
         if (kind == 'g') {
-            graph.unit.Break();
+            graph.Gap();
             continue;
         }
         const Bytes frame = Frame(kind == 'k', row.bytes, static_cast<std::uint8_t>(i++));
@@ -334,5 +366,193 @@ INSTANTIATE_TEST_SUITE_P(
         HoldRow{"16MiB", true, "k" + Repeat('p', 63), kMiB / 4, 64, true},
         HoldRow{"OneFrameOver16MiB", true, "k" + Repeat('p', 64), kMiB / 4, 0, false}),
     [](const ::testing::TestParamInfo<HoldRow> &info) { return std::string("Hold") + info.param.what; });
+
+namespace {
+
+// The offset of each video frame's header in a framing B stream.
+std::vector<std::size_t> VideoFrameOffsets(const Bytes &stream)
+{
+    std::vector<std::size_t> offsets;
+    framing::HeaderB h;
+    for (std::size_t at = 0;
+         at + framing::kKeyHeaderBSize <= stream.size() && framing::ReadHeaderB(stream.data() + at, &h);
+         at += framing::HeaderBSize(h.code) + h.payloadLength) {
+        if (h.code == framing::kCodeKey || h.code == framing::kCodePredicted)
+            offsets.push_back(at);
+    }
+    return offsets;
+}
+
+// What a decode graph handed on: the pictures it showed, as the frames of
+// the stream they are, and the sound frames it decoded.
+class ShownSink final : public IGraphSink
+{
+public:
+    explicit ShownSink(std::vector<std::string> reference) : m_reference(std::move(reference)) {}
+
+    int OnDecoded(long, unsigned char *data, int length, int type, int, int) override
+    {
+        if (type == 1 && data) {
+            const long frame = fdport::FrameOf(m_reference, fdport::Md5(data, static_cast<size_t>(length)));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_shown.push_back(frame);
+        }
+        return 0;
+    }
+    void OnDemux(const H264_FRAME_INFO &frame) override
+    {
+        if (frame.nType == CHUNK_SIEVE_FRAME_AUDIO)
+            ++sound;
+    }
+    std::int64_t SourceWaiting() override { return waiting; }
+
+    std::vector<long> Shown()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_shown;
+    }
+
+    // The graph's read thread is the test's: these two need no lock.
+    std::int64_t waiting = 0;
+    int sound = 0;
+
+private:
+    const std::vector<std::string> m_reference;
+    std::mutex m_mutex;
+    std::vector<long> m_shown;
+};
+
+// The decoder library for the graph, as the process had it before.
+class DecoderLibrary
+{
+public:
+    DecoderLibrary() { KQDecoder::SetDefaultLibraryPath(WD_SDK_DIR "/libCodecBridge.so.1.0.0"); }
+    ~DecoderLibrary() { KQDecoder::SetDefaultLibraryPath(m_before); }
+    DecoderLibrary(const DecoderLibrary &) = delete;
+    DecoderLibrary &operator=(const DecoderLibrary &) = delete;
+
+private:
+    const std::string m_before = KQDecoder::DefaultLibraryPath();
+};
+
+} // namespace
+
+// One real stream, with its sound, goes in blocks as the port's read thread
+// takes them (a frame or two while it flows, 64 KiB of a burst) both through
+// a decode graph of a live port, with its decoder and renderer, and through
+// the unit alone; the bytes the source says wait after each block and the
+// gaps are the same for both. The graph shows exactly the pictures the
+// unit's answers give (those decoded in a run of the decoder, and the newest
+// held frame of each hand-back) and decodes as many sound frames.
+TEST(LiveCatchUpUnit, AStreamThroughTheGraphGetsTheAnswersOfTheUnitAlone)
+{
+    using Next = CLiveCatchUp::Next;
+    const Bytes stream = wdtest::ReadFixture("vcif_40s_alaw_B.frm");
+    const std::vector<std::size_t> video = VideoFrameOffsets(stream);
+    ASSERT_EQ(video.size(), 1000u);
+    // Each video frame of the stream by the MD5 of its payload.
+    std::map<std::string, long> frameOf;
+    for (std::size_t i = 0; i < video.size(); ++i) {
+        framing::HeaderB h;
+        ASSERT_TRUE(framing::ReadHeaderB(stream.data() + video[i], &h));
+        frameOf[fdport::Md5(stream.data() + video[i] + framing::HeaderBSize(h.code), h.payloadLength)] =
+            static_cast<long>(i);
+    }
+    const auto frameOfPayload = [&](const unsigned char *payload, std::int64_t length) {
+        const auto it = frameOf.find(fdport::Md5(payload, static_cast<size_t>(length)));
+        return it == frameOf.end() ? -1L : it->second;
+    };
+
+    // The stream's bytes [from, to) in blocks of `block` bytes, the source
+    // saying that those up to `waitsTo` wait after each; `gap`: bytes were
+    // dropped before. Flowing, the read thread takes a frame or two at a
+    // time; a burst, 64 KiB at a time.
+    struct Span
+    {
+        std::size_t from, to, block, waitsTo;
+        bool gap;
+    };
+    constexpr std::size_t kFlow = 4096, kBurst = 65536;
+    const std::vector<Span> spans = {
+        {0, video[50], kFlow, 0, false},
+        // A catch-up that holds on from the next key frame after a gap.
+        {video[50], video[200] + 1000, kBurst, video[400], false},
+        {video[215] + 500, video[400], kBurst, video[400], true},
+        {video[400], video[425], kFlow, 0, false},
+        // One that ends with no key frame after its gap.
+        {video[425], video[590] + 300, kBurst, video[600], false},
+        {video[592] + 100, video[600], kBurst, video[600], true},
+        {video[600], video[605], kFlow, 0, false},
+        // One with no key frame in it, which follows on from the decoder's
+        // run.
+        {video[605], video[645], kBurst, video[645], false},
+        {video[645], video[660], kFlow, 0, false},
+    };
+    const auto feed = [&](auto gap, auto block) {
+        for (const Span &span : spans) {
+            if (span.gap)
+                gap();
+            for (std::size_t at = span.from; at < span.to; at += span.block) {
+                const std::size_t end = std::min(span.to, at + span.block);
+                block(stream.data() + at, end - at,
+                      span.waitsTo > end ? std::int64_t(span.waitsTo - end) : 0);
+            }
+        }
+    };
+
+    // The unit alone.
+    Graph alone;
+    std::vector<long> expected;
+    int expectedSound = 0;
+    std::map<Next, int> answers;
+    alone.answered = [&](const H264_FRAME_INFO *f, Next next) {
+        ++answers[next];
+        if (next == Next::Decode && f->nType == CHUNK_SIEVE_FRAME_VIDEO && alone.inRun) {
+            expected.push_back(frameOfPayload(f->pPayload, f->nLength));
+        } else if (next == Next::Decode && f->nType == CHUNK_SIEVE_FRAME_AUDIO) {
+            ++expectedSound;
+        } else if ((next == Next::HandBack || next == Next::HandBackFromKey) && alone.unit.HeldCount() > 0) {
+            const CLiveCatchUp::HeldFrame newest = alone.unit.Held(alone.unit.HeldCount() - 1);
+            expected.push_back(frameOfPayload(newest.payload, newest.length));
+            alone.unit.Release();
+        }
+    };
+    feed([&] { alone.Gap(); },
+         [&](const std::uint8_t *block, std::size_t size, std::int64_t waiting) {
+             ASSERT_NO_FATAL_FAILURE(alone.Parse(block, size, waiting));
+         });
+    ASSERT_FALSE(HasFatalFailure());
+    // The stream makes the unit give each answer it gives a live port.
+    for (const Next next :
+         {Next::Decode, Next::CatchingUp, Next::WaitForKey, Next::HandBack, Next::HandBackFromKey})
+        ASSERT_GT(answers[next], 0) << "answer " << static_cast<int>(next) << " was never given";
+
+    // The graph.
+    const DecoderLibrary library;
+    auto sink = std::make_shared<ShownSink>(wdtest::ReadFrameMd5("vcif_40s.framemd5"));
+    auto graph = std::make_unique<CPlayGraph>();
+    DecodeOption option;
+    option.port = 40;
+    option.sourceMode = SourceMode::kRealTimeStream;
+    ASSERT_EQ(graph->init(option, sink), 0);
+    graph->start();
+    feed([&] { graph->BytesDropped(); },
+         [&](const std::uint8_t *block, std::size_t size, std::int64_t waiting) {
+             sink->waiting = waiting;
+             graph->parseData(block, static_cast<int>(size));
+         });
+    EXPECT_TRUE(fdtest::WaitWhilePlaying([&] { return !graph->PicturesPending(); },
+                                         [&] { return sink->Shown().size(); }));
+    graph->stop();
+    const std::vector<long> shown = sink->Shown();
+    std::size_t same = 0;
+    while (same < shown.size() && same < expected.size() && shown[same] == expected[same])
+        ++same;
+    EXPECT_TRUE(same == shown.size() && same == expected.size())
+        << "the graph showed " << shown.size() << " pictures, the unit's answers give " << expected.size()
+        << "; picture " << same << " is frame " << (same < shown.size() ? shown[same] : -1) << " against "
+        << (same < expected.size() ? expected[same] : -1);
+    EXPECT_EQ(sink->sound, expectedSound);
+}
 
 } // namespace livecatchup

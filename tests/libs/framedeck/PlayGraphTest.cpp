@@ -1,6 +1,6 @@
 // The decode graph on its own: the integrity tags of framing A and the text
 // overlays painted into pictures.
-#include "KQDecoder.h"
+#include "DecoderLibraryPath.h"
 #include "PlayGraph.h"
 
 #include "MediaFixtures.h"
@@ -19,7 +19,7 @@ struct CountingSink final : IGraphSink
 {
     int OnDecoded(long, unsigned char *data, int, int type, int, int) override
     {
-        if (type == 1 && data)
+        if (type == kDecodedPicture && data)
             ++pictures;
         return 0;
     }
@@ -51,7 +51,7 @@ void OnIntegrity(char *buffer, unsigned long, unsigned long length, unsigned lon
 // still decoded like every other.
 TEST(PlayGraph, AWrongIntegrityValueIsReportedOnceAndTheFrameStillDecoded)
 {
-    KQDecoder::SetDefaultLibraryPath(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
+    const fdtest::ScopedDecoderLibraryPath decoder(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
     std::vector<uint8_t> stream = wdtest::ReadFixture("vcif_ima_A.frm");
     size_t pos = framing::kFileHeadASize;
     int video = 0;

@@ -18,10 +18,10 @@ TEST(PlayManager, PortSettings)
     EXPECT_EQ(m.GetFluency(3), 1);
     EXPECT_TRUE(m.SetFluencyLevel(3, 1));
     EXPECT_EQ(m.GetFluency(3), 7);
-    EXPECT_TRUE(m.SetStreamOpenMode(4, 1));
-    EXPECT_EQ(m.GetStreamOpenMode(4), 1);
-    EXPECT_EQ(m.GetStreamOpenMode(5), 0);
-    EXPECT_FALSE(m.SetStreamOpenMode(100, 1));
+    EXPECT_TRUE(m.SetStreamOpenMode(4, PLAY_SDK_STREAM_FILE));
+    EXPECT_EQ(m.GetStreamOpenMode(4), PLAY_SDK_STREAM_FILE);
+    EXPECT_EQ(m.GetStreamOpenMode(5), PLAY_SDK_STREAM_LIVE);
+    EXPECT_FALSE(m.SetStreamOpenMode(100, PLAY_SDK_STREAM_FILE));
     EXPECT_FALSE(m.SetFluencyLevel(100, 3));
 }
 

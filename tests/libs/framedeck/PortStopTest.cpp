@@ -3,7 +3,7 @@
 // the callback itself returns, and once either has returned no callback of
 // the port runs again. The sanitizer builds see any thread that touches a
 // port's state after it was freed.
-#include "KQDecoder.h"
+#include "DecoderLibraryPath.h"
 #include "OSLayer.h"
 
 #include "PortTestUtil.h"
@@ -110,10 +110,7 @@ private:
 class PortStop : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        framedeck::KQDecoder::SetDefaultLibraryPath(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
-    }
+    const fdtest::ScopedDecoderLibraryPath m_decoder{WD_SDK_DIR "/libCodecBridge.so.1.0.0"};
 
     // Opens the port for the scenario's callback and starts playing.
     void Start(Scenario &s)

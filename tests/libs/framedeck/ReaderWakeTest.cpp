@@ -37,7 +37,7 @@ TEST(ReaderWake, AnIdleStreamsReaderIsWokenByInputAndByTheSourceBufferCallbackAr
     PortGuard guard(port);
     Watch(port, log);
     g_notices = 0;
-    ASSERT_EQ(PLAY_SDK_SetStreamOpenMode(port, 0), 1);
+    ASSERT_EQ(PLAY_SDK_SetStreamOpenMode(port, PLAY_SDK_STREAM_LIVE), 1);
     ASSERT_EQ(PLAY_SDK_OpenStream(port, nullptr, 0, 1 << 20), 1);
     ASSERT_EQ(PLAY_SDK_SetSourceBufCallBack(port, 1000, OnSourceBuffer, 0), 1);
     ASSERT_EQ(PLAY_SDK_Play(port, nullptr), 1);

@@ -52,7 +52,7 @@ struct HookLog
 int Hook(long port, unsigned char *, int length, int type, int a, int b)
 {
     g_log.lastPort = port;
-    if (type == 1) {
+    if (type == kDecodedPicture) {
         {
             std::lock_guard<std::mutex> lock(g_log.mutex);
             g_log.stamps.push_back(Clock::now());
@@ -304,7 +304,7 @@ struct SlowHook
     static std::atomic<bool> inside;
     static std::atomic<int> calls;
 };
-std::atomic<int> SlowHook::kind{1};
+std::atomic<int> SlowHook::kind{kDecodedPicture};
 std::atomic<bool> SlowHook::inside{false};
 std::atomic<int> SlowHook::calls{0};
 
@@ -314,8 +314,8 @@ std::atomic<int> SlowHook::calls{0};
 // again, even when it was in the middle of a slow call when the stop came.
 TEST_F(RenderPacing, NoHookCallAfterAStopReturns)
 {
-    for (int kind : {1, 2}) {
-        SCOPED_TRACE(kind == 1 ? "timer" : "sound thread");
+    for (int kind : {kDecodedPicture, kDecodedSound}) {
+        SCOPED_TRACE(kind == kDecodedPicture ? "timer" : "sound thread");
         SlowHook::kind = kind;
         SlowHook::calls = 0;
         int callsAtStop = 0;
@@ -328,13 +328,13 @@ TEST_F(RenderPacing, NoHookCallAfterAStopReturns)
                 ASSERT_TRUE(QueuePicture(r));
                 ASSERT_EQ(r.sound().write(H264AVFrame{pcm.data(), 16, 8000, 320}), 1);
             }
-            if (kind == 1) {
+            if (kind == kDecodedPicture) {
                 ASSERT_EQ(r.startTimer(), 0);
             } else {
                 r.StartSoundThread();
             }
             ASSERT_TRUE(WaitFor([] { return SlowHook::inside.load(); }));
-            if (kind == 1)
+            if (kind == kDecodedPicture)
                 r.stopTimer();
             else
                 r.StopSoundThread();
@@ -360,7 +360,7 @@ std::atomic<bool> g_restart{false};
 int SelfStoppingHook(long port, unsigned char *data, int length, int type, int a, int b)
 {
     if (!g_stopReturned) {
-        if (type == 1) {
+        if (type == kDecodedPicture) {
             g_selfStopped->stopTimer();
             g_selfStopped->stopTimer(); // a second stop does not wait for this call either
             if (g_restart)
@@ -380,8 +380,8 @@ int SelfStoppingHook(long port, unsigned char *data, int length, int type, int a
 // away here (the sanitizer builds see any late access).
 TEST_F(RenderPacing, StopFromInsideTheHookReturns)
 {
-    for (int kind : {1, 2}) {
-        SCOPED_TRACE(kind == 1 ? "timer" : "sound thread");
+    for (int kind : {kDecodedPicture, kDecodedSound}) {
+        SCOPED_TRACE(kind == kDecodedPicture ? "timer" : "sound thread");
         g_log.Reset();
         g_stopReturned = false;
         g_restart = false;
@@ -394,7 +394,7 @@ TEST_F(RenderPacing, StopFromInsideTheHookReturns)
             ASSERT_TRUE(QueuePicture(*r));
             ASSERT_EQ(r->sound().write(H264AVFrame{pcm.data(), 16, 8000, 320}), 1);
         }
-        if (kind == 1) {
+        if (kind == kDecodedPicture) {
             ASSERT_EQ(r->startTimer(), 0);
         } else {
             r->StartSoundThread();

@@ -94,7 +94,8 @@ TEST_P(StreamPlay, EveryPictureAndAllSoundAsFfmpegDecodesThem)
     EXPECT_EQ(PLAY_SDK_CloseStream(port), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OpenModes, StreamPlay, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(OpenModes, StreamPlay, ::testing::Values(PLAY_SDK_STREAM_LIVE, PLAY_SDK_STREAM_FILE),
                          [](const ::testing::TestParamInfo<int> &info) {
-                             return info.param ? std::string("FileLike") : std::string("RealTime");
+                             return info.param == PLAY_SDK_STREAM_LIVE ? std::string("RealTime")
+                                                                       : std::string("FileLike");
                          });

@@ -90,10 +90,10 @@ TEST_F(Binding, LiveFramingAInRandomPiecesGivesFfmpegsPictures)
     PortLog log;
     PortGuard guard(port);
     // What the application asks of a live port.
-    ASSERT_EQ(Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()), 1);
+    ASSERT_EQ(Api().OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, log.user()), 1);
     EXPECT_EQ(Api().SdkGetBufferValue(port, 1), 1u << 20) << "the plug-in's own bound";
     EXPECT_EQ(Api().GetBufferValue(port, 1), 1u << 20);
-    EXPECT_EQ(Api().SdkGetStreamOpenMode(port), 0);
+    EXPECT_EQ(Api().SdkGetStreamOpenMode(port), PLAY_SDK_STREAM_LIVE);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_TRUE(Feed(Input, Remain, port, stream, 77u));
     ASSERT_TRUE(
@@ -138,7 +138,7 @@ TEST_F(Binding, AColouredStreamShowsVWhereYv12PutsIt)
     const long port = 13;
     PortLog log;
     PortGuard guard(port);
-    ASSERT_EQ(Api().OpenStreamEx(port, 7680000, 1, OnDisplay, 1, log.user()), 1);
+    ASSERT_EQ(Api().OpenStreamEx(port, 7680000, PLAYAPI_STREAM_PLAYBACK, OnDisplay, 1, log.user()), 1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_TRUE(Feed(Input, Remain, port, stream, 5u));
     ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 10; }));
@@ -148,7 +148,7 @@ TEST_F(Binding, AColouredStreamShowsVWhereYv12PutsIt)
     }
     // The play SDK's own picture was left as it was: its snapshot is red.
     const std::string bmp = dir.file("red.bmp");
-    ASSERT_EQ(Api().CatchPic(port, const_cast<char *>(bmp.c_str()), 1), 1);
+    ASSERT_EQ(Api().CatchPic(port, const_cast<char *>(bmp.c_str()), PLAYAPI_PICTURE_BMP), 1);
     const std::vector<unsigned char> shot = fdtest::ReadFile(bmp);
     ASSERT_EQ(shot.size(), 54u + 352u * 288u * 3u);
     const unsigned char *bgr = shot.data() + 54 + (144 * 352 + 176) * 3;
@@ -183,7 +183,7 @@ std::string Record(long port, const std::vector<std::uint8_t> &live, const fdtes
     const std::string path = dir.file(name);
     PortLog log;
     PortGuard guard(port);
-    if (Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) != 1 ||
+    if (Api().OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, log.user()) != 1 ||
         Api().StartDataRecord(port, const_cast<char *>(path.c_str()), 0) != 1 ||
         Api().StartPlay(port, nullptr) != 1 || !Feed(Input, Remain, port, live, 11u) ||
         !WaitWhilePlaying([&] { return log.pictureCount >= 100; }, [&] { return log.pictureCount.load(); }) ||
@@ -341,16 +341,17 @@ TEST_F(Binding, AFileEndCallbackOpensTheNextFileOnItsPort)
 
 TEST_F(Binding, TheTalkPortPlaysOnPort99AndExcludesIt)
 {
-    // 100 opens as the talk session opens it, on the play SDK's port 99.
+    // The application's talk port opens as the talk session opens it, on the
+    // play SDK's talk port.
     const struct {
         long open, other;
-    } rows[] = {{100, 99}, {99, 100}};
+    } rows[] = {{PLAYAPI_TALK_PORT, PLAYAPI_SDK_TALK_PORT}, {PLAYAPI_SDK_TALK_PORT, PLAYAPI_TALK_PORT}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.open);
         PortGuard guard(row.open);
         ASSERT_EQ(Api().OpenStream(row.open, nullptr, 0, 1024000), 1);
-        EXPECT_EQ(Api().SdkGetBufferValue(99, 1), 1024000u) << "on the play SDK's port 99";
-        ASSERT_EQ(Api().SetStreamOpenMode(row.open, 0), 1);
+        EXPECT_EQ(Api().SdkGetBufferValue(PLAY_SDK_TALK_PORT, 1), 1024000u) << "on the play SDK's talk port";
+        ASSERT_EQ(Api().SetStreamOpenMode(row.open, PLAYAPI_STREAM_LIVE), 1);
         ASSERT_EQ(Api().SetDisplayBuf(row.open, 6), 1);
         ASSERT_EQ(Api().StartPlay(row.open, nullptr), 1);
         ASSERT_EQ(Api().PlaySound(row.open), 1);
@@ -358,7 +359,7 @@ TEST_F(Binding, TheTalkPortPlaysOnPort99AndExcludesIt)
         // While one of them is open, the other is refused everywhere.
         unsigned char frame[8] = {0, 0, 1, 0xF0, 14, 2, 0, 0};
         EXPECT_EQ(Api().OpenStream(row.other, nullptr, 0, 1024000), 0);
-        EXPECT_EQ(Api().OpenStreamEx(row.other, 7680000, 0, OnDisplay, 1, 0), 0);
+        EXPECT_EQ(Api().OpenStreamEx(row.other, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, 0), 0);
         EXPECT_EQ(Api().InputData(row.other, frame, sizeof frame, 0), 0);
         EXPECT_EQ(Api().PlaySound(row.other), 0);
         EXPECT_EQ(Api().StopPlay(row.other), 0);
@@ -369,7 +370,7 @@ TEST_F(Binding, TheTalkPortPlaysOnPort99AndExcludesIt)
         EXPECT_EQ(Api().StopSound(), 1);
         EXPECT_EQ(Api().StopPlay(row.open), 1);
         EXPECT_EQ(Api().CloseStream(row.open), 1);
-        EXPECT_EQ(Api().SdkGetBufferValue(99, 1), 0u) << "closed";
+        EXPECT_EQ(Api().SdkGetBufferValue(PLAY_SDK_TALK_PORT, 1), 0u) << "closed";
     }
 }
 
@@ -379,7 +380,7 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
     const long port = 16;
     PortLog log;
     PortGuard guard(port);
-    ASSERT_EQ(Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()), 1);
+    ASSERT_EQ(Api().OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, log.user()), 1);
     ASSERT_EQ(Api().StartPlay(port, nullptr), 1);
     ASSERT_TRUE(Feed(Input, Remain, port, wdtest::ReadFixture("v704_alaw_B.frm"), 3u));
     ASSERT_TRUE(WaitFor([&] { return log.pictureCount >= 3; }));
@@ -387,7 +388,7 @@ TEST_F(Binding, SnapshotTypesAndRecordingFormats)
     const struct {
         int type;
         unsigned char first, second;
-    } pictures[] = {{0, 0xFF, 0xD8}, {1, 'B', 'M'}, {2, 'B', 'M'}};
+    } pictures[] = {{PLAYAPI_PICTURE_JPEG, 0xFF, 0xD8}, {PLAYAPI_PICTURE_BMP, 'B', 'M'}, {2, 'B', 'M'}};
     for (const auto &p : pictures) {
         SCOPED_TRACE(p.type);
         const std::string path = dir.file("shot" + std::to_string(p.type));
@@ -447,7 +448,8 @@ TEST_F(Binding, SixteenD1PortsAtOnce)
                 const long port = 20 + i;
                 PortGuard guard(port);
                 PortLog &log = logs[i];
-                const bool ok = Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1 &&
+                const bool ok =
+                    Api().OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, log.user()) == 1 &&
                     Api().StartPlay(port, nullptr) == 1 && (i != 3 || Api().PlaySound(port) == 1) &&
                     Api().SetVolume(port, 4000L * i) == 1 && Feed(Input, Remain, port, stream, unsigned(i)) &&
                     WaitWhilePlaying([&] { return log.pictureCount >= 100; },
@@ -472,7 +474,7 @@ TEST_F(Binding, OpeningAndClosingLeavesNoThreadOrDescriptorBehind)
     const std::string record = dir.file("cycle.h264");
     auto cycle = [&](long port) {
         PortLog log;
-        return Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()) == 1 &&
+        return Api().OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, log.user()) == 1 &&
             Api().StartDataRecord(port, const_cast<char *>(record.c_str()), 0) == 1 &&
             Api().StartPlay(port, nullptr) == 1 && Api().PlaySound(port) == 1 &&
             Feed(Input, Remain, port, stream, 1u) && WaitFor([&] { return log.pictureCount >= 10; }) &&
@@ -499,7 +501,7 @@ TEST_F(Binding, PortsOutOfRangeAndUnsupportedCalls)
 {
     for (long port : {-1L, 101L, 1L << 40}) {
         SCOPED_TRACE(port);
-        EXPECT_EQ(Api().OpenStreamEx(port, 7680000, 0, OnDisplay, 1, 0), 0);
+        EXPECT_EQ(Api().OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, 0), 0);
         EXPECT_EQ(Api().OpenStream(port, nullptr, 0, 1024000), 0);
         std::string path = wdtest::FixturePath("v176_B.frm");
         EXPECT_EQ(Api().OpenFileEx(port, path.data(), nullptr, nullptr, nullptr), 0);
@@ -516,7 +518,7 @@ TEST_F(Binding, PortsOutOfRangeAndUnsupportedCalls)
     EXPECT_EQ(Api().SetNeedDecodePasswordCallbackFun(1, nullptr, nullptr), 1);
 
     // Colour values and the volume go through; the four outputs must be given.
-    ASSERT_EQ(Api().OpenStreamEx(2, 7680000, 0, OnDisplay, 1, 0), 1);
+    ASSERT_EQ(Api().OpenStreamEx(2, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, 0), 1);
     PortGuard guard(2);
     ASSERT_EQ(Api().StartPlay(2, nullptr), 1);
     // (Hue is kept in steps of 16 / 45: 48 reads back as it was set.)

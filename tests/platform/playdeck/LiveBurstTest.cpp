@@ -1,15 +1,17 @@
 // A live stream that stalls and then brings what piled up at once, through
 // the play plug-in as the program opens its live ports (7,680,000 bytes
-// asked, open mode 0) and records them. The plug-in gives a live port 1 MiB,
-// less than the 30 s that pile up here. Every picture of the fixtures differs
-// from every other, so a picture shown says which frame it is: the tests
-// judge the pictures shown (never their display stamps) and the file
-// recorded, never how long anything took.
+// asked, open mode 0) and records them. The plug-in gives a live port 1 MiB:
+// less than the 30 s that pile up here, and half a second of a stream of
+// 16 Mbit/s, too little for a catch-up to start. Every picture of the
+// fixtures differs from every other, so a picture shown says which frame it
+// is: the tests judge the pictures shown (never their display stamps) and
+// the file recorded, never how long anything took.
 #include "PlayDeckTestUtil.h"
 #include "StreamFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -52,6 +54,15 @@ public:
         return PlayApi_InputData(port, p, m_starts[size_t(to)] - m_starts[size_t(from)], 0);
     }
     size_t Bytes(int from, int to) const { return m_starts[size_t(to)] - m_starts[size_t(from)]; }
+    bool Key(int unit) const
+    {
+        const std::uint8_t *p = m_live.data() + m_starts[size_t(unit)];
+        framing::HeaderA a;
+        framing::HeaderB b;
+        if (m_framingA)
+            return framing::ReadHeaderA(p, &a) && a.type == framing::kTypeAKey;
+        return framing::ReadHeaderB(p, &b) && b.code == framing::kCodeKey;
+    }
 
     // What a recording of units [0, to) from their start holds: the file
     // head of framing A, then the stream from its first key frame.
@@ -146,8 +157,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
     ASSERT_EQ(units.Count(), 1000);
     ASSERT_EQ(reference.size(), 1000u);
     const int fed = kBefore + row.piled + kAfter;
-    if (row.burst == Burst::OneCall && row.piled > 10 * kRate)
+    if (row.burst == Burst::OneCall && row.piled > 10 * kRate) {
         ASSERT_GT(units.Bytes(kBefore, kBefore + row.piled), kLiveBuffer) << "the call is larger than the buffer";
+    }
 
     fdtest::TempDir dir;
     std::deque<Pane> panes(static_cast<size_t>(row.panes));
@@ -155,7 +167,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
         Pane &pane = panes[size_t(i)];
         pane.port = row.firstPort + i;
         pane.record = dir.file("pane" + std::to_string(i) + ".h264");
-        ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, 0, OnDisplay, 1, pane.log.user()), 1);
+        ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1,
+                                       pane.log.user()),
+                  1);
         ASSERT_EQ(PlayApi_GetBufferValue(pane.port, 1), kLiveBuffer);
         ASSERT_EQ(PlayApi_StartDataRecord(pane.port, const_cast<char *>(pane.record.c_str()), 0), 1);
         ASSERT_EQ(PlayApi_StartPlay(pane.port, nullptr), 1);
@@ -168,8 +182,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
                                      [&] { return pane.log.pictureCount.load(); }))
             << "port " << pane.port << " shows " << pane.LastShown(reference);
     for (Pane &pane : panes)
-        if (row.burst == Burst::PerPictureWhilePaused)
+        if (row.burst == Burst::PerPictureWhilePaused) {
             ASSERT_EQ(PlayApi_PlayPause(pane.port, 1), 1);
+        }
     if (row.burst == Burst::OneCall) {
         for (Pane &pane : panes)
             pane.refused += units.Feed(pane.port, kBefore, kBefore + row.piled) == 1 ? 0 : 1;
@@ -179,8 +194,9 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
                 pane.refused += units.Feed(pane.port, i, i + 1) == 1 ? 0 : 1;
     }
     for (Pane &pane : panes)
-        if (row.burst == Burst::PerPictureWhilePaused)
+        if (row.burst == Burst::PerPictureWhilePaused) {
             ASSERT_EQ(PlayApi_PlayPause(pane.port, 0), 1);
+        }
     FeedPaced(units, panes, kBefore + row.piled, fed);
 
     const std::vector<std::uint8_t> recorded = units.Recorded(fed);
@@ -236,15 +252,15 @@ TEST(PortsThatRefuse, OnlyALiveVideoPortTakesACallLargerThanItsBuffer)
         unsigned long buffer;
         int taken;
     } rows[] = {
-        {"live", 50, kProgramStreamBytes, 0, kLiveBuffer, 1},
-        {"playback", 70, kProgramStreamBytes, 1, 4u << 20, 0},
+        {"live", 50, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, kLiveBuffer, 1},
+        {"playback", 70, kProgramStreamBytes, PLAYAPI_STREAM_PLAYBACK, 4u << 20, 0},
         // Opened as the talk session opens it.
-        {"talk", 100, 1024000, 0, 1024000, 0},
+        {"talk", PLAYAPI_TALK_PORT, 1024000, PLAYAPI_STREAM_LIVE, 1024000, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         PortLog log;
-        if (row.port == 100) {
+        if (row.port == PLAYAPI_TALK_PORT) {
             ASSERT_EQ(PlayApi_OpenStream(row.port, nullptr, 0, row.asked), 1);
             ASSERT_EQ(PlayApi_SetStreamOpenMode(row.port, row.mode), 1);
         } else {
@@ -281,7 +297,9 @@ TEST(PortsThatRefuse, APlaybackPortFedPastItsBufferShowsEveryPicture)
             PlayApi_CloseStream(port);
         }
     } close{port};
-    ASSERT_EQ(PlayApi_OpenStreamEx(port, kProgramStreamBytes, 1, OnDisplay, 1, log.user()), 1);
+    ASSERT_EQ(
+        PlayApi_OpenStreamEx(port, kProgramStreamBytes, PLAYAPI_STREAM_PLAYBACK, OnDisplay, 1, log.user()),
+        1);
     ASSERT_EQ(PlayApi_StartPlay(port, nullptr), 1);
     ASSERT_EQ(PlayApi_PlayPause(port, 1), 1);
     int next = 0;
@@ -302,3 +320,147 @@ TEST(PortsThatRefuse, APlaybackPortFedPastItsBufferShowsEveryPicture)
                                  [&] { return log.pictureCount.load(); }));
     EXPECT_EQ(Departure(log.Md5s(), reference), "");
 }
+
+namespace {
+
+// A camera's stream of about 16 Mbit/s, a key frame every 10 pictures: the
+// live port's 1 MiB is about half a second, less than the second behind at
+// which the port catches up, so the gaps its drops make are met by the fresh
+// start after each alone.
+constexpr const char *kHighRate = "v16m_B.frm";
+constexpr const char *kHighRateMd5 = "v16m.framemd5";
+constexpr int kGroup = 10, kFlow = kRate, kBursts = 3, kBurstUnits = 20;
+
+struct GapRow {
+    const char *what;
+    Burst burst;
+    long port;
+};
+
+void PrintTo(const GapRow &row, std::ostream *os)
+{
+    *os << row.what;
+}
+
+class LiveGaps : public ::testing::TestWithParam<GapRow> {
+};
+
+// The first unit whose bytes all lie in the newest `bytes` of units [0, to):
+// where a port that dropped the oldest bytes of a burst takes up the stream.
+int FirstWithinNewest(const LiveUnits &units, int to, size_t bytes)
+{
+    int unit = to;
+    while (unit > 0 && units.Bytes(unit - 1, to) <= bytes)
+        --unit;
+    return unit;
+}
+
+} // namespace
+
+// A second flows; then three bursts of 20 pictures (about 1.5 MiB) come at
+// once, each once the port has shown the one before, so that the port drops
+// the oldest bytes of each. After each gap the port starts afresh: every
+// picture it shows is one of the stream's, in order, and it shows every
+// picture from the first key frame whose bytes all lie in the burst's newest
+// MiB (less than a group of pictures after the gap) to the burst's end. Fed
+// in one call, the gap is exactly the call's oldest bytes and nothing of the
+// burst before that key frame is shown. The recording holds every byte.
+TEST_P(LiveGaps, AfterEachGapThePortShowsTheStreamFromTheFirstKeyFrameItHoldsWhole)
+{
+    const GapRow &row = GetParam();
+    const LiveUnits units(kHighRate);
+    const std::vector<std::string> reference = wdtest::ReadFrameMd5(kHighRateMd5);
+    const int fed = kFlow + kBursts * kBurstUnits;
+    ASSERT_GE(units.Count(), fed);
+    ASSERT_EQ(reference.size(), size_t(units.Count()));
+    // What the port holds (its buffer and the block it parses) is well under
+    // a second, which it learns from the second fed before the bursts.
+    ASSERT_GT(units.Bytes(0, kRate), kLiveBuffer * 3 / 2) << "a catch-up may hide the gaps";
+    // Where each burst's pictures come back, and whether the gap before
+    // falls inside a group of pictures, where decoding on from the frames
+    // before the gap would show pictures that are none of the stream's.
+    std::vector<int> firstKept, firstShown;
+    bool insideAGroup = false;
+    for (int b = 0; b < kBursts; ++b) {
+        const int from = kFlow + b * kBurstUnits, to = from + kBurstUnits;
+        ASSERT_GT(units.Bytes(from, to), kLiveBuffer + kLiveBuffer / 4) << "burst " << b;
+        int kept = FirstWithinNewest(units, to, kLiveBuffer), key = kept;
+        while (key < to && !units.Key(key))
+            ++key;
+        ASSERT_LT(key, std::min(to, kept + kGroup))
+            << "burst " << b << ": no key frame in the newest MiB's group";
+        insideAGroup = insideAGroup || key > kept;
+        firstKept.push_back(kept);
+        firstShown.push_back(key);
+    }
+    ASSERT_TRUE(insideAGroup) << "every gap falls on a key frame: the row cannot tell a fresh start";
+
+    fdtest::TempDir dir;
+    std::deque<Pane> panes(1);
+    Pane &pane = panes.front();
+    pane.port = row.port;
+    pane.record = dir.file("pane.h264");
+    ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1,
+                                   pane.log.user()),
+              1);
+    ASSERT_EQ(PlayApi_GetBufferValue(pane.port, 1), kLiveBuffer);
+    ASSERT_EQ(PlayApi_StartDataRecord(pane.port, const_cast<char *>(pane.record.c_str()), 0), 1);
+    ASSERT_EQ(PlayApi_StartPlay(pane.port, nullptr), 1);
+    const auto shownTo = [&](int to) {
+        return WaitWhilePlaying([&] { return pane.LastShown(reference) == to - 1; },
+                                [&] { return pane.log.pictureCount.load(); });
+    };
+    FeedPaced(units, panes, 0, kFlow);
+    ASSERT_TRUE(shownTo(kFlow)) << "the port shows " << pane.LastShown(reference);
+    for (int b = 0; b < kBursts; ++b) {
+        const int from = kFlow + b * kBurstUnits, to = from + kBurstUnits;
+        if (row.burst == Burst::OneCall) {
+            pane.refused += units.Feed(pane.port, from, to) == 1 ? 0 : 1;
+        } else {
+            for (int i = from; i < to; ++i)
+                pane.refused += units.Feed(pane.port, i, i + 1) == 1 ? 0 : 1;
+        }
+        ASSERT_TRUE(shownTo(to)) << "burst " << b << ": the port shows " << pane.LastShown(reference);
+    }
+
+    EXPECT_EQ(pane.refused, 0) << "blocks of a live stream were refused";
+    ASSERT_EQ(PlayApi_StopDataRecord(pane.port), 1);
+    const std::vector<unsigned char> file = fdtest::ReadFile(pane.record);
+    const std::vector<std::uint8_t> recorded = units.Recorded(fed);
+    EXPECT_TRUE(file.size() == recorded.size() && std::equal(file.begin(), file.end(), recorded.begin()))
+        << "the recording holds " << file.size() << " bytes and is not the stream of " << recorded.size();
+    std::vector<long> shown;
+    for (const std::string &md5 : pane.log.Md5s())
+        shown.push_back(FrameOf(reference, md5));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_GE(shown[i], 0) << "picture " << i << " is none of the stream's";
+        if (i > 0) {
+            ASSERT_GT(shown[i], shown[i - 1]) << "picture " << i << " goes back";
+        }
+    }
+    for (int b = 0; b < kBursts; ++b) {
+        SCOPED_TRACE("burst " + std::to_string(b) + ", its newest MiB from picture " +
+                     std::to_string(firstKept[size_t(b)]));
+        const int from = kFlow + b * kBurstUnits, to = from + kBurstUnits;
+        std::vector<long> ofBurst, expected;
+        for (const long frame : shown)
+            if (frame >= from && frame < to)
+                ofBurst.push_back(frame);
+        ASSERT_LT(ofBurst.size(), size_t(kBurstUnits)) << "the port dropped nothing";
+        for (long frame = firstShown[size_t(b)]; frame < to; ++frame)
+            expected.push_back(frame);
+        if (row.burst == Burst::OneCall) {
+            EXPECT_EQ(ofBurst, expected);
+        } else {
+            EXPECT_TRUE(std::includes(ofBurst.begin(), ofBurst.end(), expected.begin(), expected.end()))
+                << "the pictures from " << firstShown[size_t(b)] << " on were not all shown";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HighRate, LiveGaps,
+                         ::testing::Values(GapRow{"ThreeBurstsAPictureACall", Burst::PerPicture, 25},
+                                           GapRow{"ThreeBurstsInOneCallEach", Burst::OneCall, 26}),
+                         [](const ::testing::TestParamInfo<GapRow> &info) {
+                             return std::string(info.param.what);
+                         });

@@ -102,7 +102,7 @@ TEST(StreamBuffers, ThePlugInsOwnSizes)
 
     // A playback stream gets the larger buffer in the play SDK.
     const long port = 70;
-    ASSERT_EQ(PlayApi_OpenStreamEx(port, 7680000, 1, nullptr, 1, 0), 1);
+    ASSERT_EQ(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_PLAYBACK, nullptr, 1, 0), 1);
     EXPECT_EQ(PlayApi_GetBufferValue(port, 1), 4u << 20);
     EXPECT_EQ(PlayApi_CloseStream(port), 1);
 }

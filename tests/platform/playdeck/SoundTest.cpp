@@ -146,7 +146,7 @@ TEST_F(Sound, AtNormalSpeedTheSinkGetsFfmpegsDecodingScaledByTheVolume)
         PortGuard guard(port);
         ASSERT_EQ(PlayApi_SetVolume(port, row.volume), 1);
         if (row.live) {
-            ASSERT_EQ(PlayApi_OpenStreamEx(port, 7680000, 0, OnDisplay, 1, log.user()), 1);
+            ASSERT_EQ(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnDisplay, 1, log.user()), 1);
         } else {
             const std::string path = wdtest::FixturePath(row.fixture);
             ASSERT_EQ(
@@ -223,29 +223,30 @@ TEST_F(Sound, TheTalkPortsDeviceAudioReachesTheSink)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         g_sinks.Clear();
-        PortGuard guard(100);
+        PortGuard guard(PLAYAPI_TALK_PORT);
         // As the talk session opens its port.
-        ASSERT_EQ(PlayApi_OpenStream(100, nullptr, 0, 1024000), 1);
-        ASSERT_EQ(PlayApi_SetStreamOpenMode(100, 0), 1);
-        ASSERT_EQ(PlayApi_SetDisplayBuf(100, 6), 1);
-        ASSERT_EQ(PlayApi_StartPlay(100, nullptr), 1);
-        ASSERT_EQ(PlayApi_PlaySound(100), 1);
+        ASSERT_EQ(PlayApi_OpenStream(PLAYAPI_TALK_PORT, nullptr, 0, 1024000), 1);
+        ASSERT_EQ(PlayApi_SetStreamOpenMode(PLAYAPI_TALK_PORT, PLAYAPI_STREAM_LIVE), 1);
+        ASSERT_EQ(PlayApi_SetDisplayBuf(PLAYAPI_TALK_PORT, 6), 1);
+        ASSERT_EQ(PlayApi_StartPlay(PLAYAPI_TALK_PORT, nullptr), 1);
+        ASSERT_EQ(PlayApi_PlaySound(PLAYAPI_TALK_PORT), 1);
         // A frame once the one before has been heard, as a device sends them
         // (the play SDK drops a live stream's sound that piles up).
         size_t fed = 0;
         for (std::vector<std::uint8_t> &frame : TalkFrames(row.payload, row.codec)) {
-            ASSERT_TRUE(WaitFor([&] { return g_sinks.Samples(99) >= fed; }))
-                << g_sinks.Samples(99) << " samples of " << fed;
-            ASSERT_EQ(PlayApi_InputData(100, frame.data(), frame.size(), 0), 1);
+            ASSERT_TRUE(WaitFor([&] { return g_sinks.Samples(PLAYAPI_SDK_TALK_PORT) >= fed; }))
+                << g_sinks.Samples(PLAYAPI_SDK_TALK_PORT) << " samples of " << fed;
+            ASSERT_EQ(PlayApi_InputData(PLAYAPI_TALK_PORT, frame.data(), frame.size(), 0), 1);
             fed += frame.size() - framing::kAudioHeaderBSize;
         }
-        ASSERT_TRUE(WaitFor([&] { return g_sinks.Samples(99) >= row.expected.size(); }))
-            << g_sinks.Samples(99) << " of " << row.expected.size() << " samples";
-        EXPECT_TRUE(g_sinks.Pcm(99) == row.expected) << g_sinks.Samples(99) << " samples";
+        ASSERT_TRUE(WaitFor([&] { return g_sinks.Samples(PLAYAPI_SDK_TALK_PORT) >= row.expected.size(); }))
+            << g_sinks.Samples(PLAYAPI_SDK_TALK_PORT) << " of " << row.expected.size() << " samples";
+        EXPECT_TRUE(g_sinks.Pcm(PLAYAPI_SDK_TALK_PORT) == row.expected)
+            << g_sinks.Samples(PLAYAPI_SDK_TALK_PORT) << " samples";
         // As the talk session closes it.
         EXPECT_EQ(PlayApi_StopSound(), 1);
-        EXPECT_EQ(PlayApi_StopPlay(100), 1);
-        EXPECT_EQ(PlayApi_CloseStream(100), 1);
+        EXPECT_EQ(PlayApi_StopPlay(PLAYAPI_TALK_PORT), 1);
+        EXPECT_EQ(PlayApi_CloseStream(PLAYAPI_TALK_PORT), 1);
     }
 }
 

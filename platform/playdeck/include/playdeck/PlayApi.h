@@ -4,11 +4,8 @@
  * by name; each maps onto the play SDK's PLAY_SDK_* calls (FrameDeck.h).
  *
  * Conventions of every PlayApi_* call:
- *  - The port comes first: 0..99 are the play SDK's ports of the same number.
- *    Port 100, the application's talk port, plays on the play SDK's port 99
- *    (the only port that decodes a stream of sound alone): while one of 99
- *    and 100 has a stream or file open, every call on the other fails.
- *    Other ports fail.
+ *  - The port comes first: 0..99 are the play SDK's ports of the same number,
+ *    and PLAYAPI_TALK_PORT plays on PLAYAPI_SDK_TALK_PORT. Other ports fail.
  *  - Functions named "success" below return 1 on success and 0 on failure;
  *    callers need only the low byte. Functions returning a number return 0
  *    (0.0) on failure. No call throws; every call may be made from any
@@ -17,9 +14,9 @@
  *    has returned, no callback of that port runs. A callback may stop or
  *    close its own port (the call returns without waiting for the callback
  *    that made it) and open the port again.
- *  - Callbacks get the application's port number (100 for the talk port) and
- *    the user value given with them. Buffers handed to a callback are valid
- *    during the call only.
+ *  - Callbacks get the application's port number (PLAYAPI_TALK_PORT for its
+ *    talk port) and the user value given with them. Buffers handed to a
+ *    callback are valid during the call only.
  *
  * Sound: the play SDK hands decoded sound of the port that plays sound to the
  * plug-in, which plays it as 8,000 Hz mono 16-bit PCM on the machine's
@@ -39,6 +36,21 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The play SDK's talk port, under its own number: the only port that decodes
+ * a stream of sound alone. */
+#define PLAYAPI_SDK_TALK_PORT 99
+/* The application's talk port, which plays on PLAYAPI_SDK_TALK_PORT: while
+ * one of the two has a stream or file open, every call on the other fails. */
+#define PLAYAPI_TALK_PORT 100
+
+/* Stream open modes (PlayApi_OpenStreamEx, PlayApi_SetStreamOpenMode). */
+#define PLAYAPI_STREAM_LIVE 0     /* paced by what is queued */
+#define PLAYAPI_STREAM_PLAYBACK 1 /* paced at its frame rate; as is any other mode */
+
+/* Picture file types (PlayApi_CatchPic). */
+#define PLAYAPI_PICTURE_JPEG 0
+#define PLAYAPI_PICTURE_BMP 1 /* as is any type but PLAYAPI_PICTURE_JPEG */
 
 /* A decoded picture: planar YV12, the Y plane of width x height bytes (rows
  * of exactly width bytes), then the V plane and the U plane of
@@ -63,12 +75,11 @@ typedef void (*PLAYAPI_AudioRecordCallBack)(char *buffer, long length, long user
 
 /* ---- Streams ---------------------------------------------------------- */
 
-/* Opens a stream on the port: mode 0 a live stream (paced by what is
- * queued), any other mode a playback stream (paced at its frame rate). The
- * display callback (may be null) receives every picture with user as its
- * last argument. The stream buffer is the plug-in's choice: buffer_size, but
- * at most 1 MiB for a live stream and 4 MiB for a playback stream, and at
- * least 51,200 bytes. reserved is not used. Success; fails when the port
+/* Opens a stream on the port in a PLAYAPI_STREAM_* mode. The display
+ * callback (may be null) receives every picture with user as its last
+ * argument. The stream buffer is the plug-in's choice: buffer_size, but at
+ * most 1 MiB for a live stream and 4 MiB for a playback stream, and at least
+ * 51,200 bytes. reserved is not used. Success; fails when the port
  * already has a stream or file open. */
 PLAYAPI_API int PlayApi_OpenStreamEx(long port, unsigned long buffer_size, unsigned long mode,
                                      PLAYAPI_DisplayCallBack display, int reserved, long user);
@@ -77,18 +88,18 @@ PLAYAPI_API int PlayApi_OpenStreamEx(long port, unsigned long buffer_size, unsig
  * buffer_size, bounded as above by the port's stream open mode. Success. */
 PLAYAPI_API int PlayApi_OpenStream(long port, unsigned char *header, unsigned long header_length,
                                    unsigned long buffer_size);
-/* 0 a live stream, non-zero a playback stream; read when playing starts. */
+/* A PLAYAPI_STREAM_* mode; read when playing starts. */
 PLAYAPI_API int PlayApi_SetStreamOpenMode(long port, unsigned long mode);
 /* Pictures queued for showing, 6..50. Success. */
 PLAYAPI_API int PlayApi_SetDisplayBuf(long port, unsigned long count);
 /* Appends stream bytes (either device framing, cut anywhere) while the port
  * plays; type is not used. Fails before PlayApi_StartPlay and after
- * PlayApi_StopPlay. A live stream (mode 0) but the talk port's takes every
- * call: what does not fit drops the oldest bytes waiting, and the pictures
- * go on from the next key frame after them. Any other stream fails when its
- * buffer has no room for all of them (nothing is taken). While the port
- * records, the bytes taken go to the recording too. Called on the stream's
- * thread. */
+ * PlayApi_StopPlay. A live stream on any port but the two talk ports takes
+ * every call: what does not fit drops the oldest bytes waiting, and the
+ * pictures go on from the next key frame after them. Any other stream fails
+ * when its buffer has no room for all of them (nothing is taken). While the
+ * port records, the bytes taken go to the recording too. Called on the
+ * stream's thread. */
 PLAYAPI_API int PlayApi_InputData(long port, unsigned char *data, unsigned long length, unsigned long type);
 /* Stops the port and closes its stream; ends a recording of the port.
  * Success; fails when the port holds a file. */
@@ -195,9 +206,9 @@ PLAYAPI_API int PlayApi_CloseAudioRecord(void);
 
 /* ---- Pictures, colour and recording ----------------------------------- */
 
-/* Writes the picture shown last to path: type 0 a JPEG, any other type a
- * BMP. Before the first picture it waits (up to 3 s, on the caller's
- * thread) for the next one. Success. */
+/* Writes the picture shown last to path, a PLAYAPI_PICTURE_* type. Before
+ * the first picture it waits (up to 3 s, on the caller's thread) for the
+ * next one. Success. */
 PLAYAPI_API int PlayApi_CatchPic(long port, char *path, int type);
 /* Colour values, stored and read back (pictures are not altered); region is
  * passed on. The outputs of PlayApi_GetColor must all be given. Success. */
