@@ -108,6 +108,7 @@ TEST(DevSimMedia, AStreamBehindItsTimeCatchesUpAPictureAPassSoALateAnswerWaitsFo
         int status = 0;
         ASSERT_EQ(::waitpid(sim.Pid(), &status, WUNTRACED), sim.Pid());
         ASSERT_TRUE(WIFSTOPPED(status));
+        const auto stopped = std::chrono::steady_clock::now();
         const auto traced = [&sim](const std::string &kind, const std::string &device) {
             const std::vector<std::string> lines = sim.TraceLines();
             return std::find_if(lines.begin(), lines.end(), [&](const std::string &line) {
@@ -124,12 +125,18 @@ TEST(DevSimMedia, AStreamBehindItsTimeCatchesUpAPictureAPassSoALateAnswerWaitsFo
         // fall due while the simulator is frozen.
         std::this_thread::sleep_until(std::max(started + std::chrono::milliseconds(kLimitMs),
                                                asked + std::chrono::milliseconds(kLateMs)));
+        // Well past what a pass may run over before it is traced as held up.
+        const bool tracedFreeze = std::chrono::steady_clock::now() - stopped >= std::chrono::seconds(1);
         sim.Kill(SIGCONT);
         RawFrame answer;
         ASSERT_TRUE(b.ReadFrame(answer, 30000));
         EXPECT_EQ(answer.cmd, 1021);
         EXPECT_EQ(answer.req, kReq);
         ASSERT_TRUE(sim.WaitForTrace("LIVEEND "));
+        // The freeze is in the trace, as a hold-up of a loaded machine is.
+        if (tracedFreeze) {
+            EXPECT_TRUE(sim.WaitForTrace("HELDUP "));
+        }
         const std::vector<std::string> lines = sim.TraceLines();
         const auto at = [&lines](const std::string &start, const std::string &part) {
             for (size_t i = 0; i < lines.size(); ++i)
