@@ -49,6 +49,7 @@ struct ClientConn {
     // Of the I/O thread only.
     int checkPeriod_ms = 0;
     int64_t lastCheck_ms = 0;
+    bool checkPassed = false; // the last check came after a hold-up and judged nothing
     SendProgress progress;
 };
 
@@ -69,7 +70,15 @@ bool CheckConnection(ClientConn &c)
     const int64_t now = NowMs();
     if (now - c.lastCheck_ms < c.checkPeriod_ms)
         return true;
+    // A check that comes after this thread was held up (a loaded machine)
+    // judges nothing: the peer is not to answer for time no one read it.
+    // What came meanwhile is read first and the next check judges, so a
+    // thread held up every time still judges every other period.
+    const bool heldUp = now - c.lastCheck_ms > 2 * int64_t(c.checkPeriod_ms) && !c.checkPassed;
     c.lastCheck_ms = now;
+    c.checkPassed = heldUp;
+    if (heldUp)
+        return true;
     // The count first: a send between the two reads can only hide progress.
     const uint64_t written = c.written.load();
     const int stalled_ms = c.progress.Update(written, UnsentBytes(c.fd.load()), now);

@@ -43,7 +43,8 @@ public:
     int SetSendTimeout(int timeout_ms);
     // The I/O thread calls the listener's onCheck about every period_ms
     // (0, the default: never); takes effect at the next connect. -1 for a
-    // negative period.
+    // negative period. When the thread was held up for more than two
+    // periods, it reads what came before the next call.
     int SetCheckPeriod(int period_ms);
     // The packet Heartbeat() sends; silence_s is the silence limit of
     // disconnect detection in seconds.
