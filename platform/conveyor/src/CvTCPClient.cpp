@@ -49,7 +49,6 @@ struct ClientConn {
     // Of the I/O thread only.
     int checkPeriod_ms = 0;
     int64_t lastCheck_ms = 0;
-    bool checkPassed = false; // the last check came after a hold-up and judged nothing
     SendProgress progress;
 };
 
@@ -70,13 +69,13 @@ bool CheckConnection(ClientConn &c)
     const int64_t now = NowMs();
     if (now - c.lastCheck_ms < c.checkPeriod_ms)
         return true;
-    // A check that comes after this thread was held up (a loaded machine)
-    // judges nothing: the peer is not to answer for time no one read it.
-    // What came meanwhile is read first and the next check judges, so a
-    // thread held up every time still judges every other period.
-    const bool heldUp = now - c.lastCheck_ms > 2 * int64_t(c.checkPeriod_ms) && !c.checkPassed;
+    // A check that comes more than two periods late (this thread was held
+    // up, as on a loaded machine; the peer may have been held with it)
+    // judges nothing: what came meanwhile is read first, and the first check
+    // that comes on time judges. The peer does not answer for time in which
+    // no one read it.
+    const bool heldUp = now - c.lastCheck_ms > 2 * int64_t(c.checkPeriod_ms);
     c.lastCheck_ms = now;
-    c.checkPassed = heldUp;
     if (heldUp)
         return true;
     // The count first: a send between the two reads can only hide progress.

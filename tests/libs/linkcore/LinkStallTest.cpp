@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -892,11 +893,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, ManyCallersOverLoopback, ::testing::ValuesIn(Many
 
 namespace {
 
-// The connection's own thread held up (as a loaded machine holds it) while
-// the device answers, or sends nothing: held inside the delivery of a frame
-// the device sends for it, until the test lets it go.
+// The connection's own thread held up (as a loaded machine holds it) once or
+// several times in a row, each time longer than two of its check periods,
+// while the device answers within the bound during the last hold-up, or
+// sends nothing: held inside the delivery of a frame the device sends for
+// it, until the test lets it go.
 struct HeldUpCase {
     const char *name;
+    int holdUps;
     bool answersWhileHeld;
     bool loginReads = true;
 };
@@ -918,8 +922,8 @@ constexpr uint16_t kHoldingFrame = 9999;
 struct HeldThread {
     std::mutex mutex;
     std::condition_variable changed;
-    bool held = false;
-    bool released = false;
+    int entered = 0;
+    int released = 0;
 };
 HeldThread *g_heldThread = nullptr;
 
@@ -930,9 +934,9 @@ int HoldingDelivery(int object, int conn, char *frame, int length, void *device)
     if (header.command != kHoldingFrame)
         return OnOtherPacket(object, conn, frame, length, device);
     std::unique_lock<std::mutex> lock(g_heldThread->mutex);
-    g_heldThread->held = true;
+    const int mine = ++g_heldThread->entered;
     g_heldThread->changed.notify_all();
-    g_heldThread->changed.wait(lock, [] { return g_heldThread->released; });
+    g_heldThread->changed.wait(lock, [mine] { return g_heldThread->released >= mine; });
     return 0;
 }
 
@@ -949,14 +953,14 @@ protected:
     }
     void TearDown() override
     {
-        Release();
+        Release(INT_MAX);
         OverLoopbackOnClock::TearDown();
         g_heldThread = nullptr;
     }
-    void Release()
+    void Release(int upTo)
     {
         std::lock_guard<std::mutex> lock(held.mutex);
-        held.released = true;
+        held.released = upTo;
         held.changed.notify_all();
     }
 
@@ -967,9 +971,10 @@ protected:
 } // namespace
 
 // A device is judged by what it answers, not by how long the connection's
-// own thread was kept from reading it: a thread held up past the bound reads
-// what came meanwhile before it judges, so a device whose answer came within
-// the bound stays, and one that owes it and sends nothing is still dropped.
+// own thread was kept from reading it: a thread held up reads what came
+// meanwhile before it judges, however many hold-ups come in a row, so a
+// device whose answer came within the bound stays, and one that owes it and
+// sends nothing is still dropped.
 TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
 {
     const HeldUpCase &c = GetParam();
@@ -987,29 +992,39 @@ TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
         answered = waiting.QueryConfig(device, 1042, 16, -1, record, sizeof record, &returned, true, kBound_ms / 2);
         callerDone = true;
     });
+    // Before the caller is joined, however the test ends.
+    struct StopAtEnd {
+        std::atomic<bool> &stop;
+        ~StopAtEnd() { stop = true; }
+    } stopAtEnd{stopWaiting};
     // Asked at 0 on the test's clock.
     const Request asked = ReadRequest();
     ASSERT_EQ(asked.header.command, 1042);
     ASSERT_TRUE(peer.Write(conn, MakeFrame(kHoldingFrame, {})));
-    {
-        std::unique_lock<std::mutex> lock(held.mutex);
-        ASSERT_TRUE(held.changed.wait_for(lock, 30s, [&] { return held.held; })) << "the thread was not held";
+    for (int holdUp = 1; holdUp <= c.holdUps; ++holdUp) {
+        // A connection already dropped is held no more: judged below.
+        ASSERT_TRUE(WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(held.mutex);
+            return held.entered == holdUp || disconnects.load() > 0;
+        })) << "the thread was not held, hold-up " << holdUp;
+        if (disconnects.load() > 0)
+            break;
+        // The next hold-up waits in the socket: no check on time comes
+        // between the two.
+        if (holdUp < c.holdUps) {
+            ASSERT_TRUE(peer.Write(conn, MakeFrame(kHoldingFrame, {})));
+        } else if (c.answersWhileHeld) {
+            g_heldUpNow = kBound_ms * 9 / 10;
+            std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
+            payload.resize(16 + 516);
+            ASSERT_TRUE(peer.Write(conn, MakeFrame(1043, payload, asked.header.requestId)));
+        }
+        g_heldUpNow = kBound_ms * 11 / 10;
+        // The time itself is the condition: the thread is held for longer
+        // than two of its check periods, with a tenth to spare.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPeriod_ms * 2 * 11 / 10));
+        Release(holdUp);
     }
-    if (c.answersWhileHeld) {
-        g_heldUpNow = kBound_ms * 9 / 10;
-        std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
-        payload.resize(16 + 516);
-        ASSERT_TRUE(peer.Write(conn, MakeFrame(1043, payload, asked.header.requestId)));
-    }
-    g_heldUpNow = kBound_ms * 11 / 10;
-    {
-        // The hold-up itself is the condition: longer than two of the
-        // connection's check periods, with a tenth to spare.
-        std::unique_lock<std::mutex> lock(held.mutex);
-        held.changed.wait_for(lock, std::chrono::milliseconds(kCheckPeriod_ms * 2 * 11 / 10),
-                              [&] { return held.released; });
-    }
-    Release();
     WaitUntil([&] { return callerDone.load() || disconnects.load() > 0; });
     if (c.answersWhileHeld) {
         stopWaiting = true;
@@ -1027,7 +1042,8 @@ TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HeldUpOverLoopback,
-    ::testing::Values(HeldUpCase{"the device answered within the bound while the thread was held: kept", true},
-                      // A guard: the grace after a hold-up keeps no hung device.
-                      HeldUpCase{"the device sent nothing while the thread was held: dropped", false}),
+    ::testing::Values(HeldUpCase{"held up once, the device answering meanwhile within the bound: kept", 1, true},
+                      HeldUpCase{"held up twice in a row, the device answering during the second: kept", 2, true},
+                      // A guard: no hung device is kept for the hold-ups.
+                      HeldUpCase{"held up twice in a row, the device sending nothing: dropped", 2, false}),
     [](const ::testing::TestParamInfo<HeldUpCase> &info) { return "Row" + std::to_string(info.index); });
