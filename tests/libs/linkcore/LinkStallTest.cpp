@@ -902,7 +902,7 @@ struct HeldUpCase {
     const char *name;
     int holdUps;
     bool answersWhileHeld;
-    bool loginReads = true;
+    bool loginReads = true; // the login's reads answered, as the fixture asks
 };
 
 void PrintTo(const HeldUpCase &c, std::ostream *out)
