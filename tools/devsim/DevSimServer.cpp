@@ -1,5 +1,6 @@
 #include "DevSimServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kAcceptBurst = 64;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr int kTickMs = 50;
+// A pass this much past its time is traced as held up.
+constexpr int kHeldUpMs = 400;
 constexpr size_t kMaxDatagram = 65536;
 constexpr size_t kMaxControlLine = 4096;
 
@@ -434,7 +437,20 @@ void CDevSimServer::Run(int stopFd)
         ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
 
     std::vector<pollfd> fds;
+    // How far each pass ran past what it meant to (its work, and a poll
+    // that came back after its time-out): a simulator held up on a loaded
+    // machine says so in the trace, as its answers and streams come late.
+    Clock::time_point passStart = Clock::now();
+    Clock::duration allowed{};
     for (;;) {
+        {
+            const Clock::time_point now = Clock::now();
+            const auto over = std::chrono::duration_cast<std::chrono::milliseconds>(now - passStart - allowed);
+            if (over.count() >= kHeldUpMs)
+                m_trace.Event("HELDUP", "-", 0, " ms=" + std::to_string(over.count()));
+            passStart = now;
+            allowed = {};
+        }
         // Timed sends first, so that what they queued is written in this pass.
         const int dueMs = TickDevices();
         FlushPending();
@@ -469,7 +485,10 @@ void CDevSimServer::Run(int stopFd)
         int timeout = needTick || paused ? kTickMs : -1;
         if (dueMs >= 0 && (timeout < 0 || dueMs < timeout))
             timeout = dueMs;
+        const Clock::time_point polled = Clock::now();
         int n = ::poll(fds.data(), fds.size(), timeout);
+        allowed = timeout < 0 ? Clock::now() - polled
+                              : std::min<Clock::duration>(Clock::now() - polled, std::chrono::milliseconds(timeout));
         if (n < 0 && errno != EINTR)
             break;
         if (fds[0].revents)

@@ -268,6 +268,7 @@ CLiveService::Clock::time_point CLiveService::Pump(SStream &stream, Clock::time_
     const auto &frames = m_file.Frames();
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / m_file.Rate();
     const int limitMs = m_device.Config().liveLimitMs;
+    bool sentPicture = false;
     for (;;) {
         const CStreamFile::SFrameRef &ref = frames[stream.frameIndex % frames.size()];
         const Clock::time_point due = stream.start + period * int64_t(stream.videoSent);
@@ -276,6 +277,11 @@ CLiveService::Clock::time_point CLiveService::Pump(SStream &stream, Clock::time_
             return Clock::time_point::max();
         }
         if (ref.video && due > now)
+            return due;
+        // A stream behind its time (the simulator was held up) catches up
+        // one picture a pass: what else falls due meanwhile, a late answer or
+        // another device's picture, waits for no backlog.
+        if (ref.video && sentPicture)
             return due;
         if (stream.conn->PendingSize() > kPendingLimit) {
             stream.stalls += stream.stalled ? 0 : 1;
@@ -297,8 +303,10 @@ CLiveService::Clock::time_point CLiveService::Pump(SStream &stream, Clock::time_
         stream.hash = Fnv1a(stream.hash, bytes, ref.length);
         stream.bytes += ref.length;
         ++stream.frameIndex;
-        if (ref.video)
+        if (ref.video) {
             ++stream.videoSent;
+            sentPicture = true;
+        }
     }
 }
 

@@ -64,7 +64,8 @@ private:
     void KeyFrame(CSimConnection &conn, const SFrame &frame);
     SStream *Find(uint32_t session, uint32_t channel);
     void End(SStream &stream, const char *reason);
-    // Sends the frames due by now; when the next falls due.
+    // Sends the frames due by now, at most one picture (with the sound that
+    // follows it) a call; when the next falls due.
     Clock::time_point Pump(SStream &stream, Clock::time_point now);
 
     CSimDevice &m_device;

@@ -180,8 +180,12 @@ bool CSimDevice::Prepare(std::string &error)
 
 ISimService::Clock::time_point CSimDevice::Tick(ISimService::Clock::time_point now)
 {
-    ISimService::Clock::time_point next =
-        m_held.AnswerDue(now, [this](CSimConnection &conn, const SFrame &frame) { Dispatch(conn, frame); });
+    ISimService::Clock::time_point next = m_held.AnswerDue(now, [this](CSimConnection &conn, const SFrame &frame) {
+        m_trace.Event("DUE", Name(), conn.Id(),
+                      " cmd=" + std::to_string(frame.header.command) + " sub=" +
+                          std::to_string(m_held.SubTypeOf(frame)) + " req=" + std::to_string(frame.header.requestId));
+        Dispatch(conn, frame);
+    });
     for (auto &service : m_services)
         next = std::min(next, service->Tick(now));
     if (m_chatter == Chatter::None)

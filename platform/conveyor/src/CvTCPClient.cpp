@@ -69,7 +69,15 @@ bool CheckConnection(ClientConn &c)
     const int64_t now = NowMs();
     if (now - c.lastCheck_ms < c.checkPeriod_ms)
         return true;
+    // A check that comes more than two periods late (this thread was held
+    // up, as on a loaded machine; the peer may have been held with it)
+    // judges nothing: what came meanwhile is read first, and the first check
+    // that comes on time judges. The peer does not answer for time in which
+    // no one read it.
+    const bool heldUp = now - c.lastCheck_ms > 2 * int64_t(c.checkPeriod_ms);
     c.lastCheck_ms = now;
+    if (heldUp)
+        return true;
     // The count first: a send between the two reads can only hide progress.
     const uint64_t written = c.written.load();
     const int stalled_ms = c.progress.Update(written, UnsentBytes(c.fd.load()), now);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -889,3 +890,160 @@ INSTANTIATE_TEST_SUITE_P(Rows, ManyCallersOverLoopback, ::testing::ValuesIn(Many
                                  LateDeviceName(info.param.device) +
                                  (info.param.loginReads ? "AfterLoginReads" : "BareLogin");
                          });
+
+namespace {
+
+// The connection's own thread held up (as a loaded machine holds it) once or
+// several times in a row, each time longer than two of its check periods,
+// while the device answers within the bound during the last hold-up, or
+// sends nothing: held inside the delivery of a frame the device sends for
+// it, until the test lets it go.
+struct HeldUpCase {
+    const char *name;
+    int holdUps;
+    bool answersWhileHeld;
+    bool loginReads = true; // the login's reads answered, as the fixture asks
+};
+
+void PrintTo(const HeldUpCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+std::atomic<int64_t> g_heldUpNow{0};
+int64_t HeldUpClock()
+{
+    return g_heldUpNow.load();
+}
+
+// No reply to anything: it only holds the thread that delivers it.
+constexpr uint16_t kHoldingFrame = 9999;
+
+struct HeldThread {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    int released = 0;
+};
+HeldThread *g_heldThread = nullptr;
+
+int HoldingDelivery(int object, int conn, char *frame, int length, void *device)
+{
+    DvrFrameHeader header;
+    DecodeFrameHeader(reinterpret_cast<const uint8_t *>(frame), static_cast<size_t>(length), header);
+    if (header.command != kHoldingFrame)
+        return OnOtherPacket(object, conn, frame, length, device);
+    std::unique_lock<std::mutex> lock(g_heldThread->mutex);
+    const int mine = ++g_heldThread->entered;
+    g_heldThread->changed.notify_all();
+    g_heldThread->changed.wait(lock, [mine] { return g_heldThread->released >= mine; });
+    return 0;
+}
+
+class HeldUpOverLoopback : public OverLoopbackOnClock<HeldUpCase, g_heldUpNow, HeldUpClock> {
+protected:
+    // A bound small enough for the connection to check it every 100 ms of
+    // real time; the bound itself is on the test's clock.
+    HeldUpOverLoopback() { answerBound_ms = kBound_ms; }
+    void SetUp() override
+    {
+        OverLoopbackOnClock::SetUp();
+        g_heldThread = &held;
+        device->MainTransport()->SetCallBack(OnDisconnect, HoldingDelivery, nullptr, device);
+    }
+    void TearDown() override
+    {
+        Release(INT_MAX);
+        OverLoopbackOnClock::TearDown();
+        g_heldThread = nullptr;
+    }
+    void Release(int upTo)
+    {
+        std::lock_guard<std::mutex> lock(held.mutex);
+        held.released = upTo;
+        held.changed.notify_all();
+    }
+
+    static constexpr int kBound_ms = 400, kCheckPeriod_ms = kBound_ms / 4;
+    HeldThread held;
+};
+
+} // namespace
+
+// A device is judged by what it answers, not by how long the connection's
+// own thread was kept from reading it: a thread held up reads what came
+// meanwhile before it judges, however many hold-ups come in a row, so a
+// device whose answer came within the bound stays, and one that owes it and
+// sends nothing is still dropped.
+TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
+{
+    const HeldUpCase &c = GetParam();
+    std::atomic<bool> stopWaiting{false}, callerDone{false};
+    Cdeviceconfig waiting([&](KQ_LIB::COSEvent &answerSet, unsigned long) {
+        while (!stopWaiting)
+            if (KQ_LIB::WaitForSingleObjectEx(answerSet, 10) == 0)
+                return 0;
+        return 1;
+    });
+    int answered = 1;
+    ScopedThread caller([&] {
+        unsigned char record[516];
+        int returned = 0;
+        answered = waiting.QueryConfig(device, 1042, 16, -1, record, sizeof record, &returned, true, kBound_ms / 2);
+        callerDone = true;
+    });
+    // Before the caller is joined, however the test ends.
+    struct StopAtEnd {
+        std::atomic<bool> &stop;
+        ~StopAtEnd() { stop = true; }
+    } stopAtEnd{stopWaiting};
+    // Asked at 0 on the test's clock.
+    const Request asked = ReadRequest();
+    ASSERT_EQ(asked.header.command, 1042);
+    ASSERT_TRUE(peer.Write(conn, MakeFrame(kHoldingFrame, {})));
+    for (int holdUp = 1; holdUp <= c.holdUps; ++holdUp) {
+        // A connection already dropped is held no more: judged below.
+        ASSERT_TRUE(WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(held.mutex);
+            return held.entered == holdUp || disconnects.load() > 0;
+        })) << "the thread was not held, hold-up " << holdUp;
+        if (disconnects.load() > 0)
+            break;
+        // The next hold-up waits in the socket: no check on time comes
+        // between the two.
+        if (holdUp < c.holdUps) {
+            ASSERT_TRUE(peer.Write(conn, MakeFrame(kHoldingFrame, {})));
+        } else if (c.answersWhileHeld) {
+            g_heldUpNow = kBound_ms * 9 / 10;
+            std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
+            payload.resize(16 + 516);
+            ASSERT_TRUE(peer.Write(conn, MakeFrame(1043, payload, asked.header.requestId)));
+        }
+        g_heldUpNow = kBound_ms * 11 / 10;
+        // The time itself is the condition: the thread is held for longer
+        // than two of its check periods, with a tenth to spare.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPeriod_ms * 2 * 11 / 10));
+        Release(holdUp);
+    }
+    WaitUntil([&] { return callerDone.load() || disconnects.load() > 0; });
+    if (c.answersWhileHeld) {
+        stopWaiting = true;
+        caller.Join();
+        EXPECT_EQ(answered, 0) << "the answer that came while the thread was held up was not taken";
+        EXPECT_EQ(static_cast<CTcpCliSocket *>(device->MainTransport())->onCheck(0, 0, 0), 0);
+        EXPECT_EQ(disconnects.load(), 0) << "dropped for the time its own thread was held up";
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return disconnects.load() > 0; })) << "a device that owes an answer stayed";
+        stopWaiting = true;
+        caller.Join();
+        EXPECT_NE(answered, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HeldUpOverLoopback,
+    ::testing::Values(HeldUpCase{"held up once, the device answering meanwhile within the bound: kept", 1, true},
+                      HeldUpCase{"held up twice in a row, the device answering during the second: kept", 2, true},
+                      // A guard: no hung device is kept for the hold-ups.
+                      HeldUpCase{"held up twice in a row, the device sending nothing: dropped", 2, false}),
+    [](const ::testing::TestParamInfo<HeldUpCase> &info) { return "Row" + std::to_string(info.index); });

@@ -2,6 +2,13 @@
 // by a raw client with frames built by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -67,6 +74,83 @@ TEST(DevSimMedia, LiveStreamsComeInPacketsABitBelowTheP2PWorkBuffer)
         }
         EXPECT_EQ(largest, 32768u) << "key frames of the 8 Mbit/s stream are cut";
         EXPECT_LT(largest + 20, 36864u);
+    }
+}
+
+// A simulator held up (frozen here, as a loaded machine may hold it) past the
+// end of device a's stream and past the time of device b's late answer
+// answers b before it has caught a up, though a is served first in each pass:
+// a stream behind its time catches up a picture a pass, so that what else
+// falls due, a late answer or another device's picture, waits for no backlog.
+TEST(DevSimMedia, AStreamBehindItsTimeCatchesUpAPictureAPassSoALateAnswerWaitsForNoBacklog)
+{
+    constexpr int kLimitMs = 2000, kLateMs = 2000;
+    constexpr uint32_t kReq = 7, kAllChannels = 0xFFFFFFFF;
+    for (;;) {
+        DevSimProcess sim;
+        ASSERT_TRUE(sim.Start({"--control", "stdin", "--device", "a", "--stream", wdtest::FixturePath("v704_alaw_A.frm"),
+                               "--live-limit", std::to_string(kLimitMs), "--device", "b"}))
+            << sim.LastError();
+        ASSERT_TRUE(sim.CommandTaken("b late 1020 0 " + std::to_string(kLateMs)));
+        RawClient a, stream, b;
+        ASSERT_TRUE(a.Connect(sim.Port("a")));
+        const uint32_t as = a.Login("admin", kDigestOf123456);
+        ASSERT_NE(as, 0u);
+        ASSERT_TRUE(b.Connect(sim.Port("b")));
+        const uint32_t bs = b.Login("admin", kDigestOf123456);
+        ASSERT_NE(bs, 0u);
+        ASSERT_NO_FATAL_FAILURE(StartStream(a, stream, sim.Port("a"), as, 0));
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(b.Send(MakeFrame(1020, bs, kReq, U32s({bs, 0, kAllChannels}))));
+        ASSERT_TRUE(sim.WaitForTrace("LATE "));
+        const auto asked = std::chrono::steady_clock::now();
+        sim.Kill(SIGSTOP);
+        int status = 0;
+        ASSERT_EQ(::waitpid(sim.Pid(), &status, WUNTRACED), sim.Pid());
+        ASSERT_TRUE(WIFSTOPPED(status));
+        const auto stopped = std::chrono::steady_clock::now();
+        const auto traced = [&sim](const std::string &kind, const std::string &device) {
+            const std::vector<std::string> lines = sim.TraceLines();
+            return std::find_if(lines.begin(), lines.end(), [&](const std::string &line) {
+                       return line.rfind(kind + " ", 0) == 0 && line.find(" dev=" + device + " ") != std::string::npos;
+                   }) != lines.end();
+        };
+        if (traced("LIVEEND", "a") || traced("DUE", "b")) {
+            // A machine slow enough for the stream to end, or the answer to
+            // come, before the freeze: again on a new simulator.
+            sim.Kill(SIGCONT);
+            continue;
+        }
+        // The time itself is the condition: the stream's end and the answer
+        // fall due while the simulator is frozen.
+        std::this_thread::sleep_until(std::max(started + std::chrono::milliseconds(kLimitMs),
+                                               asked + std::chrono::milliseconds(kLateMs)));
+        // Well past what a pass may run over before it is traced as held up.
+        const bool tracedFreeze = std::chrono::steady_clock::now() - stopped >= std::chrono::seconds(1);
+        sim.Kill(SIGCONT);
+        RawFrame answer;
+        ASSERT_TRUE(b.ReadFrame(answer, 30000));
+        EXPECT_EQ(answer.cmd, 1021);
+        EXPECT_EQ(answer.req, kReq);
+        ASSERT_TRUE(sim.WaitForTrace("LIVEEND "));
+        // The freeze is in the trace, as a hold-up of a loaded machine is.
+        if (tracedFreeze) {
+            EXPECT_TRUE(sim.WaitForTrace("HELDUP "));
+        }
+        const std::vector<std::string> lines = sim.TraceLines();
+        const auto at = [&lines](const std::string &start, const std::string &part) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].rfind(start, 0) == 0 && lines[i].find(part) != std::string::npos)
+                    return i;
+            return lines.size();
+        };
+        const size_t due = at("DUE ", " dev=b "), ended = at("LIVEEND ", " dev=a ");
+        ASSERT_LT(due, lines.size());
+        EXPECT_NE(lines[due].find(" cmd=1020 sub=0 req=" + std::to_string(kReq)), std::string::npos) << lines[due];
+        ASSERT_LT(ended, lines.size());
+        EXPECT_NE(lines[ended].find(" reason=limit "), std::string::npos) << lines[ended];
+        EXPECT_LT(due, ended) << "the late answer waited for the whole backlog of a stream served before it";
+        return;
     }
 }
 

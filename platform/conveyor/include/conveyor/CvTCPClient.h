@@ -43,7 +43,9 @@ public:
     int SetSendTimeout(int timeout_ms);
     // The I/O thread calls the listener's onCheck about every period_ms
     // (0, the default: never); takes effect at the next connect. -1 for a
-    // negative period.
+    // negative period. A call that would come more than two periods late
+    // (the thread was held up) is left out: the thread reads what came, and
+    // calls at the next period that comes on time.
     int SetCheckPeriod(int period_ms);
     // The packet Heartbeat() sends; silence_s is the silence limit of
     // disconnect detection in seconds.
