@@ -97,6 +97,16 @@ struct Pane {
         PlayApi_CloseStream(port);
     }
     long LastShown(const std::vector<std::string> &reference) { return FrameOf(reference, log.Last().md5); }
+
+    // Opened as the program opens a live pane's port, recording into
+    // record, and played.
+    void OpenLive()
+    {
+        ASSERT_EQ(PlayApi_OpenStreamEx(port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1, log.user()), 1);
+        ASSERT_EQ(PlayApi_GetBufferValue(port, 1), kLiveBuffer);
+        ASSERT_EQ(PlayApi_StartDataRecord(port, const_cast<char *>(record.c_str()), 0), 1);
+        ASSERT_EQ(PlayApi_StartPlay(port, nullptr), 1);
+    }
 };
 
 enum class Burst {
@@ -167,12 +177,7 @@ TEST_P(LiveBurst, EveryBlockIsRecordedAndEveryPictureShownIsOneOfTheStreamsInOrd
         Pane &pane = panes[size_t(i)];
         pane.port = row.firstPort + i;
         pane.record = dir.file("pane" + std::to_string(i) + ".h264");
-        ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1,
-                                       pane.log.user()),
-                  1);
-        ASSERT_EQ(PlayApi_GetBufferValue(pane.port, 1), kLiveBuffer);
-        ASSERT_EQ(PlayApi_StartDataRecord(pane.port, const_cast<char *>(pane.record.c_str()), 0), 1);
-        ASSERT_EQ(PlayApi_StartPlay(pane.port, nullptr), 1);
+        ASSERT_NO_FATAL_FAILURE(pane.OpenLive());
     }
 
     FeedPaced(units, panes, 0, kBefore);
@@ -400,12 +405,7 @@ TEST_P(LiveGaps, AfterEachGapThePortShowsTheStreamFromTheFirstKeyFrameItHoldsWho
     Pane &pane = panes.front();
     pane.port = row.port;
     pane.record = dir.file("pane.h264");
-    ASSERT_EQ(PlayApi_OpenStreamEx(pane.port, kProgramStreamBytes, PLAYAPI_STREAM_LIVE, OnDisplay, 1,
-                                   pane.log.user()),
-              1);
-    ASSERT_EQ(PlayApi_GetBufferValue(pane.port, 1), kLiveBuffer);
-    ASSERT_EQ(PlayApi_StartDataRecord(pane.port, const_cast<char *>(pane.record.c_str()), 0), 1);
-    ASSERT_EQ(PlayApi_StartPlay(pane.port, nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(pane.OpenLive());
     const auto shownTo = [&](int to) {
         return WaitWhilePlaying([&] { return pane.LastShown(reference) == to - 1; },
                                 [&] { return pane.log.pictureCount.load(); });
