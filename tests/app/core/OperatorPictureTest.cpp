@@ -1027,6 +1027,9 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
         // read in all.
         qint64 bytesAtAsk = -1;
         qint64 bytesRead = 0;
+        // The reader's own clock at the ask and at the large read's end.
+        double readerAtAsk = -1;
+        double readerAtEnd = -1;
     };
     auto clock = std::make_shared<Clock>();
     OperatorPicture::detail::WatchReads([clock, name](const Event &event) {
@@ -1035,6 +1038,7 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
             std::lock_guard<std::mutex> lock(clock->mutex);
             clock->asked = now;
             clock->bytesAtAsk = clock->bytesRead;
+            clock->readerAtAsk = CpuMs(clock->reader);
             return;
         }
         if (!event.path.endsWith(QLatin1Char('/') + name))
@@ -1046,6 +1050,7 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
             clock->started = now;
         } else if (event.kind == Event::Ended && clock->ended < 0) {
             clock->ended = now;
+            clock->readerAtEnd = CpuMs(clock->reader);
         } else if (event.kind == Event::GivenUp && clock->givenUp < 0) {
             clock->givenUp = now;
         }
@@ -1062,6 +1067,7 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
         clock->started = clock->ended = clock->givenUp = clock->asked = -1;
         clock->bytesAtAsk = -1;
         clock->bytesRead = 0;
+        clock->readerAtAsk = clock->readerAtEnd = -1;
     };
     const QSize kept = OperatorPicture::KeptSize(plan.size);
     // What returning a given-up read's memory costs the process (its decoded
@@ -1079,14 +1085,16 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
         freeMs = CpuMs() - before;
     }
     // The reader's thread may work less on a read made again (the file's
-    // pages are held): a read that ends before the point it was to be given
-    // up at is measured again, from a new whole read.
+    // pages are held, fresh memory comes faster): a read that ends before
+    // the point it was to be given up at, or that the ask reached only as it
+    // ended, is measured again, from a new whole read.
     bool answered = false;
     double wholeMs = 0;
     double afterMs = 0;
     qint64 bytesAtAsk = -1;
     qint64 bytesAfter = -1;
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+    int lateAsks = 0;
+    for (int attempt = 0; attempt < 3 + lateAsks && !answered; ++attempt) {
         // Read whole, the process otherwise idle.
         reset();
         const std::optional<OperatorPicture::Picture> whole = Loaded(path, QSize());
@@ -1140,9 +1148,21 @@ TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
             afterMs = clock->givenUp - clock->asked;
             bytesAtAsk = clock->bytesAtAsk;
             bytesAfter = clock->bytesRead;
-            EXPECT_TRUE(answered) << "given up " << row.at << " into its read, and still ended";
-            if (!answered)
-                attempt = 3;
+            // The test's thread, woken late, asked as the read ended (after
+            // its last look at the give-up, or even after its end): no
+            // give-up was missed.
+            const double readerAfterAsk = clock->readerAtEnd - clock->readerAtAsk;
+            if (!answered && clock->asked >= 0 && readerAfterAsk <= wholeThreadMs / 100 && lateAsks < 3) {
+                ++lateAsks;
+                std::cout << "[ LATE ASK ] " << row.kind.name << ": the reader worked " << readerAfterAsk
+                          << " ms after it, of " << wholeThreadMs << " ms\n";
+            } else {
+                EXPECT_TRUE(answered)
+                    << "given up " << row.at << " into its read, and still ended, the reader working "
+                    << readerAfterAsk << " ms after the ask, of " << wholeThreadMs << " ms";
+                if (!answered)
+                    attempt = 3 + lateAsks;
+            }
         }
         // The large read made again is not needed; the small one is handed
         // over by the event loop.
