@@ -105,6 +105,22 @@ enum class Way
 // that measures both.
 Picture ReadBy(const QString &path, QSize scaledTo, Way way);
 
+// The processor's vector instructions the smooth scale and the conversion
+// to the screen's form may use: the widest of them the processor has.
+enum class Vectors
+{
+    None,
+    Sse41,
+    Avx2,
+};
+// How every read scales and converts a large picture: its rows shared over
+// at most `threads` threads, the one that reads and threads of that step's
+// own (0, as at start: one for each processor the process may run on, at
+// most kMostRowThreads), with at most `vectors`. For the tests and the
+// benchmarks that compare them; not while a read is under way.
+constexpr int kMostRowThreads = 8;
+void ShareRows(int threads, Vectors vectors = Vectors::Avx2);
+
 // What the reader of the loaders does, for the tests that follow its order.
 struct ReadEvent
 {
