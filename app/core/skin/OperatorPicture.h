@@ -86,7 +86,8 @@ int ReadsPending();
 
 // Gives up the read under way and ends the loaders' reader, which a read
 // asked for after starts again: before the application object goes, so that
-// no read outlives it. The reads queued are kept, not handed back, until a
+// no read, nor any thread its scale or conversion shares its rows over,
+// outlives it. The reads queued are kept, not handed back, until a
 // read asked for after starts the reader again.
 void EndReads();
 
@@ -147,9 +148,9 @@ enum class Step
     Convert,
     Scale,
 };
-// Called on the reader's thread at each look at the give-up in a step (a
-// band of rows at a time): a watch that blocks holds the reader inside that
-// step. Empty to end.
+// Called on the reader's thread, and on each thread a step shares its rows
+// over, at each look at the give-up in a step (a band of rows at a time): a
+// watch that blocks holds that thread inside that step. Empty to end.
 void WatchSteps(std::function<void(Step)> watch);
 
 // Called on the reader's thread before it takes each next read: a hold that
@@ -175,8 +176,10 @@ void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64
 
 // Reads one picture at a time off the thread that owns it, on one thread of
 // its own shared by every loader (so that reads never add up in memory, and
-// never hold Qt's global pool, which the window's painting needs), and hands
-// it to the callback on the owner's thread. Reads are
+// never hold Qt's global pool, which the window's painting needs; a large
+// picture's scale and conversion share its rows over threads of that step's
+// own where the process may run on more than one processor), and hands it
+// to the callback on the owner's thread. Reads are
 // made in the order asked, except that one someone waits to see (Need::Now,
 // or Want) goes before every read not yet started, and a read under way
 // that no one waits for is given up for it and made again after. Each loader

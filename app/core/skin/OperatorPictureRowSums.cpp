@@ -13,7 +13,7 @@ namespace OperatorPicture::parts {
 
 namespace {
 
-void AcrossPlain(const QRgb *row, const Span *spans, size_t count, quint32 *sums)
+void AcrossPlain(const QRgb *row, const Span *spans, const quint32 *, size_t count, quint32 *sums)
 {
     for (size_t i = 0; i < count; ++i, sums += 4) {
         const Span &span = spans[i];
@@ -74,23 +74,36 @@ bool PremultiplyPlain(const QRgb *from, QRgb *to, size_t count)
 // of both, red, alpha; a multiply-add with a pair of weights sums them.
 #define WD_PAIRS_OF_TWO _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
 
-__attribute__((target("sse4.1"))) void AcrossSse41(const QRgb *row, const Span *spans, size_t count, quint32 *sums)
+__attribute__((target("sse4.1"))) void AcrossSse41(const QRgb *row, const Span *spans, const quint32 *paired,
+                                                   size_t count, quint32 *sums)
 {
     const __m128i pairs = WD_PAIRS_OF_TWO;
     for (size_t i = 0; i < count; ++i, sums += 4) {
-        const Span &span = spans[i];
-        const QRgb *pixel = row + span.first;
+        const QRgb *pixel = row + spans[i].first;
+        const int pixels = spans[i].count;
+        // Two or three pixels a span, as a picture made a little smaller
+        // has: no loop.
+        if (pixels == 2 || pixels == 3) {
+            __m128i sum = _mm_madd_epi16(
+                _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel)), pairs),
+                _mm_set1_epi32(int(paired[0])));
+            if (pixels == 3)
+                sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(int(pixel[2])), pairs),
+                                                        _mm_set1_epi32(int(paired[1]))));
+            paired += pixels - 1;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums), sum);
+            continue;
+        }
         __m128i sum = _mm_setzero_si128();
         int k = 0;
-        for (; k + 1 < span.count; k += 2) {
+        for (; k + 1 < pixels; k += 2) {
             const __m128i two =
                 _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel + k)), pairs);
-            const __m128i weights = _mm_set1_epi32(int(span.Weight(k) | span.Weight(k + 1) << 16));
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(two, weights));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(two, _mm_set1_epi32(int(*paired++))));
         }
-        if (k < span.count) {
+        if (k < pixels) {
             const __m128i one = _mm_shuffle_epi8(_mm_cvtsi32_si128(int(pixel[k])), pairs);
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(one, _mm_set1_epi32(int(span.Weight(k)))));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(one, _mm_set1_epi32(int(*paired++))));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(sums), sum);
     }
@@ -265,6 +278,19 @@ __attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to,
 #endif // WD_ROW_SUMS_X86
 
 } // namespace
+
+std::vector<quint32> PairedWeights(const std::vector<Span> &spans)
+{
+    std::vector<quint32> paired;
+    for (const Span &span : spans) {
+        int k = 0;
+        for (; k + 1 < span.count; k += 2)
+            paired.push_back(span.Weight(k) | span.Weight(k + 1) << 16);
+        if (k < span.count)
+            paired.push_back(span.Weight(k));
+    }
+    return paired;
+}
 
 const RowSums &RowSumsFor(detail::Vectors most)
 {

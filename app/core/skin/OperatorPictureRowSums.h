@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <vector>
 
 // The sums of the smooth scale and the premultiplied form, a row at a time,
 // with the widest vector instructions the processor has (and the reads are
@@ -43,11 +44,17 @@ inline QRgb Packed(quint32 blue, quint32 green, quint32 red, quint32 alpha)
     return blue | green << 8 | red << 16 | alpha << 24;
 }
 
+// The weights of spans as the vector paths take them: the pixels of each
+// span two at a time, their two weights in one word (the first in the low
+// half), and the last alone in a word of its own when they are odd.
+std::vector<quint32> PairedWeights(const std::vector<Span> &spans);
+
 struct RowSums
 {
     // A row of the picture summed across: four channels (blue, green, red,
-    // alpha) a pixel of the scaled image, each at most 255 << 14.
-    void (*across)(const QRgb *row, const Span *spans, size_t count, quint32 *sums);
+    // alpha) a pixel of the scaled image, each at most 255 << 14. paired:
+    // the spans' PairedWeights.
+    void (*across)(const QRgb *row, const Span *spans, const quint32 *paired, size_t count, quint32 *sums);
     // Rows summed across, summed down: each channel of each, shifted right
     // by 4, weighed; the top byte of each channel's sum is the pixel's
     // channel. alpha is or-ed into each pixel.

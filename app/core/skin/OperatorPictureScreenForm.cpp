@@ -335,13 +335,16 @@ struct Side
 {
     explicit Side(int from, int to) : larger(to >= from)
     {
-        if (larger)
+        if (larger) {
             lerps = Lerps(from, to);
-        else
+        } else {
             spans = Spans(from, to);
+            paired = PairedWeights(spans);
+        }
     }
     const bool larger;
     std::vector<Span> spans;
+    std::vector<quint32> paired;
     std::vector<Lerp> lerps;
 };
 
@@ -485,7 +488,7 @@ private:
             const QRgb *row = m_rows.Row(y);
             if (!row)
                 return nullptr;
-            m_sums.across(row, m_across.spans.data(), m_across.spans.size(), at);
+            m_sums.across(row, m_across.spans.data(), m_across.paired.data(), m_across.spans.size(), at);
             m_summedRow[slot] = y;
         }
         return at;
