@@ -376,8 +376,9 @@ BENCHMARK(BM_ReadWay)
 // threads of the step's own, one for each processor the process may run
 // on, the give-up looked at between bands), from a thread not of the pool,
 // as the reader's. Step 0: the scale of a 32-bit picture to 5792 x 5792;
-// step 1: the conversion of a non-premultiplied ARGB picture (an RGBA PNG's,
-// which the read holds alone) to the screen's form, in place. Wall time and
+// step 1: the conversion of a non-premultiplied ARGB picture with alpha of
+// its own (an RGBA PNG's, which the read holds alone) to the screen's form,
+// in place. Wall time and
 // the whole process's processor time, every thread included.
 void BM_KeptSteps(benchmark::State &state)
 {
@@ -390,7 +391,17 @@ void BM_KeptSteps(benchmark::State &state)
         painter.drawTiledPixmap(whole.rect(), QPixmap::fromImage(tile));
         return whole;
     }();
-    static const QImage argb = photo.convertToFormat(QImage::Format_ARGB32);
+    // With alpha of its own, as an RGBA PNG's, not premultiplied.
+    static const QImage argb = [] {
+        const QImage tile = wdtest::ContentPicture(wdtest::Content::Photo, true).convertToFormat(QImage::Format_ARGB32);
+        QImage whole(6000, 6000, QImage::Format_ARGB32);
+        whole.fill(Qt::transparent);
+        QPainter painter(&whole);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawTiledPixmap(whole.rect(), QPixmap::fromImage(tile));
+        painter.end();
+        return whole.convertToFormat(QImage::Format_ARGB32);
+    }();
     const QImage &source = step == 0 ? photo : argb;
     const QSize kept = OperatorPicture::KeptSize(source.size());
     const std::atomic<bool> giveUp{false};
@@ -413,7 +424,17 @@ void BM_KeptSteps(benchmark::State &state)
             } else if (readers) {
                 OperatorPicture::parts::ToScreenForm(&result, &giveUp);
             } else {
+                // As the commit before: converted in place, then its pixels
+                // looked at until one is not opaque.
                 result.convertTo(QImage::Format_ARGB32_Premultiplied);
+                bool opaque = true;
+                for (int y = 0; y < result.height() && opaque; ++y) {
+                    const auto *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
+                    for (int x = 0; x < result.width() && opaque; ++x)
+                        opaque = qAlpha(line[x]) == 255;
+                }
+                if (opaque)
+                    result.reinterpretAsFormat(QImage::Format_RGB32);
             }
         };
         if (readers) {
@@ -447,12 +468,15 @@ BENCHMARK(BM_KeptSteps)
 // A map read as the window asks for it, through a loader (the reader's own
 // thread, and whatever threads it takes): a 6000 x 6000 photograph-like
 // picture read at the size a map keeps (5792 x 5792), kind 0 a baseline JPEG
-// (decoded whole, then scaled), 1 an 8-bit RGB PNG. Wall time from the ask
+// (decoded whole, then scaled), 1 an 8-bit RGB PNG (its reader scales it row
+// by row as it decodes), 2 an 8-bit RGBA PNG with alpha of its own (the
+// same, then premultiplied). Wall time from the ask
 // to the picture handed over, and the whole process's processor time over
 // it, every thread included.
 void BM_MapReadKept(benchmark::State &state)
 {
-    const wdtest::PictureKind *kind = wdtest::FindPictureKind(state.range(0) == 0 ? "jpeg baseline" : "png rgb 8");
+    const char *const kinds[] = {"jpeg baseline", "png rgb 8", "png rgba 8, see-through mark"};
+    const wdtest::PictureKind *kind = wdtest::FindPictureKind(kinds[state.range(0)]);
     const QString path = Plans().Folder() + QStringLiteral("/kept%1.%2").arg(state.range(0)).arg(QLatin1String(kind->suffix));
     if (!QFile::exists(path)
         && !kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, QSize(6000, 6000)))) {
@@ -488,7 +512,7 @@ void BM_MapReadKept(benchmark::State &state)
     state.SetLabel(std::string(kind->name) + " 6000x6000 -> 5792x5792");
     state.counters["process_cpu_ms"] = cpu / double(state.iterations());
 }
-BENCHMARK(BM_MapReadKept)->DenseRange(0, 1)->ArgName("kind")->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapReadKept)->DenseRange(0, 2)->ArgName("kind")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A map in the view of the e-map window (1600 x 900, offscreen) at zoom 50:
 // one pan step and the repaint it causes.

@@ -16,6 +16,7 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/mman.h>
 #endif
 
 // Qt spreads a conversion of 2^17 bytes or more, and a smooth scale of a
@@ -71,6 +72,29 @@ int ThreadsFor(qint64 pixels, int bands)
     if (threads <= 0)
         threads = std::min(Processors(), detail::kMostRowThreads);
     return std::clamp(threads, 1, std::max(1, bands));
+}
+
+// A new image of that size and form (its pixels not yet written), a large
+// one's pixels asked of the kernel in huge pages: here each small page of
+// fresh memory costs the process more than the scale's sums for it, and
+// more again when several threads take them at once.
+QImage NewImage(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // At this size the allocator maps the pixels apart from its heap.
+    constexpr qsizetype kLarge = qsizetype(32) << 20;
+    constexpr quintptr kHuge = quintptr(2) << 20;
+    if (!image.isNull() && image.sizeInBytes() >= kLarge) {
+        const auto from = reinterpret_cast<quintptr>(image.bits());
+        const quintptr first = (from + kHuge - 1) & ~(kHuge - 1);
+        const quintptr end = (from + quintptr(image.sizeInBytes())) & ~(kHuge - 1);
+        // Advice only: without huge pages, small ones come as before.
+        if (end > first)
+            madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    }
+#endif
+    return image;
 }
 
 const RowSums &Sums()
@@ -147,9 +171,13 @@ bool RowsOpaque(const QImage &image, int first, int end)
 {
     for (int y = first; y < end; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        // A row at a time, without a branch a pixel: the compiler takes it
+        // in vectors.
+        QRgb alphas = 0xff000000u;
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return false;
+            alphas &= line[x];
+        if ((alphas >> 24) != 0xff)
+            return false;
     }
     return true;
 }
@@ -190,14 +218,15 @@ bool ConvertBand(const QImage &image, int first, int rows, QImage::Format format
 }
 
 // Whether every pixel of an image in the premultiplied form is opaque,
-// looked at in bands over the step's threads; none when given up.
+// looked at in bands on the calling thread (as fast as memory is read:
+// more threads would only add processor time); none when given up.
 std::optional<bool> AllOpaque(const QImage &image, const std::atomic<bool> *giveUp)
 {
     const int bandRows = ConvertBandRows(image);
     const int bands = (image.height() + bandRows - 1) / bandRows;
     std::atomic<bool> seeThrough{false};
     const bool looked =
-        InBands(bands, ThreadsFor(qint64(image.width()) * image.height(), bands), [&](int) {
+        InBands(bands, 1, [&](int) {
             return [&](int band) {
                 if (seeThrough.load(std::memory_order_relaxed))
                     return true;
@@ -641,7 +670,7 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
         return true;
     }
     const bool inPlace = image->depth() == 32;
-    QImage converted = inPlace ? QImage() : QImage(image->size(), format);
+    QImage converted = inPlace ? QImage() : NewImage(image->size(), format);
     if (!inPlace && converted.isNull())
         return false;
     // Taken here, once: the threads write rows, never the image itself.
@@ -654,8 +683,10 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
     const int bandRows = ConvertBandRows(picture);
     const int bands = (picture.height() + bandRows - 1) / bandRows;
     std::atomic<bool> seeThrough{false};
-    const bool converting =
-        InBands(bands, ThreadsFor(qint64(picture.width()) * picture.height(), bands), [&](int) {
+    // In place, a conversion goes as fast as memory is read and written:
+    // more threads would only add processor time.
+    const int threads = inPlace ? 1 : ThreadsFor(qint64(picture.width()) * picture.height(), bands);
+    const bool converting = InBands(bands, threads, [&](int) {
             return [&](int band) {
                 if (GivenUpAt(detail::Step::Convert, giveUp))
                     return false;
@@ -694,7 +725,7 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
         return ToScreenForm(&same, giveUp) ? same : QImage();
     }
     const QImage::Format format = ScreenFormat(image);
-    QImage scaled(size, format);
+    QImage scaled = NewImage(size, format);
     // Taken here, once: the threads write rows, never the image itself.
     uchar *bits = scaled.bits();
     if (!bits)

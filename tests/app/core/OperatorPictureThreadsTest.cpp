@@ -136,7 +136,7 @@ TEST_F(OperatorPictureThreads, EveryWayOfTheScaleAndEveryConversionIsQtsAtOneToE
         {"palette", palette},
         {"palette with alpha", seeThroughPalette},
         {"RGBX64", opaque.convertToFormat(QImage::Format_RGBX64)},
-        {"RGBA64 with alpha", seeThrough},
+        {"RGBA64 with alpha", seeThrough.convertToFormat(QImage::Format_RGBA64)},
         {"RGBA8888 with alpha", seeThrough.convertToFormat(QImage::Format_RGBA8888)},
     };
     const struct
@@ -195,16 +195,25 @@ pid_t ThreadNumber()
     return pid_t(syscall(SYS_gettid));
 }
 
+// A picture with alpha of its own as Qt's readers hand over a 16-bit one:
+// converted into new pixels, over every thread.
+QImage DeepPicture()
+{
+    return wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, true), QSize(640, 600), true)
+        .convertToFormat(QImage::Format_RGBA64);
+}
+
 // At 1 to 8 threads, the scale (of a picture converted on the way) and the
 // conversion are given up once every one of their threads has looked at the
 // give-up: each thread looks once more at most, the look that finds it, so
 // none goes on past the band it was in.
 TEST_F(OperatorPictureThreads, AGiveUpStopsEveryThreadAtItsNextLook)
 {
-    const QImage picture =
-        wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, true), QSize(640, 600), true)
-            .convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = DeepPicture().convertToFormat(QImage::Format_ARGB32);
+    // Converted into new pixels, over every thread.
+    const QImage deep = DeepPicture();
     ASSERT_FALSE(picture.isNull());
+    ASSERT_FALSE(deep.isNull());
     for (const Step step : {Step::Scale, Step::Convert}) {
         for (int threads = 1; threads <= OperatorPicture::detail::kMostRowThreads; ++threads) {
             SCOPED_TRACE(std::string(step == Step::Scale ? "scale" : "conversion") + ", " + std::to_string(threads)
@@ -232,7 +241,7 @@ TEST_F(OperatorPictureThreads, AGiveUpStopsEveryThreadAtItsNextLook)
             if (step == Step::Scale) {
                 done = !OperatorPicture::parts::ScaledToScreenForm(picture, QSize(400, 300), &giveUp).isNull();
             } else {
-                QImage converted = picture.copy();
+                QImage converted = deep;
                 done = OperatorPicture::parts::ToScreenForm(&converted, &giveUp);
             }
             OperatorPicture::detail::WatchSteps({});
@@ -248,9 +257,7 @@ TEST_F(OperatorPictureThreads, AGiveUpStopsEveryThreadAtItsNextLook)
 // alone; allowed more, a large picture's rows are shared.
 TEST_F(OperatorPictureThreads, OneProcessorScalesOnTheCallingThreadAlone)
 {
-    const QImage picture =
-        wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, true), QSize(640, 600), true)
-            .convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = DeepPicture();
     ASSERT_FALSE(picture.isNull());
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -274,7 +281,7 @@ TEST_F(OperatorPictureThreads, OneProcessorScalesOnTheCallingThreadAlone)
         std::thread reader([&] {
             if (pthread_setaffinity_np(pthread_self(), sizeof(on), &on) != 0)
                 return;
-            QImage converted = picture.copy();
+            QImage converted = picture;
             done = step == Step::Convert
                 ? OperatorPicture::parts::ToScreenForm(&converted, &giveUp)
                 : !OperatorPicture::parts::ScaledToScreenForm(picture, QSize(400, 300), &giveUp).isNull();
