@@ -393,7 +393,8 @@ void BM_KeptSteps(benchmark::State &state)
     }();
     // With alpha of its own, as an RGBA PNG's, not premultiplied.
     static const QImage argb = [] {
-        const QImage tile = wdtest::ContentPicture(wdtest::Content::Photo, true).convertToFormat(QImage::Format_ARGB32);
+        const QImage tile =
+            wdtest::ContentPicture(wdtest::Content::Photo, true).convertToFormat(QImage::Format_ARGB32);
         QImage whole(6000, 6000, QImage::Format_ARGB32);
         whole.fill(Qt::transparent);
         QPainter painter(&whole);
@@ -454,8 +455,8 @@ void BM_KeptSteps(benchmark::State &state)
         result = QImage();
         state.ResumeTiming();
     }
-    state.SetLabel(std::string(step == 0 ? "scale to 5792x5792" : "ARGB to the screen's form")
-                   + (readers ? ", the reader's" : ", Qt's on a thread of its pool"));
+    state.SetLabel(std::string(step == 0 ? "scale to 5792x5792" : "ARGB to the screen's form") +
+                   (readers ? ", the reader's" : ", Qt's on a thread of its pool"));
     state.counters["process_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_KeptSteps)
@@ -477,9 +478,10 @@ void BM_MapReadKept(benchmark::State &state)
 {
     const char *const kinds[] = {"jpeg baseline", "png rgb 8", "png rgba 8, see-through mark"};
     const wdtest::PictureKind *kind = wdtest::FindPictureKind(kinds[state.range(0)]);
-    const QString path = Plans().Folder() + QStringLiteral("/kept%1.%2").arg(state.range(0)).arg(QLatin1String(kind->suffix));
-    if (!QFile::exists(path)
-        && !kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, QSize(6000, 6000)))) {
+    const QString path =
+        Plans().Folder() + QStringLiteral("/kept%1.%2").arg(state.range(0)).arg(QLatin1String(kind->suffix));
+    if (!QFile::exists(path) &&
+        !kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, QSize(6000, 6000)))) {
         state.SkipWithError("the picture could not be written");
         return;
     }
@@ -512,7 +514,12 @@ void BM_MapReadKept(benchmark::State &state)
     state.SetLabel(std::string(kind->name) + " 6000x6000 -> 5792x5792");
     state.counters["process_cpu_ms"] = cpu / double(state.iterations());
 }
-BENCHMARK(BM_MapReadKept)->DenseRange(0, 2)->ArgName("kind")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapReadKept)
+    ->DenseRange(0, 2)
+    ->ArgName("kind")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A map in the view of the e-map window (1600 x 900, offscreen) at zoom 50:
 // one pan step and the repaint it causes.

@@ -42,12 +42,14 @@ void DownPlainFrom(const quint32 *const *rows, const quint32 *weights, int count
     }
 }
 
-void DownPlain(const quint32 *const *rows, const quint32 *weights, int count, size_t width, quint32 alpha, QRgb *line)
+void DownPlain(const quint32 *const *rows, const quint32 *weights, int count, size_t width, quint32 alpha,
+               QRgb *line)
 {
     DownPlainFrom(rows, weights, count, 0, width, alpha, line);
 }
 
-void BetweenPlain(const quint32 *top, const quint32 *bottom, quint32 next, size_t width, quint32 alpha, QRgb *line)
+void BetweenPlain(const quint32 *top, const quint32 *bottom, quint32 next, size_t width, quint32 alpha,
+                  QRgb *line)
 {
     const quint32 keep = 256 - next;
     for (size_t x = 0; x < width; ++x, top += 4, bottom += 4) {
@@ -88,8 +90,9 @@ __attribute__((target("sse4.1"))) void AcrossSse41(const QRgb *row, const Span *
                 _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel)), pairs),
                 _mm_set1_epi32(int(paired[0])));
             if (pixels == 3)
-                sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(int(pixel[2])), pairs),
-                                                        _mm_set1_epi32(int(paired[1]))));
+                sum = _mm_add_epi32(sum,
+                                    _mm_madd_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(int(pixel[2])), pairs),
+                                                   _mm_set1_epi32(int(paired[1]))));
             paired += pixels - 1;
             _mm_storeu_si128(reinterpret_cast<__m128i *>(sums), sum);
             continue;
@@ -116,8 +119,8 @@ __attribute__((target("sse4.1"))) inline __m128i FourPixels(__m128i a, __m128i b
     return _mm_packus_epi16(_mm_packus_epi32(a, b), _mm_packus_epi32(c, d));
 }
 
-__attribute__((target("sse4.1"))) void DownSse41(const quint32 *const *rows, const quint32 *weights, int count,
-                                                 size_t width, quint32 alpha, QRgb *line)
+__attribute__((target("sse4.1"))) void DownSse41(const quint32 *const *rows, const quint32 *weights,
+                                                 int count, size_t width, quint32 alpha, QRgb *line)
 {
     const __m128i alphas = _mm_set1_epi32(int(alpha));
     size_t x = 0;
@@ -127,7 +130,8 @@ __attribute__((target("sse4.1"))) void DownSse41(const quint32 *const *rows, con
             const __m128i weight = _mm_set1_epi32(int(weights[k]));
             const auto *sums = reinterpret_cast<const __m128i *>(rows[k] + x * 4);
             for (int p = 0; p < 4; ++p)
-                sum[p] = _mm_add_epi32(sum[p], _mm_mullo_epi32(_mm_srli_epi32(_mm_loadu_si128(sums + p), 4), weight));
+                sum[p] = _mm_add_epi32(sum[p],
+                                       _mm_mullo_epi32(_mm_srli_epi32(_mm_loadu_si128(sums + p), 4), weight));
         }
         const __m128i pixels = FourPixels(_mm_srli_epi32(sum[0], 24), _mm_srli_epi32(sum[1], 24),
                                           _mm_srli_epi32(sum[2], 24), _mm_srli_epi32(sum[3], 24));
@@ -177,8 +181,10 @@ __attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *
     for (; i + 4 <= count; i += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
         alphas = _mm_and_si128(alphas, pixels);
-        const __m128i low = PremultipliedHalf(_mm_unpacklo_epi8(pixels, zero), _mm_shuffle_epi8(pixels, alphaLow));
-        const __m128i high = PremultipliedHalf(_mm_unpackhi_epi8(pixels, zero), _mm_shuffle_epi8(pixels, alphaHigh));
+        const __m128i low =
+            PremultipliedHalf(_mm_unpacklo_epi8(pixels, zero), _mm_shuffle_epi8(pixels, alphaLow));
+        const __m128i high =
+            PremultipliedHalf(_mm_unpackhi_epi8(pixels, zero), _mm_shuffle_epi8(pixels, alphaHigh));
         // Alpha as it was.
         const __m128i premultiplied = _mm_blendv_epi8(_mm_packus_epi16(low, high), pixels, alphaBytes);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), premultiplied);
@@ -207,7 +213,8 @@ __attribute__((target("avx2"))) void DownAvx2(const quint32 *const *rows, const 
         }
         for (int p = 0; p < 4; ++p)
             sum[p] = _mm256_srli_epi32(sum[p], 24);
-        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(sum[0], sum[1]), _mm256_packus_epi32(sum[2], sum[3]));
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packus_epi32(sum[0], sum[1]), _mm256_packus_epi32(sum[2], sum[3]));
         const __m256i pixels = _mm256_permutevar8x32_epi32(packed, inOrder);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), _mm256_or_si256(pixels, alphas));
     }
@@ -225,13 +232,15 @@ __attribute__((target("avx2"))) void BetweenAvx2(const quint32 *top, const quint
     for (; x + 8 <= width; x += 8) {
         __m256i channels[4];
         for (int p = 0; p < 4; ++p) {
-            const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + (x + p * 2) * 4));
-            const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + (x + p * 2) * 4));
+            const __m256i upper =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + (x + p * 2) * 4));
+            const __m256i lower =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + (x + p * 2) * 4));
             channels[p] = _mm256_srli_epi32(
                 _mm256_add_epi32(_mm256_mullo_epi32(upper, keep), _mm256_mullo_epi32(lower, nextWeight)), 22);
         }
-        const __m256i packed =
-            _mm256_packus_epi16(_mm256_packus_epi32(channels[0], channels[1]), _mm256_packus_epi32(channels[2], channels[3]));
+        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(channels[0], channels[1]),
+                                                   _mm256_packus_epi32(channels[2], channels[3]));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x),
                             _mm256_or_si256(_mm256_permutevar8x32_epi32(packed, inOrder), alphas));
     }
@@ -242,18 +251,17 @@ __attribute__((target("avx2"))) void BetweenAvx2(const quint32 *top, const quint
 __attribute__((target("avx2"))) inline __m256i PremultipliedHalves(__m256i channels, __m256i alpha)
 {
     const __m256i t = _mm256_mullo_epi16(channels, alpha);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)),
-                             8);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
 __attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to, size_t count)
 {
-    const __m256i alphaLow =
-        _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7,
-                         -1, 7, -1, 7, -1);
+    const __m256i alphaLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1,
+                                              3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
     const __m256i alphaHigh =
-        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1, 11, -1, 11,
-                         -1, 15, -1, 15, -1, 15, -1, 15, -1);
+        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1, 11,
+                         -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     const __m256i alphaBytes = _mm256_set1_epi32(int(0xff000000u));
     const __m256i zero = _mm256_setzero_si256();
     __m256i alphas = alphaBytes;

@@ -19,8 +19,7 @@ constexpr quint32 kWhole = 1 << 14;
 // One pixel of the scaled image along a side made smaller: the pixels of
 // the picture it sums, the first and the last weighed by how much of them it
 // covers.
-struct Span
-{
+struct Span {
     int first = 0;
     int count = 1; // the first, count - 2 whole ones, and the last
     quint32 firstWeight = kWhole;
@@ -49,8 +48,7 @@ inline QRgb Packed(quint32 blue, quint32 green, quint32 red, quint32 alpha)
 // half), and the last alone in a word of its own when they are odd.
 std::vector<quint32> PairedWeights(const std::vector<Span> &spans);
 
-struct RowSums
-{
+struct RowSums {
     // A row of the picture summed across: four channels (blue, green, red,
     // alpha) a pixel of the scaled image, each at most 255 << 14. paired:
     // the spans' PairedWeights.

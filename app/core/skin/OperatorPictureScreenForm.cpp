@@ -194,8 +194,8 @@ int ConvertBandRows(const QImage &image)
 // `into`, each `line` bytes after the one before (the image's own rows where
 // it is 32-bit). seeThrough set when one of them is not opaque (in the
 // premultiplied form only). False when out of memory.
-bool ConvertBand(const QImage &image, int first, int rows, QImage::Format format, const RowSums &sums, uchar *into,
-                 qsizetype line, bool *seeThrough)
+bool ConvertBand(const QImage &image, int first, int rows, QImage::Format format, const RowSums &sums,
+                 uchar *into, qsizetype line, bool *seeThrough)
 {
     const size_t width = size_t(image.width());
     if (image.format() == QImage::Format_ARGB32 && format == QImage::Format_ARGB32_Premultiplied) {
@@ -225,19 +225,18 @@ std::optional<bool> AllOpaque(const QImage &image, const std::atomic<bool> *give
     const int bandRows = ConvertBandRows(image);
     const int bands = (image.height() + bandRows - 1) / bandRows;
     std::atomic<bool> seeThrough{false};
-    const bool looked =
-        InBands(bands, 1, [&](int) {
-            return [&](int band) {
-                if (seeThrough.load(std::memory_order_relaxed))
-                    return true;
-                if (GivenUpAt(detail::Step::Convert, giveUp))
-                    return false;
-                const int first = band * bandRows;
-                if (!RowsOpaque(image, first, std::min(image.height(), first + bandRows)))
-                    seeThrough = true;
+    const bool looked = InBands(bands, 1, [&](int) {
+        return [&](int band) {
+            if (seeThrough.load(std::memory_order_relaxed))
                 return true;
-            };
-        });
+            if (GivenUpAt(detail::Step::Convert, giveUp))
+                return false;
+            const int first = band * bandRows;
+            if (!RowsOpaque(image, first, std::min(image.height(), first + bandRows)))
+                seeThrough = true;
+            return true;
+        };
+    });
     if (!looked)
         return std::nullopt;
     return !seeThrough.load();
@@ -249,9 +248,15 @@ std::optional<bool> AllOpaque(const QImage &image, const std::atomic<bool> *give
 class ScreenRows
 {
 public:
-    ScreenRows(const QImage &image, QImage::Format format, const RowSums &sums, const std::atomic<bool> *giveUp)
-        : m_image(image), m_format(format), m_sums(sums), m_giveUp(giveUp), m_bandRows(ConvertBandRows(image)),
-          m_converted(size_t(image.format() == format ? 0 : (image.height() + m_bandRows - 1) / m_bandRows), false)
+    ScreenRows(const QImage &image, QImage::Format format, const RowSums &sums,
+               const std::atomic<bool> *giveUp) :
+        m_image(image),
+        m_format(format),
+        m_sums(sums),
+        m_giveUp(giveUp),
+        m_bandRows(ConvertBandRows(image)),
+        m_converted(size_t(image.format() == format ? 0 : (image.height() + m_bandRows - 1) / m_bandRows),
+                    false)
     {
     }
 
@@ -384,10 +389,14 @@ struct Side
 class RowScaler
 {
 public:
-    RowScaler(const QImage &image, QImage::Format format, const Side &across, const Side &down, const RowSums &sums,
-              const std::atomic<bool> *giveUp)
-        : m_rows(image, format, sums, giveUp), m_across(across), m_down(down), m_sums(sums), m_giveUp(giveUp),
-          m_alpha(format == QImage::Format_RGB32 ? 0xff000000u : 0)
+    RowScaler(const QImage &image, QImage::Format format, const Side &across, const Side &down,
+              const RowSums &sums, const std::atomic<bool> *giveUp) :
+        m_rows(image, format, sums, giveUp),
+        m_across(across),
+        m_down(down),
+        m_sums(sums),
+        m_giveUp(giveUp),
+        m_alpha(format == QImage::Format_RGB32 ? 0xff000000u : 0)
     {
         const size_t width = size_t(across.larger ? across.lerps.size() : across.spans.size());
         if (across.larger) {
@@ -543,7 +552,8 @@ private:
 // in it: of the bands the scale converted, as they were found; the others
 // converted to look at them, over the step's threads. None when given up
 // or out of memory.
-std::optional<bool> ConvertedOpaque(const QImage &image, const std::vector<std::unique_ptr<RowScaler>> &scalers,
+std::optional<bool> ConvertedOpaque(const QImage &image,
+                                    const std::vector<std::unique_ptr<RowScaler>> &scalers,
                                     const std::atomic<bool> *giveUp)
 {
     std::vector<int> left;
@@ -572,24 +582,23 @@ std::optional<bool> ConvertedOpaque(const QImage &image, const std::vector<std::
     const RowSums &sums = Sums();
     std::atomic<bool> seeThrough{false};
     const int bands = int(left.size());
-    const bool looked = InBands(
-        bands, ThreadsFor(qint64(bands) * bandRows * image.width(), bands), [&](int) {
-            return [&, rows = std::vector<QRgb>(size_t(bandRows) * size_t(image.width()))](int at) mutable {
-                if (seeThrough.load(std::memory_order_relaxed))
-                    return true;
-                if (GivenUpAt(detail::Step::Convert, giveUp))
-                    return false;
-                const int first = left[size_t(at)] * bandRows;
-                bool found = false;
-                if (!ConvertBand(image, first, std::min(bandRows, image.height() - first),
-                                 QImage::Format_ARGB32_Premultiplied, sums, reinterpret_cast<uchar *>(rows.data()),
-                                 qsizetype(image.width()) * 4, &found))
-                    return false;
-                if (found)
-                    seeThrough = true;
+    const bool looked = InBands(bands, ThreadsFor(qint64(bands) * bandRows * image.width(), bands), [&](int) {
+        return [&, rows = std::vector<QRgb>(size_t(bandRows) * size_t(image.width()))](int at) mutable {
+            if (seeThrough.load(std::memory_order_relaxed))
                 return true;
-            };
-        });
+            if (GivenUpAt(detail::Step::Convert, giveUp))
+                return false;
+            const int first = left[size_t(at)] * bandRows;
+            bool found = false;
+            if (!ConvertBand(image, first, std::min(bandRows, image.height() - first),
+                             QImage::Format_ARGB32_Premultiplied, sums,
+                             reinterpret_cast<uchar *>(rows.data()), qsizetype(image.width()) * 4, &found))
+                return false;
+            if (found)
+                seeThrough = true;
+            return true;
+        };
+    });
     if (!looked)
         return std::nullopt;
     return !seeThrough.load();
@@ -687,19 +696,19 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
     // more threads would only add processor time.
     const int threads = inPlace ? 1 : ThreadsFor(qint64(picture.width()) * picture.height(), bands);
     const bool converting = InBands(bands, threads, [&](int) {
-            return [&](int band) {
-                if (GivenUpAt(detail::Step::Convert, giveUp))
-                    return false;
-                const int first = band * bandRows;
-                bool found = seeThrough.load(std::memory_order_relaxed);
-                if (!ConvertBand(picture, first, std::min(bandRows, picture.height() - first), format, sums,
-                                 into + first * line, line, &found))
-                    return false;
-                if (found)
-                    seeThrough = true;
-                return true;
-            };
-        });
+        return [&](int band) {
+            if (GivenUpAt(detail::Step::Convert, giveUp))
+                return false;
+            const int first = band * bandRows;
+            bool found = seeThrough.load(std::memory_order_relaxed);
+            if (!ConvertBand(picture, first, std::min(bandRows, picture.height() - first), format, sums,
+                             into + first * line, line, &found))
+                return false;
+            if (found)
+                seeThrough = true;
+            return true;
+        };
+    });
     if (!converting)
         return false;
     if (inPlace) {
@@ -750,8 +759,8 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
     if (!scaledAll)
         return QImage();
     if (format == QImage::Format_ARGB32_Premultiplied) {
-        const std::optional<bool> opaque = image.format() == format ? AllOpaque(image, giveUp)
-                                                                    : ConvertedOpaque(image, scalers, giveUp);
+        const std::optional<bool> opaque =
+            image.format() == format ? AllOpaque(image, giveUp) : ConvertedOpaque(image, scalers, giveUp);
         if (!opaque)
             return QImage();
         if (*opaque)

@@ -35,8 +35,7 @@ using OperatorPicture::detail::Step;
 using OperatorPicture::detail::Vectors;
 
 // Each test leaves the reader sharing its rows as it does by default.
-class OperatorPictureThreads : public ::testing::Test
-{
+class OperatorPictureThreads : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -71,8 +70,9 @@ std::string FirstDifference(const QImage &seen, const QImage &wanted)
         const auto *b = reinterpret_cast<const QRgb *>(wanted.constScanLine(y));
         for (int x = 0; x < seen.width(); ++x)
             if (a[x] != b[x])
-                return "at " + std::to_string(x) + ", " + std::to_string(y) + ": " + QString::number(a[x], 16).toStdString()
-                    + ", not " + QString::number(b[x], 16).toStdString();
+                return "at " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                    QString::number(a[x], 16).toStdString() + ", not " +
+                    QString::number(b[x], 16).toStdString();
     }
     return "none";
 }
@@ -107,8 +107,10 @@ TEST_F(OperatorPictureThreads, EveryWayOfTheScaleAndEveryConversionIsQtsAtOneToE
     // 640 x 600: more bands than threads in every form, more pixels than
     // a step keeps to one thread.
     const QSize side(640, 600);
-    const QImage opaque = wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, false), side, false);
-    const QImage seeThrough = wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, true), side, true);
+    const QImage opaque =
+        wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, false), side, false);
+    const QImage seeThrough =
+        wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, true), side, true);
     ASSERT_FALSE(opaque.isNull());
     ASSERT_FALSE(seeThrough.isNull());
     QImage palette = opaque.convertToFormat(QImage::Format_Indexed8);
@@ -117,8 +119,7 @@ TEST_F(OperatorPictureThreads, EveryWayOfTheScaleAndEveryConversionIsQtsAtOneToE
         colours[i] = qRgba(qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i]), int(i % 256));
     QImage seeThroughPalette = palette;
     seeThroughPalette.setColorTable(colours);
-    const struct
-    {
+    const struct {
         const char *name;
         QImage image;
     } sources[] = {
@@ -139,8 +140,7 @@ TEST_F(OperatorPictureThreads, EveryWayOfTheScaleAndEveryConversionIsQtsAtOneToE
         {"RGBA64 with alpha", seeThrough.convertToFormat(QImage::Format_RGBA64)},
         {"RGBA8888 with alpha", seeThrough.convertToFormat(QImage::Format_RGBA8888)},
     };
-    const struct
-    {
+    const struct {
         const char *name;
         QSize size;
     } ways[] = {
@@ -155,34 +155,36 @@ TEST_F(OperatorPictureThreads, EveryWayOfTheScaleAndEveryConversionIsQtsAtOneToE
     };
     // The scale's every way for the forms that sum differently: the
     // screen's own, and those converted on the way.
-    const std::set<std::string> scaled = {"RGB32", "ARGB32 opaque", "ARGB32 with alpha",
-                                          "premultiplied ARGB32 with alpha", "grey 8", "palette with alpha",
-                                          "RGBA64 with alpha"};
+    const std::set<std::string> scaled = {
+        "RGB32",  "ARGB32 opaque",      "ARGB32 with alpha", "premultiplied ARGB32 with alpha",
+        "grey 8", "palette with alpha", "RGBA64 with alpha"};
     for (const auto &source : sources) {
         ASSERT_FALSE(source.image.isNull()) << source.name;
         const QImage converted = QtsScreenForm(source.image);
         std::vector<std::pair<const char *, QImage>> qtsScales;
         if (scaled.count(source.name))
             for (const auto &way : ways)
-                qtsScales.emplace_back(way.name,
-                                       converted.scaled(way.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                qtsScales.emplace_back(
+                    way.name, converted.scaled(way.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         for (const Vectors vectors : {Vectors::None, Vectors::Sse41, Vectors::Avx2}) {
             for (int threads = 1; threads <= OperatorPicture::detail::kMostRowThreads; ++threads) {
                 // The narrower paths at fewer thread counts: what they share
                 // with the widest is the bands.
                 if (vectors != Vectors::Avx2 && threads != 1 && threads != 3 && threads != 8)
                     continue;
-                SCOPED_TRACE(std::string(source.name) + ", " + VectorsName(vectors) + ", " + std::to_string(threads)
-                             + " threads");
+                SCOPED_TRACE(std::string(source.name) + ", " + VectorsName(vectors) + ", " +
+                             std::to_string(threads) + " threads");
                 OperatorPicture::detail::ShareRows(threads, vectors);
                 QImage ours = source.image.copy();
                 ASSERT_TRUE(OperatorPicture::parts::ToScreenForm(&ours));
-                EXPECT_TRUE(ours == converted) << "converted: first differs " << FirstDifference(ours, converted);
+                EXPECT_TRUE(ours == converted)
+                    << "converted: first differs " << FirstDifference(ours, converted);
                 for (size_t w = 0; w < qtsScales.size(); ++w) {
                     const QImage scaledOurs =
                         OperatorPicture::parts::ScaledToScreenForm(source.image, ways[w].size);
                     EXPECT_TRUE(scaledOurs == qtsScales[w].second)
-                        << qtsScales[w].first << ": first differs " << FirstDifference(scaledOurs, qtsScales[w].second);
+                        << qtsScales[w].first << ": first differs "
+                        << FirstDifference(scaledOurs, qtsScales[w].second);
                 }
             }
         }
@@ -216,8 +218,8 @@ TEST_F(OperatorPictureThreads, AGiveUpStopsEveryThreadAtItsNextLook)
     ASSERT_FALSE(deep.isNull());
     for (const Step step : {Step::Scale, Step::Convert}) {
         for (int threads = 1; threads <= OperatorPicture::detail::kMostRowThreads; ++threads) {
-            SCOPED_TRACE(std::string(step == Step::Scale ? "scale" : "conversion") + ", " + std::to_string(threads)
-                         + " threads");
+            SCOPED_TRACE(std::string(step == Step::Scale ? "scale" : "conversion") + ", " +
+                         std::to_string(threads) + " threads");
             OperatorPicture::detail::ShareRows(threads);
             std::atomic<bool> giveUp{false};
             std::mutex mutex;
@@ -239,7 +241,8 @@ TEST_F(OperatorPictureThreads, AGiveUpStopsEveryThreadAtItsNextLook)
             });
             bool done = false;
             if (step == Step::Scale) {
-                done = !OperatorPicture::parts::ScaledToScreenForm(picture, QSize(400, 300), &giveUp).isNull();
+                done =
+                    !OperatorPicture::parts::ScaledToScreenForm(picture, QSize(400, 300), &giveUp).isNull();
             } else {
                 QImage converted = deep;
                 done = OperatorPicture::parts::ToScreenForm(&converted, &giveUp);
@@ -318,8 +321,7 @@ TEST_F(OperatorPictureThreads, NoThreadOfAReadOutlivesEndReads)
     ASSERT_TRUE(kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, QSize(1200, 900))));
     constexpr int kThreads = 4;
     OperatorPicture::detail::ShareRows(kThreads);
-    struct Hold
-    {
+    struct Hold {
         std::mutex mutex;
         std::condition_variable changed;
         std::set<pid_t> inside;
@@ -335,7 +337,8 @@ TEST_F(OperatorPictureThreads, NoThreadOfAReadOutlivesEndReads)
         hold->changed.wait(lock, [&hold] { return hold->letOn; });
     });
     CPictureLoader loader;
-    loader.Load(path, QSize(700, 500), [](const OperatorPicture::Picture &) {}, CPictureLoader::Need::Now);
+    loader.Load(
+        path, QSize(700, 500), [](const OperatorPicture::Picture &) {}, CPictureLoader::Need::Now);
     std::set<pid_t> threads;
     {
         std::unique_lock<std::mutex> lock(hold->mutex);
