@@ -180,7 +180,18 @@ __attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        // Opaque pixels stay as they are; wholly see-through ones come to
+        // nothing.
+        if (_mm_testc_si128(pixels, alphaBytes)) {
+            if (from != to)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), pixels);
+            continue;
+        }
         alphas = _mm_and_si128(alphas, pixels);
+        if (_mm_testz_si128(pixels, alphaBytes)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), zero);
+            continue;
+        }
         const __m128i low =
             PremultipliedHalf(_mm_unpacklo_epi8(pixels, zero), _mm_shuffle_epi8(pixels, alphaLow));
         const __m128i high =
@@ -268,7 +279,18 @@ __attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to,
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i));
+        // Opaque pixels stay as they are; wholly see-through ones come to
+        // nothing.
+        if (_mm256_testc_si256(pixels, alphaBytes)) {
+            if (from != to)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), pixels);
+            continue;
+        }
         alphas = _mm256_and_si256(alphas, pixels);
+        if (_mm256_testz_si256(pixels, alphaBytes)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), zero);
+            continue;
+        }
         // Unpacked and packed again in each 128-bit half: the order holds.
         const __m256i low =
             PremultipliedHalves(_mm256_unpacklo_epi8(pixels, zero), _mm256_shuffle_epi8(pixels, alphaLow));
