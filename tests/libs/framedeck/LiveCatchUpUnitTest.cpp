@@ -285,7 +285,13 @@ TEST(LiveCatchUpUnit, AStallsBurstIsHeldFromItsNewestKeyFrameUntilWhatWaitedIsRe
     EXPECT_EQ(graph.HeldFills(), fills);
     ASSERT_GT(graph.unit.HeldCount(), 0u);
     EXPECT_TRUE(graph.unit.Held(0).key);
-    graph.unit.Release();
+    std::vector<int> handed;
+    const CLiveCatchUp::Next next = graph.unit.HandBack([&](const CLiveCatchUp::HeldFrame &h) {
+        handed.push_back(h.payload[0]);
+        return true;
+    });
+    EXPECT_EQ(next, CLiveCatchUp::Next::Nothing);
+    EXPECT_EQ(handed, fills) << "the frames handed back are those held, in order";
     EXPECT_EQ(graph.unit.HeldCount(), 0u);
 }
 
@@ -511,10 +517,14 @@ TEST(LiveCatchUpUnit, AStreamThroughTheGraphGetsTheAnswersOfTheUnitAlone)
             expected.push_back(frameOfPayload(f->pPayload, f->nLength));
         } else if (next == Next::Decode && f->nType == CHUNK_SIEVE_FRAME_AUDIO) {
             ++expectedSound;
-        } else if ((next == Next::HandBack || next == Next::HandBackFromKey) && alone.unit.HeldCount() > 0) {
-            const CLiveCatchUp::HeldFrame newest = alone.unit.Held(alone.unit.HeldCount() - 1);
-            expected.push_back(frameOfPayload(newest.payload, newest.length));
-            alone.unit.Release();
+        } else if (next == Next::HandBack || next == Next::HandBackFromKey) {
+            // The picture is the newest frame held, whatever the hand-back
+            // gives the graph.
+            if (alone.unit.HeldCount() > 0) {
+                const CLiveCatchUp::HeldFrame newest = alone.unit.Held(alone.unit.HeldCount() - 1);
+                expected.push_back(frameOfPayload(newest.payload, newest.length));
+            }
+            alone.unit.HandBack([](const CLiveCatchUp::HeldFrame &) { return true; });
         }
     };
     feed([&] { alone.Gap(); },
