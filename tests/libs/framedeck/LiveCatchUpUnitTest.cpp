@@ -3,7 +3,7 @@
 // as a device sends them, cut by the frame parser, and handed to the unit as
 // the decode graph hands them; one real stream goes through a decode graph
 // as well, which must do what the unit alone answers.
-#include "KQDecoder.h"
+#include "DecoderLibraryPath.h"
 #include "LiveCatchUp.h"
 #include "PlayGraph.h"
 
@@ -428,19 +428,6 @@ private:
     std::vector<long> m_shown;
 };
 
-// The decoder library for the graph, as the process had it before.
-class DecoderLibrary
-{
-public:
-    DecoderLibrary() { KQDecoder::SetDefaultLibraryPath(WD_SDK_DIR "/libCodecBridge.so.1.0.0"); }
-    ~DecoderLibrary() { KQDecoder::SetDefaultLibraryPath(m_before); }
-    DecoderLibrary(const DecoderLibrary &) = delete;
-    DecoderLibrary &operator=(const DecoderLibrary &) = delete;
-
-private:
-    const std::string m_before = KQDecoder::DefaultLibraryPath();
-};
-
 } // namespace
 
 // One real stream, with its sound, goes in blocks as the port's read thread
@@ -538,7 +525,7 @@ TEST(LiveCatchUpUnit, AStreamThroughTheGraphGetsTheAnswersOfTheUnitAlone)
         ASSERT_GT(answers[next], 0) << "answer " << static_cast<int>(next) << " was never given";
 
     // The graph.
-    const DecoderLibrary library;
+    const fdtest::ScopedDecoderLibraryPath decoder(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
     auto sink = std::make_shared<ShownSink>(wdtest::ReadFrameMd5("vcif_40s.framemd5"));
     auto graph = std::make_unique<CPlayGraph>();
     DecodeOption option;
