@@ -1,5 +1,7 @@
 #include "OperatorPictureRowSums.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #define WD_ROW_SUMS_X86 1
 #include <immintrin.h>
@@ -176,22 +178,17 @@ __attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *
     const __m128i alphaHigh = _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     const __m128i alphaBytes = _mm_set1_epi32(int(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
-    __m128i alphas = alphaBytes;
+    bool opaque = true;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        // Opaque pixels stay as they are; wholly see-through ones come to
-        // nothing.
+        // Opaque pixels stay as they are.
         if (_mm_testc_si128(pixels, alphaBytes)) {
             if (from != to)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), pixels);
             continue;
         }
-        alphas = _mm_and_si128(alphas, pixels);
-        if (_mm_testz_si128(pixels, alphaBytes)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), zero);
-            continue;
-        }
+        opaque = false;
         const __m128i low =
             PremultipliedHalf(_mm_unpacklo_epi8(pixels, zero), _mm_shuffle_epi8(pixels, alphaLow));
         const __m128i high =
@@ -200,7 +197,6 @@ __attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *
         const __m128i premultiplied = _mm_blendv_epi8(_mm_packus_epi16(low, high), pixels, alphaBytes);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), premultiplied);
     }
-    const bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBytes)) == 0xffff;
     return PremultiplyPlain(from + i, to + i, count - i) && opaque;
 }
 
@@ -268,29 +264,25 @@ __attribute__((target("avx2"))) inline __m256i PremultipliedHalves(__m256i chann
 
 __attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to, size_t count)
 {
-    const __m256i alphaLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1,
-                                              3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i alphaHigh =
-        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1, 11,
-                         -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i alphaLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3,
+                                              -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i alphaHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                               11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     const __m256i alphaBytes = _mm256_set1_epi32(int(0xff000000u));
     const __m256i zero = _mm256_setzero_si256();
-    __m256i alphas = alphaBytes;
-    size_t i = 0;
+    // The first pixels alone, up to where the pixels written start a vector:
+    // one written across two cache lines costs more than the sums.
+    size_t i = std::min(count, size_t((32 - (reinterpret_cast<quintptr>(to) & 31)) & 31) / sizeof(QRgb));
+    bool opaque = PremultiplyPlain(from, to, i);
     for (; i + 8 <= count; i += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i));
-        // Opaque pixels stay as they are; wholly see-through ones come to
-        // nothing.
+        // Opaque pixels stay as they are.
         if (_mm256_testc_si256(pixels, alphaBytes)) {
             if (from != to)
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), pixels);
             continue;
         }
-        alphas = _mm256_and_si256(alphas, pixels);
-        if (_mm256_testz_si256(pixels, alphaBytes)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), zero);
-            continue;
-        }
+        opaque = false;
         // Unpacked and packed again in each 128-bit half: the order holds.
         const __m256i low =
             PremultipliedHalves(_mm256_unpacklo_epi8(pixels, zero), _mm256_shuffle_epi8(pixels, alphaLow));
@@ -299,7 +291,6 @@ __attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to,
         const __m256i premultiplied = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), pixels, alphaBytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), premultiplied);
     }
-    const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, alphaBytes)) == -1;
     return PremultiplySse41(from + i, to + i, count - i) && opaque;
 }
 
