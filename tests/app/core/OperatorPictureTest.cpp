@@ -1237,8 +1237,19 @@ public:
     HeldPool() : m_held(std::make_shared<Held>())
     {
         const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        // Handed to the pool's threads under a lock of our own: the pool
+        // hands its work over under one the thread sanitizer cannot see.
+        {
+            std::lock_guard<std::mutex> lock(HandedMutex());
+            Handed() = m_held;
+        }
         for (int i = 0; i < threads; ++i)
-            QThreadPool::globalInstance()->start([held = m_held] {
+            QThreadPool::globalInstance()->start([] {
+                std::shared_ptr<Held> held;
+                {
+                    std::lock_guard<std::mutex> lock(HandedMutex());
+                    held = Handed();
+                }
                 std::unique_lock<std::mutex> lock(held->mutex);
                 ++held->holding;
                 held->changed.notify_all();
@@ -1271,6 +1282,16 @@ private:
         int holding = 0;
         bool done = false;
     };
+    static std::mutex &HandedMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::shared_ptr<Held> &Handed()
+    {
+        static std::shared_ptr<Held> held;
+        return held;
+    }
     std::shared_ptr<Held> m_held;
     bool m_holding = false;
 };
