@@ -1236,9 +1236,21 @@ class HeldPool
 public:
     HeldPool() : m_held(std::make_shared<Held>())
     {
+        // The tasks capture nothing: what a task reads is handed to it under
+        // a lock of the test's own, which the thread sanitizer sees (Qt hands
+        // a task to its pool under a lock of Qt's, which it does not).
+        {
+            std::lock_guard<std::mutex> lock(HandOver().mutex);
+            HandOver().held = m_held;
+        }
         const int threads = QThreadPool::globalInstance()->maxThreadCount();
         for (int i = 0; i < threads; ++i)
-            QThreadPool::globalInstance()->start([held = m_held] {
+            QThreadPool::globalInstance()->start([] {
+                std::shared_ptr<Held> held;
+                {
+                    std::lock_guard<std::mutex> lock(HandOver().mutex);
+                    held = HandOver().held;
+                }
                 std::unique_lock<std::mutex> lock(held->mutex);
                 ++held->holding;
                 held->changed.notify_all();
@@ -1261,6 +1273,9 @@ public:
         }
         m_held->changed.notify_all();
         QThreadPool::globalInstance()->waitForDone();
+        std::lock_guard<std::mutex> lock(HandOver().mutex);
+        if (HandOver().held == m_held)
+            HandOver().held.reset();
     }
 
 private:
@@ -1271,6 +1286,17 @@ private:
         int holding = 0;
         bool done = false;
     };
+    // The holder the tasks started last take.
+    struct Slot
+    {
+        std::mutex mutex;
+        std::shared_ptr<Held> held;
+    };
+    static Slot &HandOver()
+    {
+        static Slot slot;
+        return slot;
+    }
     std::shared_ptr<Held> m_held;
     bool m_holding = false;
 };
