@@ -1,6 +1,9 @@
 // The give-up of a read of an operator's picture: a read no one waits for,
 // given up for one someone waits for, stops within a tenth of its whole
-// read's work, whatever its kind and the step it was in.
+// read's work, whatever its kind and the step it was in; held inside each
+// step (its decode, its conversion, its scale, its serving of other sizes)
+// as it is given up, it does at most one band of that step (or one read of
+// its file) more, and the picture waited for comes first.
 
 #include "OperatorPicture.h"
 #include "OperatorPictureParts.h"
@@ -13,6 +16,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +28,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace operator_picture_test {
@@ -355,5 +360,187 @@ INSTANTIATE_TEST_SUITE_P(EveryKindItReads, OperatorPictureGivenUp, ::testing::Va
                                      name += *c;
                              return name + (info.param.at < 0.5 ? "_aThirdIn" : "_nineTenthsIn");
                          });
+
+
+// A step of a read of the loaders, and the picture read through it.
+struct StepRow
+{
+    const char *id;
+    OperatorPicture::detail::Step step;
+    // Of the picture kinds (a photograph of 2000 x 1500).
+    const char *kind;
+    // The sizes its loaders ask of it at once, no one waiting for them.
+    std::vector<QSize> asked;
+    // Given up by the drop of the asker the step works for (that loader's
+    // Cancel), not by a read waited for.
+    int dropped = -1;
+};
+
+void PrintTo(const StepRow &row, std::ostream *out)
+{
+    *out << row.id;
+}
+
+// Each step of a read of the loaders, the reader held inside it (at its
+// fifth look at the give-up) while a small picture someone waits for is
+// asked: once let on, it looks at most once more (one band of rows, or one
+// read of the file) before the read is given up, the small picture is handed
+// over before any of the large one's askers still waiting, and they are
+// handed theirs after, each at its own size. The serving of an asker that
+// drops it stops as soon, and the others are served.
+class OperatorPictureStepGivenUp : public ::testing::TestWithParam<StepRow>
+{
+};
+
+TEST_P(OperatorPictureStepGivenUp, StopsWithinABandOfTheGiveUp)
+{
+    using Event = OperatorPicture::detail::ReadEvent;
+    using Step = OperatorPicture::detail::Step;
+    const StepRow &row = GetParam();
+    const bool byDrop = row.dropped >= 0;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const wdtest::PictureKind *kind = wdtest::FindPictureKind(row.kind);
+    ASSERT_NE(kind, nullptr);
+    const QString name = QStringLiteral("large.") + QLatin1String(kind->suffix);
+    const QString path = dir.filePath(name);
+    const QSize size(2000, 1500);
+    ASSERT_TRUE(kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, size)));
+    const QString smallName = QStringLiteral("small.png");
+    QImage small(200, 100, QImage::Format_RGB32);
+    small.fill(kMark);
+    ASSERT_TRUE(small.save(dir.filePath(smallName)));
+    struct Seen
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        // Looks of the row's step before the reader was held.
+        int looks = 0;
+        bool inside = false;
+        bool letOn = false;
+        // Looks at the give-up, of any step, from the reader let on until it
+        // next told of the large picture (given up, or served to the asker
+        // that dropped it).
+        int looksAfter = 0;
+        bool toldAfter = false;
+        std::vector<std::pair<Event::Kind, QString>> events;
+    };
+    auto seen = std::make_shared<Seen>();
+    // However the test ends, the reader is let on and no longer watched.
+    struct LetOn
+    {
+        std::shared_ptr<Seen> seen;
+        ~LetOn()
+        {
+            {
+                std::lock_guard<std::mutex> lock(seen->mutex);
+                seen->released = seen->letOn = true;
+            }
+            seen->changed.notify_all();
+            OperatorPicture::detail::WatchSteps({});
+            OperatorPicture::detail::WatchReads({});
+            OperatorPicture::detail::HoldReads({});
+        }
+    } letOn{seen};
+    constexpr int kHeldAt = 5;
+    OperatorPicture::detail::WatchSteps([seen, step = row.step](Step at) {
+        std::unique_lock<std::mutex> lock(seen->mutex);
+        if (seen->letOn) {
+            seen->looksAfter += !seen->toldAfter;
+            return;
+        }
+        if (at != step || ++seen->looks != kHeldAt)
+            return;
+        seen->inside = true;
+        seen->changed.notify_all();
+        seen->changed.wait(lock, [&seen] { return seen->letOn; });
+    });
+    OperatorPicture::detail::WatchReads([seen, name](const Event &event) {
+        std::lock_guard<std::mutex> lock(seen->mutex);
+        const QString file = event.path.section(QLatin1Char('/'), -1);
+        seen->events.emplace_back(event.kind, file);
+        if (seen->letOn && file == name && (event.kind == Event::GivenUp || event.kind == Event::Ended))
+            seen->toldAfter = true;
+        seen->changed.notify_all();
+    });
+    // Held until all of them are asked for: one read serves them.
+    OperatorPicture::detail::HoldReads([seen] {
+        std::unique_lock<std::mutex> lock(seen->mutex);
+        seen->changed.wait(lock, [&seen] { return seen->released; });
+    });
+    Handed handed;
+    std::vector<std::unique_ptr<CPictureLoader>> loaders;
+    for (size_t i = 0; i < row.asked.size(); ++i) {
+        loaders.push_back(std::make_unique<CPictureLoader>());
+        loaders.back()->Load(path, row.asked[i], handed.For(QString::number(i)));
+    }
+    {
+        std::unique_lock<std::mutex> lock(seen->mutex);
+        seen->released = true;
+        seen->changed.notify_all();
+        ASSERT_TRUE(seen->changed.wait_for(lock, std::chrono::minutes(1), [&seen] { return seen->inside; }))
+            << "never inside the step; " << seen->looks << " looks of it";
+    }
+    CPictureLoader wanted;
+    if (byDrop)
+        loaders[size_t(row.dropped)]->Cancel();
+    else
+        wanted.Load(dir.filePath(smallName), QSize(), handed.For("small"), CPictureLoader::Need::Now);
+    {
+        std::lock_guard<std::mutex> lock(seen->mutex);
+        seen->letOn = true;
+    }
+    seen->changed.notify_all();
+    const size_t handedOver = row.asked.size() + (byDrop ? -1 : 1);
+    ASSERT_TRUE(wdtest::RunEventsUntil(
+        [&handed, handedOver] {
+            return handed.pictures.size() == handedOver && OperatorPicture::ReadsPending() == 0;
+        },
+        120000));
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    const auto &events = seen->events;
+    EXPECT_TRUE(seen->toldAfter);
+    EXPECT_LE(seen->looksAfter, 1) << "bands of rows or reads of its file after the give-up";
+    if (byDrop) {
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::make_pair(Event::GivenUp, name)), 0);
+        EXPECT_EQ(handed.pictures.count(QString::number(row.dropped)), 0u);
+    } else {
+        EXPECT_GT(std::count(events.begin(), events.end(), std::make_pair(Event::GivenUp, name)), 0)
+            << "not given up";
+        // From the ask of the small picture to its end, no asker of the
+        // large one is handed its picture.
+        const auto asked = std::find(events.begin(), events.end(), std::make_pair(Event::AskedWanted, smallName));
+        const auto ended = std::find(asked, events.end(), std::make_pair(Event::Ended, smallName));
+        ASSERT_NE(ended, events.end());
+        EXPECT_EQ(std::count(asked, ended, std::make_pair(Event::Ended, name)), 0)
+            << "the large picture served before the small one waited for";
+        EXPECT_EQ(handed.pictures["small"].outcome, OperatorPicture::Outcome::Read);
+    }
+    for (size_t i = 0; i < row.asked.size(); ++i) {
+        if (int(i) == row.dropped)
+            continue;
+        SCOPED_TRACE(i);
+        const OperatorPicture::Picture &picture = handed.pictures[QString::number(i)];
+        ASSERT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
+        EXPECT_EQ(picture.image.size(), row.asked[i].isValid() ? row.asked[i] : size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, OperatorPictureStepGivenUp,
+    ::testing::Values(
+        StepRow{"DecodeByQtsReader", OperatorPicture::detail::Step::Decode, "png rgb 16", {QSize()}},
+        StepRow{"DecodeByTheJpegDecoder", OperatorPicture::detail::Step::Decode, "jpeg baseline", {QSize()}},
+        StepRow{"DecodeOfAProgressiveJpegsScans", OperatorPicture::detail::Step::Decode, "jpeg progressive",
+                {QSize()}},
+        StepRow{"Conversion", OperatorPicture::detail::Step::Convert, "png rgb 16", {QSize()}},
+        StepRow{"Scale", OperatorPicture::detail::Step::Scale, "bmp 24-bit", {QSize(1300, 900)}},
+        StepRow{"Serving", OperatorPicture::detail::Step::Serve, "jpeg baseline",
+                {QSize(), QSize(1000, 750), QSize(500, 375)}},
+        // The whole picture is served first, then the next asked.
+        StepRow{"ServingAnAskerThatDropsIt", OperatorPicture::detail::Step::Serve, "jpeg baseline",
+                {QSize(), QSize(1000, 750), QSize(500, 375)}, 1}),
+    [](const ::testing::TestParamInfo<StepRow> &info) { return std::string(info.param.id); });
 
 } // namespace operator_picture_test
