@@ -214,8 +214,8 @@ Picture ServedAt(const Picture &read, QSize scaledTo, const std::atomic<bool> &g
 }
 
 // Serves the askers of the picture just read, each at its own size: first
-// those it serves unscaled (and those no one wants any more), then those
-// waited for, then the others in the order asked. A read waited for that is
+// those waited for, then those it serves unscaled (and those no one wants
+// any more), then the others in the order asked. A read waited for that is
 // asked meanwhile stops the serving of one no one waits for, as it stops a
 // read: the askers not yet served are queued again behind it, and read again.
 void Serve(ReadQueue *queue, const Picture &picture)
@@ -230,13 +230,16 @@ void Serve(ReadQueue *queue, const Picture &picture)
             queue->giveUp = false;
             if (serving.empty())
                 return;
-            auto it = std::find_if(serving.begin(), serving.end(), [&picture](const ReadPtr &read) {
+            // Served at no cost: unscaled, or not at all.
+            const auto atOnce = [&picture](const ReadPtr &read) {
                 return !ServedScaled(picture, read->scaledTo) || read->dropped || !read->alive();
-            });
-            if (it == serving.end() && !queue->ending)
-                it = std::find_if(serving.begin(), serving.end(), [](const ReadPtr &read) {
-                    return read->wanted;
-                });
+            };
+            auto it = std::find_if(serving.begin(), serving.end(),
+                                   [&atOnce, queue](const ReadPtr &read) {
+                                       return read->wanted && (!queue->ending || atOnce(read));
+                                   });
+            if (it == serving.end())
+                it = std::find_if(serving.begin(), serving.end(), atOnce);
             if (it == serving.end() && (queue->ending || WantedWaits(queue))) {
                 again = std::move(serving);
                 serving.clear();
