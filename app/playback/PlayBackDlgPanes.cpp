@@ -48,10 +48,12 @@ QString PlaybackViewParent()
 // there (never one at the root in its place).
 QString PlaybackViewFolder()
 {
-    static const std::unique_ptr<QTemporaryDir> folder =
-        QDir::tempPath().isEmpty()
-        ? nullptr
-        : std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/watchdesk-view-XXXXXX"));
+    static const std::unique_ptr<QTemporaryDir> folder = []() -> std::unique_ptr<QTemporaryDir> {
+        const QString temporary = QDir::tempPath();
+        if (temporary.isEmpty())
+            return nullptr;
+        return std::make_unique<QTemporaryDir>(temporary + QStringLiteral("/watchdesk-view-XXXXXX"));
+    }();
     return folder && folder->isValid() ? folder->path() : QString();
 }
 

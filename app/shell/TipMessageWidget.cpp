@@ -7,8 +7,8 @@
 #include "Seams.h"
 #include "controls/TipsDlg.h"
 
-#include <QFileInfo>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
