@@ -128,11 +128,10 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
             qApp,
             [self, path] {
                 if (self && !CSeams::Desktop().Open(path))
-                    emit self->sig_Messagebox(
-                        Tr("System.Prompt"),
-                        Tr("Playback.The desktop could not open the picture. It is kept at %1 until this program "
-                           "ends.")
-                            .arg(path));
+                    emit self->sig_Messagebox(Tr("System.Prompt"),
+                                              Tr("Playback.The desktop could not open the picture. It is "
+                                                 "kept at %1 until this program ends.")
+                                                  .arg(path));
             },
             Qt::QueuedConnection);
     });

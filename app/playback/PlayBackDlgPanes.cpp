@@ -311,9 +311,10 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
                 // A view folder that could not be made is named by the
                 // folder it goes in.
                 emit sig_Messagebox(Tr("System.Prompt"),
-                                    path.isEmpty() ? Tr("Playback.The download folder %1 cannot be written to.")
-                                                         .arg(folder.isEmpty() ? PlaybackViewParent() : folder)
-                                                   : Tr("Playback.The download path is too long"));
+                                    path.isEmpty()
+                                        ? Tr("Playback.The download folder %1 cannot be written to.")
+                                              .arg(folder.isEmpty() ? PlaybackViewParent() : folder)
+                                        : Tr("Playback.The download path is too long"));
                 return;
             }
             handle->StartNetSeriesDownLoad(info, path.toUtf8().constData());
@@ -324,8 +325,9 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
         const RQ_RECORD_INFO &first = info.files.front();
         const QString path = QFileInfo(FixedText::Text(first.fileName)).absoluteFilePath();
         if (!CSeams::Desktop().Open(path))
-            emit sig_Messagebox(Tr("System.Prompt"),
-                                Tr("Playback.The desktop could not open the picture. It is at %1.").arg(path));
+            emit sig_Messagebox(
+                Tr("System.Prompt"),
+                Tr("Playback.The desktop could not open the picture. It is at %1.").arg(path));
         return;
     } else {
         handle->StartLocSeriesPlayback(info, true);

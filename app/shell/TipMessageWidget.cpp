@@ -114,7 +114,10 @@ void CTipMessageWidget::slot_OpenUrl()
     // of the gesture that selected still reaches the notice.
     QPointer<QWidget> owner = parentWidget();
     QMetaObject::invokeMethod(
-        qApp, [owner, folder] { TipsDlg::Warn(owner, Tr("Tip.The desktop could not open the folder %1.").arg(folder)); },
+        qApp,
+        [owner, folder] {
+            TipsDlg::Warn(owner, Tr("Tip.The desktop could not open the folder %1.").arg(folder));
+        },
         Qt::QueuedConnection);
 }
 

@@ -94,8 +94,8 @@ struct PageShotBoxes : IModalRunner
         good = text && !text->text().contains(QLatin1String("Playback.")) &&
             pageaudit::SaveChecked(dialog, path, QSize(200, 100), "playbackpageshot");
         if (!good)
-            PageShotFail("the box " + path.toStdString() + " is not good: " +
-                         (text ? text->text().toStdString() : std::string("no text")));
+            PageShotFail("the box " + path.toStdString() +
+                         " is not good: " + (text ? text->text().toStdString() : std::string("no text")));
         dialog.hide();
         return QDialog::Accepted;
     }
@@ -146,8 +146,9 @@ bool ShootNotOpenedBox(CPlayBackDlg &page, const QString &out)
         PageShotLanguage(language);
         boxes.shown = false;
         boxes.good = false;
-        boxes.path = out + (std::strcmp(language, "Chinese") == 0 ? QStringLiteral("/playback_not_opened_zh.png")
-                                                                   : QStringLiteral("/playback_not_opened.png"));
+        boxes.path = out +
+            (std::strcmp(language, "Chinese") == 0 ? QStringLiteral("/playback_not_opened_zh.png")
+                                                   : QStringLiteral("/playback_not_opened.png"));
         page.slot_StartFilePlayback(series);
         if (!CLiveStage::WaitUntil([&] { return boxes.shown; }, kPageShotWaitMs))
             good = PageShotFail(std::string("no box in ") + language);

@@ -486,8 +486,8 @@ void CPlaybackSession::OfferPicture(const std::string &utf8Path)
             app,
             [path] {
                 if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                    qCWarning(lcLogic).noquote() << "playback: the desktop could not open the downloaded picture"
-                                                 << path;
+                    qCWarning(lcLogic).noquote()
+                        << "playback: the desktop could not open the downloaded picture" << path;
             },
             Qt::QueuedConnection);
     }

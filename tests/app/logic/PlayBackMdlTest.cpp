@@ -814,7 +814,8 @@ TEST_F(ScriptedPlayback, WithNoPageAPictureTheDesktopDoesNotOpenIsWrittenToTheLo
         SCOPED_TRACE(takes ? "the desktop takes it" : "the desktop does not open it");
         std::unique_ptr<TakingDesktop> desktop(takes ? new TakingDesktop : nullptr);
         LogicLines::Clear();
-        const QString target = m_out.filePath(takes ? QStringLiteral("taken.jpg") : QStringLiteral("refused.jpg"));
+        const QString target =
+            m_out.filePath(takes ? QStringLiteral("taken.jpg") : QStringLiteral("refused.jpg"));
         {
             QFile file(target); // what the plug-in wrote
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -826,11 +827,15 @@ TEST_F(ScriptedPlayback, WithNoPageAPictureTheDesktopDoesNotOpenIsWrittenToTheLo
         info.files.resize(1);
         info.picture = 1;
         CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
-        ASSERT_EQ(m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 2, target.toUtf8().constData()), 0);
+        ASSERT_EQ(
+            m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 2, target.toUtf8().constData()),
+            0);
         ASSERT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 2), 0);
-        const QString told = QStringLiteral("playback: the desktop could not open the downloaded picture ") + target;
+        const QString told =
+            QStringLiteral("playback: the desktop could not open the downloaded picture ") + target;
         if (takes) {
-            ASSERT_TRUE(wdtest::RunEventsUntil([&] { return !desktop->taken.isEmpty(); }, 30000)) << "not offered";
+            ASSERT_TRUE(wdtest::RunEventsUntil([&] { return !desktop->taken.isEmpty(); }, 30000))
+                << "not offered";
             QCoreApplication::sendPostedEvents();
             EXPECT_EQ(desktop->taken, QStringList{target});
             EXPECT_FALSE(LogicLines::Lines().contains(told)) << LogicLines::Lines().join('\n').toStdString();

@@ -532,8 +532,8 @@ TEST(DownloadFolder, AFolderThatCannotBeWrittenFailsAtOnceWithItsMessage)
     rig.page->InsertDownItem(FileEntry(records[1]));
     ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 4 && StatusOf(list, 1) == 4; }));
     // Named by the folder, for the operator to look at.
-    const QString text =
-        ui::TestText(QStringLiteral("Playback.The download folder %1 cannot be written to.")).arg(blocker + "/downloads");
+    const QString text = ui::TestText(QStringLiteral("Playback.The download folder %1 cannot be written to."))
+                             .arg(blocker + "/downloads");
     EXPECT_EQ(messages, QStringList({text, text}));
     // The operator is told in a box for each, once the queue has moved on.
     ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 2; }));

@@ -23,7 +23,8 @@ namespace pictureopen {
 const char kDiskPicture[] = "/2024-01-01/001/10.30.00[A][@6][0].jpg";
 
 const char kFolderKey[] = "Playback.The download folder %1 cannot be written to.";
-const char kViewedKey[] = "Playback.The desktop could not open the picture. It is kept at %1 until this program ends.";
+const char kViewedKey[] =
+    "Playback.The desktop could not open the picture. It is kept at %1 until this program ends.";
 const char kLocalKey[] = "Playback.The desktop could not open the picture. It is at %1.";
 
 // In the child process of a view folder that cannot be made: the TMPDIR it
@@ -90,8 +91,7 @@ TEST(PictureOpen, WhatTheDesktopDoesNotOpenIsToldOnceWithWhereItIs)
     const RQ_RECORD_INFO local =
         LocalSnapshot(QDir::current().relativeFilePath(ui::TreeFile(QStringLiteral("Picture/shot.jpg"))));
 
-    struct Row
-    {
+    struct Row {
         const char *label;
         bool fromDevice;
         bool desktopOpens;
@@ -110,7 +110,8 @@ TEST(PictureOpen, WhatTheDesktopDoesNotOpenIsToldOnceWithWhereItIs)
         if (!row.desktopOpens)
             ui::Seams().boxAnswers = {QDialog::Accepted};
         rig.page->slot_StartFilePlayback(PictureSeries(row.fromDevice ? device : local));
-        ASSERT_TRUE(WaitFor([] { return !ui::Seams().opened.isEmpty(); }, 60000)) << "the desktop was not asked";
+        ASSERT_TRUE(WaitFor([] { return !ui::Seams().opened.isEmpty(); }, 60000))
+            << "the desktop was not asked";
         ASSERT_EQ(ui::Seams().opened.size(), 1);
         const QString path = ui::Seams().opened.front();
         EXPECT_TRUE(QFileInfo(path).isAbsolute()) << path.toStdString();
@@ -126,7 +127,8 @@ TEST(PictureOpen, WhatTheDesktopDoesNotOpenIsToldOnceWithWhereItIs)
         ASSERT_TRUE(WaitFor([] { return !ui::Seams().boxes.empty(); })) << "the operator was not told";
         ASSERT_EQ(BoxesNow().size(), 1u);
         const ui::FakeSeams::Box &box = ui::Seams().boxes.front();
-        EXPECT_EQ(box.text, ui::TestText(QString::fromLatin1(row.fromDevice ? kViewedKey : kLocalKey)).arg(path));
+        EXPECT_EQ(box.text,
+                  ui::TestText(QString::fromLatin1(row.fromDevice ? kViewedKey : kLocalKey)).arg(path));
         EXPECT_EQ(box.title, ui::TestText(QStringLiteral("System.Prompt")));
         EXPECT_FALSE(box.cancelShown);
         EXPECT_TRUE(QFileInfo::exists(path)) << "the file is where the box says";
@@ -143,8 +145,7 @@ TEST(PictureOpen, WithNoXdgOpenOnThePathTheRealDesktopRefusesAndThePageTells)
     using namespace pictureopen;
     if (qEnvironmentVariableIsSet(kChild)) {
         CSeams::SetDesktop(nullptr);
-        struct DesktopBack
-        {
+        struct DesktopBack {
             ~DesktopBack() { CSeams::SetDesktop(&ui::Seams()); }
         } desktopBack;
         const bool refuses = qEnvironmentVariable(kChildExpects) == QLatin1String("refuses");
@@ -176,8 +177,7 @@ TEST(PictureOpen, WithNoXdgOpenOnThePathTheRealDesktopRefusesAndThePageTells)
         ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
-    struct Run
-    {
+    struct Run {
         const char *label;
         bool onX;
         bool withOpener;
@@ -200,9 +200,10 @@ TEST(PictureOpen, WithNoXdgOpenOnThePathTheRealDesktopRefusesAndThePageTells)
             }
             // The server picks a free display and writes its number once it
             // takes connections.
-            server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1024x768x24")});
+            server.start(xvfb,
+                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1024x768x24")});
             ASSERT_TRUE(server.waitForStarted(-1)) << server.errorString().toStdString();
             while (!server.canReadLine() && server.state() == QProcess::Running)
                 server.waitForReadyRead(-1);
@@ -214,12 +215,18 @@ TEST(PictureOpen, WithNoXdgOpenOnThePathTheRealDesktopRefusesAndThePageTells)
         env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
         env.insert(QString::fromLatin1(kChildExpects),
                    run.withOpener ? QStringLiteral("opens") : QStringLiteral("refuses"));
-        env.insert(QStringLiteral("PATH"), bin.filePath(run.withOpener ? QStringLiteral("opener") : QStringLiteral("empty")));
+        env.insert(QStringLiteral("PATH"),
+                   bin.filePath(run.withOpener ? QStringLiteral("opener") : QStringLiteral("empty")));
         env.insert(QStringLiteral("WD_ASKED"), asked);
         env.insert(QString::fromLatin1(kChildPicture), bin.filePath(QStringLiteral("shot.jpg")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), run.onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   run.onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
         if (run.onX)
             env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+        // A session bus that names none: with a screen and no bus, Qt's D-Bus
+        // side would have one launched for the screen, which outlives the run.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + bin.filePath(QStringLiteral("no-bus")));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -231,10 +238,12 @@ TEST(PictureOpen, WithNoXdgOpenOnThePathTheRealDesktopRefusesAndThePageTells)
         EXPECT_EQ(child.exitCode(), 0) << "the run failed in its child process (its output is above)";
         if (run.withOpener) {
             // Started on its own: it writes once the child may have ended.
-            EXPECT_TRUE(WaitFor([&] { return QFile(asked).size() > 0; }, 60000)) << "the xdg-open on the path was not run";
+            EXPECT_TRUE(WaitFor([&] { return QFile(asked).size() > 0; }, 60000))
+                << "the xdg-open on the path was not run";
             QFile file(asked);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll().trimmed(), QUrl::fromLocalFile(bin.filePath(QStringLiteral("shot.jpg"))).toEncoded())
+            EXPECT_EQ(file.readAll().trimmed(),
+                      QUrl::fromLocalFile(bin.filePath(QStringLiteral("shot.jpg"))).toEncoded())
                 << "not the picture's path";
         }
         if (run.onX) {
@@ -290,8 +299,9 @@ TEST(PictureOpen, AViewFolderThatCannotBeMadeIsNamedInTheBox)
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=PictureOpen.AViewFolderThatCannotBeMadeIsNamedInTheBox")});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=PictureOpen.AViewFolderThatCannotBeMadeIsNamedInTheBox")});
         ASSERT_TRUE(child.waitForFinished(-1)) << child.errorString().toStdString();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << "the row failed in its child process (its output is above)";

@@ -224,15 +224,17 @@ TEST(TipMessage, AFolderTheDesktopDoesNotOpenIsToldOnce)
         EXPECT_EQ(ui::Seams().opened, QStringList{"/rec/2024"});
         EXPECT_TRUE(t.Gone());
         if (!opens)
-            ASSERT_TRUE(QTest::qWaitFor([] { return !ui::Seams().boxes.empty(); })) << "the operator was not told";
+            ASSERT_TRUE(QTest::qWaitFor([] { return !ui::Seams().boxes.empty(); }))
+                << "the operator was not told";
         QCoreApplication::sendPostedEvents();
         if (opens) {
             EXPECT_TRUE(ui::Seams().boxes.empty());
             continue;
         }
         ASSERT_EQ(ui::Seams().boxes.size(), 1u);
-        EXPECT_EQ(ui::Seams().boxes[0].text,
-                  ui::TestText(QStringLiteral("Tip.The desktop could not open the folder %1.")).arg("/rec/2024"));
+        EXPECT_EQ(
+            ui::Seams().boxes[0].text,
+            ui::TestText(QStringLiteral("Tip.The desktop could not open the folder %1.")).arg("/rec/2024"));
         EXPECT_EQ(ui::Seams().boxes[0].title, ui::TestText(QStringLiteral("System.Prompt")));
     }
 }
