@@ -1043,9 +1043,10 @@ TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
         std::atomic<bool> &stop;
         ~StopAtEnd() { stop = true; }
     } stopAtEnd{stopWaiting};
-    // Asked at 0 on the test's clock.
+    // Asked at 0 on the test's clock: owed from then on.
     const Request asked = ReadRequest();
     ASSERT_EQ(asked.header.command, 1042);
+    ASSERT_TRUE(WaitUntil([&] { return Connection().OwedRequests() == 1; })) << "the read is not owed";
     // The hold-ups begin right after a check that came on time.
     for (int64_t t = start - (start - kCheckPeriod_ms) / kCheckPeriod_ms * kCheckPeriod_ms; start > 0 && t <= start;
          t += kCheckPeriod_ms)
@@ -1068,6 +1069,11 @@ TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
             std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
             payload.resize(16 + 516);
             ASSERT_TRUE(peer.Write(conn, MakeFrame(1043, payload, asked.header.requestId)));
+        }
+        // In the connection's socket before the thread goes on; frames larger
+        // than it takes in while no one reads wait partly on the device's side.
+        if (c.answer != HeldUpCase::BehindLargeFrames) {
+            ASSERT_TRUE(peer.WaitArrived(conn));
         }
         g_heldUpNow = holdUpEnd;
         Release(holdUp);
@@ -1127,9 +1133,9 @@ INSTANTIATE_TEST_SUITE_P(
                    HeldUpCase::InSocket, false, HeldUpCase::ReadFirst},
         HeldUpCase{"held up 2.2 check periods, the answer in the socket: read first, kept", 1, 220,
                    HeldUpCase::InSocket, false, HeldUpCase::ReadFirst},
-        // The socket takes in about one chunk while no one reads it: the
-        // rest, the answer with it, may still be on its way when the check
-        // reads.
+        // The socket takes in about one chunk (128,000 bytes here) while no one
+        // reads it: the rest, the answer with it, may still be on the device's
+        // side when the check reads.
         HeldUpCase{"held up 2.2 check periods, the answer behind frames larger than one receive chunk: kept", 1,
                    220, HeldUpCase::BehindLargeFrames, false, HeldUpCase::Either},
         HeldUpCase{"held up one check period, the answer read but not yet taken by its caller: put off, kept", 1,

@@ -683,6 +683,7 @@ TEST(CvTCPClient, ACheckHeldUpComesAsSoonAsTheThreadIsFreeAfterWhatTheSocketHeld
         ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
         ASSERT_TRUE(listener.Entered(1));
         ASSERT_TRUE(peer.Write(conn, "came\n", 5));
+        ASSERT_TRUE(peer.WaitArrived(conn));
         g_checkNow = holdUp_ms;
         listener.Release(1);
         ASSERT_TRUE(listener.WaitFor([&] { return !listener.m_checks.empty(); })) << "no check came";
@@ -714,6 +715,7 @@ TEST(CvTCPClient, HoldUpsInARowLeaveNoCheckOut)
         ASSERT_TRUE(listener.Entered(holdUp)) << "hold-up " << holdUp;
         if (holdUp < kHoldUps) {
             ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
+            ASSERT_TRUE(peer.WaitArrived(conn));
         }
         g_checkNow = holdUp * kHoldUp_ms;
         listener.Release(holdUp);
@@ -747,6 +749,7 @@ TEST(CvTCPClient, ACheckPutOffIsMadeAtTheNextPeriodBeforeAnythingMoreIsRead)
     ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
     ASSERT_TRUE(listener.Entered(1));
     ASSERT_TRUE(peer.Write(conn, "first\n", 6));
+    ASSERT_TRUE(peer.WaitArrived(conn));
     g_checkNow = 220;
     listener.Release(1);
     ASSERT_TRUE(listener.WaitFor([&] { return listener.m_checks.size() == 1; }));
@@ -755,6 +758,7 @@ TEST(CvTCPClient, ACheckPutOffIsMadeAtTheNextPeriodBeforeAnythingMoreIsRead)
     ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
     ASSERT_TRUE(listener.Entered(2));
     ASSERT_TRUE(peer.Write(conn, "second\n", 7));
+    ASSERT_TRUE(peer.WaitArrived(conn));
     g_checkNow = 440;
     listener.Release(2);
     ASSERT_TRUE(listener.WaitFor([&] { return listener.m_checks.size() == 2; }));
