@@ -220,7 +220,7 @@ void CPlayBackDlg::slot_StartTimePlayback()
             {
                 auto lock = wnd->Lock();
                 infos[i].window = wnd->wndNo;
-                infos[i].windowToken = wnd->window;
+                infos[i].windowToken = WindowToken::FromHandle(wnd->window);
                 infos[i].windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
             }
             list.push_back(infos[i]);
@@ -231,7 +231,7 @@ void CPlayBackDlg::slot_StartTimePlayback()
         {
             auto lock = wnd->Lock();
             infos[0].window = wnd->wndNo;
-            infos[0].windowToken = wnd->window;
+            infos[0].windowToken = WindowToken::FromHandle(wnd->window);
             infos[0].windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
         }
         handle->StartNetTimePlayback(infos[0], false);
@@ -277,7 +277,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
     {
         auto lock = wnd->Lock();
         info.window = wnd->wndNo;
-        info.windowToken = wnd->window;
+        info.windowToken = WindowToken::FromHandle(wnd->window);
         info.windowHandle = reinterpret_cast<uintptr_t>(wnd->videoHandle);
     }
     if (info.files.empty())

@@ -133,6 +133,12 @@ void KQDecoder::SetDefaultLibraryPath(const std::string &path)
     g_libraryPath = path;
 }
 
+std::string KQDecoder::ChosenLibraryPath()
+{
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    return g_libraryPath;
+}
+
 std::string KQDecoder::DefaultLibraryPath()
 {
     {

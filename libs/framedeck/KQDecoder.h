@@ -80,7 +80,10 @@ public:
     // holds this code, unless a path was set (programs that link the
     // library's objects, such as its tests).
     static std::string DefaultLibraryPath();
+    // Empty: none set.
     static void SetDefaultLibraryPath(const std::string &path);
+    // The path set with SetDefaultLibraryPath, empty when none is.
+    static std::string ChosenLibraryPath();
 
 private:
     static int CpuDelivery(AVDEC_PICTURE *picture);

@@ -59,10 +59,10 @@ public:
         CatchingUp,
         // The decoder's run is broken: pictures wait for the next key frame.
         WaitForKey,
-        // The catch-up has ended: the graph decodes the held frames (Held) in
-        // order without showing them, following on from the decoder's run,
-        // queues the newest picture and lets them go (Release); or, when it
-        // cannot decode them all, says so (Failed).
+        // The catch-up has ended: the graph takes the held frames back
+        // (HandBack), decoding them in order without showing them, following
+        // on from the decoder's run, and queues the newest picture; or, when
+        // it cannot start, says so (Failed).
         HandBack,
         // The same, the first held frame being a key frame: the decoder
         // starts afresh there.
@@ -118,11 +118,23 @@ public:
     // frame: then, during a catch-up, the unit looks whether what waited has
     // been read (or a catch-up may no longer run) and ends it.
     Next Frame(const H264_FRAME_INFO *frame, const FrameState &state);
-    // The graph could not decode every held frame (the decoder failed, its
-    // picture buffer could not be made, or the port stopped): they go.
+    // Ends a hand-back: gives each held frame in order to decode, which
+    // answers whether it decoded the frame, and lets them go. Answers Nothing
+    // once every frame is decoded; at the first that is not (the decoder
+    // failed, or the port stopped) it gives no more and answers as Failed.
+    template <class Decode>
+    Next HandBack(Decode &&decode)
+    {
+        for (std::size_t i = 0; i < m_held.size(); ++i) {
+            if (!decode(Held(i)))
+                return Failed();
+        }
+        Release();
+        return Next::Nothing;
+    }
+    // The graph cannot take the held frames back (its picture buffer could
+    // not be made): they go.
     Next Failed();
-    // The held frames were decoded: they go.
-    void Release();
 
     // What the unit knows.
 
@@ -146,6 +158,9 @@ public:
     HeldFrame Held(std::size_t i) const;
 
 private:
+    // Lets the held frames go.
+    void Release();
+
     struct Entry
     {
         std::size_t offset = 0;

@@ -552,32 +552,28 @@ void CPlayGraph::HandBack(bool fromKey)
         Follow(m_catchUp.Failed(), nullptr);
         return;
     }
-    const std::size_t held = m_catchUp.HeldCount();
-    int r = 0;
-    std::size_t decoded = 0;
     if (fromKey) {
         // Pictures still in the decoder belong to the frames skipped.
         m_h264.reset();
         m_haveKey = true;
     }
-    for (; decoded < held && m_running; ++decoded) {
-        const CLiveCatchUp::HeldFrame h = m_catchUp.Held(decoded);
+    int r = 0;
+    const CLiveCatchUp::Next next = m_catchUp.HandBack([&](const CLiveCatchUp::HeldFrame &h) {
+        if (!m_running)
+            return false;
         r = m_h264.decode(h.payload, h.length, m_picture.data(), static_cast<int>(m_picture.size()),
                           h.decoderMode, h.key ? 1 : 0);
         if (r < 0) {
             m_width = 0;
             m_height = 0;
             m_h264.reset();
-            break;
+            return false;
         }
-    }
-    if (decoded < held) {
-        Follow(m_catchUp.Failed(), nullptr);
-        return;
-    }
-    if (r == 1)
+        return true;
+    });
+    if (next == CLiveCatchUp::Next::Nothing && r == 1)
         QueueCaughtUp();
-    m_catchUp.Release();
+    Follow(next, nullptr);
 }
 
 // The newest picture of a catch-up, decoded into the picture buffer, goes

@@ -257,7 +257,7 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
         return handle;
     }
     m_window = info.window;
-    if (!OpenPort(WindowToken::FromHandle(info.windowToken), info.windowHandle))
+    if (!OpenPort(info.windowToken, info.windowHandle))
         return FailWithPort();
     const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, info.position, info.end,
                                                     DownPoseCallback, DataCallback, m_token,
@@ -312,7 +312,7 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     }
 
     m_window = info.window;
-    if (!OpenPort(WindowToken::FromHandle(info.windowToken), info.windowHandle))
+    if (!OpenPort(info.windowToken, info.windowHandle))
         return FailWithPort();
     int64_t start = record.startTime;
     if (record.startTime < record.endTime)

@@ -104,22 +104,18 @@ void CheckCounts(const CLiveCatchUp &unit)
     Check(unit.Chained() || unit.HeldCount() == 0);
 }
 
-// What the unit hands back, every byte of it read, as the graph decodes it.
-void CheckHeld(const CLiveCatchUp &unit)
+// A held frame as the graph decodes it, every byte of it read; i: its place
+// in the hold, bytes: those of the frames before it.
+void CheckHeld(const CLiveCatchUp::HeldFrame &h, std::size_t i, std::size_t &bytes)
 {
-    CheckCounts(unit);
-    std::size_t bytes = 0;
-    volatile std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < unit.HeldCount(); ++i) {
-        const CLiveCatchUp::HeldFrame h = unit.Held(i);
-        // A key frame starts the hold afresh.
-        Check(h.payload && h.length > 0 && (i == 0 || !h.key));
-        bytes += static_cast<std::size_t>(h.length);
-        for (int k = 0; k < h.length; k += 61)
-            sum = static_cast<std::uint8_t>(sum + h.payload[k]);
-        sum = static_cast<std::uint8_t>(sum + h.payload[h.length - 1]);
-    }
+    // A key frame starts the hold afresh.
+    Check(h.payload && h.length > 0 && (i == 0 || !h.key));
+    bytes += static_cast<std::size_t>(h.length);
     Check(bytes <= CLiveCatchUp::kMaxHeldBytes);
+    volatile std::uint8_t sum = 0;
+    for (int k = 0; k < h.length; k += 61)
+        sum = static_cast<std::uint8_t>(sum + h.payload[k]);
+    sum = static_cast<std::uint8_t>(sum + h.payload[h.length - 1]);
 }
 
 // One block through the parser and the unit, as CPlayGraph::parseData hands
@@ -169,22 +165,28 @@ void Parse(void *sieve, CLiveCatchUp &unit, GraphSide &graph, const std::uint8_t
             Check(!unit.Chained() && unit.HeldCount() == 0);
             break;
         case Next::HandBack:
-        case Next::HandBackFromKey:
+        case Next::HandBackFromKey: {
             // The graph's end: the held frames are decoded in order, then let
             // go, or the decoder fails on the newest.
             Check(!f && wasActive && !unit.Active() && unit.Chained());
-            CheckHeld(unit);
             Check((next == Next::HandBackFromKey) == (unit.HeldCount() > 0 && unit.Held(0).key));
             if (next == Next::HandBackFromKey)
                 graph.inRun = true;
-            if (steer.handBackFails && unit.HeldCount() > 0) {
-                Check(unit.Failed() == Next::WaitForKey);
+            const std::size_t held = unit.HeldCount();
+            const bool fails = steer.handBackFails && held > 0;
+            std::size_t handed = 0, bytes = 0;
+            const Next after = unit.HandBack([&](const CLiveCatchUp::HeldFrame &h) {
+                CheckHeld(h, handed, bytes);
+                ++handed;
+                return !(fails && handed == held);
+            });
+            Check(handed == held);
+            Check(after == (fails ? Next::WaitForKey : Next::Nothing));
+            if (fails)
                 graph.inRun = false;
-            } else {
-                unit.Release();
-            }
             Check(unit.HeldCount() == 0 && !unit.Chained());
             break;
+        }
         }
         if (!f)
             break;

@@ -176,7 +176,7 @@ protected:
         info.playId = CGlobalAppData::Instance()->NewRequestSeq();
         info.devId = kDevice;
         info.window = window;
-        info.windowToken = widget;
+        info.windowToken = WindowToken::FromHandle(widget);
         if (found.records)
             info.files = *found.records;
         CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
@@ -204,7 +204,7 @@ protected:
         info.devId = kDevice;
         info.channel = static_cast<uint32_t>(channel);
         info.window = window;
-        info.windowToken = BareWidget(0x10 + static_cast<uintptr_t>(window));
+        info.windowToken = WindowToken::FromHandle(BareWidget(0x10 + static_cast<uintptr_t>(window)));
         CPlaybackDataCenter::Instance()->AddTimePlayInfo(info.playId, info);
         return info;
     }

@@ -1,6 +1,7 @@
 // The decoder library the wrapper loads by default, set for one test. The
 // path is the process's: a test program run whole runs its tests in one
-// process, so a test that sets it puts it back as it found it.
+// process, so a test that sets it puts it back as it found it, set or unset
+// (DecoderLibraryPath.cpp checks it after every test).
 #ifndef WD_TESTS_DECODERLIBRARYPATH_H
 #define WD_TESTS_DECODERLIBRARYPATH_H
 
@@ -14,23 +15,15 @@ class ScopedDecoderLibraryPath
 {
 public:
     explicit ScopedDecoderLibraryPath(const std::string &path)
-        : m_before(framedeck::KQDecoder::DefaultLibraryPath())
     {
         framedeck::KQDecoder::SetDefaultLibraryPath(path);
     }
-    ~ScopedDecoderLibraryPath()
-    {
-        // Unset first: a path that was never set reads as the one beside the
-        // module, and stays unset.
-        framedeck::KQDecoder::SetDefaultLibraryPath(std::string());
-        if (framedeck::KQDecoder::DefaultLibraryPath() != m_before)
-            framedeck::KQDecoder::SetDefaultLibraryPath(m_before);
-    }
+    ~ScopedDecoderLibraryPath() { framedeck::KQDecoder::SetDefaultLibraryPath(m_before); }
     ScopedDecoderLibraryPath(const ScopedDecoderLibraryPath &) = delete;
     ScopedDecoderLibraryPath &operator=(const ScopedDecoderLibraryPath &) = delete;
 
 private:
-    const std::string m_before;
+    const std::string m_before = framedeck::KQDecoder::ChosenLibraryPath();
 };
 
 } // namespace fdtest

@@ -3,7 +3,7 @@
 // as a device sends them, cut by the frame parser, and handed to the unit as
 // the decode graph hands them; one real stream goes through a decode graph
 // as well, which must do what the unit alone answers.
-#include "KQDecoder.h"
+#include "DecoderLibraryPath.h"
 #include "LiveCatchUp.h"
 #include "PlayGraph.h"
 
@@ -285,7 +285,13 @@ TEST(LiveCatchUpUnit, AStallsBurstIsHeldFromItsNewestKeyFrameUntilWhatWaitedIsRe
     EXPECT_EQ(graph.HeldFills(), fills);
     ASSERT_GT(graph.unit.HeldCount(), 0u);
     EXPECT_TRUE(graph.unit.Held(0).key);
-    graph.unit.Release();
+    std::vector<int> handed;
+    const CLiveCatchUp::Next next = graph.unit.HandBack([&](const CLiveCatchUp::HeldFrame &h) {
+        handed.push_back(h.payload[0]);
+        return true;
+    });
+    EXPECT_EQ(next, CLiveCatchUp::Next::Nothing);
+    EXPECT_EQ(handed, fills) << "the frames handed back are those held, in order";
     EXPECT_EQ(graph.unit.HeldCount(), 0u);
 }
 
@@ -422,19 +428,6 @@ private:
     std::vector<long> m_shown;
 };
 
-// The decoder library for the graph, as the process had it before.
-class DecoderLibrary
-{
-public:
-    DecoderLibrary() { KQDecoder::SetDefaultLibraryPath(WD_SDK_DIR "/libCodecBridge.so.1.0.0"); }
-    ~DecoderLibrary() { KQDecoder::SetDefaultLibraryPath(m_before); }
-    DecoderLibrary(const DecoderLibrary &) = delete;
-    DecoderLibrary &operator=(const DecoderLibrary &) = delete;
-
-private:
-    const std::string m_before = KQDecoder::DefaultLibraryPath();
-};
-
 } // namespace
 
 // One real stream, with its sound, goes in blocks as the port's read thread
@@ -511,10 +504,14 @@ TEST(LiveCatchUpUnit, AStreamThroughTheGraphGetsTheAnswersOfTheUnitAlone)
             expected.push_back(frameOfPayload(f->pPayload, f->nLength));
         } else if (next == Next::Decode && f->nType == CHUNK_SIEVE_FRAME_AUDIO) {
             ++expectedSound;
-        } else if ((next == Next::HandBack || next == Next::HandBackFromKey) && alone.unit.HeldCount() > 0) {
-            const CLiveCatchUp::HeldFrame newest = alone.unit.Held(alone.unit.HeldCount() - 1);
-            expected.push_back(frameOfPayload(newest.payload, newest.length));
-            alone.unit.Release();
+        } else if (next == Next::HandBack || next == Next::HandBackFromKey) {
+            // The picture is the newest frame held, whatever the hand-back
+            // gives the graph.
+            if (alone.unit.HeldCount() > 0) {
+                const CLiveCatchUp::HeldFrame newest = alone.unit.Held(alone.unit.HeldCount() - 1);
+                expected.push_back(frameOfPayload(newest.payload, newest.length));
+            }
+            alone.unit.HandBack([](const CLiveCatchUp::HeldFrame &) { return true; });
         }
     };
     feed([&] { alone.Gap(); },
@@ -528,7 +525,7 @@ TEST(LiveCatchUpUnit, AStreamThroughTheGraphGetsTheAnswersOfTheUnitAlone)
         ASSERT_GT(answers[next], 0) << "answer " << static_cast<int>(next) << " was never given";
 
     // The graph.
-    const DecoderLibrary library;
+    const fdtest::ScopedDecoderLibraryPath decoder(WD_SDK_DIR "/libCodecBridge.so.1.0.0");
     auto sink = std::make_shared<ShownSink>(wdtest::ReadFrameMd5("vcif_40s.framemd5"));
     auto graph = std::make_unique<CPlayGraph>();
     DecodeOption option;
