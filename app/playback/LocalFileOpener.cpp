@@ -28,7 +28,7 @@ bool CLocalFileOpener::MakeSeries(const QString &path, int pane, WindowToken dra
     series.devId = 0;
     series.channel = 0;
     series.window = pane;
-    series.windowToken = drawing.Handle();
+    series.windowToken = drawing;
     series.windowHandle = windowHandle;
     series.currentFile = 0;
     series.devType = Series_Play_Info::kPlaySdkTypeNotKnown;

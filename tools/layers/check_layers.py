@@ -12,7 +12,7 @@ one kind, and says what it fails on:
   pages     how a page reaches the main window and the logic, and the
             logic's message record in a page's or the main window's code;
   forms     fixed forms built in code (FORMS_LEFT_IN_CODE lists those that
-            stay);
+            stay), each file read by formfile;
 
 and source holds what they share: how they read C++ text. Prints each
 problem, then the count; fails when there is one. Usage:

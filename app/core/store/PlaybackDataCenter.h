@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiToken.h"
 #include "SvacDecodeSet.h"
 
 #include <KQSDKRecords.h>
@@ -32,8 +33,8 @@ struct Time_Play_Info {
     uint32_t channel = 0; // 0-based
     int32_t window = -1;  // playback pane; its decode port is 64 + window
     int32_t reserved2 = -1;
-    void *windowToken = nullptr; // the pane's drawing label's token (WindowToken::Handle)
-    uint64_t windowHandle = 0;   // that label's native window id
+    WindowToken windowToken;   // the pane's drawing label's
+    uint64_t windowHandle = 0; // that label's native window id
 };
 
 // One playback or download of a list of record files.
@@ -44,7 +45,7 @@ struct Series_Play_Info {
     uint32_t channel = 0;
     int32_t window = -1;
     int32_t reserved0 = -1;
-    void *windowToken = nullptr; // the pane's drawing label's token (WindowToken::Handle)
+    WindowToken windowToken; // the pane's drawing label's
     uint64_t windowHandle = 0;
     int32_t currentFile = 0; // index into files of the file being played
     // Not a device type: the play-library type (PlaySdkType) of the decode

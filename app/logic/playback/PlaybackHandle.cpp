@@ -245,7 +245,7 @@ bool CPlaybackHandle::StartNetTimePlayback(Time_Play_Info &info, bool flag)
     {
         auto lock = wnd->Lock();
         info.window = wnd->wndNo;
-        info.windowToken = wnd->window;
+        info.windowToken = WindowToken::FromHandle(wnd->window);
         wnd->devId = info.devId;
         wnd->channel = static_cast<int32_t>(info.channel);
         wnd->beginTime = info.begin;
@@ -622,7 +622,7 @@ bool CPlaybackHandle::StartLocSeriesPlayback(Series_Play_Info info, bool fresh)
     if (!port->OpenFile(0, 0, path))
         return false;
     CPlaybackDataCenter::Instance()->UpdateDevcType(info.playId, port->PlaySDKType());
-    port->AddHWnd(info.windowToken, reinterpret_cast<void *>(static_cast<uintptr_t>(info.windowHandle)));
+    port->AddHWnd(info.windowToken.Handle(), reinterpret_cast<void *>(static_cast<uintptr_t>(info.windowHandle)));
     const bool ok = port->StartPreview(reinterpret_cast<void *>(static_cast<uintptr_t>(info.windowHandle)));
     if (ok) {
         port->SetFileEndCallBack(0, FileEndCallback, m_token);

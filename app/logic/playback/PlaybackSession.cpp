@@ -257,7 +257,7 @@ long CPlaybackSession::StartPlaybackByTime(bool download, const Time_Play_Info &
         return handle;
     }
     m_window = info.window;
-    if (!OpenPort(WindowToken::FromHandle(info.windowToken), info.windowHandle))
+    if (!OpenPort(info.windowToken, info.windowHandle))
         return FailWithPort();
     const long handle = plugin->KQRv_PlaybackByTime(device->loginHandle, m_channel, info.position, info.end,
                                                     DownPoseCallback, DataCallback, m_token,
@@ -312,7 +312,7 @@ long CPlaybackSession::StartPlaybackByFile(bool download, const Series_Play_Info
     }
 
     m_window = info.window;
-    if (!OpenPort(WindowToken::FromHandle(info.windowToken), info.windowHandle))
+    if (!OpenPort(info.windowToken, info.windowHandle))
         return FailWithPort();
     int64_t start = record.startTime;
     if (record.startTime < record.endTime)
@@ -479,9 +479,17 @@ void CPlaybackSession::OfferPicture(const std::string &utf8Path)
             return;
         }
     }
+    // No page to tell: a picture the desktop does not take is written to the
+    // log, with where it is.
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        const QUrl url = QUrl::fromLocalFile(path);
-        QMetaObject::invokeMethod(app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [path] {
+                if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                    qCWarning(lcLogic).noquote()
+                        << "playback: the desktop could not open the downloaded picture" << path;
+            },
+            Qt::QueuedConnection);
     }
 }
 

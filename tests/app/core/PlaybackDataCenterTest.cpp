@@ -104,7 +104,7 @@ TEST_F(PlaybackStoreTest, PlaybacksAreCopiedInAndOut)
 {
     Time_Play_Info time;
     EXPECT_EQ(time.window, -1);
-    EXPECT_EQ(time.windowToken, nullptr);
+    EXPECT_EQ(time.windowToken, WindowToken());
     time.devId = 4;
     time.position = 1000;
     EXPECT_EQ(Store().AddTimePlayInfo(11, time), 0);

@@ -336,7 +336,7 @@ TEST_F(PlaybackHandleTest, LocalFilesPlayOneAfterTheOther)
     Series_Play_Info info;
     info.local = 1;
     info.window = 2;
-    info.windowToken = reinterpret_cast<void *>(uintptr_t(0x42));
+    info.windowToken = WindowToken::FromHandle(reinterpret_cast<void *>(uintptr_t(0x42)));
     for (const char *name : {"v704_alaw_A.frm", "v704_alaw_B.frm"}) {
         RQ_RECORD_INFO record{};
         std::strncpy(record.fileName, wdtest::FixturePath(name).c_str(), sizeof record.fileName - 1);
@@ -362,7 +362,7 @@ TEST_F(PlaybackHandleTest, LocalFilesPlayOneAfterTheOther)
     CDecodeManager::SetRenderer(previous);
     ASSERT_TRUE(second);
     ASSERT_TRUE(idle);
-    EXPECT_GE(renderer.PictureCount(info.windowToken), 200u) << "both files were shown";
+    EXPECT_GE(renderer.PictureCount(info.windowToken.Handle()), 200u) << "both files were shown";
     EXPECT_EQ(m_page.resets, (std::vector<int>{2, -1, 2, -1}));
 }
 

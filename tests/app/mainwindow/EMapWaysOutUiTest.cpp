@@ -243,6 +243,143 @@ protected:
 
 class EMapWaysOut : public EMapWayOut, public ::testing::WithParamInterface<WayOut>
 {
+protected:
+    // Where the map question is asked: the tab drawn selected and the page
+    // shown.
+    struct Asked
+    {
+        QString tab;
+        QWidget *page = nullptr;
+    };
+
+    // A saved map (shown or not), then two unsaved adds, the editor showing
+    // what the row says; saved holds map.info as the first Save wrote it, and
+    // held the reads of the pictures added last where the row says. Null on
+    // a failure.
+    CEMapEditPage *StageTheChange(const WayOut &row, QString &mapInfo, QByteArray &saved,
+                                  std::optional<wdtest::PictureReadOrder> &held)
+    {
+        CEMapEditPage *editor = OpenEditor();
+        if (!editor) {
+            ADD_FAILURE() << "no e-map editor";
+            return nullptr;
+        }
+        AddMap(editor, "floor1.png", "Floor 1");
+        QListWidget *list = editor->form()->mapSourceList;
+        if (!PicturesRead() || list->count() != 1) {
+            ADD_FAILURE() << "the first map is not listed";
+            return nullptr;
+        }
+        if (row.shown == Shown::SavedMap)
+            emit list->itemActivated(list->item(0));
+        editor->form()->saveBtn->click();
+        mapInfo = CMapInfoFile::DefaultPath();
+        saved = ReadFile(mapInfo);
+        AddMap(editor, "floor2.png", "Floor 2");
+        if (row.shown != Shown::SavedMap) {
+            if (!PicturesRead())
+                return nullptr;
+            held.emplace();
+        }
+        AddMap(editor, "floor3.png", "Floor 3");
+        if (row.shown == Shown::AddedStillLoading)
+            emit list->itemActivated(list->item(2));
+        if ((row.shown == Shown::SavedMap && !PicturesRead()) || !editor->isMapChanged()
+            || Listed(editor).size() != 3) {
+            ADD_FAILURE() << "the adds are not listed and marked";
+            return nullptr;
+        }
+        const CMapScene *scene = editor->mapView()->currentScene();
+        const int shownBefore[] = {10001, 0, 10003};
+        if ((scene ? scene->m_nMapId : 0) != shownBefore[static_cast<int>(row.shown)]
+            || (scene && scene->isLoading() != (row.shown == Shown::AddedStillLoading))) {
+            ADD_FAILURE() << "the editor does not show what the row says";
+            return nullptr;
+        }
+        return editor;
+    }
+
+    // The row's way out, taken with the editor's change unsaved.
+    Asked TakeTheWayOut(const WayOut &row)
+    {
+        switch (row.way) {
+        case Way::BusinessList:
+            return ByTheBusinessList();
+        case Way::ReturnFromLive:
+            return ByReturningFromLive();
+        case Way::Logout:
+            return ByLogout(row.wayDeclined);
+        case Way::Restart:
+            return ByRestart(row.wayDeclined);
+        case Way::Quit:
+            return ByQuit(row.wayDeclined);
+        case Way::WindowClosed:
+            return ByClosingTheWindow();
+        }
+        return {};
+    }
+
+    // A guard: this way asked before, and recovered on No.
+    static Asked ByTheBusinessList()
+    {
+        auto *business = g_mainDlg->findChild<CBusManagePage *>();
+        for (CToolBoxItem *header : business->toolBox()->findChildren<CToolBoxItem *>())
+            if (header->widget() == business->taskList())
+                Click(header);
+        return {QStringLiteral("tabpage_BusinessManage"), business};
+    }
+
+    Asked ByReturningFromLive()
+    {
+        auto *business = g_mainDlg->findChild<CBusManagePage *>();
+        ClickTab("tabpage_Monitor");
+        // The tab activated again while the question is open asks nothing
+        // more.
+        m_boxes.whileMapAsked = [] {
+            ui::Find<QToolButton>(g_mainDlg, QStringLiteral("tabpage_BusinessManage"))->click();
+        };
+        ClickTab("tabpage_BusinessManage");
+        return {QStringLiteral("tabpage_BusinessManage"), business};
+    }
+
+    static Asked ByLogout(bool declined)
+    {
+        auto *business = g_mainDlg->findChild<CBusManagePage *>();
+        ui::Seams().boxAnswers.push_back(declined ? 0 : 1);
+        ui::Seams().menuChoices = {T("LoginOut")};
+        Click(ui::Find<CPictureButton>(g_mainDlg, QStringLiteral("m_KeyMenu")));
+        return {QStringLiteral("tabpage_BusinessManage"), business};
+    }
+
+    static Asked ByRestart(bool declined)
+    {
+        {
+            // The test language's own name has no text.
+            ui::ExpectMisses misses;
+            ClickTab("tabpage_SystemManage");
+        }
+        auto *settings = g_mainDlg->findChild<CSystemManagePage *>();
+        ui::Seams().boxAnswers.push_back(declined ? 0 : 1);
+        Click(ui::Find<QToolButton>(settings, QStringLiteral("m_btnRestart")));
+        return {QStringLiteral("tabpage_SystemManage"), settings};
+    }
+
+    static Asked ByQuit(bool declined)
+    {
+        ClickTab("tabpage_Monitor");
+        const Asked asked{QStringLiteral("tabpage_Monitor"), g_mainDlg->CurrentPage()};
+        ui::Seams().boxAnswers.push_back(declined ? 0 : 1);
+        ClickClose();
+        return asked;
+    }
+
+    static Asked ByClosingTheWindow()
+    {
+        ClickTab("tabpage_Monitor");
+        const Asked asked{QStringLiteral("tabpage_Monitor"), g_mainDlg->CurrentPage()};
+        g_mainDlg->close();
+        return asked;
+    }
 };
 
 // No, whatever the editor shows, brings it back to map.info: where the
@@ -268,101 +405,14 @@ TEST_P(EMapWaysOut, AsksOnceBeforeAnyOtherQuestionUnderTheTabOfThePageShown)
     // Holds the reads of the pictures added last until the way out has run.
     std::optional<wdtest::PictureReadOrder> held;
     const int code = Run([&] {
-        CEMapEditPage *editor = OpenEditor();
-        if (!editor) {
-            ADD_FAILURE() << "no e-map editor";
+        CEMapEditPage *editor = StageTheChange(row, mapInfo, saved, held);
+        if (!editor)
             return false;
-        }
-        // A saved map (shown or not), then two unsaved adds.
-        AddMap(editor, "floor1.png", "Floor 1");
-        QListWidget *list = editor->form()->mapSourceList;
-        if (!PicturesRead() || list->count() != 1) {
-            ADD_FAILURE() << "the first map is not listed";
-            return false;
-        }
-        if (row.shown == Shown::SavedMap)
-            emit list->itemActivated(list->item(0));
-        editor->form()->saveBtn->click();
-        mapInfo = CMapInfoFile::DefaultPath();
-        saved = ReadFile(mapInfo);
-        AddMap(editor, "floor2.png", "Floor 2");
-        if (row.shown != Shown::SavedMap) {
-            if (!PicturesRead())
-                return false;
-            held.emplace();
-        }
-        AddMap(editor, "floor3.png", "Floor 3");
-        if (row.shown == Shown::AddedStillLoading)
-            emit list->itemActivated(list->item(2));
-        if ((row.shown == Shown::SavedMap && !PicturesRead()) || !editor->isMapChanged()
-            || Listed(editor).size() != 3) {
-            ADD_FAILURE() << "the adds are not listed and marked";
-            return false;
-        }
-        const CMapScene *scene = editor->mapView()->currentScene();
-        const int shownBefore[] = {10001, 0, 10003};
-        if ((scene ? scene->m_nMapId : 0) != shownBefore[static_cast<int>(row.shown)]
-            || (scene && scene->isLoading() != (row.shown == Shown::AddedStillLoading))) {
-            ADD_FAILURE() << "the editor does not show what the row says";
-            return false;
-        }
         ui::Seams().boxes.clear();
         ui::Seams().boxAnswers = {row.yes ? 1 : 0};
-        auto *business = g_mainDlg->findChild<CBusManagePage *>();
-        switch (row.way) {
-        case Way::BusinessList:
-            // A guard: this way asked before, and recovered on No.
-            tabAsked = QStringLiteral("tabpage_BusinessManage");
-            pageAsked = business;
-            for (CToolBoxItem *header : business->toolBox()->findChildren<CToolBoxItem *>())
-                if (header->widget() == business->taskList())
-                    Click(header);
-            break;
-        case Way::ReturnFromLive:
-            tabAsked = QStringLiteral("tabpage_BusinessManage");
-            pageAsked = business;
-            ClickTab("tabpage_Monitor");
-            // The tab activated again while the question is open asks nothing
-            // more.
-            m_boxes.whileMapAsked = [] {
-                ui::Find<QToolButton>(g_mainDlg, QStringLiteral("tabpage_BusinessManage"))->click();
-            };
-            ClickTab("tabpage_BusinessManage");
-            break;
-        case Way::Logout:
-            tabAsked = QStringLiteral("tabpage_BusinessManage");
-            pageAsked = business;
-            ui::Seams().boxAnswers.push_back(row.wayDeclined ? 0 : 1);
-            ui::Seams().menuChoices = {T("LoginOut")};
-            Click(ui::Find<CPictureButton>(g_mainDlg, QStringLiteral("m_KeyMenu")));
-            break;
-        case Way::Restart: {
-            tabAsked = QStringLiteral("tabpage_SystemManage");
-            {
-                // The test language's own name has no text.
-                ui::ExpectMisses misses;
-                ClickTab("tabpage_SystemManage");
-            }
-            auto *settings = g_mainDlg->findChild<CSystemManagePage *>();
-            pageAsked = settings;
-            ui::Seams().boxAnswers.push_back(row.wayDeclined ? 0 : 1);
-            Click(ui::Find<QToolButton>(settings, QStringLiteral("m_btnRestart")));
-            break;
-        }
-        case Way::Quit:
-            tabAsked = QStringLiteral("tabpage_Monitor");
-            ClickTab("tabpage_Monitor");
-            pageAsked = g_mainDlg->CurrentPage();
-            ui::Seams().boxAnswers.push_back(row.wayDeclined ? 0 : 1);
-            ClickClose();
-            break;
-        case Way::WindowClosed:
-            tabAsked = QStringLiteral("tabpage_Monitor");
-            ClickTab("tabpage_Monitor");
-            pageAsked = g_mainDlg->CurrentPage();
-            g_mainDlg->close();
-            break;
-        }
+        const Asked asked = TakeTheWayOut(row);
+        tabAsked = asked.tab;
+        pageAsked = asked.page;
         held.reset();
         if (!stays) {
             if (g_mainDlg && g_mainDlg->isVisible()) {

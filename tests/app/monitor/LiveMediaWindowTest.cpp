@@ -243,7 +243,7 @@ TEST_F(LiveMedia, TheMenuRecordsAChannelAndTheRecordingPlaysBack)
     Series_Play_Info local;
     local.local = 1;
     local.window = 0;
-    local.windowToken = WindowTokens::Register(Display()->GetHWND(3)).Handle();
+    local.windowToken = WindowTokens::Register(Display()->GetHWND(3));
     RQ_RECORD_INFO file{};
     FixedText::Copy(file.fileName, QFile::encodeName(path));
     local.files = {file};

@@ -585,7 +585,7 @@ TEST(LocalFileOpener, TheChosenFilePlaysInThePaneUnlessItsPathDoesNotFitARecord)
         const auto series = started.first().at(0).value<Series_Play_Info_t>();
         EXPECT_EQ(series.local, static_cast<uint32_t>(SEARCH_SOURCE_LOCAL));
         EXPECT_EQ(series.window, 3);
-        EXPECT_EQ(series.windowToken, drawing.Handle());
+        EXPECT_EQ(series.windowToken, drawing);
         EXPECT_EQ(series.windowHandle, 77u);
         EXPECT_EQ(series.playId, 0u);
         EXPECT_EQ(series.picture, 0);

@@ -369,7 +369,7 @@ TEST_F(SearchResultFrameTest, PlaySelectedGivesOneSeriesInTableOrder)
     EXPECT_EQ(info.channel, 2u);
     EXPECT_EQ(info.window, -1);
     EXPECT_EQ(info.reserved0, -1);
-    EXPECT_EQ(info.windowToken, nullptr);
+    EXPECT_EQ(info.windowToken, WindowToken());
     EXPECT_EQ(info.currentFile, 0);
     EXPECT_EQ(info.picture, 0);
     EXPECT_EQ(info.snapshot, 0);
