@@ -69,7 +69,9 @@ public:
 };
 
 // Opens a file or folder, given by its absolute path, in the desktop's
-// default program (the file manager for a folder).
+// default program (the file manager for a folder). Whether the desktop took
+// the request: false at once where it has no program to hand it to (no
+// xdg-open on Linux), which the caller tells.
 class IDesktop
 {
 public:

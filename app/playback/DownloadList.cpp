@@ -197,7 +197,7 @@ QString CDownloadList::TargetPath(const _DownItem &item, const _DEVICE_INFO &dev
     const QString folder = storage.RemoteRecordPath;
     // A folder Qt cannot name on disk as it stands would be another one.
     if (FileNameBytes(folder).isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        error = Tr("Playback.Cannot write to the download folder");
+        error = Tr("Playback.The download folder %1 cannot be written to.").arg(folder);
         return QString();
     }
     // Named by what they hold: a recording is the device's stream whatever
@@ -250,12 +250,12 @@ QString CDownloadList::NewPartFile(const _DownItem &item, const QString &target,
         // anything is asked of the device.
         QFile probe(part);
         if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error = Tr("Playback.Cannot write to the download folder");
+            error = Tr("Playback.The download folder %1 cannot be written to.").arg(QFileInfo(target).path());
             return QString();
         }
         return part;
     }
-    error = Tr("Playback.Cannot write to the download folder");
+    error = Tr("Playback.The download folder %1 cannot be written to.").arg(QFileInfo(target).path());
     return QString();
 }
 

@@ -120,14 +120,18 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent) :
     CPlaybackHandle *handle = CPlaybackHandle::Instance();
     handle->SetPage(this);
     m_handle = handle;
-    // Pictures downloaded only to be viewed open on the GUI thread.
+    // Pictures downloaded only to be viewed open on the GUI thread. A desktop
+    // with no program for them answers at once, and the operator is told.
     QPointer<CPlayBackDlg> self(this);
     CPlaybackHandle::SetPictureOpener([self](const QString &path) {
         QMetaObject::invokeMethod(
             qApp,
             [self, path] {
-                if (self)
-                    CSeams::Desktop().Open(path);
+                if (self && !CSeams::Desktop().Open(path))
+                    emit self->sig_Messagebox(Tr("System.Prompt"),
+                                              Tr("Playback.The desktop could not open the picture. It is "
+                                                 "kept at %1 until this program ends.")
+                                                  .arg(path));
             },
             Qt::QueuedConnection);
     });

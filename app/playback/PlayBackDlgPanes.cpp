@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using PlayBackDlgShared::kPlaybackPageDaySeconds;
@@ -34,12 +35,26 @@ constexpr int kPlaybackFileKindSnapshot = 1;
 constexpr int kPlaybackFileKindClip = 2;
 constexpr int kPlaybackSameNameTries = 10000;
 
+// The folder the view folder is made in: the temporary folder, or what
+// TMPDIR says where that names no folder (Qt then names none).
+QString PlaybackViewParent()
+{
+    const QString temporary = QDir::tempPath();
+    return temporary.isEmpty() ? qEnvironmentVariable("TMPDIR") : temporary;
+}
+
 // The run's private folder for device pictures that are only viewed: owner
-// only, gone when the program ends.
+// only, gone when the program ends; none when the temporary folder is not
+// there (never one at the root in its place).
 QString PlaybackViewFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/watchdesk-view-XXXXXX"));
-    return folder.isValid() ? folder.path() : QString();
+    static const std::unique_ptr<QTemporaryDir> folder = []() -> std::unique_ptr<QTemporaryDir> {
+        const QString temporary = QDir::tempPath();
+        if (temporary.isEmpty())
+            return nullptr;
+        return std::make_unique<QTemporaryDir>(temporary + QStringLiteral("/watchdesk-view-XXXXXX"));
+    }();
+    return folder && folder->isValid() ? folder->path() : QString();
 }
 
 // name taken in folder: "_2", "_3" … before the extension.
@@ -293,8 +308,12 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
                                              .arg(CGlobalAppData::Instance()->NewRequestSeq()));
             const QByteArray name = FileNameBytes(path);
             if (name.isEmpty() || name.size() >= CPlaybackHandle::kDownloadFileNameBytes) {
-                emit sig_Messagebox(Tr("System.Prompt"), path.isEmpty()
-                                        ? Tr("Playback.Cannot write to the download folder")
+                // A view folder that could not be made is named by the
+                // folder it goes in.
+                emit sig_Messagebox(Tr("System.Prompt"),
+                                    path.isEmpty()
+                                        ? Tr("Playback.The download folder %1 cannot be written to.")
+                                              .arg(folder.isEmpty() ? PlaybackViewParent() : folder)
                                         : Tr("Playback.The download path is too long"));
                 return;
             }
@@ -304,8 +323,11 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t info)
         handle->StartNetSeriesPlayback(info);
     } else if (info.picture || info.snapshot) {
         const RQ_RECORD_INFO &first = info.files.front();
-        const QString path = FixedText::Text(first.fileName);
-        CSeams::Desktop().Open(QFileInfo(path).absoluteFilePath());
+        const QString path = QFileInfo(FixedText::Text(first.fileName)).absoluteFilePath();
+        if (!CSeams::Desktop().Open(path))
+            emit sig_Messagebox(
+                Tr("System.Prompt"),
+                Tr("Playback.The desktop could not open the picture. It is at %1.").arg(path));
         return;
     } else {
         handle->StartLocSeriesPlayback(info, true);

@@ -3,10 +3,14 @@
 #include "ui_TipMessageWidget.h"
 
 #include "GlobalAppData.h"
+#include "InitLanguage.h"
 #include "Seams.h"
+#include "controls/TipsDlg.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -101,8 +105,20 @@ void CTipMessageWidget::slot_OpenUrl()
     QString path = slash < 0 ? text : text.left(slash);
     if (slash == 0)
         path = QStringLiteral("/");
-    CSeams::Desktop().Open(QFileInfo(path).absoluteFilePath());
+    const QString folder = QFileInfo(path).absoluteFilePath();
+    const bool opened = CSeams::Desktop().Open(folder);
     done(0);
+    if (opened)
+        return;
+    // Told once the notice is gone, over the window it rose from: the rest
+    // of the gesture that selected still reaches the notice.
+    QPointer<QWidget> owner = parentWidget();
+    QMetaObject::invokeMethod(
+        qApp,
+        [owner, folder] {
+            TipsDlg::Warn(owner, Tr("Tip.The desktop could not open the folder %1.").arg(folder));
+        },
+        Qt::QueuedConnection);
 }
 
 void CTipMessageWidget::enterEvent(QEnterEvent *event)

@@ -35,7 +35,9 @@ public slots:
     void slot_TimerOut();
     // Hides and closes the pop-up with 0.
     void slot_Closewindow() override;
-    // Opens the folder of the text on the desktop, then closes with 0.
+    // Opens the folder of the text on the desktop, then closes with 0. A
+    // folder the desktop does not open is told in a box over the owner, once
+    // the notice is gone.
     void slot_OpenUrl();
 
 protected:

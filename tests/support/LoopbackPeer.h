@@ -4,6 +4,7 @@
 // short frame, stall or close mid-frame. Blocking calls with time-outs.
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 class LoopbackPeer {
@@ -115,6 +117,22 @@ public:
     {
         int bytes = 0;
         return ioctl(m_conns.at(conn), FIONREAD, &bytes) == 0 ? bytes : -1;
+    }
+
+    // True once every byte written on the connection is in the other end's
+    // socket (its side acknowledged them all), within the time: then a read
+    // there finds them.
+    bool WaitArrived(int conn, int timeout_ms = 30000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            int waiting = 0;
+            if (ioctl(m_conns.at(conn), SIOCOUTQ, &waiting) == 0 && waiting == 0)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     // True when the peer closed the connection within the time.

@@ -463,7 +463,7 @@ QString FakeSeams::SaveFileName(QWidget *, const QString &caption, const QString
 bool FakeSeams::Open(const QString &absolutePath)
 {
     opened << absolutePath;
-    return true;
+    return openSucceeds;
 }
 
 bool FakeSeams::StartDetached(const QString &program, const QStringList &arguments)

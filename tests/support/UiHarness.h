@@ -156,10 +156,12 @@ public:
     std::vector<Picker> pickers;
     // The clock; a Monday morning unless a test sets it.
     FakeNow now;
-    // Sounds played, paths opened on the desktop, programs started (program
-    // first, then its arguments) and what starting answers.
+    // Sounds played, paths the desktop was asked to open and whether it takes
+    // them, programs started (program first, then its arguments) and what
+    // starting answers.
     QStringList sounds;
     QStringList opened;
+    bool openSucceeds = true;
     std::vector<QStringList> started;
     bool startSucceeds = true;
 

@@ -3,11 +3,17 @@
 // in step and their day on the timeline, and checks its size and that each
 // of the four panes shows video; then playback_results.png (the found
 // recordings), playback_local.png and playback_downloads.png (the side
-// panel's local record and download pages). Exit code 0 when the pictures
+// panel's local record and download pages), and playback_not_opened.png
+// and playback_not_opened_zh.png (the box of a picture the desktop did not
+// open, in English and in Chinese). Exit code 0 when the pictures
 // are good and pass the page audit. Run it
 // on a real screen server (the playback_page_shot target uses a 1920x1080
 // virtual one).
+#include "AppPaths.h"
 #include "DevRecordSearchWidget.h"
+#include "FixedText.h"
+#include "InitLanguage.h"
+#include "LanguageManage.h"
 #include "LiveStage.h"
 #include "MainWidget.h"
 #include "MediaFixtures.h"
@@ -16,6 +22,8 @@
 #include "PictureButton.h"
 #include "PlayBackDlg.h"
 #include "PlaybackHandle.h"
+#include "Seams.h"
+#include "SearchSource.h"
 #include "SearchResultFrame.h"
 #include "ShellShot.h"
 #include "TestPattern.h"
@@ -24,10 +32,13 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -59,6 +70,94 @@ bool PageShotPanesPlay(CPlayBackDlg &page)
         if (!wdtest::ShowsTestPattern(page.ViewPane()->GetHWND(pane)->grab().toImage()))
             return false;
     return true;
+}
+
+// A desktop with no program for anything.
+struct PageShotNoDesktop : IDesktop
+{
+    bool Open(const QString &) override { return false; }
+};
+
+// Pictures and audits each box the page runs, then answers it.
+struct PageShotBoxes : IModalRunner
+{
+    QString path;
+    bool shown = false;
+    bool good = false;
+    int Exec(QDialog &dialog) override
+    {
+        shown = true;
+        dialog.show();
+        if (!CShellShot::Exposed(dialog))
+            return QDialog::Accepted;
+        const QLabel *text = dialog.findChild<QLabel *>(QStringLiteral("m_Tips"));
+        good = text && !text->text().contains(QLatin1String("Playback.")) &&
+            pageaudit::SaveChecked(dialog, path, QSize(200, 100), "playbackpageshot");
+        if (!good)
+            PageShotFail("the box " + path.toStdString() +
+                         " is not good: " + (text ? text->text().toStdString() : std::string("no text")));
+        dialog.hide();
+        return QDialog::Accepted;
+    }
+};
+
+// The language the page's texts come in from now on, with its faces, as a
+// start of the program in it sets them.
+void PageShotLanguage(const char *name)
+{
+    QFile config(CAppPaths::GlobalConfigFile());
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        config.write(QByteArray("[Basic]\nLanguage=") + name + '\n');
+    config.close();
+    CInitLanguage::UnInstace();
+    CInitLanguage::Instance()->Init(QString());
+    CInitLanguage::Instance()->SetCurInterfaceSolution(QString());
+    CLanguageManage::Instance()->translationUI(std::strcmp(name, "Chinese") == 0 ? LANGUAGE_CHINESE
+                                                                                 : LANGUAGE_OTHER);
+}
+
+// A snapshot of the local search that the desktop does not open: the page's
+// box, in each language.
+bool ShootNotOpenedBox(CPlayBackDlg &page, const QString &out)
+{
+    const QString folder = CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/Picture");
+    const QString picture = folder + QStringLiteral("/dvr1_1_1_20240305090015.jpg");
+    QFile file(picture);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write("\xFF\xD8\xFF\xE0") != 4)
+        return PageShotFail("cannot write " + picture.toStdString());
+    file.close();
+    RQ_RECORD_INFO record;
+    std::memset(&record, 0, sizeof record);
+    record.localOrigin = SEARCH_SOURCE_LOCAL;
+    record.flag = 1;
+    FixedText::Copy(record.fileName, picture.toUtf8());
+    Series_Play_Info series;
+    series.local = SEARCH_SOURCE_LOCAL;
+    series.files = {record};
+    series.picture = 1;
+    series.snapshot = 1;
+
+    PageShotNoDesktop desktop;
+    PageShotBoxes boxes;
+    CSeams::SetDesktop(&desktop);
+    CSeams::SetMessageBox(&boxes);
+    bool good = true;
+    for (const char *language : {"English", "Chinese"}) {
+        PageShotLanguage(language);
+        boxes.shown = false;
+        boxes.good = false;
+        boxes.path = out +
+            (std::strcmp(language, "Chinese") == 0 ? QStringLiteral("/playback_not_opened_zh.png")
+                                                   : QStringLiteral("/playback_not_opened.png"));
+        page.slot_StartFilePlayback(series);
+        if (!CLiveStage::WaitUntil([&] { return boxes.shown; }, kPageShotWaitMs))
+            good = PageShotFail(std::string("no box in ") + language);
+        good = boxes.good && good;
+    }
+    CSeams::SetMessageBox(nullptr);
+    CSeams::SetDesktop(nullptr);
+    PageShotLanguage("English");
+    return good;
 }
 
 bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
@@ -139,6 +238,7 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
                                           screen, "playbackpageshot") &&
             readable;
     }
+    readable = ShootNotOpenedBox(*page, out) && readable;
     page->hide();
     return readable;
 }

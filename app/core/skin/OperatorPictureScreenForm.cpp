@@ -390,12 +390,13 @@ class RowScaler
 {
 public:
     RowScaler(const QImage &image, QImage::Format format, const Side &across, const Side &down,
-              const RowSums &sums, const std::atomic<bool> *giveUp) :
+              const RowSums &sums, const std::atomic<bool> *giveUp, detail::Step step) :
         m_rows(image, format, sums, giveUp),
         m_across(across),
         m_down(down),
         m_sums(sums),
         m_giveUp(giveUp),
+        m_step(step),
         m_alpha(format == QImage::Format_RGB32 ? 0xff000000u : 0)
     {
         const size_t width = size_t(across.larger ? across.lerps.size() : across.spans.size());
@@ -421,7 +422,7 @@ public:
     bool Scale(uchar *bits, qsizetype line, int first, int end)
     {
         for (int y = first; y < end; ++y) {
-            if (GivenUpAt(detail::Step::Scale, m_giveUp))
+            if (GivenUpAt(m_step, m_giveUp))
                 return false;
             auto *row = reinterpret_cast<QRgb *>(bits + y * line);
             if (!(m_across.larger ? LerpAcross(y, row) : SumDown(y, row)))
@@ -537,6 +538,7 @@ private:
     const Side &m_down;
     const RowSums &m_sums;
     const std::atomic<bool> *m_giveUp;
+    const detail::Step m_step;
     const quint32 m_alpha;
     // A row of channel values of the picture's pixels (made larger across).
     std::vector<quint32> m_line;
@@ -725,7 +727,7 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
 // The image scaled smoothly to size, in the screen's form: the pixels Qt's
 // smooth scale gives for the picture in that form, made smaller or larger on
 // either side. Null when it could not be scaled, or was given up.
-QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp)
+QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp, detail::Step step)
 {
     if (image.isNull() || size.isEmpty())
         return QImage();
@@ -749,7 +751,7 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
     // Each thread's own, kept for the rows they converted.
     std::vector<std::unique_ptr<RowScaler>> scalers(static_cast<size_t>(threads));
     const bool scaledAll = InBands(bands, threads, [&](int thread) {
-        scalers[size_t(thread)] = std::make_unique<RowScaler>(image, format, across, down, sums, giveUp);
+        scalers[size_t(thread)] = std::make_unique<RowScaler>(image, format, across, down, sums, giveUp, step);
         RowScaler *scaler = scalers[size_t(thread)].get();
         return [scaler, bits, line, &size](int band) {
             const int first = band * kScaleBandRows;

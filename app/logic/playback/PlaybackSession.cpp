@@ -479,9 +479,17 @@ void CPlaybackSession::OfferPicture(const std::string &utf8Path)
             return;
         }
     }
+    // No page to tell: a picture the desktop does not take is written to the
+    // log, with where it is.
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        const QUrl url = QUrl::fromLocalFile(path);
-        QMetaObject::invokeMethod(app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [path] {
+                if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                    qCWarning(lcLogic).noquote()
+                        << "playback: the desktop could not open the downloaded picture" << path;
+            },
+            Qt::QueuedConnection);
     }
 }
 

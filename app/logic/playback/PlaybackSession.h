@@ -94,7 +94,8 @@ public:
 
     // Where a downloaded picture is offered to the desktop: the absolute
     // path of the file just written. Null restores the default, which opens
-    // it with the desktop's viewer from the GUI thread.
+    // it with the desktop's viewer from the GUI thread and writes a picture
+    // the desktop does not take to the log.
     using PictureOpener = std::function<void(const QString &absolutePath)>;
     static void SetPictureOpener(PictureOpener opener);
 

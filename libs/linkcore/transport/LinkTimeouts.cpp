@@ -2,8 +2,9 @@
 
 #include "Log.h"
 
+#include <conveyor/CvClock.h>
+
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,7 +13,6 @@ namespace {
 constexpr long kLinkBoundMin_ms = 100;
 constexpr long kLinkBoundMax_ms = 3600 * 1000;
 
-std::atomic<int64_t (*)()> g_linkClock{nullptr};
 std::mutex g_linkTimeoutsMutex;
 bool g_linkTimeoutsOverridden = false;
 LinkTimeouts g_linkTimeoutsOverride;
@@ -65,15 +65,13 @@ void SetLinkTimeoutsForTest(const LinkTimeouts *timeouts)
         g_linkTimeoutsOverride = *timeouts;
 }
 
+// One clock for the bounds and for the connection's checks that judge them.
 int64_t LinkNowMs()
 {
-    if (int64_t (*now)() = g_linkClock.load())
-        return now();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return CvNowMs();
 }
 
 void SetLinkClockForTest(int64_t (*now)())
 {
-    g_linkClock.store(now);
+    CvSetClockForTest(now);
 }

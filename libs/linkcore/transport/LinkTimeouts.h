@@ -39,7 +39,8 @@ LinkTimeouts GetLinkTimeouts();
 // null restores the environment's.
 void SetLinkTimeoutsForTest(const LinkTimeouts *timeouts);
 
-// Milliseconds of a monotonic clock; tests may put a clock of their own in
-// its place (null restores the real one).
+// Milliseconds of a monotonic clock, the one the connection's checks are
+// timed with (CvNowMs); tests may put a clock of their own in its place for
+// both (null restores the real one).
 int64_t LinkNowMs();
 void SetLinkClockForTest(int64_t (*now)());

@@ -62,25 +62,50 @@ int CTcpCliSocket::onDealData(int object, int conn, char *buffer, int capacity)
     return 0;
 }
 
-int CTcpCliSocket::onCheck(int, int, int sendStalled_ms)
+int CTcpCliSocket::onCheck(int, int, int sendStalled_ms, int heldUp_ms)
 {
-    if (sendStalled_ms >= m_bounds.sendStall_ms) {
-        LcLog("the device takes no data for %d ms: its connection is closed", sendStalled_ms);
-        return 1;
-    }
-    const int64_t since = m_receive.PartialSince_ms();
-    if (since >= 0 && LinkNowMs() - since >= m_bounds.frameWait_ms) {
-        LcLog("a frame from the device is not complete after %d ms: its connection is closed",
-              m_bounds.frameWait_ms);
-        return 1;
-    }
     const int64_t now = LinkNowMs();
-    if (m_answers.Stalled(now)) {
-        LcLog("the device has answered nothing for %lld ms while it owes an answer: its connection is closed",
-              static_cast<long long>(m_answers.Silent_ms(now)));
-        return 1;
+    const int64_t silent = m_answers.Silent_ms(now);
+    // What is past its bound, and for how long.
+    int64_t overdue_ms = -1;
+    const int64_t since = m_receive.PartialSince_ms();
+    if (sendStalled_ms >= m_bounds.sendStall_ms)
+        overdue_ms = sendStalled_ms;
+    else if (since >= 0 && now - since >= m_bounds.frameWait_ms)
+        overdue_ms = now - since;
+    else if (silent >= m_bounds.answerSilence_ms)
+        overdue_ms = silent;
+    std::lock_guard<std::mutex> lock(m_judgementMutex);
+    if (overdue_ms < 0) {
+        m_judgement = {now, silent, Judgement::Kept};
+        return 0;
     }
-    return 0;
+    // The thread was held up: an answer it has just read may not be taken
+    // yet by the caller that waits for it, and the device may have been held
+    // with it. Put off once for one and the same silence (stall, incomplete
+    // frame), so that a device that answers nothing is dropped at the next
+    // check all the same.
+    if (heldUp_ms > 0 && m_putOffAt < now - overdue_ms) {
+        m_putOffAt = now;
+        m_judgement = {now, silent, Judgement::PutOff};
+        return kCheckPutOff;
+    }
+    m_judgement = {now, silent, Judgement::Dropped};
+    if (sendStalled_ms >= m_bounds.sendStall_ms)
+        LcLog("the device takes no data for %d ms: its connection is closed", sendStalled_ms);
+    else if (since >= 0 && now - since >= m_bounds.frameWait_ms)
+        LcLog("a frame from the device is not complete after %lld ms: its connection is closed",
+              static_cast<long long>(now - since));
+    else
+        LcLog("the device has answered nothing for %lld ms while it owes an answer: its connection is closed",
+              static_cast<long long>(silent));
+    return 1;
+}
+
+CTcpCliSocket::Judgement CTcpCliSocket::LastJudgement() const
+{
+    std::lock_guard<std::mutex> lock(m_judgementMutex);
+    return m_judgement;
 }
 
 uint64_t CTcpCliSocket::BeginAnswerWait(int wait_ms)

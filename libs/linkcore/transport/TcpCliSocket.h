@@ -9,6 +9,7 @@
 
 #include <conveyor/CvTCPClient.h>
 
+#include <cstdint>
 #include <mutex>
 
 class CTcpCliSocket : public ICvListener, public CTcpSocket, public CvTCPClient {
@@ -26,8 +27,19 @@ public:
     int onReconnect(int, int) override { return 1; }
     // Breaks a connection whose sends stall, whose frame does not complete or
     // whose device owes an answer and answers nothing, within the bounds of
-    // LinkTimeouts.
-    int onCheck(int object, int conn, int sendStalled_ms) override;
+    // LinkTimeouts. A check the thread came to late (heldUp_ms) that would
+    // break it is put off to the next check, once for one and the same
+    // silence (stall, incomplete frame). Tests call it too.
+    int onCheck(int object, int conn, int sendStalled_ms, int heldUp_ms) override;
+    // What the last check made of the device: when (LinkNowMs, -1 for no
+    // check yet), how long the device had answered nothing while it owed an
+    // answer, and the verdict.
+    struct Judgement {
+        int64_t at = -1;
+        int64_t silent_ms = 0;
+        enum Verdict { Kept, PutOff, Dropped } verdict = Kept;
+    };
+    Judgement LastJudgement() const;
 
     // CTcpSocket
     int StartListen(const char *, int, TransportAcceptHandler, void *) override { return 1; }
@@ -75,4 +87,7 @@ private:
     // The bounds taken when the object was made.
     const LinkTimeouts m_bounds;
     CAnswerWatch m_answers{m_bounds.answerSilence_ms};
+    mutable std::mutex m_judgementMutex; // the check's; tests call it too
+    int64_t m_putOffAt = INT64_MIN;
+    Judgement m_judgement;
 };

@@ -5,11 +5,13 @@
 
 #include <mortar/ThreadReaper.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +51,8 @@ struct ClientConn {
     // Of the I/O thread only.
     int checkPeriod_ms = 0;
     int64_t lastCheck_ms = 0;
+    int64_t lastWait_ms = 0; // when it last came out of its wait for the socket
+    bool putOff = false;     // the last check was put off
     SendProgress progress;
 };
 
@@ -63,29 +67,65 @@ void ApplySilenceLimit(ClientConn &c)
     SetSilenceLimit(fd, c.shared->detect.load() ? silence : 0);
 }
 
-// The periodic check: false when the listener wants the connection broken.
-bool CheckConnection(ClientConn &c)
+enum class CheckOutcome { Keep, Break, Stopped };
+
+// Delivers what the socket holds now, and no more: a peer that sends without
+// pause cannot keep the check waiting. Broken when the peer is gone.
+CheckOutcome ReadHeld(ClientConn &c, const std::string &peer)
 {
+    const int fd = c.fd.load();
+    int held = 0;
+    if (fd < 0 || ioctl(fd, FIONREAD, &held) != 0)
+        return CheckOutcome::Keep;
+    while (held > 0) {
+        const size_t want = std::min(static_cast<size_t>(held), c.buffers.chunk.size());
+        const ssize_t n = recv(fd, c.buffers.chunk.data(), want, MSG_DONTWAIT);
+        if (n > 0) {
+            held -= static_cast<int>(n);
+            if (!PumpReceived(c.shared->listener, c.shared->objectId, 0, c.buffers, static_cast<int>(n),
+                              peer.c_str(), c.gate))
+                return CheckOutcome::Stopped;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return CheckOutcome::Break;
+    }
+    return CheckOutcome::Keep;
+}
+
+// The periodic check, once it is due. The listener judges what the socket
+// held when the check fell due, read first: an answer that waited unread
+// while this thread was held up is not taken for silence. A check the
+// listener put off is made at the next period, before anything more is
+// read, so that what the thread reads then cannot hold it off again.
+CheckOutcome CheckConnection(ClientConn &c, const std::string &peer)
+{
+    const int64_t due = c.lastCheck_ms + c.checkPeriod_ms;
+    if (NowMs() < due)
+        return CheckOutcome::Keep;
+    if (!c.putOff) {
+        const CheckOutcome read = ReadHeld(c, peer);
+        if (read != CheckOutcome::Keep)
+            return read;
+    }
     const int64_t now = NowMs();
-    if (now - c.lastCheck_ms < c.checkPeriod_ms)
-        return true;
-    // A check that comes more than two periods late (this thread was held
-    // up, as on a loaded machine; the peer may have been held with it)
-    // judges nothing: what came meanwhile is read first, and the first check
-    // that comes on time judges. The peer does not answer for time in which
-    // no one read it.
-    const bool heldUp = now - c.lastCheck_ms > 2 * int64_t(c.checkPeriod_ms);
+    // Held up since the check fell due, or, when it fell due while the
+    // thread was taking in what came, since the thread last waited.
+    const int64_t heldUp = std::max<int64_t>(0, now - std::min(due, c.lastWait_ms));
     c.lastCheck_ms = now;
-    if (heldUp)
-        return true;
     // The count first: a send between the two reads can only hide progress.
     const uint64_t written = c.written.load();
     const int stalled_ms = c.progress.Update(written, UnsentBytes(c.fd.load()), now);
     if (!c.gate.Enter())
-        return true; // closing: ReadUntilBroken sees the stop
-    const int verdict = c.shared->listener->onCheck(c.shared->objectId, 0, stalled_ms);
+        return CheckOutcome::Stopped;
+    const int verdict = c.shared->listener->onCheck(c.shared->objectId, 0, stalled_ms,
+                                                    static_cast<int>(std::min<int64_t>(heldUp, INT32_MAX)));
     c.gate.Leave();
-    return verdict == 0;
+    c.putOff = verdict == ICvListener::kCheckPutOff;
+    return verdict == 0 || c.putOff ? CheckOutcome::Keep : CheckOutcome::Break;
 }
 
 // Reads until the connection breaks (true) or is stopped (false).
@@ -93,15 +133,26 @@ bool ReadUntilBroken(ClientConn &c)
 {
     const std::string peer = c.address;
     while (!c.stop.load()) {
-        if (c.checkPeriod_ms > 0 && !CheckConnection(c)) {
-            std::lock_guard<std::mutex> lock(c.fdMutex);
-            const int fd = c.fd.load();
-            if (fd >= 0)
-                shutdown(fd, SHUT_RDWR);
-            return !c.stop.load();
+        if (c.checkPeriod_ms > 0) {
+            const CheckOutcome check = CheckConnection(c, peer);
+            if (check == CheckOutcome::Stopped)
+                return false;
+            if (check == CheckOutcome::Break) {
+                std::lock_guard<std::mutex> lock(c.fdMutex);
+                const int fd = c.fd.load();
+                if (fd >= 0)
+                    shutdown(fd, SHUT_RDWR);
+                return !c.stop.load();
+            }
         }
+        // Wakes when the next check falls due.
+        int wait_ms = -1;
+        if (c.checkPeriod_ms > 0)
+            wait_ms = static_cast<int>(
+                std::clamp<int64_t>(c.lastCheck_ms + c.checkPeriod_ms - NowMs(), 0, c.checkPeriod_ms));
         pollfd p{c.fd.load(), POLLIN, 0};
-        const int r = poll(&p, 1, c.checkPeriod_ms > 0 ? c.checkPeriod_ms : -1);
+        const int r = poll(&p, 1, wait_ms);
+        c.lastWait_ms = NowMs();
         if (r == 0)
             continue;
         if (r < 0) {
@@ -151,6 +202,8 @@ bool Reconnect(ClientConn &c)
         }
         c.written.store(0);
         c.progress = SendProgress();
+        c.lastCheck_ms = c.lastWait_ms = NowMs();
+        c.putOff = false;
         c.fd.store(fd);
         ApplySilenceLimit(c);
         c.connected.store(true);
@@ -259,7 +312,7 @@ int CvTCPClient::Connect(const char *address, int port, int timeout_ms)
     conn->port = port;
     conn->timeout_ms = timeout_ms;
     conn->checkPeriod_ms = m_shared->checkPeriod_ms.load();
-    conn->lastCheck_ms = detail::NowMs();
+    conn->lastCheck_ms = conn->lastWait_ms = detail::NowMs();
     conn->fd.store(fd);
     conn->connected.store(true);
     detail::ApplySilenceLimit(*conn);

@@ -1,5 +1,7 @@
 #include "SocketIo.h"
 
+#include <conveyor/CvClock.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +15,31 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+std::atomic<int64_t (*)()> g_connectionClock{nullptr};
+
+// The real clock, for the waits on sockets: a test's clock stands still.
+int64_t SteadyNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+int64_t CvNowMs()
+{
+    if (int64_t (*now)() = g_connectionClock.load())
+        return now();
+    return SteadyNowMs();
+}
+
+void CvSetClockForTest(int64_t (*now)())
+{
+    g_connectionClock.store(now);
+}
 
 namespace detail {
 
@@ -39,8 +66,7 @@ bool ResolveIpv4(const char *address, in_addr *out)
 
 int64_t NowMs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return CvNowMs();
 }
 
 uint64_t UnsentBytes(int fd)
@@ -102,13 +128,13 @@ int ConnectTcp(const char *address, int port, int timeout_ms, const std::atomic<
         return -2;
     }
     // Polled in slices so that a Close() during a reconnect ends the wait.
-    const int64_t deadline = NowMs() + (timeout_ms > 0 ? timeout_ms : 0);
+    const int64_t deadline = SteadyNowMs() + (timeout_ms > 0 ? timeout_ms : 0);
     for (;;) {
         if (stop && stop->load()) {
             close(fd);
             return -3;
         }
-        const int64_t left = deadline - NowMs();
+        const int64_t left = deadline - SteadyNowMs();
         if (left <= 0) {
             close(fd);
             return -3;
@@ -135,7 +161,7 @@ namespace {
 
 int SendFrom(int fd, const char *data, size_t length, size_t sent, int timeout_ms)
 {
-    const int64_t deadline = NowMs() + (timeout_ms > 0 ? timeout_ms : 0);
+    const int64_t deadline = SteadyNowMs() + (timeout_ms > 0 ? timeout_ms : 0);
     while (sent < length) {
         const ssize_t n = send(fd, data + sent, length - sent, MSG_NOSIGNAL);
         if (n > 0) {
@@ -145,7 +171,7 @@ int SendFrom(int fd, const char *data, size_t length, size_t sent, int timeout_m
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const int64_t left = deadline - NowMs();
+            const int64_t left = deadline - SteadyNowMs();
             if (left > 0) {
                 pollfd p{fd, POLLOUT, 0};
                 if (poll(&p, 1, static_cast<int>(left)) >= 0 || errno == EINTR)

@@ -35,6 +35,7 @@ int SendAll(int fd, const char *data, size_t length, int timeout_ms);
 // reading), else as SendAll.
 int SendAllIfWritable(int fd, const char *data, size_t length, int timeout_ms);
 std::string PeerText(int fd, int *port);
+// The connections' clock (CvNowMs).
 int64_t NowMs();
 // Bytes written to a TCP socket that its peer has not acknowledged yet, sent
 // or not (0 on error).

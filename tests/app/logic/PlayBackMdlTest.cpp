@@ -7,18 +7,22 @@
 #include "CalendarTime.h"
 #include "DecodeManager.h"
 #include "DevSimProcess.h"
+#include "EventWait.h"
 #include "LogicTestSupport.h"
 #include "MediaFixtures.h"
 #include "PlayBackMdl.h"
 #include "PlaybackDataCenter.h"
 #include "RecordingRenderer.h"
 
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 
 using namespace logictest;
@@ -749,6 +753,101 @@ TEST_F(ScriptedPlayback, ADownloadedPictureIsOfferedByItsAbsolutePath)
     CPlaybackSession::SetPictureOpener(nullptr);
 }
 
+namespace {
+
+// The logic's log lines while alive.
+class LogicLines
+{
+public:
+    LogicLines() { m_before = qInstallMessageHandler(&LogicLines::Keep); }
+    ~LogicLines() { qInstallMessageHandler(m_before); }
+    LogicLines(const LogicLines &) = delete;
+    LogicLines &operator=(const LogicLines &) = delete;
+
+    static QStringList Lines()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_lines;
+    }
+    static void Clear()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_lines.clear();
+    }
+
+private:
+    static void Keep(QtMsgType, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && std::strcmp(context.category, "wd.logic") == 0) {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_lines << text;
+        }
+    }
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+    QtMessageHandler m_before = nullptr;
+};
+
+// A desktop that takes every file it is asked to open (Qt's own hook for a
+// scheme's handler).
+class TakingDesktop : public QObject
+{
+    Q_OBJECT
+public:
+    TakingDesktop() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TakingDesktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList taken;
+public slots:
+    void Open(const QUrl &url) { taken << url.toLocalFile(); }
+};
+
+} // namespace
+
+// With no page to offer it to, a downloaded picture goes to the desktop, and
+// one it does not open (Qt's offscreen platform opens none) is written to the
+// log with its path; one it takes is not.
+TEST_F(ScriptedPlayback, WithNoPageAPictureTheDesktopDoesNotOpenIsWrittenToTheLog)
+{
+    CPlaybackSession::SetPictureOpener(nullptr);
+    LogicLines lines;
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "the desktop takes it" : "the desktop does not open it");
+        std::unique_ptr<TakingDesktop> desktop(takes ? new TakingDesktop : nullptr);
+        LogicLines::Clear();
+        const QString target =
+            m_out.filePath(takes ? QStringLiteral("taken.jpg") : QStringLiteral("refused.jpg"));
+        {
+            QFile file(target); // what the plug-in wrote
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\xFF\xD8\xFF\xE0 jfif"));
+        }
+        Series_Play_Info info;
+        info.playId = CGlobalAppData::Instance()->NewRequestSeq();
+        info.devId = kDevice;
+        info.files.resize(1);
+        info.picture = 1;
+        CPlaybackDataCenter::Instance()->AddSerielPlayInfo(info.playId, info);
+        ASSERT_EQ(
+            m_rig->Ask(MSG_START_PLAYBACK, static_cast<int32_t>(info.playId), 2, target.toUtf8().constData()),
+            0);
+        ASSERT_EQ(m_rig->Ask(MSG_STOP_PLAYBACK, static_cast<int32_t>(info.playId), 2), 0);
+        const QString told =
+            QStringLiteral("playback: the desktop could not open the downloaded picture ") + target;
+        if (takes) {
+            ASSERT_TRUE(wdtest::RunEventsUntil([&] { return !desktop->taken.isEmpty(); }, 30000))
+                << "not offered";
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(desktop->taken, QStringList{target});
+            EXPECT_FALSE(LogicLines::Lines().contains(told)) << LogicLines::Lines().join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(wdtest::RunEventsUntil([&] { return LogicLines::Lines().contains(told); }, 30000))
+                << LogicLines::Lines().join('\n').toStdString();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(LogicLines::Lines().count(told), 1);
+        }
+    }
+}
+
 TEST_F(ScriptedPlayback, EveryDownloadStopsItsPluginStream)
 {
     const uint32_t byFile = StartFileDownload(m_out.filePath(QStringLiteral("f.h264")));
@@ -778,3 +877,5 @@ TEST_F(ScriptedPlayback, ARecordSearchThePluginCannotRunIsAnswered)
     EXPECT_EQ(m_rig->Ask(MSG_QUERY_RECORD, 5), -1);
     EXPECT_EQ(m_rig->Module()->ParkedCount(), 0u);
 }
+
+#include "PlayBackMdlTest.moc"

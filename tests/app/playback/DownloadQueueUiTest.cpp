@@ -531,7 +531,9 @@ TEST(DownloadFolder, AFolderThatCannotBeWrittenFailsAtOnceWithItsMessage)
     rig.page->InsertDownItem(FileEntry(records[0]));
     rig.page->InsertDownItem(FileEntry(records[1]));
     ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 4 && StatusOf(list, 1) == 4; }));
-    const QString text = ui::TestText(QStringLiteral("Playback.Cannot write to the download folder"));
+    // Named by the folder, for the operator to look at.
+    const QString text = ui::TestText(QStringLiteral("Playback.The download folder %1 cannot be written to."))
+                             .arg(blocker + "/downloads");
     EXPECT_EQ(messages, QStringList({text, text}));
     // The operator is told in a box for each, once the queue has moved on.
     ASSERT_TRUE(WaitFor([&] { return ui::Seams().boxes.size() == 2; }));
@@ -567,7 +569,7 @@ struct NamedFolderCase
     // at most 255 and a terminating zero.
     int partBytes;
     Outcome outcome;
-    const char *message; // the text the operator is told, FailsAtOnce only
+    const char *message; // the text the operator is told (of the folder), FailsAtOnce only
 };
 
 void PrintTo(const NamedFolderCase &c, std::ostream *os)
@@ -649,7 +651,9 @@ TEST_P(DownloadUnderCLocale, TheFileLandsInItsFolderOrTheEntryFailsAtOnce)
 
     if (c.outcome == Outcome::FailsAtOnce) {
         ASSERT_TRUE(WaitFor([&] { return StatusOf(list, 0) == 4; })) << PercentOf(list, 0).toStdString();
-        const QString text = ui::TestText(QString::fromUtf8(c.message));
+        QString text = ui::TestText(QString::fromUtf8(c.message));
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(folder);
         EXPECT_EQ(messages, QStringList{text});
         ASSERT_TRUE(WaitFor([&] { return !ui::Seams().boxes.empty(); })) << "the operator is told in a box";
         EXPECT_EQ(ui::Seams().boxes.front().text, text);
@@ -691,9 +695,9 @@ INSTANTIATE_TEST_SUITE_P(
                         ""},
         // Guard: a file where the folder should be stops even the superuser.
         NamedFolderCase{"GuardAFileWhereTheFolderShouldBe", NamedFolderCase::kFileInstead, 0, Outcome::FailsAtOnce,
-                        "Playback.Cannot write to the download folder"},
+                        "Playback.The download folder %1 cannot be written to."},
         NamedFolderCase{"ANameTheDiskCannotTake", NamedFolderCase::kLoneSurrogate, 0, Outcome::FailsAtOnce,
-                        "Playback.Cannot write to the download folder"},
+                        "Playback.The download folder %1 cannot be written to."},
         // Fits the start request, not the plug-in's buffer: a tenth over it.
         NamedFolderCase{"ANameLongerThanThePluginTakes", NamedFolderCase::kBelow, 282, Outcome::FailsAtOnce,
                         "Playback.The download path is too long"}),

@@ -208,6 +208,37 @@ TEST(TipMessage, FolderOfTheTextIsAlwaysAnAbsolutePath)
     }
 }
 
+// A folder the desktop does not open is told once, in the program's box,
+// naming the folder, after the notice has closed; one it opens is not.
+TEST(TipMessage, AFolderTheDesktopDoesNotOpenIsToldOnce)
+{
+    for (const bool opens : {false, true}) {
+        SCOPED_TRACE(opens ? "the desktop opens it" : "the desktop does not open it");
+        ui::Seams().opened.clear();
+        ui::Seams().boxes.clear();
+        ui::Seams().openSucceeds = opens;
+        if (!opens)
+            ui::Seams().boxAnswers = {QDialog::Accepted};
+        Tip t(QStringLiteral("/rec/2024/cam1.avi"), true);
+        ui::DoubleClick(t.Text()->viewport(), QPoint(20, 8));
+        EXPECT_EQ(ui::Seams().opened, QStringList{"/rec/2024"});
+        EXPECT_TRUE(t.Gone());
+        if (!opens)
+            ASSERT_TRUE(QTest::qWaitFor([] { return !ui::Seams().boxes.empty(); }))
+                << "the operator was not told";
+        QCoreApplication::sendPostedEvents();
+        if (opens) {
+            EXPECT_TRUE(ui::Seams().boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(ui::Seams().boxes.size(), 1u);
+        EXPECT_EQ(
+            ui::Seams().boxes[0].text,
+            ui::TestText(QStringLiteral("Tip.The desktop could not open the folder %1.")).arg("/rec/2024"));
+        EXPECT_EQ(ui::Seams().boxes[0].title, ui::TestText(QStringLiteral("System.Prompt")));
+    }
+}
+
 TEST(TipMessage, TheCloseButtonClosesAtOnce)
 {
     Tip t(QStringLiteral("/rec/x.avi"), true);

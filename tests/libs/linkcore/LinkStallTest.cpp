@@ -498,6 +498,16 @@ protected:
         DeviceOverLoopback::TearDown();
         SetLinkClockForTest(nullptr);
     }
+
+    CTcpCliSocket &Connection() { return *static_cast<CTcpCliSocket *>(device->MainTransport()); }
+    // Moves the clock to t, where a check of the connection falls due, and
+    // what that check made of the device (the connection reads the clock too).
+    CTcpCliSocket::Judgement JudgedAt(int64_t t)
+    {
+        now = t;
+        WaitUntil([&] { return Connection().LastJudgement().at >= t || disconnects.load() > 0; });
+        return Connection().LastJudgement();
+    }
 };
 
 class GiveUpOverLoopback : public OverLoopbackOnClock<GiveUpCase, g_giveUpNow, GiveUpClock> {
@@ -506,7 +516,7 @@ protected:
     bool Stalled(int64_t now)
     {
         g_giveUpNow = now;
-        return static_cast<CTcpCliSocket *>(device->MainTransport())->onCheck(0, 0, 0) != 0;
+        return static_cast<CTcpCliSocket *>(device->MainTransport())->onCheck(0, 0, 0, 0) != 0;
     }
     // The caller's wait, which times out at 8 s (a serial read or a
     // snapshot at once); with AsGivenUp the device answered in that moment:
@@ -743,7 +753,6 @@ private:
 
 class ManyCallersOverLoopback : public OverLoopbackOnClock<ManyCallersCase, g_manyNow, ManyCallersClock> {
 protected:
-    CTcpCliSocket &Connection() { return *static_cast<CTcpCliSocket *>(device->MainTransport()); }
     // Frames written before it have been delivered once the connection took
     // it: a login reply, which answers nothing on a logged-in connection.
     bool WriteAndSettle(const std::vector<uint8_t> &frames)
@@ -845,12 +854,12 @@ TEST_P(ManyCallersOverLoopback, ADeviceAnsweringLateIsKeptAndASilentOneDroppedAt
         // closed before its answers come: then no one takes them, and the
         // drop is judged below like any other.
         if (!answers.empty() && !WriteAndSettle(answers)) {
-            ASSERT_NE(Connection().onCheck(0, 0, 0), 0) << "the answers were not taken, at " << now;
+            ASSERT_NE(Connection().onCheck(0, 0, 0, 0), 0) << "the answers were not taken, at " << now;
         }
         mostRemembered = std::max(mostRemembered, device->GivenUpRemembered());
         mostHeld = std::max(mostHeld, Connection().OwedRequests());
         mostForgotten = std::max(mostForgotten, Connection().ForgottenGivenUp());
-        if (Connection().onCheck(0, 0, 0) != 0)
+        if (Connection().onCheck(0, 0, 0, 0) != 0)
             droppedAt = now;
     }
     const int64_t sent = waits.Sent();
@@ -869,6 +878,10 @@ TEST_P(ManyCallersOverLoopback, ADeviceAnsweringLateIsKeptAndASilentOneDroppedAt
         EXPECT_TRUE(Connection().IsConnected()) << "the connection was closed";
     } else {
         EXPECT_EQ(droppedAt, kFirstRead_ms + 30000) << "not dropped a bound after the first read went out";
+        // The connection's own checks, a second apart, drop it too: at the
+        // next one, or at the one after when the clock's step held it up.
+        for (int64_t t = droppedAt + 1000; t <= droppedAt + 2000 && disconnects.load() == 0; t += 1000)
+            JudgedAt(t);
         EXPECT_TRUE(WaitUntil([&] { return disconnects.load() > 0; })) << "the drop was not reported";
     }
 }
@@ -893,15 +906,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, ManyCallersOverLoopback, ::testing::ValuesIn(Many
 
 namespace {
 
-// The connection's own thread held up (as a loaded machine holds it) once or
-// several times in a row, each time longer than two of its check periods,
-// while the device answers within the bound during the last hold-up, or
-// sends nothing: held inside the delivery of a frame the device sends for
-// it, until the test lets it go.
+// The connection's own thread held up, as a loaded machine or a listener slow
+// to take a frame holds it: held inside the delivery of a frame the device
+// sends for it, until the test lets it go, once or several times in a row,
+// while the test's clock, the connection's too, moves on. The device owes
+// the answer to a read sent at 0 and answers it within the bound during the
+// last hold-up, or sends nothing.
 struct HeldUpCase {
     const char *name;
-    int holdUps;
-    bool answersWhileHeld;
+    int holdUps;    // in a row
+    int holdUp_pct; // each one's length, in hundredths of a check period
+    enum Answer { Nothing, InSocket, BehindLargeFrames } answer;
+    // The caller takes its answer only once the check after the hold-ups
+    // judged; else at once, before the delivery of its answer returns.
+    bool callerSlow;
+    // What that check makes of a device that answered: it read the answer
+    // first and finds it taken, or puts its judgement off.
+    enum AtEnd { ReadFirst, PutOff, Either } atEnd;
     bool loginReads = true; // the login's reads answered, as the fixture asks
 };
 
@@ -918,12 +939,16 @@ int64_t HeldUpClock()
 
 // No reply to anything: it only holds the thread that delivers it.
 constexpr uint16_t kHoldingFrame = 9999;
+// No reply to anything either, and dropped.
+constexpr uint16_t kLargeFrame = 9998;
 
 struct HeldThread {
     std::mutex mutex;
     std::condition_variable changed;
     int entered = 0;
     int released = 0;
+    CTcpCliSocket *connection = nullptr;
+    bool answerTakenAtOnce = true;
 };
 HeldThread *g_heldThread = nullptr;
 
@@ -931,6 +956,11 @@ int HoldingDelivery(int object, int conn, char *frame, int length, void *device)
 {
     DvrFrameHeader header;
     DecodeFrameHeader(reinterpret_cast<const uint8_t *>(frame), static_cast<size_t>(length), header);
+    if (header.command == 1043 && g_heldThread->answerTakenAtOnce) {
+        const int taken = OnOtherPacket(object, conn, frame, length, device);
+        WaitUntil([] { return g_heldThread->connection->OwedRequests() == 0; });
+        return taken;
+    }
     if (header.command != kHoldingFrame)
         return OnOtherPacket(object, conn, frame, length, device);
     std::unique_lock<std::mutex> lock(g_heldThread->mutex);
@@ -942,12 +972,13 @@ int HoldingDelivery(int object, int conn, char *frame, int length, void *device)
 
 class HeldUpOverLoopback : public OverLoopbackOnClock<HeldUpCase, g_heldUpNow, HeldUpClock> {
 protected:
-    // A bound small enough for the connection to check it every 100 ms of
-    // real time; the bound itself is on the test's clock.
+    // A bound small enough for the connection to check it every 100 ms.
     HeldUpOverLoopback() { answerBound_ms = kBound_ms; }
     void SetUp() override
     {
         OverLoopbackOnClock::SetUp();
+        held.connection = &Connection();
+        held.answerTakenAtOnce = !GetParam().callerSlow;
         g_heldThread = &held;
         device->MainTransport()->SetCallBack(OnDisconnect, HoldingDelivery, nullptr, device);
     }
@@ -963,6 +994,13 @@ protected:
         held.released = upTo;
         held.changed.notify_all();
     }
+    bool Entered(int holdUp)
+    {
+        return WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(held.mutex);
+            return held.entered == holdUp || disconnects.load() > 0;
+        });
+    }
 
     static constexpr int kBound_ms = 400, kCheckPeriod_ms = kBound_ms / 4;
     HeldThread held;
@@ -971,18 +1009,26 @@ protected:
 } // namespace
 
 // A device is judged by what it answers, not by how long the connection's
-// own thread was kept from reading it: a thread held up reads what came
-// meanwhile before it judges, however many hold-ups come in a row, so a
-// device whose answer came within the bound stays, and one that owes it and
-// sends nothing is still dropped.
+// own thread was kept from reading it: a check the thread comes to late reads
+// what the socket holds before it judges, and puts its judgement off to the
+// next check once for one silence, so a device whose answer came within the
+// bound stays, and one that owes it and sends nothing is dropped at most a
+// bound after its bound ran out, however many hold-ups come in a row.
 TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
 {
     const HeldUpCase &c = GetParam();
-    std::atomic<bool> stopWaiting{false}, callerDone{false};
+    const int64_t holdUp_ms = kCheckPeriod_ms * c.holdUp_pct / 100;
+    // A silent device's hold-ups begin at once; else they end at 1.1 bounds.
+    const int64_t start = c.answer == HeldUpCase::Nothing ? 0 : kBound_ms * 11 / 10 - c.holdUps * holdUp_ms;
+    const int64_t end = start + c.holdUps * holdUp_ms;
+    ASSERT_TRUE(start == 0 || start >= kCheckPeriod_ms);
+    std::atomic<bool> stopWaiting{false}, callerDone{false}, callerMayTake{!c.callerSlow};
     Cdeviceconfig waiting([&](KQ_LIB::COSEvent &answerSet, unsigned long) {
         while (!stopWaiting)
-            if (KQ_LIB::WaitForSingleObjectEx(answerSet, 10) == 0)
+            if (KQ_LIB::WaitForSingleObjectEx(answerSet, 10) == 0) {
+                WaitUntil([&] { return callerMayTake || stopWaiting; });
                 return 0;
+            }
         return 1;
     });
     int answered = 1;
@@ -997,53 +1043,109 @@ TEST_P(HeldUpOverLoopback, AThreadHeldUpPastTheBoundReadsWhatCameBeforeItJudges)
         std::atomic<bool> &stop;
         ~StopAtEnd() { stop = true; }
     } stopAtEnd{stopWaiting};
-    // Asked at 0 on the test's clock.
+    // Asked at 0 on the test's clock: owed from then on.
     const Request asked = ReadRequest();
     ASSERT_EQ(asked.header.command, 1042);
+    ASSERT_TRUE(WaitUntil([&] { return Connection().OwedRequests() == 1; })) << "the read is not owed";
+    // The hold-ups begin right after a check that came on time.
+    for (int64_t t = start - (start - kCheckPeriod_ms) / kCheckPeriod_ms * kCheckPeriod_ms; start > 0 && t <= start;
+         t += kCheckPeriod_ms)
+        ASSERT_EQ(JudgedAt(t).at, t);
     ASSERT_TRUE(peer.Write(conn, MakeFrame(kHoldingFrame, {})));
     for (int holdUp = 1; holdUp <= c.holdUps; ++holdUp) {
         // A connection already dropped is held no more: judged below.
-        ASSERT_TRUE(WaitUntil([&] {
-            std::lock_guard<std::mutex> lock(held.mutex);
-            return held.entered == holdUp || disconnects.load() > 0;
-        })) << "the thread was not held, hold-up " << holdUp;
+        ASSERT_TRUE(Entered(holdUp)) << "the thread was not held, hold-up " << holdUp;
         if (disconnects.load() > 0)
             break;
-        // The next hold-up waits in the socket: no check on time comes
-        // between the two.
+        const int64_t holdUpEnd = start + holdUp * holdUp_ms;
+        // The next hold-up waits in the socket, and so does an answer.
         if (holdUp < c.holdUps) {
             ASSERT_TRUE(peer.Write(conn, MakeFrame(kHoldingFrame, {})));
-        } else if (c.answersWhileHeld) {
-            g_heldUpNow = kBound_ms * 9 / 10;
+        } else if (c.answer != HeldUpCase::Nothing) {
+            g_heldUpNow = std::max<int64_t>(holdUpEnd - holdUp_ms, kBound_ms * 9 / 10);
+            if (c.answer == HeldUpCase::BehindLargeFrames)
+                for (int i = 0; i < 2; ++i)
+                    ASSERT_TRUE(peer.Write(conn, MakeFrame(kLargeFrame, std::vector<uint8_t>(150000, 0))));
             std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
             payload.resize(16 + 516);
             ASSERT_TRUE(peer.Write(conn, MakeFrame(1043, payload, asked.header.requestId)));
         }
-        g_heldUpNow = kBound_ms * 11 / 10;
-        // The time itself is the condition: the thread is held for longer
-        // than two of its check periods, with a tenth to spare.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPeriod_ms * 2 * 11 / 10));
+        // In the connection's socket before the thread goes on; frames larger
+        // than it takes in while no one reads wait partly on the device's side.
+        if (c.answer != HeldUpCase::BehindLargeFrames) {
+            ASSERT_TRUE(peer.WaitArrived(conn));
+        }
+        g_heldUpNow = holdUpEnd;
         Release(holdUp);
     }
-    WaitUntil([&] { return callerDone.load() || disconnects.load() > 0; });
-    if (c.answersWhileHeld) {
-        stopWaiting = true;
-        caller.Join();
-        EXPECT_EQ(answered, 0) << "the answer that came while the thread was held up was not taken";
-        EXPECT_EQ(static_cast<CTcpCliSocket *>(device->MainTransport())->onCheck(0, 0, 0), 0);
-        EXPECT_EQ(disconnects.load(), 0) << "dropped for the time its own thread was held up";
-    } else {
+    if (c.answer == HeldUpCase::Nothing) {
+        // The connection judges at the end of the hold-ups, and then a period
+        // apart, until it drops the device.
+        CTcpCliSocket::Judgement judged;
+        for (int64_t t = end; disconnects.load() == 0 && t <= end + 3 * kBound_ms; t += kCheckPeriod_ms)
+            judged = JudgedAt(t);
+        judged = Connection().LastJudgement();
         EXPECT_TRUE(WaitUntil([&] { return disconnects.load() > 0; })) << "a device that owes an answer stayed";
+        EXPECT_EQ(judged.verdict, CTcpCliSocket::Judgement::Dropped);
+        EXPECT_GE(judged.silent_ms, kBound_ms);
+        EXPECT_LE(judged.silent_ms, 2 * kBound_ms) << "dropped more than a bound after its bound ran out";
         stopWaiting = true;
         caller.Join();
         EXPECT_NE(answered, 0);
+        return;
     }
+    // The first check after the hold-ups: at their end when one fell due
+    // during them, else a period after the one before them.
+    const int64_t firstAt = c.holdUps > 1 || holdUp_ms >= kCheckPeriod_ms ? end : start + kCheckPeriod_ms;
+    const CTcpCliSocket::Judgement first = JudgedAt(firstAt);
+    EXPECT_EQ(first.at, firstAt);
+    switch (c.atEnd) {
+    case HeldUpCase::ReadFirst:
+        EXPECT_EQ(first.verdict, CTcpCliSocket::Judgement::Kept) << "judged before the answer in the socket was read";
+        EXPECT_EQ(first.silent_ms, 0);
+        break;
+    case HeldUpCase::PutOff:
+        EXPECT_EQ(first.verdict, CTcpCliSocket::Judgement::PutOff);
+        break;
+    case HeldUpCase::Either:
+        EXPECT_NE(first.verdict, CTcpCliSocket::Judgement::Dropped);
+        break;
+    }
+    callerMayTake = true;
+    EXPECT_TRUE(WaitUntil([&] { return callerDone.load() || disconnects.load() > 0; }));
+    const CTcpCliSocket::Judgement next = JudgedAt(firstAt + kCheckPeriod_ms);
+    EXPECT_EQ(next.verdict, CTcpCliSocket::Judgement::Kept);
+    EXPECT_EQ(next.silent_ms, 0) << "the answer that came while the thread was held up was not taken";
+    stopWaiting = true;
+    caller.Join();
+    EXPECT_EQ(answered, 0) << "the answer that came while the thread was held up was not taken";
+    EXPECT_EQ(disconnects.load(), 0) << "dropped for the time its own thread was held up";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HeldUpOverLoopback,
-    ::testing::Values(HeldUpCase{"held up once, the device answering meanwhile within the bound: kept", 1, true},
-                      HeldUpCase{"held up twice in a row, the device answering during the second: kept", 2, true},
-                      // A guard: no hung device is kept for the hold-ups.
-                      HeldUpCase{"held up twice in a row, the device sending nothing: dropped", 2, false}),
+    ::testing::Values(
+        HeldUpCase{"held up half a check period, the answer in the socket: kept", 1, 50, HeldUpCase::InSocket, false,
+                   HeldUpCase::ReadFirst},
+        HeldUpCase{"held up one check period, the answer in the socket: read first, kept", 1, 100,
+                   HeldUpCase::InSocket, false, HeldUpCase::ReadFirst},
+        HeldUpCase{"held up 1.5 check periods, the answer in the socket: read first, kept", 1, 150,
+                   HeldUpCase::InSocket, false, HeldUpCase::ReadFirst},
+        HeldUpCase{"held up 2.2 check periods, the answer in the socket: read first, kept", 1, 220,
+                   HeldUpCase::InSocket, false, HeldUpCase::ReadFirst},
+        // The socket takes in about one chunk (128,000 bytes here) while no one
+        // reads it: the rest, the answer with it, may still be on the device's
+        // side when the check reads.
+        HeldUpCase{"held up 2.2 check periods, the answer behind frames larger than one receive chunk: kept", 1,
+                   220, HeldUpCase::BehindLargeFrames, false, HeldUpCase::Either},
+        HeldUpCase{"held up one check period, the answer read but not yet taken by its caller: put off, kept", 1,
+                   100, HeldUpCase::InSocket, true, HeldUpCase::PutOff},
+        HeldUpCase{"held up twice in a row, the answer coming while the check reads: put off, kept", 2, 220,
+                   HeldUpCase::InSocket, false, HeldUpCase::PutOff},
+        HeldUpCase{"held up twice in a row, the device sending nothing: dropped", 2, 220, HeldUpCase::Nothing, false,
+                   HeldUpCase::Either},
+        HeldUpCase{"held up 8 times in a row, the device sending nothing: dropped", 8, 220, HeldUpCase::Nothing,
+                   false, HeldUpCase::Either},
+        HeldUpCase{"held up 20 times in a row, the device sending nothing: dropped", 20, 220, HeldUpCase::Nothing,
+                   false, HeldUpCase::Either}),
     [](const ::testing::TestParamInfo<HeldUpCase> &info) { return "Row" + std::to_string(info.index); });

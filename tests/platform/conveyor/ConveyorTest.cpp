@@ -1,3 +1,4 @@
+#include <conveyor/CvClock.h>
 #include <conveyor/CvTCPClient.h>
 #include <conveyor/CvTCPServer.h>
 
@@ -521,7 +522,7 @@ namespace {
 class StallListener : public LineListener {
 public:
     explicit StallListener(int breakAfter_ms) : m_breakAfter_ms(breakAfter_ms) {}
-    int onCheck(int, int, int sendStalled_ms) override
+    int onCheck(int, int, int sendStalled_ms, int) override
     {
         ++m_checks;
         return sendStalled_ms >= m_breakAfter_ms ? 1 : 0;
@@ -553,4 +554,244 @@ TEST(CvTCPClient, TheCheckBreaksAConnectionWhoseBytesCannotLeave)
     }
     EXPECT_EQ(sendResult.load(), -1);
     EXPECT_FALSE(client.IsConnected());
+}
+
+namespace {
+
+std::atomic<int64_t> g_checkNow{0};
+int64_t CheckClock()
+{
+    return g_checkNow.load();
+}
+
+// The connections' clock is the test's, from 0, while it lives.
+struct CheckClockInPlace {
+    CheckClockInPlace()
+    {
+        g_checkNow = 0;
+        CvSetClockForTest(CheckClock);
+    }
+    ~CheckClockInPlace() { CvSetClockForTest(nullptr); }
+};
+
+// Holds the connection's thread inside the delivery of each line "hold"
+// until the test lets it go; answers each line "more" by having the peer
+// send another, so the socket is never found empty; notes what each check
+// found delivered and how long it was told the thread was held up, and
+// returns the verdicts it is given, then 0.
+class CheckingListener : public LineListener {
+public:
+    struct Check {
+        int64_t at;
+        int heldUp_ms;
+        size_t linesDelivered;
+    };
+
+    void Deliver(int conn, const std::string &line) override
+    {
+        if (line == "more") {
+            if (m_peer && m_streaming.load())
+                m_peer->Write(m_peerConn, "more\n", 5);
+            ++m_streamed;
+            return;
+        }
+        LineListener::Deliver(conn, line);
+        if (line != "hold")
+            return;
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        const int mine = ++m_entered;
+        m_holdChanged.notify_all();
+        m_holdChanged.wait(lock, [&] { return m_released >= mine; });
+    }
+    int onCheck(int, int, int, int heldUp_ms) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_checks.push_back({CvNowMs(), heldUp_ms, m_lines.size()});
+        m_cond.notify_all();
+        if (m_verdicts.empty())
+            return 0;
+        const int verdict = m_verdicts.front();
+        m_verdicts.erase(m_verdicts.begin());
+        return verdict;
+    }
+
+    bool Entered(int holdUp)
+    {
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        return m_holdChanged.wait_for(lock, 30000ms, [&] { return m_entered >= holdUp; });
+    }
+    void Release(int upTo)
+    {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_released = upTo;
+        m_holdChanged.notify_all();
+    }
+    // Moves the clock to `now` and waits for the check that falls due then.
+    bool CheckedAt(int64_t now)
+    {
+        g_checkNow = now;
+        return WaitFor([&] { return !m_checks.empty() && m_checks.back().at >= now; });
+    }
+    std::vector<Check> Checks()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_checks;
+    }
+
+    std::vector<Check> m_checks; // under m_mutex, as in WaitFor
+    std::vector<int> m_verdicts;    // set before the connect
+    LoopbackPeer *m_peer = nullptr; // set before the connect
+    int m_peerConn = -1;
+    std::atomic<bool> m_streaming{true};
+    std::atomic<uint64_t> m_streamed{0};
+
+private:
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    int m_entered = 0;
+    int m_released = 0;
+};
+
+// Lets every hold-up go before the client closes, however the test ends.
+struct ReleaseAtEnd {
+    CheckingListener &listener;
+    ~ReleaseAtEnd() { listener.Release(INT32_MAX); }
+};
+
+constexpr int kCheckPeriod_ms = 100;
+
+} // namespace
+
+// A check is never left out, however late the thread comes to it, and what
+// the socket held when it fell due is delivered before it: the check that
+// falls due while the thread is held up comes as soon as it is let go, after
+// the line that came meanwhile, told how long the thread was held.
+TEST(CvTCPClient, ACheckHeldUpComesAsSoonAsTheThreadIsFreeAfterWhatTheSocketHeld)
+{
+    for (int64_t holdUp_ms : {100, 150, 220, 1000}) {
+        SCOPED_TRACE(holdUp_ms);
+        CheckClockInPlace clock;
+        LoopbackPeer peer;
+        CheckingListener listener;
+        CvTCPClient client(&listener, 0);
+        ReleaseAtEnd releaseAtEnd{listener};
+        ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
+        ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+        const int conn = peer.Accept(30000);
+        ASSERT_GE(conn, 0);
+        // Held from 0, where the last check was.
+        ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
+        ASSERT_TRUE(listener.Entered(1));
+        ASSERT_TRUE(peer.Write(conn, "came\n", 5));
+        ASSERT_TRUE(peer.WaitArrived(conn));
+        g_checkNow = holdUp_ms;
+        listener.Release(1);
+        ASSERT_TRUE(listener.WaitFor([&] { return !listener.m_checks.empty(); })) << "no check came";
+        const CheckingListener::Check check = listener.Checks().front();
+        EXPECT_EQ(check.at, holdUp_ms) << "the check was left out";
+        EXPECT_EQ(check.linesDelivered, 2u) << "judged before what the socket held was delivered";
+        EXPECT_EQ(check.heldUp_ms, holdUp_ms);
+    }
+}
+
+// Held up again and again, the thread leaves no check out: each check reads
+// first what waits in the socket, the next hold-up among it, so one comes at
+// the end of every second hold-up.
+TEST(CvTCPClient, HoldUpsInARowLeaveNoCheckOut)
+{
+    constexpr int kHoldUps = 20;
+    constexpr int64_t kHoldUp_ms = kCheckPeriod_ms * 22 / 10;
+    CheckClockInPlace clock;
+    LoopbackPeer peer;
+    CheckingListener listener;
+    CvTCPClient client(&listener, 0);
+    ReleaseAtEnd releaseAtEnd{listener};
+    ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    const int conn = peer.Accept(30000);
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
+    for (int holdUp = 1; holdUp <= kHoldUps; ++holdUp) {
+        ASSERT_TRUE(listener.Entered(holdUp)) << "hold-up " << holdUp;
+        if (holdUp < kHoldUps) {
+            ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
+            ASSERT_TRUE(peer.WaitArrived(conn));
+        }
+        g_checkNow = holdUp * kHoldUp_ms;
+        listener.Release(holdUp);
+    }
+    ASSERT_TRUE(listener.WaitFor([&] {
+        return !listener.m_checks.empty() && listener.m_checks.back().at == kHoldUps * kHoldUp_ms;
+    })) << "no check at the end of the last hold-up";
+    int64_t before = 0;
+    for (const CheckingListener::Check &check : listener.Checks()) {
+        EXPECT_LE(check.at - before, 2 * kHoldUp_ms) << "a check was left out before " << check.at;
+        EXPECT_GT(check.heldUp_ms, 0) << "at " << check.at;
+        before = check.at;
+    }
+}
+
+// A check the listener put off is made as soon as the next one falls due,
+// before anything more is read: what the thread reads then cannot hold it
+// off again. The one after reads first again.
+TEST(CvTCPClient, ACheckPutOffIsMadeAtTheNextPeriodBeforeAnythingMoreIsRead)
+{
+    CheckClockInPlace clock;
+    LoopbackPeer peer;
+    CheckingListener listener;
+    listener.m_verdicts = {ICvListener::kCheckPutOff};
+    CvTCPClient client(&listener, 0);
+    ReleaseAtEnd releaseAtEnd{listener};
+    ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    const int conn = peer.Accept(30000);
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
+    ASSERT_TRUE(listener.Entered(1));
+    ASSERT_TRUE(peer.Write(conn, "first\n", 6));
+    ASSERT_TRUE(peer.WaitArrived(conn));
+    g_checkNow = 220;
+    listener.Release(1);
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_checks.size() == 1; }));
+    EXPECT_EQ(listener.Checks()[0].linesDelivered, 2u);
+    // Held again before the next check falls due, with a line behind.
+    ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
+    ASSERT_TRUE(listener.Entered(2));
+    ASSERT_TRUE(peer.Write(conn, "second\n", 7));
+    ASSERT_TRUE(peer.WaitArrived(conn));
+    g_checkNow = 440;
+    listener.Release(2);
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_checks.size() == 2; }));
+    EXPECT_EQ(listener.Checks()[1].at, 440);
+    EXPECT_EQ(listener.Checks()[1].linesDelivered, 3u) << "the check put off read first";
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.m_lines.size() == 4; })) << "the line behind was not read";
+    ASSERT_TRUE(listener.CheckedAt(540));
+    EXPECT_EQ(listener.Checks().back().linesDelivered, 4u);
+    EXPECT_TRUE(client.IsConnected());
+}
+
+// A peer that sends without pause, each line read bringing another into the
+// socket, cannot keep the checks waiting: a check reads what the socket
+// held when it fell due, and no more.
+TEST(CvTCPClient, APeerSendingWithoutPauseCannotHoldTheChecksOff)
+{
+    CheckClockInPlace clock;
+    LoopbackPeer peer;
+    CheckingListener listener;
+    listener.m_peer = &peer;
+    CvTCPClient client(&listener, 0);
+    struct StopStreaming {
+        CheckingListener &listener;
+        ~StopStreaming() { listener.m_streaming = false; }
+    } stopStreaming{listener};
+    ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
+    listener.m_peerConn = peer.Accept(30000);
+    ASSERT_GE(listener.m_peerConn, 0);
+    ASSERT_TRUE(peer.Write(listener.m_peerConn, "more\n", 5));
+    ASSERT_TRUE(WaitUntil([&] { return listener.m_streamed.load() > 100; })) << "the stream did not start";
+    for (int64_t at = kCheckPeriod_ms; at <= 3 * kCheckPeriod_ms; at += kCheckPeriod_ms)
+        ASSERT_TRUE(listener.CheckedAt(at)) << "no check at " << at << " while the peer sends";
+    const uint64_t streamed = listener.m_streamed.load();
+    EXPECT_TRUE(WaitUntil([&] { return listener.m_streamed.load() > streamed; })) << "the stream stopped";
 }

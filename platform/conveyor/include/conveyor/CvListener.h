@@ -23,15 +23,25 @@ public:
     virtual int onDisconnect(int object, int conn) = 0;
     // A client with reconnection on connected again by itself.
     virtual int onReconnect(int object, int conn) = 0;
-    // A client with a check period (CvTCPClient::SetCheckPeriod): about once
-    // a period, with how long bytes written to the peer have waited in the
-    // socket without any of them leaving (0 when none wait, or they move).
-    // Nonzero breaks the connection (onDisconnect follows).
-    virtual int onCheck(int object, int conn, int sendStalled_ms)
+    // A client with a check period (CvTCPClient::SetCheckPeriod), once a
+    // period, after what the socket held when the check fell due was offered
+    // (onData, onDealData). sendStalled_ms: how long bytes written to the
+    // peer have waited in the socket without any of them leaving (0 when none
+    // wait, or they move). heldUp_ms: how long the connection's thread was
+    // kept from this check: since it fell due, or, when it fell due while the
+    // thread was taking in what came, since the thread last waited for the
+    // socket; 0 when it came on time. Returns 0 to keep the connection,
+    // kCheckPutOff when it cannot be judged yet (the thread was held up, and
+    // what it read may not be taken in yet by whoever waits for it), and any
+    // other value to break it (onDisconnect follows). A check put off is
+    // asked again at the next period, before anything more is read.
+    static constexpr int kCheckPutOff = -1;
+    virtual int onCheck(int object, int conn, int sendStalled_ms, int heldUp_ms)
     {
         (void)object;
         (void)conn;
         (void)sendStalled_ms;
+        (void)heldUp_ms;
         return 0;
     }
 };

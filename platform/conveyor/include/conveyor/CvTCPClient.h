@@ -41,11 +41,14 @@ public:
     int Send(int reserved, KQ_LIB::CReferableObj<KQ_LIB::CAutoBuffer> buffer);
     // The bound of one write in milliseconds (10,000 unless set); -1 for 0 or less.
     int SetSendTimeout(int timeout_ms);
-    // The I/O thread calls the listener's onCheck about every period_ms
-    // (0, the default: never); takes effect at the next connect. -1 for a
-    // negative period. A call that would come more than two periods late
-    // (the thread was held up) is left out: the thread reads what came, and
-    // calls at the next period that comes on time.
+    // The I/O thread calls the listener's onCheck every period_ms (0, the
+    // default: never), timed with CvNowMs; takes effect at the next connect.
+    // -1 for a negative period. No check is left out, however late the
+    // thread comes to it: a check that falls due first delivers what the
+    // socket held at that moment (no more, so a peer that sends without
+    // pause cannot hold it off), then calls onCheck with how long the thread
+    // was held up. A check the listener put off is made at the next period,
+    // before anything more is read.
     int SetCheckPeriod(int period_ms);
     // The packet Heartbeat() sends; silence_s is the silence limit of
     // disconnect detection in seconds.
