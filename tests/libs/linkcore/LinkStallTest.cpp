@@ -1251,10 +1251,12 @@ TEST_P(SlowCallerOverLoopback, AnAnswerCountsWhenTheConnectionDeliversItNotWhenI
     for (int64_t t = origin + kBound_ms; t <= origin + 5 * kBound_ms / 2 && disconnects.load() == 0;
          t += kCheckPeriod_ms) {
         judged = JudgedAt(t);
-        if (c.answer == SlowCallerCase::Whole && judged.verdict != CTcpCliSocket::Judgement::Kept) {
-            ADD_FAILURE() << "judged " << judged.verdict << " after " << judged.silent_ms << " ms of silence at " << t
-                          << ", the answer delivered at " << answerAt << " and not yet taken by its caller";
-            break;
+        if (c.answer == SlowCallerCase::Whole) {
+            EXPECT_EQ(judged.verdict, CTcpCliSocket::Judgement::Kept)
+                << "after " << judged.silent_ms << " ms of silence at " << t << ", the answer delivered at "
+                << answerAt << " and not yet taken by its caller";
+            if (judged.verdict != CTcpCliSocket::Judgement::Kept)
+                break;
         }
     }
     if (c.answer != SlowCallerCase::Whole) {
