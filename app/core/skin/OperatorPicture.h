@@ -117,23 +117,26 @@ struct ReadEvent
         Joined,      // served by the read of its file under way
         Started,
         Ended,       // read (or failed), handed to its loader
-        GivenUp,     // for a wanted one, or to read its file once; queued again
+        GivenUp,     // for a wanted one (also once read, not yet served at
+                     // its size), or to read its file once; queued again
     };
     Kind kind;
     quint64 read; // the read's own number, from 1 in the order asked
     QString path;
 };
 
-// The steps of a read of the loaders that look at its give-up between
-// bands of rows: the conversion to the screen's form and the scale.
+// The steps of a read of the loaders, each looking at the give-up a band of
+// rows (or a read of its file) at a time.
 enum class Step
 {
-    Convert,
-    Scale,
+    Decode,  // the picture's decode: each read of its file, and the JPEG
+             // decoder's bands and scans
+    Convert, // to the screen's form
+    Scale,   // to the size it is read at
+    Serve,   // to each other size asked of the read, once it is read
 };
-// Called on the reader's thread at each look at the give-up in a step (a
-// band of rows at a time): a watch that blocks holds the reader inside that
-// step. Empty to end.
+// Called on the reader's thread at each look at the give-up in a step: a
+// watch that blocks holds the reader inside that step. Empty to end.
 void WatchSteps(std::function<void(Step)> watch);
 
 // Called on the reader's thread before it takes each next read: a hold that
@@ -163,7 +166,8 @@ void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64
 // it to the callback on the owner's thread. Reads are
 // made in the order asked, except that one someone waits to see (Need::Now,
 // or Want) goes before every read not yet started, and a read under way
-// that no one waits for is given up for it and made again after. Each loader
+// that no one waits for is given up for it and made again after (also one
+// read already, while it is scaled to each other size asked of it). Each loader
 // marks its own read; one whose mark is taken back (Unwant) goes back behind
 // the reads waited for. Loaders that ask for one file before its read
 // starts, or while it is read whole or at their size, get it from one read,

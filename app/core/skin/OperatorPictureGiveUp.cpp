@@ -25,8 +25,11 @@ public:
 protected:
     qint64 readData(char *data, qint64 most) override
     {
-        const qint64 got =
-            m_giveUp && m_giveUp->load(std::memory_order_relaxed) ? -1 : QFile::readData(data, most);
+        // Its header and its end are read before the decode, under a lock
+        // of Qt's readers' own: the decode's watch is not told of them.
+        const bool givenUp = m_decoding ? GivenUpAt(detail::Step::Decode, m_giveUp)
+                                        : m_giveUp && m_giveUp->load(std::memory_order_relaxed);
+        const qint64 got = givenUp ? -1 : QFile::readData(data, most);
         if (!m_decoding)
             return got;
         if (got > 0)

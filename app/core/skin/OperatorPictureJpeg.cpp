@@ -52,7 +52,7 @@ void JpegWarn(j_common_ptr info)
 
 bool JpegGivenUp(const std::atomic<bool> *giveUp)
 {
-    return giveUp && giveUp->load(std::memory_order_relaxed);
+    return GivenUpAt(detail::Step::Decode, giveUp);
 }
 
 struct JpegSource
@@ -85,7 +85,8 @@ boolean JpegFill(j_decompress_ptr info)
         JpegStop(source);
     qint64 got = source->device->read(reinterpret_cast<char *>(source->bytes), qint64(kJpegReadBytes));
     if (got <= 0) {
-        if (JpegGivenUp(source->giveUp))
+        // Given up at the file's own look, or the file ended.
+        if (source->giveUp && source->giveUp->load(std::memory_order_relaxed))
             JpegStop(source);
         // As Qt's reader: the picture ends where its file does (the library
         // warns and fills the rest).

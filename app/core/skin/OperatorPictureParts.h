@@ -60,8 +60,10 @@ bool EndsWhole(QFile &file, const QByteArray &kind, QSize size);
 bool GivenUpAt(detail::Step step, const std::atomic<bool> *giveUp);
 bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp = nullptr);
 // The image in the screen's form, scaled smoothly from that form: Qt's
-// pixels for a picture converted to the screen's form and then scaled.
-QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp = nullptr);
+// pixels for a picture converted to the screen's form and then scaled; its
+// rows looked at as that step's.
+QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp = nullptr,
+                          detail::Step step = detail::Step::Scale);
 // The pixels Qt's own smooth scale of the image gives, in the screen's form.
 QImage ScaledAsQtScales(const QImage &image, QSize size, const std::atomic<bool> *giveUp = nullptr);
 

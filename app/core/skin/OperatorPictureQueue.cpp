@@ -16,7 +16,8 @@ namespace OperatorPicture::parts {
 // never add up in memory. Not on Qt's global pool: the window's painting and
 // image work wait on that pool, and a read takes seconds.
 // A read someone waits to see goes before every read not yet started, and a
-// started read no one waits for is given up for it and read again after.
+// started read no one waits for is given up for it and read again after; so
+// is the serving of a read's other askers, each at its own size.
 struct QueuedRead
 {
     // Whether someone still wants the picture; one no one wants is not read.
@@ -47,7 +48,12 @@ struct ReadQueue
     // The size it is read at; not valid: the picture's kept size, from
     // which any smaller size is served.
     QSize currentSize;
-    // Set to stop the read under way; it is made again after.
+    // Once it is read, its askers not yet served, in the order asked, and
+    // the one being served (scaled to its size).
+    std::vector<ReadPtr> serving;
+    ReadPtr served;
+    // Set to stop the read under way, or the serving under way; it is made
+    // again after.
     std::atomic<bool> giveUp{false};
     // The reader's thread, started with the first read asked for and waiting
     // for the next while none is queued; ended by EndReads.
@@ -92,6 +98,12 @@ bool UnderWay(const ReadQueue *queue, const ReadPtr &read)
     return std::find(queue->current.begin(), queue->current.end(), read) != queue->current.end();
 }
 
+// Read, and waiting to be served at its size.
+bool AwaitsServing(const ReadQueue *queue, const ReadPtr &read)
+{
+    return std::find(queue->serving.begin(), queue->serving.end(), read) != queue->serving.end();
+}
+
 bool AnyWanted(const std::vector<ReadPtr> &reads)
 {
     return std::any_of(reads.begin(), reads.end(), [](const ReadPtr &read) { return read->wanted; });
@@ -116,7 +128,7 @@ void PutFirst(ReadQueue *queue, const ReadPtr &read)
 {
     read->wanted = true;
     queue->reads.push_front(read);
-    if (!queue->current.empty() && !AnyWanted(queue->current))
+    if ((!queue->current.empty() && !AnyWanted(queue->current)) || (queue->served && !queue->served->wanted))
         queue->giveUp = true;
 }
 
@@ -128,6 +140,18 @@ void PutBehindWanted(ReadQueue *queue, const ReadPtr &read)
         return !queued->wanted && queued->number > read->number;
     });
     queue->reads.insert(at, read);
+}
+
+// Reads given up, back in their places: the wanted ones first, in their
+// order, the others behind them in the order asked.
+void QueueAgain(ReadQueue *queue, const std::vector<ReadPtr> &reads)
+{
+    for (auto it = reads.rbegin(); it != reads.rend(); ++it)
+        if ((*it)->wanted)
+            queue->reads.push_front(*it);
+    for (const ReadPtr &read : reads)
+        if (!read->wanted)
+            PutBehindWanted(queue, read);
 }
 
 void Join(ReadQueue *queue, const ReadPtr &read)
@@ -156,7 +180,10 @@ void TakeMarkBack(ReadQueue *queue, const ReadPtr &read)
     if (UnderWay(queue, read)) {
         if (!AnyWanted(queue->current) && WantedWaits(queue))
             queue->giveUp = true;
-    } else if (wasWanted) {
+    } else if (read == queue->served) {
+        if (WantedWaits(queue))
+            queue->giveUp = true;
+    } else if (wasWanted && !AwaitsServing(queue, read)) {
         const auto queued = std::find(queue->reads.begin(), queue->reads.end(), read);
         if (queued == queue->reads.end())
             return;
@@ -167,17 +194,94 @@ void TakeMarkBack(ReadQueue *queue, const ReadPtr &read)
         TellLocked(queue, detail::ReadEvent::Unwanted, *read);
 }
 
-// The picture as a read of it at scaledTo hands it over: one read at another
-// size serves it scaled.
-Picture ServedAt(const Picture &read, QSize scaledTo)
+// Whether the picture read serves a read at scaledTo only scaled.
+bool ServedScaled(const Picture &read, QSize scaledTo)
 {
-    if (read.outcome != Outcome::Read || !scaledTo.isValid() || read.image.size() == scaledTo)
+    return read.outcome == Outcome::Read && scaledTo.isValid() && read.image.size() != scaledTo;
+}
+
+// The picture as a read of it at scaledTo hands it over: one read at another
+// size serves it scaled. Unreadable when the scale is given up.
+Picture ServedAt(const Picture &read, QSize scaledTo, const std::atomic<bool> &giveUp)
+{
+    if (!ServedScaled(read, scaledTo))
         return read;
     Picture served = read;
-    served.image = ScaledToScreenForm(read.image, scaledTo);
+    served.image = ScaledToScreenForm(read.image, scaledTo, &giveUp, detail::Step::Serve);
     if (served.image.isNull())
         served.outcome = Outcome::Unreadable;
     return served;
+}
+
+// Serves the askers of the picture just read, each at its own size: first
+// those waited for, then those it serves unscaled (and those no one wants
+// any more), then the others in the order asked. A read waited for that is
+// asked meanwhile stops the serving of one no one waits for, as it stops a
+// read: the askers not yet served are queued again behind it, and read again.
+void Serve(ReadQueue *queue, const Picture &picture)
+{
+    for (;;) {
+        ReadPtr next;
+        bool scaled = false;
+        std::vector<ReadPtr> again;
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            std::vector<ReadPtr> &serving = queue->serving;
+            queue->giveUp = false;
+            if (serving.empty())
+                return;
+            // Served at no cost: unscaled, or not at all.
+            const auto atOnce = [&picture](const ReadPtr &read) {
+                return !ServedScaled(picture, read->scaledTo) || read->dropped || !read->alive();
+            };
+            auto it = std::find_if(serving.begin(), serving.end(),
+                                   [&atOnce, queue](const ReadPtr &read) {
+                                       return read->wanted && (!queue->ending || atOnce(read));
+                                   });
+            if (it == serving.end())
+                it = std::find_if(serving.begin(), serving.end(), atOnce);
+            if (it == serving.end() && (queue->ending || WantedWaits(queue))) {
+                again = std::move(serving);
+                serving.clear();
+                QueueAgain(queue, again);
+            } else {
+                if (it == serving.end())
+                    it = serving.begin();
+                next = *it;
+                serving.erase(it);
+                scaled = ServedScaled(picture, next->scaledTo) && !next->dropped && next->alive();
+                if (scaled)
+                    queue->served = next;
+            }
+        }
+        if (!next) {
+            for (const ReadPtr &read : again)
+                Tell(queue, detail::ReadEvent::GivenUp, *read);
+            return;
+        }
+        if (!scaled) {
+            next->serve(picture);
+            Tell(queue, detail::ReadEvent::Ended, *next);
+            continue;
+        }
+        const Picture served = ServedAt(picture, next->scaledTo, queue->giveUp);
+        {
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            queue->served.reset();
+            if (served.image.isNull() && queue->giveUp) {
+                // Back among those to serve: unscaled if no one wants it
+                // any more, else after the asker waited for, or queued
+                // again behind the wanted read.
+                std::vector<ReadPtr> &serving = queue->serving;
+                serving.insert(std::find_if(serving.begin(), serving.end(),
+                                            [&next](const ReadPtr &read) { return read->number > next->number; }),
+                               next);
+                continue;
+            }
+        }
+        next->serve(served);
+        Tell(queue, detail::ReadEvent::Ended, *next);
+    }
 }
 
 void Drain(ReadQueue *queue)
@@ -244,21 +348,18 @@ void Drain(ReadQueue *queue)
                 group = std::move(queue->current);
             queue->current.clear();
             if (!done) {
-                // Back in their places: the wanted ones first, in their
-                // order, the others behind them in the order asked.
-                for (auto it = group.rbegin(); it != group.rend(); ++it)
-                    if ((*it)->wanted)
-                        queue->reads.push_front(*it);
-                for (const ReadPtr &read : group)
-                    if (!read->wanted)
-                        PutBehindWanted(queue, read);
+                QueueAgain(queue, group);
+            } else {
+                std::sort(group.begin(), group.end(),
+                          [](const ReadPtr &a, const ReadPtr &b) { return a->number < b->number; });
+                queue->serving = std::move(group);
+                group.clear();
             }
         }
-        for (const ReadPtr &read : group) {
-            if (done)
-                read->serve(ServedAt(picture, read->scaledTo));
-            Tell(queue, done ? detail::ReadEvent::Ended : detail::ReadEvent::GivenUp, *read);
-        }
+        for (const ReadPtr &read : group)
+            Tell(queue, detail::ReadEvent::GivenUp, *read);
+        if (done)
+            Serve(queue, picture);
     }
 }
 
@@ -306,9 +407,10 @@ void Drop(const std::shared_ptr<QueuedRead> &read)
     // count it as waited for.
     read->dropped = true;
     TakeMarkBack(queue, read);
-    if (UnderWay(queue, read)
-        && std::all_of(queue->current.begin(), queue->current.end(),
-                       [](const ReadPtr &under) { return under->dropped; }))
+    if ((UnderWay(queue, read)
+         && std::all_of(queue->current.begin(), queue->current.end(),
+                        [](const ReadPtr &under) { return under->dropped; }))
+        || read == queue->served)
         queue->giveUp = true;
 }
 
@@ -322,9 +424,17 @@ void Promote(const std::shared_ptr<QueuedRead> &read)
         return;
     // If it was given up already, its decoder may have failed for it: it is
     // made again first.
-    if (UnderWay(queue, read)) {
+    if (UnderWay(queue, read) || read == queue->served) {
         read->wanted = true;
         TellLocked(queue, detail::ReadEvent::Wanted, *read);
+        return;
+    }
+    // Read already: served next, before one no one waits for.
+    if (AwaitsServing(queue, read)) {
+        read->wanted = true;
+        TellLocked(queue, detail::ReadEvent::Wanted, *read);
+        if (queue->served && !queue->served->wanted)
+            queue->giveUp = true;
         return;
     }
     const auto queued = std::find(queue->reads.begin(), queue->reads.end(), read);
@@ -365,7 +475,7 @@ void EndReads()
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         queue->ending = true;
-        if (!queue->current.empty())
+        if (!queue->current.empty() || queue->served)
             queue->giveUp = true;
         reader = std::move(queue->reader);
     }

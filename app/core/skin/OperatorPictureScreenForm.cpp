@@ -259,8 +259,8 @@ class RowScaler
 {
 public:
     RowScaler(const QImage &image, QImage::Format format, const Side &across, const Side &down,
-              const std::atomic<bool> *giveUp)
-        : m_rows(image, format, giveUp), m_across(across), m_down(down), m_giveUp(giveUp),
+              const std::atomic<bool> *giveUp, detail::Step step)
+        : m_rows(image, format, giveUp), m_across(across), m_down(down), m_giveUp(giveUp), m_step(step),
           m_alpha(format == QImage::Format_RGB32 ? 0xff000000u : 0)
     {
         const size_t width = size_t(across.larger ? across.lerps.size() : across.spans.size());
@@ -283,7 +283,7 @@ public:
     bool Scale(QImage *scaled, int first, int end)
     {
         for (int y = first; y < end; ++y) {
-            if (GivenUpAt(detail::Step::Scale, m_giveUp))
+            if (GivenUpAt(m_step, m_giveUp))
                 return false;
             auto *line = reinterpret_cast<QRgb *>(scaled->scanLine(y));
             if (!(m_across.larger ? LerpAcross(y, line) : SumDown(y, line)))
@@ -409,6 +409,7 @@ private:
     const Side &m_across;
     const Side &m_down;
     const std::atomic<bool> *m_giveUp;
+    const detail::Step m_step;
     const quint32 m_alpha;
     // A row of channel values: of the picture's pixels (made larger across)
     // or of the scaled image's (summed down).
@@ -521,7 +522,7 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
 // The image scaled smoothly to size, in the screen's form: the pixels Qt's
 // smooth scale gives for the picture in that form, made smaller or larger on
 // either side. Null when it could not be scaled, or was given up.
-QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp)
+QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp, detail::Step step)
 {
     if (image.isNull() || size.isEmpty())
         return QImage();
@@ -535,7 +536,7 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
         return QImage();
     const Side across(image.width(), size.width());
     const Side down(image.height(), size.height());
-    RowScaler scaler(image, format, across, down, giveUp);
+    RowScaler scaler(image, format, across, down, giveUp, step);
     if (!scaler.Scale(&scaled, 0, size.height()))
         return QImage();
     if (format == QImage::Format_ARGB32_Premultiplied) {

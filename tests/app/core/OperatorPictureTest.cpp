@@ -7,14 +7,15 @@
 // JPEG of every kind as Qt's JPEG reader gives it; a file cut short is not
 // read, whatever its kind; a JPEG decoded from several scans is priced as one
 // that holds all its coefficients; a read someone waits for goes before the
-// reads not yet started, and a started read no one waits for gives way to it,
-// stopping within a tenth of its whole read's work whatever its kind, and is
-// made again after; a file asked for twice is decoded once where one read can
-// serve both.
+// reads not yet started, and a started read no one waits for gives way to it
+// and is made again after (how soon it stops: OperatorPictureGiveUpTest.cpp);
+// a file asked for twice is decoded once where one read can serve both; no
+// read waits on Qt's global pool. The scale: OperatorPictureScaleTest.cpp.
 
 #include "EventWait.h"
 #include "OperatorPicture.h"
 #include "OperatorPictureParts.h"
+#include "OperatorPictureTestUtil.h"
 #include "PictureKinds.h"
 #include "PictureReadOrder.h"
 
@@ -27,28 +28,19 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QtEndian>
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <ctime>
-#include <mutex>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <ostream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -56,23 +48,6 @@
 namespace operator_picture_test {
 
 using wdtest::PictureKind;
-
-const QColor kGround(236, 232, 222);
-const QColor kMark(200, 30, 40);
-// Larger than a list icon or a photo frame on both sides.
-const QSize kPast(2100, 2000);
-const QRect kMarkRect(1500, 1200, 300, 200);
-
-// What a CPictureLoader hands back for a picture, at a size asked for.
-std::optional<OperatorPicture::Picture> Loaded(const QString &path, QSize scaledTo)
-{
-    CPictureLoader loader;
-    std::optional<OperatorPicture::Picture> handed;
-    loader.Load(path, scaledTo, [&handed](const OperatorPicture::Picture &picture) { handed = picture; });
-    if (!wdtest::RunEventsUntil([&handed] { return handed.has_value(); }, 120000))
-        return std::nullopt;
-    return handed;
-}
 
 TEST(OperatorPicture, EveryKindComesInTheScreensFormAndIsWrappedAsItIs)
 {
@@ -158,41 +133,6 @@ TEST(OperatorPicture, AJpegOfSeveralScansIsPricedAsAProgressiveOne)
         EXPECT_EQ(mostPixels(c.scans, c.grey, c.subsampled), c.priced);
     }
     EXPECT_LT(progressive444, 12000LL * 12000);
-}
-
-// The image in the screen's form, as the reader hands it back.
-QImage ScreenForm(QImage image)
-{
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB32);
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return image;
-    }
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-// The largest difference of a channel, averaged over the picture, between
-// two images of one size.
-double MeanChannelDifference(const QImage &seen, const QImage &wanted)
-{
-    const QImage a = seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage b = wanted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    double sum[4] = {};
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            sum[0] += std::abs(qRed(p[x]) - qRed(q[x]));
-            sum[1] += std::abs(qGreen(p[x]) - qGreen(q[x]));
-            sum[2] += std::abs(qBlue(p[x]) - qBlue(q[x]));
-            sum[3] += std::abs(qAlpha(p[x]) - qAlpha(q[x]));
-        }
-    }
-    return *std::max_element(std::begin(sum), std::end(sum)) / std::max(1.0, double(a.width()) * a.height());
 }
 
 // Noise and a photograph-like scene, of each kind (a row of the table of
@@ -447,87 +387,6 @@ TEST(OperatorPicture, AJpegComesAsQtsReaderGivesIt)
             EXPECT_EQ(picture.image.text().toStdString(), wanted.text().toStdString());
             EXPECT_EQ(picture.image.dotsPerMeterX(), wanted.dotsPerMeterX());
             EXPECT_EQ(picture.image.dotsPerMeterY(), wanted.dotsPerMeterY());
-        }
-    }
-}
-
-// A photograph-like picture of each kind read larger on a side than it is (a
-// photo in a larger frame): larger on both sides, larger across and smaller
-// down, smaller across and larger down; of fewer pixels than Qt paints
-// scaled and of more. As read, and read each way: where its reader's own
-// read is taken (JPEG, and a PNG of 8-bit channels but a palette), the very
-// image Qt's reader gives at that size, which Qt decodes whole and scales
-// (or paints scaled) itself; decoded whole, its decode in the screen's form
-// scaled as Qt scales it. Guards: Qt scaled them itself before.
-TEST(OperatorPicture, AReadLargerOnASideComesAsQtsReaderGivesIt)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    using OperatorPicture::detail::Way;
-    const struct
-    {
-        const char *kind;
-        // Read as read by its reader's own way (else decoded whole).
-        bool readByReader;
-        // Its reader's own way taken at all.
-        bool readerWay;
-    } kinds[] = {
-        {"png rgb 8", true, true},
-        {"png rgba 8, see-through mark", true, true},
-        {"png grey 8", false, true},
-        {"png rgba 8 interlaced", false, true},
-        {"jpeg baseline", true, true},
-        {"jpeg grey", true, true},
-        {"bmp 24-bit", false, false},
-        {"bmp 8-bit palette", false, false},
-    };
-    for (const auto &row : kinds) {
-        const PictureKind *kind = wdtest::FindPictureKind(row.kind);
-        ASSERT_NE(kind, nullptr) << row.kind;
-        // Fewer pixels than Qt paints scaled (2^20), and more.
-        for (const QSize own : {QSize(517, 389), QSize(1300, 900)}) {
-            const QString path = dir.filePath(QStringLiteral("picture.") + QLatin1String(kind->suffix));
-            ASSERT_TRUE(kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, own)));
-            const QImage decoded = ScreenForm(QImage(path));
-            ASSERT_FALSE(decoded.isNull());
-            const QSize sizes[] = {
-                QSize(own.width() * 5 / 4, own.height() * 3 / 2),
-                QSize(own.width() * 3 / 2, own.height() * 2 / 3),
-                QSize(own.width() * 3 / 4, own.height() * 5 / 4),
-            };
-            for (const QSize size : sizes) {
-                SCOPED_TRACE(QStringLiteral("%1, %2 x %3 read at %4 x %5")
-                                 .arg(QLatin1String(row.kind))
-                                 .arg(own.width())
-                                 .arg(own.height())
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .toStdString());
-                const QImage whole = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                QImage byReader;
-                if (row.readerWay) {
-                    QImageReader reader(path);
-                    reader.setScaledSize(size);
-                    byReader = ScreenForm(reader.read());
-                    ASSERT_EQ(byReader.size(), size);
-                }
-                const std::optional<OperatorPicture::Picture> listed = Loaded(path, size);
-                ASSERT_TRUE(listed.has_value());
-                std::vector<std::tuple<const char *, OperatorPicture::Picture, QImage>> reads = {
-                    {"as read", *listed, row.readByReader ? byReader : whole},
-                    {"decoded whole", OperatorPicture::detail::ReadBy(path, size, Way::WholeThenScaled), whole},
-                };
-                if (row.readerWay)
-                    reads.emplace_back("by its reader's way", OperatorPicture::detail::ReadBy(path, size, Way::Scaled),
-                                       byReader);
-                for (const auto &[way, read, wanted] : reads) {
-                    SCOPED_TRACE(way);
-                    ASSERT_EQ(read.outcome, OperatorPicture::Outcome::Read);
-                    EXPECT_EQ(read.image.format(), wanted.format());
-                    EXPECT_TRUE(read.image == wanted)
-                        << "differs from Qt's by " << MeanChannelDifference(read.image, wanted) << " on average";
-                }
-            }
         }
     }
 }
@@ -815,16 +674,6 @@ TEST(OperatorPicture, TheCutChecksTakeAnyHeaderAsItStands)
     }
 }
 
-// What loaders were handed, by the file's name.
-struct Handed
-{
-    std::map<QString, OperatorPicture::Picture> pictures;
-    CPictureLoader::Done For(const QString &name)
-    {
-        return [this, name](const OperatorPicture::Picture &picture) { pictures[name] = picture; };
-    }
-};
-
 // Held, three reads asked in turn: the last, now waited for (Want), is read
 // first, the others in their order; one asked as waited for (Need::Now) goes
 // before them all.
@@ -945,336 +794,6 @@ TEST(OperatorPictureOrder, AStartedReadNoOneWaitsForGivesWayAndIsMadeAgain)
 }
 
 
-// Processor time in milliseconds: the whole process's (work Qt spreads over
-// its pool counts), or one thread's by its clock.
-double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-struct GivenUpKind
-{
-    const char *name;
-    const char *suffix;
-    std::function<bool(const QString &path, const wdtest::PicturePlan &plan)> write;
-    // Read smaller by Qt's reader itself (row by row), not decoded whole.
-    bool readerScales = false;
-    // Qt's reader makes and clears its whole canvas once it has read the
-    // picture's header, before it reads a byte of its pixels, and cannot be
-    // stopped inside that: where the kernel supplies fresh memory slowly
-    // (a virtual machine under load: ~11 us a page, a third of a GIF's whole
-    // read), a give-up that comes then waits for it.
-    bool canvasFirst = false;
-};
-
-struct GivenUpRow
-{
-    GivenUpKind kind;
-    // Of its whole read's work on the reader's thread, when it is given up.
-    double at;
-};
-
-void PrintTo(const GivenUpRow &row, std::ostream *out)
-{
-    *out << row.kind.name << " at " << row.at;
-}
-
-// Every kind the reader takes, a photograph of 6000 x 6000 read as a map
-// keeps it (scaled to 5792 x 5792), no one waiting for it, given up for a
-// small picture someone waits for a third and nine tenths into its whole
-// read (by the work of the reader's thread: its decode, its conversion or its
-// scale): the whole process works at most a tenth of that kind's whole read
-// (and what freeing the read's pictures costs) from the give-up until the
-// reader has given it up, and the read given up counts as given up, whatever
-// step it was in. The whole read is the very
-// picture Qt gives: its reader's scaled read where it reads it smaller, else
-// its decode in the screen's form scaled as Qt scales it.
-class OperatorPictureGivenUp : public ::testing::TestWithParam<GivenUpRow>
-{
-};
-
-TEST_P(OperatorPictureGivenUp, StopsWithinATenthOfItsWholeRead)
-{
-    const GivenUpRow &row = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString name = QStringLiteral("large.") + QLatin1String(row.kind.suffix);
-    const QString path = dir.filePath(name);
-    wdtest::PicturePlan plan{QSize(6000, 6000), kGround, kMark, kMarkRect};
-    plan.pixels = &wdtest::ContentPicture(wdtest::Content::Photo, false);
-    ASSERT_TRUE(row.kind.write(path, plan));
-    QImage small(200, 100, QImage::Format_RGB32);
-    small.fill(kMark);
-    ASSERT_TRUE(small.save(dir.filePath("small.png")));
-    using Event = OperatorPicture::detail::ReadEvent;
-    // Told by the reader's thread: its clock, and the times at the large
-    // read's start and end, and when it was given up.
-    struct Clock
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        clockid_t reader{};
-        double threadStarted = -1;
-        double started = -1;
-        double ended = -1;
-        double givenUp = -1;
-        // When the small picture was asked for: the read under way is given
-        // up as it is queued.
-        double asked = -1;
-        // What the large read's decode had read of its file then, and has
-        // read in all.
-        qint64 bytesAtAsk = -1;
-        qint64 bytesRead = 0;
-        // The reader's own clock at the ask and at the large read's end.
-        double readerAtAsk = -1;
-        double readerAtEnd = -1;
-    };
-    auto clock = std::make_shared<Clock>();
-    OperatorPicture::detail::WatchReads([clock, name](const Event &event) {
-        const double now = CpuMs();
-        if (event.kind == Event::AskedWanted && event.path.endsWith(QStringLiteral("/small.png"))) {
-            std::lock_guard<std::mutex> lock(clock->mutex);
-            clock->asked = now;
-            clock->bytesAtAsk = clock->bytesRead;
-            clock->readerAtAsk = CpuMs(clock->reader);
-            return;
-        }
-        if (!event.path.endsWith(QLatin1Char('/') + name))
-            return;
-        std::lock_guard<std::mutex> lock(clock->mutex);
-        if (event.kind == Event::Started) {
-            pthread_getcpuclockid(pthread_self(), &clock->reader);
-            clock->threadStarted = CpuMs(clock->reader);
-            clock->started = now;
-        } else if (event.kind == Event::Ended && clock->ended < 0) {
-            clock->ended = now;
-            clock->readerAtEnd = CpuMs(clock->reader);
-        } else if (event.kind == Event::GivenUp && clock->givenUp < 0) {
-            clock->givenUp = now;
-        }
-        clock->changed.notify_all();
-    });
-    OperatorPicture::detail::WatchFileBytes([clock, name](const QString &path, quint64, qint64 bytesRead) {
-        if (!path.endsWith(QLatin1Char('/') + name))
-            return;
-        std::lock_guard<std::mutex> lock(clock->mutex);
-        clock->bytesRead = bytesRead;
-    });
-    const auto reset = [&clock] {
-        std::lock_guard<std::mutex> lock(clock->mutex);
-        clock->started = clock->ended = clock->givenUp = clock->asked = -1;
-        clock->bytesAtAsk = -1;
-        clock->bytesRead = 0;
-        clock->readerAtAsk = clock->readerAtEnd = -1;
-    };
-    const QSize kept = OperatorPicture::KeptSize(plan.size);
-    // What returning a given-up read's memory costs the process (its decoded
-    // picture and the one it scaled to), measured beside it: a sanitizer's
-    // allocator takes many times what the C library's does.
-    double freeMs = 0;
-    {
-        auto decoded = std::make_unique<QImage>(plan.size, QImage::Format_RGB32);
-        auto scaled = std::make_unique<QImage>(kept, QImage::Format_RGB32);
-        decoded->fill(kGround);
-        scaled->fill(kGround);
-        const double before = CpuMs();
-        decoded.reset();
-        scaled.reset();
-        freeMs = CpuMs() - before;
-    }
-    // The reader's thread may work less on a read made again (the file's
-    // pages are held, fresh memory comes faster): a read that ends before
-    // the point it was to be given up at, or that the ask reached only as it
-    // ended, is measured again, from a new whole read.
-    bool answered = false;
-    double wholeMs = 0;
-    double afterMs = 0;
-    qint64 bytesAtAsk = -1;
-    qint64 bytesAfter = -1;
-    int lateAsks = 0;
-    for (int attempt = 0; attempt < 3 + lateAsks && !answered; ++attempt) {
-        // Read whole, the process otherwise idle.
-        reset();
-        const std::optional<OperatorPicture::Picture> whole = Loaded(path, QSize());
-        ASSERT_TRUE(whole.has_value());
-        ASSERT_EQ(whole->outcome, OperatorPicture::Outcome::Read);
-        double wholeThreadMs = 0;
-        {
-            std::unique_lock<std::mutex> lock(clock->mutex);
-            ASSERT_TRUE(clock->changed.wait_for(lock, std::chrono::minutes(2), [&clock] { return clock->ended >= 0; }));
-            wholeMs = clock->ended - clock->started;
-            wholeThreadMs = CpuMs(clock->reader) - clock->threadStarted;
-        }
-        if (attempt == 0 && row.at < 0.5) {
-            QImageReader reader(path);
-            if (row.kind.readerScales)
-                reader.setScaledSize(kept);
-            QImage qts = ScreenForm(reader.read());
-            ASSERT_FALSE(qts.isNull());
-            if (qts.size() != kept)
-                qts = qts.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            EXPECT_EQ(whole->image.format(), qts.format());
-            EXPECT_TRUE(whole->image == qts)
-                << "differs from Qt's by " << MeanChannelDifference(whole->image, qts) << " on average";
-        }
-        // Read again, given up once the reader's thread has worked that part
-        // of the whole read.
-        reset();
-        Handed handed;
-        CPictureLoader large, wanted;
-        large.Load(path, QSize(), handed.For("large"));
-        bool givingUp = false;
-        {
-            std::unique_lock<std::mutex> lock(clock->mutex);
-            ASSERT_TRUE(
-                clock->changed.wait_for(lock, std::chrono::minutes(2), [&clock] { return clock->started >= 0; }));
-            const double point = clock->threadStarted + row.at * wholeThreadMs;
-            // Looked at every millisecond: the reader's own clock tells no one.
-            while (clock->ended < 0 && CpuMs(clock->reader) < point)
-                clock->changed.wait_for(lock, std::chrono::milliseconds(1));
-            if (clock->ended < 0)
-                givingUp = true;
-        }
-        if (givingUp) {
-            wanted.Load(dir.filePath("small.png"), QSize(), handed.For("small"), CPictureLoader::Need::Now);
-            std::unique_lock<std::mutex> lock(clock->mutex);
-            ASSERT_TRUE(clock->changed.wait_for(lock, std::chrono::minutes(2),
-                                                [&clock] { return clock->ended >= 0 || clock->givenUp >= 0; }));
-            answered = clock->givenUp >= 0;
-            // From the give-up itself: the moment the test chose it, on a
-            // loaded machine, may come well before.
-            afterMs = clock->givenUp - clock->asked;
-            bytesAtAsk = clock->bytesAtAsk;
-            bytesAfter = clock->bytesRead;
-            // The test's thread, woken late, asked as the read ended (after
-            // its last look at the give-up, or even after its end): no
-            // give-up was missed.
-            const double readerAfterAsk = clock->readerAtEnd - clock->readerAtAsk;
-            if (!answered && clock->asked >= 0 && readerAfterAsk <= wholeThreadMs / 100 && lateAsks < 3) {
-                ++lateAsks;
-                std::cout << "[ LATE ASK ] " << row.kind.name << ": the reader worked " << readerAfterAsk
-                          << " ms after it, of " << wholeThreadMs << " ms\n";
-            } else {
-                EXPECT_TRUE(answered)
-                    << "given up " << row.at << " into its read, and still ended, the reader working "
-                    << readerAfterAsk << " ms after the ask, of " << wholeThreadMs << " ms";
-                if (!answered)
-                    attempt = 3 + lateAsks;
-            }
-        }
-        // The large read made again is not needed; the small one is handed
-        // over by the event loop.
-        large.Cancel();
-        ASSERT_TRUE(wdtest::RunEventsUntil(
-            [&handed, givingUp] {
-                return OperatorPicture::ReadsPending() == 0 && (!givingUp || handed.pictures.count("small") == 1);
-            },
-            120000));
-        if (givingUp)
-            EXPECT_EQ(handed.pictures["small"].outcome, OperatorPicture::Outcome::Read);
-    }
-    OperatorPicture::detail::WatchReads({});
-    OperatorPicture::detail::WatchFileBytes({});
-    ASSERT_TRUE(answered) << "never given up";
-    // The file is read through the device's buffer, 16 KiB a read: the
-    // first holds the header.
-    constexpr qint64 kDeviceBlock = 16384;
-    if (row.kind.canvasFirst && bytesAtAsk <= kDeviceBlock) {
-        // Given up while Qt's reader made its canvas: it stops at the read
-        // that follows, with no pixel decoded (the block it was reading
-        // when given up may still come in).
-        std::cout << "[ MEASURED ] " << row.kind.name << " given up as its canvas was made: " << afterMs
-                  << " of " << wholeMs << " ms\n";
-        EXPECT_LE(bytesAfter, bytesAtAsk + kDeviceBlock)
-            << "read " << bytesAfter << " bytes after the give-up at " << bytesAtAsk;
-        return;
-    }
-    EXPECT_LE(afterMs, wholeMs / 10 + freeMs)
-        << "the process worked " << afterMs << " ms after the give-up, of " << wholeMs << " ms for the whole read ("
-        << freeMs << " ms to free its pictures)";
-    std::cout << "[ MEASURED ] " << row.kind.name << " given up at " << row.at << ": " << afterMs << " of "
-              << wholeMs << " ms, " << freeMs << " ms to free\n";
-}
-
-// Guards: a third in, every kind but GIF already stopped at its decode's
-// next read (or the JPEG decoder's own look), and so did an 8-bit PNG at nine
-// tenths (its reader scales row by row as it reads): those rows passed before
-// the conversion and the scale looked at the give-up.
-std::vector<GivenUpRow> GivenUpRows()
-{
-    const GivenUpKind kinds[] = {
-        {"png 8-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 8), true},
-        {"png 16-bit", "png", wdtest::kinds_detail::Png(wdtest::kPngRgb, 16)},
-        {"png interlaced", "png", wdtest::kinds_detail::Png(wdtest::kPngRgba, 8, true)},
-        {"jpeg baseline", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Interleaved)},
-        {"jpeg progressive", "jpg", wdtest::kinds_detail::Jpeg(wdtest::JpegScans::Progressive)},
-        {"bmp", "bmp", wdtest::kinds_detail::QtWritten("bmp", QImage::Format_RGB32)},
-        {"gif", "gif", wdtest::kinds_detail::Gif(1), false, true},
-    };
-    std::vector<GivenUpRow> rows;
-    for (const double at : {1.0 / 3, 0.9})
-        for (const GivenUpKind &kind : kinds)
-            rows.push_back({kind, at});
-    return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryKindItReads, OperatorPictureGivenUp, ::testing::ValuesIn(GivenUpRows()),
-                         [](const ::testing::TestParamInfo<GivenUpRow> &info) {
-                             std::string name;
-                             for (const char *c = info.param.kind.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name + (info.param.at < 0.5 ? "_aThirdIn" : "_nineTenthsIn");
-                         });
-
-// Every thread of Qt's global pool held while it lives (as the window's
-// painting holds them while it waits for its pieces), until let go.
-class HeldPool
-{
-public:
-    HeldPool() : m_held(std::make_shared<Held>())
-    {
-        const int threads = QThreadPool::globalInstance()->maxThreadCount();
-        for (int i = 0; i < threads; ++i)
-            QThreadPool::globalInstance()->start([held = m_held] {
-                std::unique_lock<std::mutex> lock(held->mutex);
-                ++held->holding;
-                held->changed.notify_all();
-                held->changed.wait(lock, [&held] { return held->done; });
-            });
-        std::unique_lock<std::mutex> lock(m_held->mutex);
-        m_holding = m_held->changed.wait_for(lock, std::chrono::minutes(2),
-                                             [this, threads] { return m_held->holding == threads; });
-    }
-    ~HeldPool() { LetGo(); }
-    HeldPool(const HeldPool &) = delete;
-    HeldPool &operator=(const HeldPool &) = delete;
-
-    bool Holding() const { return m_holding; }
-    void LetGo()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_held->mutex);
-            m_held->done = true;
-        }
-        m_held->changed.notify_all();
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-private:
-    struct Held
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int holding = 0;
-        bool done = false;
-    };
-    std::shared_ptr<Held> m_held;
-    bool m_holding = false;
-};
-
 // Every thread of Qt's global pool held: a picture of every kind the reader
 // takes, of millions of pixels (what Qt converts and scales in pieces), is
 // still read whole, at a list icon's size and at a frame's larger than it at
@@ -1350,90 +869,6 @@ TEST(OperatorPicture, EveryKindIsReadWhileQtsGlobalPoolIsHeld)
         SCOPED_TRACE(name);
         EXPECT_EQ(picture.outcome, OperatorPicture::Outcome::Read);
         EXPECT_EQ(picture.image.size(), asked);
-    }
-}
-
-// Each way Qt's smooth scale takes (made larger on both sides, larger across
-// and smaller down, smaller across and larger down, one side kept, smaller on
-// both), of a photograph-like picture and of one with alpha of its own, in
-// the screen's form, of more pixels than Qt scales on the calling thread:
-// scaled a row at a time on the calling thread while every thread of Qt's
-// global pool is held, the very pixels Qt's own scale gives; and given up
-// inside it, it stops at its next row. Guards: smaller on both sides, and
-// smaller down with the width kept, were scaled so before.
-TEST(OperatorPicture, EveryWayOfTheSmoothScaleIsQtsRowByRowOffQtsPool)
-{
-    const struct
-    {
-        const char *name;
-        QSize size;
-    } ways[] = {
-        {"larger on both sides", QSize(1000, 700)},
-        {"larger across, smaller down", QSize(900, 300)},
-        {"smaller across, larger down", QSize(400, 650)},
-        {"larger across, the height kept", QSize(900, 480)},
-        {"the width kept, larger down", QSize(640, 900)},
-        {"guard: the width kept, smaller down", QSize(640, 300)},
-        {"guard: smaller on both sides", QSize(130, 90)},
-    };
-    for (const bool seeThrough : {false, true}) {
-        // 640 x 480: more than 2^17 pixels, which Qt scales in pieces.
-        QImage picture = wdtest::ContentImage(wdtest::ContentPicture(wdtest::Content::Photo, seeThrough),
-                                              QSize(640, 480), seeThrough);
-        picture = ScreenForm(picture);
-        ASSERT_EQ(picture.format(), seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        for (const auto &way : ways) {
-            SCOPED_TRACE(std::string(way.name) + (seeThrough ? ", with alpha" : ", opaque"));
-            // On a thread of its own, as the reader's.
-            struct Scale
-            {
-                std::mutex mutex;
-                std::condition_variable changed;
-                bool done = false;
-                QImage scaled;
-            };
-            auto scale = std::make_shared<Scale>();
-            std::thread scaler;
-            {
-                HeldPool pool;
-                ASSERT_TRUE(pool.Holding());
-                scaler = std::thread([scale, picture, size = way.size] {
-                    const std::atomic<bool> giveUp{false};
-                    QImage scaled = OperatorPicture::parts::ScaledToScreenForm(picture, size, &giveUp);
-                    std::lock_guard<std::mutex> lock(scale->mutex);
-                    scale->scaled = std::move(scaled);
-                    scale->done = true;
-                    scale->changed.notify_all();
-                });
-                std::unique_lock<std::mutex> lock(scale->mutex);
-                // A bound far past the scale's time: held behind the pool, it never ends.
-                EXPECT_TRUE(scale->changed.wait_for(lock, std::chrono::minutes(1), [&scale] { return scale->done; }))
-                    << "not scaled while the pool is held";
-            }
-            scaler.join();
-            const QImage qts = picture.scaled(way.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            ASSERT_EQ(scale->scaled.size(), way.size);
-            EXPECT_EQ(scale->scaled.format(), picture.format());
-            EXPECT_TRUE(scale->scaled == qts)
-                << "differs from Qt's by " << MeanChannelDifference(scale->scaled, qts) << " on average";
-
-            // Given up at the scale's tenth row: it looks no more.
-            std::atomic<bool> giveUp{false};
-            std::atomic<int> looks{0};
-            std::atomic<int> looksAfter{0};
-            OperatorPicture::detail::WatchSteps([&](OperatorPicture::detail::Step step) {
-                if (step != OperatorPicture::detail::Step::Scale)
-                    return;
-                if (giveUp.load())
-                    ++looksAfter;
-                if (++looks == 10)
-                    giveUp = true;
-            });
-            const QImage givenUp = OperatorPicture::parts::ScaledToScreenForm(picture, way.size, &giveUp);
-            OperatorPicture::detail::WatchSteps({});
-            EXPECT_TRUE(givenUp.isNull()) << "scaled to its end after " << looks.load() << " looks at the give-up";
-            EXPECT_EQ(looksAfter.load(), 0);
-        }
     }
 }
 
