@@ -30,8 +30,8 @@ int ControlSignalOnlyFunc(CDvrChannel *, unsigned char *, int, int *, void *user
 int AwaitControl(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool requireResult,
                  const ReplyWait &wait)
 {
-    CAnswerWait answer(channel, wait_ms);
-    const int waited = answer.Wait(slot.event, static_cast<unsigned long>(wait_ms), wait);
+    CAnswerWait answer(channel, slot.event, wait_ms);
+    const int waited = answer.Wait(static_cast<unsigned long>(wait_ms), wait);
     KQ_LIB::ResetEventEx(slot.event);
     channel->channel_close();
     channel->channel_decRef();

@@ -177,8 +177,8 @@ int CDevControl::Snapshot(CDvrDevice *device, int channel, std::unique_ptr<char[
     CDvrChannel *request = device->device_open_channel(kKindControl, &param);
     if (!request)
         return NET_SDK_ERR_OPEN_CHANNEL;
-    CAnswerWait answer(request, kSnapshotWait_ms);
-    const int waited = answer.Wait(slot.event, kSnapshotWait_ms, m_wait);
+    CAnswerWait answer(request, slot.event, kSnapshotWait_ms);
+    const int waited = answer.Wait(kSnapshotWait_ms, m_wait);
     KQ_LIB::ResetEventEx(slot.event);
     device->EndSnapshot(request);
     request->channel_close();

@@ -55,8 +55,8 @@ Cdeviceconfig::Cdeviceconfig(ReplyWait wait) : m_wait(std::move(wait)) {}
 int Cdeviceconfig::Await(CDvrChannel *channel, receivedata_s &slot, int wait_ms, bool checkResult,
                          const RequestKind &kind)
 {
-    CAnswerWait answer(channel, std::max(wait_ms, 0), kind);
-    const int waited = answer.Wait(slot.event, static_cast<unsigned long>(std::max(wait_ms, 0)), m_wait);
+    CAnswerWait answer(channel, slot.event, std::max(wait_ms, 0), kind);
+    const int waited = answer.Wait(static_cast<unsigned long>(std::max(wait_ms, 0)), m_wait);
     KQ_LIB::ResetEventEx(slot.event);
     // Logged out meanwhile: the wait ended with the device's connections.
     const bool loggedOut = waited != 0 && channel->Device() && channel->Device()->Closed();

@@ -1,8 +1,12 @@
 #include "session/DvrChannel.h"
 
 #include "session/DvrDevice.h"
+#include "transport/TcpSocket.h"
+
+#include <mortar/OSEvent.h>
 
 #include <algorithm>
+#include <utility>
 
 CDvrChannel::CDvrChannel(CDvrDevice *device, int kind) : m_device(device), m_kind(kind) {}
 
@@ -43,17 +47,22 @@ int CDvrChannel::CallBack(unsigned char *data, int length, int *result)
 {
     ChannelDataCallback callback;
     void *user;
+    uint64_t call;
     {
         std::lock_guard<std::mutex> lock(m_callbackMutex);
         if (!m_callback)
             return -1;
         callback = m_callback;
         user = m_user;
-        m_inCallback.push_back(std::this_thread::get_id());
+        call = ++m_calls;
+        m_inCallback.push_back({std::this_thread::get_id(), call});
     }
     const int taken = callback(this, data, length, result, user);
     std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_inCallback.erase(std::find(m_inCallback.begin(), m_inCallback.end(), std::this_thread::get_id()));
+    // Before the thread can go on to judge the connection.
+    TellDeliveredLocked();
+    m_inCallback.erase(std::find_if(m_inCallback.begin(), m_inCallback.end(),
+                                    [call](const Call &running) { return running.number == call; }));
     m_callbackEnded.notify_all();
     return taken;
 }
@@ -65,14 +74,49 @@ void CDvrChannel::SetCallback(ChannelDataCallback callback, void *user)
     m_user = user;
 }
 
+uint64_t CDvrChannel::BeginAnswerWait(CTcpSocket &connection, KQ_LIB::COSEvent &answerSet, int wait_ms)
+{
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    const uint64_t token = connection.BeginAnswerWait(wait_ms);
+    if (token != 0) {
+        m_answerWait = {&connection, token, &answerSet};
+        TellDeliveredLocked();
+    }
+    return token;
+}
+
+void CDvrChannel::EndAnswerWait()
+{
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
+    // An answer a call running now delivers counts as delivered, whenever
+    // its caller saw it. Later calls are not waited for: a device that
+    // floods the channel cannot hold the caller.
+    AwaitCallsLocked(lock, m_calls);
+    m_answerWait = {};
+}
+
+void CDvrChannel::TellDeliveredLocked()
+{
+    if (!m_answerWait.connection || KQ_LIB::WaitForSingleObjectEx(*m_answerWait.answerSet, 0) != 0)
+        return;
+    const AnswerWait told = std::exchange(m_answerWait, {});
+    told.connection->AnswerDelivered(told.token);
+}
+
 void CDvrChannel::ClearCallback()
 {
     std::unique_lock<std::mutex> lock(m_callbackMutex);
     m_callback = nullptr;
     m_user = nullptr;
+    m_answerWait = {};
+    AwaitCallsLocked(lock, m_calls);
+}
+
+void CDvrChannel::AwaitCallsLocked(std::unique_lock<std::mutex> &lock, uint64_t upTo)
+{
     const std::thread::id self = std::this_thread::get_id();
     m_callbackEnded.wait(lock, [&] {
         return std::all_of(m_inCallback.begin(), m_inCallback.end(),
-                           [self](std::thread::id caller) { return caller == self; });
+                           [&](const Call &running) { return running.number > upTo || running.thread == self; });
     });
 }

@@ -14,6 +14,10 @@
 #include <vector>
 
 class CDvrDevice;
+class CTcpSocket;
+namespace KQ_LIB {
+class COSEvent;
+}
 
 class CDvrChannel {
 public:
@@ -48,6 +52,18 @@ public:
     int QuerySubType() const { return m_querySubType; }
     void SetKeys(int channelNumber, uint32_t requestId, int querySubType);
 
+    // The wait of the channel's caller for its answer on the device's main
+    // connection (CAnswerWait), begun under the callback's lock: an answer
+    // a callback delivers by setting answerSet (a manual-reset event) is told
+    // to the connection on the delivering thread as the callback returns, so
+    // it counts when delivered, however late the caller's own thread takes
+    // it; one delivered before the wait began counts at once. The token ends
+    // the wait on the connection.
+    uint64_t BeginAnswerWait(CTcpSocket &connection, KQ_LIB::COSEvent &answerSet, int wait_ms);
+    // No delivery is told for that wait once this returns; it waits for the
+    // callbacks running on other threads when it was called.
+    void EndAnswerWait();
+
 protected:
     // Runs the reply callback, if still set, and returns its result (-1 when
     // none is set). No lock is held while it runs: deliveries on several
@@ -59,15 +75,33 @@ protected:
     void ClearCallback();
 
 private:
+    struct AnswerWait {
+        CTcpSocket *connection = nullptr;
+        uint64_t token = 0;
+        KQ_LIB::COSEvent *answerSet = nullptr;
+    };
+    struct Call {
+        std::thread::id thread;
+        uint64_t number;
+    };
+    // Tells the connection, once, that the answer its caller waits for was
+    // delivered, if it was.
+    void TellDeliveredLocked();
+    // Waits for the calls of the callback up to that number that run on
+    // other threads.
+    void AwaitCallsLocked(std::unique_lock<std::mutex> &lock, uint64_t upTo);
+
     CDvrDevice *m_device;
     int m_kind;
     KQ_LIB::AtomicCount m_refs{1};
     int m_channelNumber = -1;
     uint32_t m_requestId = 0;
     int m_querySubType = -1;
-    std::mutex m_callbackMutex; // guards the callback, its user value and m_inCallback
+    std::mutex m_callbackMutex; // guards the callback, its user value, m_inCallback and m_answerWait
     std::condition_variable m_callbackEnded;
     ChannelDataCallback m_callback = nullptr;
     void *m_user = nullptr;
-    std::vector<std::thread::id> m_inCallback; // one entry per call running now
+    std::vector<Call> m_inCallback; // one entry per call running now
+    uint64_t m_calls = 0;           // the calls begun
+    AnswerWait m_answerWait;
 };

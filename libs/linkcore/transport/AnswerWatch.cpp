@@ -6,15 +6,30 @@ uint64_t CAnswerWatch::Begin(int64_t now, int wait_ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t token = m_nextToken++;
-    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), false, false, 0, false});
+    m_owed.emplace(token, Owed{now + std::max(0, wait_ms - m_bound_ms), now + std::max(0, wait_ms), false, false, 0,
+                               false});
     return token;
+}
+
+void CAnswerWatch::Delivered(uint64_t token, int64_t now)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto owed = m_owed.find(token);
+    if (owed == m_owed.end() || owed->second.givenUp || owed->second.check)
+        return;
+    const bool inTime = now <= owed->second.waitEnds;
+    m_owed.erase(owed);
+    if (inTime)
+        AnswerLocked(now);
+    else
+        LateAnswerLocked();
 }
 
 uint64_t CAnswerWatch::CheckGivenUp()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t token = m_nextToken++;
-    m_owed.emplace(token, Owed{INT64_MAX, true, false, 0, true});
+    m_owed.emplace(token, Owed{INT64_MAX, INT64_MAX, true, false, 0, true});
     return token;
 }
 
@@ -65,6 +80,11 @@ void CAnswerWatch::LateAnswer(uint64_t token)
     // the same. One settled since by another answer settles nothing more.
     if (m_owed.erase(token) == 0)
         return;
+    LateAnswerLocked();
+}
+
+void CAnswerWatch::LateAnswerLocked()
+{
     SettleForgottenLocked();
     if (m_anyAnswerEndsCheck)
         m_check = 0;
@@ -75,9 +95,7 @@ bool CAnswerWatch::ForgottenAnswer(uint64_t id)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_forgotten.find(id) == m_forgotten.end())
         return false;
-    SettleForgottenLocked();
-    if (m_anyAnswerEndsCheck)
-        m_check = 0;
+    LateAnswerLocked();
     return true;
 }
 

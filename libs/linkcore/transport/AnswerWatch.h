@@ -21,6 +21,14 @@ public:
     // request counts from now, or, for a wait longer than the bound, from so
     // much later that the device has the whole wait. The token ends the wait.
     uint64_t Begin(int64_t now, int wait_ms);
+    // The answer was delivered to the caller that waits with that token, on
+    // the thread that read it: it counts now, however late the caller's own
+    // thread takes it. By the end of the caller's wait it is an answer; after
+    // it, before the caller told its give-up, it is that request's late
+    // answer (LateAnswer). Either way the caller's end of its wait then only
+    // closes it: it counts nothing more and asks no check. To a caller that
+    // gave up it is nothing here: its late answer is told by its id.
+    void Delivered(uint64_t token, int64_t now);
     // The caller stopped waiting. Answered: an answer came. Given up: the
     // device still owes the request, counted as before, until it answers
     // the check, another caller or, late, this one. When no check is out,
@@ -82,6 +90,7 @@ public:
 private:
     struct Owed {
         int64_t countsFrom;
+        int64_t waitEnds; // when its caller's wait runs out
         bool givenUp;
         bool forgotten; // before the give-up
         uint64_t id;    // when forgotten
@@ -89,6 +98,9 @@ private:
     };
     // An answer in time, to a caller that waits or to the check.
     void AnswerLocked(int64_t now);
+    // A late answer, its own request or check settled: it settles every
+    // forgotten give-up and ends a check any answer ends.
+    void LateAnswerLocked();
     void ForgetLocked(std::map<uint64_t, Owed>::iterator owed, int64_t now);
     void HoldForgottenLocked(uint64_t id, int64_t silentFrom, int64_t now);
     // Every forgotten give-up is settled.

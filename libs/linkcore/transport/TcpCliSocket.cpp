@@ -80,11 +80,10 @@ int CTcpCliSocket::onCheck(int, int, int sendStalled_ms, int heldUp_ms)
         m_judgement = {now, silent, Judgement::Kept};
         return 0;
     }
-    // The thread was held up: an answer it has just read may not be taken
-    // yet by the caller that waits for it, and the device may have been held
-    // with it. Put off once for one and the same silence (stall, incomplete
-    // frame), so that a device that answers nothing is dropped at the next
-    // check all the same.
+    // The thread was held up, and the device may have been held with it.
+    // Put off once for one and the same silence (stall, incomplete frame), so
+    // that a device that answers nothing is dropped at the next check all
+    // the same. An answer the thread read counted as it was delivered.
     if (heldUp_ms > 0 && m_putOffAt < now - overdue_ms) {
         m_putOffAt = now;
         m_judgement = {now, silent, Judgement::PutOff};
@@ -111,6 +110,11 @@ CTcpCliSocket::Judgement CTcpCliSocket::LastJudgement() const
 uint64_t CTcpCliSocket::BeginAnswerWait(int wait_ms)
 {
     return m_answers.Begin(LinkNowMs(), wait_ms);
+}
+
+void CTcpCliSocket::AnswerDelivered(uint64_t token)
+{
+    m_answers.Delivered(token, LinkNowMs());
 }
 
 uint64_t CTcpCliSocket::EndAnswerWait(uint64_t token, bool answered)

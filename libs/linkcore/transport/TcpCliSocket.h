@@ -58,6 +58,7 @@ public:
     KQ_LIB::COSEvent &GetEvent() override { return m_loginEvent; }
     int Heartbeat() override { return CvTCPClient::Heartbeat(); }
     uint64_t BeginAnswerWait(int wait_ms) override;
+    void AnswerDelivered(uint64_t token) override;
     uint64_t EndAnswerWait(uint64_t token, bool answered) override;
     void CheckAnswered(uint64_t check) override;
     uint64_t CheckGivenUp() override { return m_answers.CheckGivenUp(); }

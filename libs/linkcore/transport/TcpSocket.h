@@ -44,9 +44,13 @@ public:
     // A request sent on this connection that the device must answer: the
     // caller's wait of wait_ms begins (the token ends it) and ends, answered
     // or not. A connection may break when the device owes an answer and
-    // answers nothing (LinkTimeouts). EndAnswerWait gives the number of a
-    // check (else 0) when the caller gave up and the device is to be asked,
-    // with a read that changes nothing, whether it still answers;
+    // answers nothing (LinkTimeouts). AnswerDelivered tells, on the thread
+    // that delivered it, that the answer reached the caller of that token,
+    // which counts then, not when the caller's own thread takes it; the
+    // caller's EndAnswerWait after that only closes its wait. EndAnswerWait
+    // gives the number of a check (else 0) when the caller gave up and the
+    // device is to be asked, with a read that changes nothing, whether it
+    // still answers;
     // CheckAnswered tells the connection the device answered that check,
     // CheckGivenUp that a check is no longer waited for (a token as a
     // request's), LateAnswer that it answered the request or check of that
@@ -64,6 +68,7 @@ public:
         (void)wait_ms;
         return 0;
     }
+    virtual void AnswerDelivered(uint64_t token) { (void)token; }
     virtual uint64_t EndAnswerWait(uint64_t token, bool answered)
     {
         (void)token;

@@ -114,10 +114,11 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
             AnyAnswerEnds,
             NothingAsked,
             Check,
-            Held
+            Held,
+            Delivered
         } what;
         int64_t now;
-        int request;   // Begin, Answered, GaveUp, CheckGivenUp, Late, Forget, ForgottenAnswer: the test's
+        int request;   // Begin, Answered, GaveUp, CheckGivenUp, Late, Forget, ForgottenAnswer, Delivered: the test's
                        // number of the request (CheckGivenUp: the one it gives the check given up on);
                        // CheckAnswered, AnyAnswerEnds, NothingAsked: the test's number of the check (1 the first)
         int64_t value; // Begin: the caller's wait; GaveUp: 1 when a check is to be asked; ForgottenAnswer: 1
@@ -137,6 +138,7 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
     const auto anyAnswerEnds = [](int64_t now, int check = 1) { return Step{Step::AnyAnswerEnds, now, check, 0}; };
     const auto nothingAsked = [](int64_t now, int check = 1) { return Step{Step::NothingAsked, now, check, 0}; };
     const auto silent = [](int64_t now, int64_t ms) { return Step{Step::Check, now, 0, ms}; };
+    const auto delivered = [](int64_t now, int request) { return Step{Step::Delivered, now, request, 0}; };
     const struct {
         const char *name;
         std::vector<Step> steps;
@@ -254,6 +256,23 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
          {begin(0, 1, 300000), silent(250000, 0), answered(250000, 1), silent(260000, 0)}},
         {"and the device owes the answer when that wait is over",
          {begin(0, 1, 300000), silent(299000, 29000), silent(300000, 30000)}},
+        {"an answer delivered to its waiting caller counts when delivered, to the end of the wait; the caller's "
+         "end, answered or not, then only closes it",
+         {begin(0, 1, 20000), begin(1000, 2, 8000), begin(1000, 3, 8000), delivered(6000, 2), delivered(9000, 3),
+          silent(9000, 0), answered(15000, 2), gaveUp(15000, 3, false), silent(38999, 29999),
+          silent(39000, 30000)}},
+        {"an answer delivered after its caller's wait ran out, before the caller gave up, is that request's late "
+         "answer: it restarts no other count",
+         {begin(0, 1, 20000), begin(1000, 2, 5000), delivered(6001, 2), silent(6001, 6001), gaveUp(7000, 2, false),
+          silent(29999, 29999), silent(30000, 30000)}},
+        {"a late answer delivered so settles the forgotten give-ups and ends a check any answer ends",
+         {begin(0, 1, 5000), gaveUp(5000, 1, true), anyAnswerEnds(5000), forget(6000, 1), held(6000, 1),
+          begin(7000, 2, 1000), delivered(9000, 2), held(9000, 0), silent(9000, 0), begin(10000, 3, 1000),
+          gaveUp(11000, 3, true)}},
+        {"a delivery to a caller that gave up, or to one answered already, counts nothing: a late answer is told "
+         "by its id",
+         {begin(0, 1, 5000), begin(1000, 2, 20000), gaveUp(5000, 1, true), nothingAsked(5000), delivered(6000, 1),
+          silent(6000, 6000), begin(8000, 3, 1000), answered(8500, 3), delivered(9000, 3), silent(9000, 500)}},
     };
     // A request's id as the device session knows it (kind and request id).
     const auto IdOf = [](int request) { return (uint64_t{7} << 32) | static_cast<uint32_t>(1000 + request); };
@@ -306,6 +325,9 @@ TEST(AnswerWatch, CountsOnlyAnswersAndAsksOneCheckAtATimeOnceACallerGivesUp)
             case Step::NothingAsked:
                 ASSERT_NE(check(step.request), 0u);
                 watch.NothingAsked(check(step.request));
+                break;
+            case Step::Delivered:
+                watch.Delivered(tokens.at(step.request), step.now);
                 break;
             case Step::Check:
                 EXPECT_EQ(watch.Silent_ms(step.now), step.value) << "at " << step.now;
@@ -458,8 +480,8 @@ struct GiveUpCase {
     bool loginReads; // the login's reads answered (else a bare login)
     enum Given { NetworkRead, InfoRead, SerialRead, Snapshot } given;
     uint16_t check; // the read the device is asked (1020 or 1048), 0 for none
-    // AsGivenUp: the answer comes after the caller's wait timed out, before
-    // the give-up is noted.
+    // AsGivenUp: the answer is delivered as the caller's wait times out,
+    // before the caller ends it: an answer, whatever the wait gave.
     enum Answer { Nothing, OtherCaller, Late, AsGivenUp } answer;
     int64_t answerAt;
     int64_t keptAt;    // a time (ms) at which the device owes nothing for the bound, -1 for none
@@ -500,6 +522,15 @@ protected:
     }
 
     CTcpCliSocket &Connection() { return *static_cast<CTcpCliSocket *>(device->MainTransport()); }
+    // Frames written before it have been delivered once the connection took
+    // it: a login reply, which answers nothing on a logged-in connection.
+    bool WriteAndSettle(const std::vector<uint8_t> &frames)
+    {
+        KQ_LIB::COSEvent &taken = device->MainTransport()->GetEvent();
+        KQ_LIB::ResetEventEx(taken);
+        return peer.Write(conn, frames) && peer.Write(conn, MakeFrame(1001, Words({1, 0, 100, 0, kSession, 0}))) &&
+            KQ_LIB::WaitForSingleObjectEx(taken, 30000) == 0;
+    }
     // Moves the clock to t, where a check of the connection falls due, and
     // what that check made of the device (the connection reads the clock too).
     CTcpCliSocket::Judgement JudgedAt(int64_t t)
@@ -545,17 +576,6 @@ protected:
             return 1;
         };
     }
-    // Frames written before it have been delivered once the connection took
-    // it: a login reply, which answers nothing on a logged-in connection.
-    void WriteAndSettle(const std::vector<uint8_t> &frame)
-    {
-        KQ_LIB::COSEvent &taken = device->MainTransport()->GetEvent();
-        KQ_LIB::ResetEventEx(taken);
-        ASSERT_TRUE(peer.Write(conn, frame));
-        ASSERT_TRUE(peer.Write(conn, MakeFrame(1001, Words({1, 0, 100, 0, kSession, 0}))));
-        ASSERT_EQ(KQ_LIB::WaitForSingleObjectEx(taken, 30000), 0);
-    }
-
     Request given; // the request given up on
 };
 
@@ -565,7 +585,9 @@ protected:
 // answers what it was asked: another caller's request, the check, or that
 // request late (its channel closed by then). The check is a read of every
 // login the device answered and owes none of now, owed a whole bound; else
-// the device information, which any such answer ends; else nothing.
+// the device information, which any such answer ends; else nothing. A
+// request answered as its caller's wait timed out is answered: nothing is
+// asked.
 TEST_P(GiveUpOverLoopback, TheCheckAndWhatSettlesAGiveUp)
 {
     const GiveUpCase &c = GetParam();
@@ -626,8 +648,8 @@ TEST_P(GiveUpOverLoopback, TheCheckAndWhatSettlesAGiveUp)
         g_giveUpNow = c.answerAt;
         const bool serial = c.given == GiveUpCase::SerialRead;
         // Control answers carry the request id plus one.
-        WriteAndSettle(MakeFrame(given.header.command + 1, Words({kSession, 100, 0, 0}),
-                                 given.header.requestId + (serial ? 1 : 0)));
+        ASSERT_TRUE(WriteAndSettle(MakeFrame(given.header.command + 1, Words({kSession, 100, 0, 0}),
+                                             given.header.requestId + (serial ? 1 : 0))));
     }
     if (c.keptAt >= 0) {
         EXPECT_FALSE(Stalled(c.keptAt)) << "at " << c.keptAt;
@@ -659,14 +681,14 @@ INSTANTIATE_TEST_SUITE_P(
                    GiveUpCase::InfoRead, 0, GiveUpCase::Nothing, -1, -1, 30000},
         GiveUpCase{"a bare login: a late control answer, its id plus one, ends the device information asked",
                    false, GiveUpCase::SerialRead, 1020, GiveUpCase::Late, 20000, 1000000, -1},
-        GiveUpCase{"after the login's reads, answered as given up on: only the device information owed", true,
-                   GiveUpCase::NetworkRead, 1020, GiveUpCase::AsGivenUp, -1, 20000, 38000},
+        GiveUpCase{"after the login's reads, answered as the wait timed out: nothing asked nor owed", true,
+                   GiveUpCase::NetworkRead, 0, GiveUpCase::AsGivenUp, -1, 1000000, -1},
         GiveUpCase{"a bare login given up on the device information as it answered: nothing asked nor owed",
                    false, GiveUpCase::InfoRead, 0, GiveUpCase::AsGivenUp, -1, 1000000, -1},
-        GiveUpCase{"a bare login: a serial read answered as given up on ends the device information asked",
-                   false, GiveUpCase::SerialRead, 1020, GiveUpCase::AsGivenUp, -1, 1000000, -1},
-        GiveUpCase{"a bare login: a snapshot answered as given up on ends the device information asked",
-                   false, GiveUpCase::Snapshot, 1020, GiveUpCase::AsGivenUp, -1, 1000000, -1}),
+        GiveUpCase{"a bare login: a serial read answered as the wait timed out: nothing asked nor owed", false,
+                   GiveUpCase::SerialRead, 0, GiveUpCase::AsGivenUp, -1, 1000000, -1},
+        GiveUpCase{"a bare login: a snapshot answered as the wait timed out: nothing asked nor owed", false,
+                   GiveUpCase::Snapshot, 0, GiveUpCase::AsGivenUp, -1, 1000000, -1}),
     [](const ::testing::TestParamInfo<GiveUpCase> &info) { return "Row" + std::to_string(info.index); });
 
 namespace {
@@ -751,19 +773,7 @@ private:
     bool m_stop = false;
 };
 
-class ManyCallersOverLoopback : public OverLoopbackOnClock<ManyCallersCase, g_manyNow, ManyCallersClock> {
-protected:
-    // Frames written before it have been delivered once the connection took
-    // it: a login reply, which answers nothing on a logged-in connection.
-    bool WriteAndSettle(const std::vector<uint8_t> &frames)
-    {
-        KQ_LIB::COSEvent &taken = device->MainTransport()->GetEvent();
-        KQ_LIB::ResetEventEx(taken);
-        return peer.Write(conn, frames) &&
-            peer.Write(conn, MakeFrame(1001, Words({1, 0, 100, 0, kSession, 0}))) &&
-            KQ_LIB::WaitForSingleObjectEx(taken, 30000) == 0;
-    }
-};
+class ManyCallersOverLoopback : public OverLoopbackOnClock<ManyCallersCase, g_manyNow, ManyCallersClock> {};
 
 } // namespace
 
@@ -918,10 +928,10 @@ struct HeldUpCase {
     int holdUp_pct; // each one's length, in hundredths of a check period
     enum Answer { Nothing, InSocket, BehindLargeFrames } answer;
     // The caller takes its answer only once the check after the hold-ups
-    // judged; else at once, before the delivery of its answer returns.
+    // judged; else as soon as it is delivered.
     bool callerSlow;
     // What that check makes of a device that answered: it read the answer
-    // first and finds it taken, or puts its judgement off.
+    // first, which counts as it is delivered, or puts its judgement off.
     enum AtEnd { ReadFirst, PutOff, Either } atEnd;
     bool loginReads = true; // the login's reads answered, as the fixture asks
 };
@@ -947,8 +957,6 @@ struct HeldThread {
     std::condition_variable changed;
     int entered = 0;
     int released = 0;
-    CTcpCliSocket *connection = nullptr;
-    bool answerTakenAtOnce = true;
 };
 HeldThread *g_heldThread = nullptr;
 
@@ -956,11 +964,6 @@ int HoldingDelivery(int object, int conn, char *frame, int length, void *device)
 {
     DvrFrameHeader header;
     DecodeFrameHeader(reinterpret_cast<const uint8_t *>(frame), static_cast<size_t>(length), header);
-    if (header.command == 1043 && g_heldThread->answerTakenAtOnce) {
-        const int taken = OnOtherPacket(object, conn, frame, length, device);
-        WaitUntil([] { return g_heldThread->connection->OwedRequests() == 0; });
-        return taken;
-    }
     if (header.command != kHoldingFrame)
         return OnOtherPacket(object, conn, frame, length, device);
     std::unique_lock<std::mutex> lock(g_heldThread->mutex);
@@ -977,8 +980,6 @@ protected:
     void SetUp() override
     {
         OverLoopbackOnClock::SetUp();
-        held.connection = &Connection();
-        held.answerTakenAtOnce = !GetParam().callerSlow;
         g_heldThread = &held;
         device->MainTransport()->SetCallBack(OnDisconnect, HoldingDelivery, nullptr, device);
     }
@@ -1138,8 +1139,8 @@ INSTANTIATE_TEST_SUITE_P(
         // side when the check reads.
         HeldUpCase{"held up 2.2 check periods, the answer behind frames larger than one receive chunk: kept", 1,
                    220, HeldUpCase::BehindLargeFrames, false, HeldUpCase::Either},
-        HeldUpCase{"held up one check period, the answer read but not yet taken by its caller: put off, kept", 1,
-                   100, HeldUpCase::InSocket, true, HeldUpCase::PutOff},
+        HeldUpCase{"held up one check period, the answer read, its caller slow to take it: read first, kept", 1,
+                   100, HeldUpCase::InSocket, true, HeldUpCase::ReadFirst},
         HeldUpCase{"held up twice in a row, the answer coming while the check reads: put off, kept", 2, 220,
                    HeldUpCase::InSocket, false, HeldUpCase::PutOff},
         HeldUpCase{"held up twice in a row, the device sending nothing: dropped", 2, 220, HeldUpCase::Nothing, false,
@@ -1149,3 +1150,154 @@ INSTANTIATE_TEST_SUITE_P(
         HeldUpCase{"held up 20 times in a row, the device sending nothing: dropped", 20, 220, HeldUpCase::Nothing,
                    false, HeldUpCase::Either}),
     [](const ::testing::TestParamInfo<HeldUpCase> &info) { return "Row" + std::to_string(info.index); });
+
+namespace {
+
+// A caller's own thread held once its answer is delivered, as a loaded
+// machine wakes it late, while the connection's thread checks on time: the
+// device answers a read at 0.9 of the bound, within its caller's wait or
+// after it ran out, or sends the first packet of a snapshot then and never
+// its last, or nothing.
+struct SlowCallerCase {
+    const char *name;
+    enum Ask { Read, Snapshot } ask;
+    int wait_pct; // a read's wait, in hundredths of the bound (a snapshot waits 8 s)
+    enum Answer { Whole, FirstPacketOnly, Nothing } answer;
+    bool loginReads = true; // the login's reads answered, as the fixture asks
+};
+
+void PrintTo(const SlowCallerCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+std::atomic<int64_t> g_slowCallerNow{0};
+int64_t SlowCallerClock()
+{
+    return g_slowCallerNow.load();
+}
+
+class SlowCallerOverLoopback : public OverLoopbackOnClock<SlowCallerCase, g_slowCallerNow, SlowCallerClock> {
+protected:
+    // A bound small enough for the connection to check it every 100 ms.
+    SlowCallerOverLoopback() { answerBound_ms = kBound_ms; }
+
+    static constexpr int kBound_ms = 400, kCheckPeriod_ms = kBound_ms / 4;
+};
+
+} // namespace
+
+// An answer counts when the connection's thread delivers it to the caller
+// that waits for it, however late that caller's own thread takes it: checks
+// that come on time past the bound keep a device that answered within it
+// (its answer an answer within its caller's wait, else that request's late
+// one), and still drop one that answered nothing, or only part of an answer,
+// at the first check at its bound.
+TEST_P(SlowCallerOverLoopback, AnAnswerCountsWhenTheConnectionDeliversItNotWhenItsCallerWakes)
+{
+    const SlowCallerCase &c = GetParam();
+    std::atomic<bool> letGo{false};
+    std::atomic<unsigned long> waiting_ms{0};
+    // The caller takes its answer once it is delivered, then its thread is
+    // held until the test lets it go. A wait shorter than 0.9 of the bound
+    // ran out before the answer came.
+    const ReplyWait heldOnceDelivered = [&](KQ_LIB::COSEvent &answerSet, unsigned long wait_ms) {
+        waiting_ms = wait_ms;
+        bool set = false;
+        while (!set && !letGo)
+            set = KQ_LIB::WaitForSingleObjectEx(answerSet, 10) == 0;
+        WaitUntil([&] { return letGo.load(); });
+        return set && static_cast<int64_t>(wait_ms) >= kBound_ms * 9 / 10 ? 0 : 1;
+    };
+    Cdeviceconfig config(heldOnceDelivered);
+    CDevControl control(heldOnceDelivered);
+    int result = -1;
+    ScopedThread caller([&] {
+        if (c.ask == SlowCallerCase::Snapshot) {
+            char picture[64];
+            int length = 0;
+            result = control.CatchPicInBuffer(device, -1, picture, sizeof picture, &length);
+        } else {
+            unsigned char record[516];
+            int returned = 0;
+            result = config.QueryConfig(device, 1042, 16, -1, record, sizeof record, &returned, true,
+                                        kBound_ms * c.wait_pct / 100);
+        }
+    });
+    // Before the caller is joined, however the test ends.
+    struct LetGoAtEnd {
+        std::atomic<bool> &letGo;
+        ~LetGoAtEnd() { letGo = true; }
+    } letGoAtEnd{letGo};
+    const Request asked = ReadRequest();
+    ASSERT_TRUE(WaitUntil([&] { return waiting_ms.load() != 0 && Connection().OwedRequests() == 1; }))
+        << "the caller does not wait";
+    // Owed from 0 on the test's clock, or, for a wait longer than the bound,
+    // from so much later; the checks come on time up to the answer.
+    const int64_t origin = std::max<int64_t>(0, static_cast<int64_t>(waiting_ms.load()) - kBound_ms);
+    const int64_t answerAt = origin + kBound_ms * 9 / 10;
+    for (int64_t t = std::max<int64_t>(kCheckPeriod_ms, origin - kCheckPeriod_ms); t < answerAt; t += kCheckPeriod_ms)
+        ASSERT_EQ(JudgedAt(t).verdict, CTcpCliSocket::Judgement::Kept) << "at " << t;
+    g_slowCallerNow = answerAt;
+    if (c.answer == SlowCallerCase::Whole) {
+        std::vector<uint8_t> payload = Words({kSession, 100, 0, 0});
+        payload.resize(16 + 516);
+        ASSERT_TRUE(WriteAndSettle(MakeFrame(1043, payload, asked.header.requestId)));
+    } else if (c.answer == SlowCallerCase::FirstPacketOnly) {
+        // A BMP snapshot's first packet carries the request id plus one.
+        ASSERT_TRUE(WriteAndSettle(MakeFrame(1561, {'B', 'M', '1', '2'}, asked.header.requestId + 1)));
+    }
+    CTcpCliSocket::Judgement judged;
+    for (int64_t t = origin + kBound_ms; t <= origin + 5 * kBound_ms / 2 && disconnects.load() == 0;
+         t += kCheckPeriod_ms) {
+        judged = JudgedAt(t);
+        if (c.answer == SlowCallerCase::Whole) {
+            EXPECT_EQ(judged.verdict, CTcpCliSocket::Judgement::Kept)
+                << "after " << judged.silent_ms << " ms of silence at " << t << ", the answer delivered at "
+                << answerAt << " and not yet taken by its caller";
+            if (judged.verdict != CTcpCliSocket::Judgement::Kept)
+                break;
+        }
+    }
+    if (c.answer != SlowCallerCase::Whole) {
+        judged = Connection().LastJudgement();
+        EXPECT_TRUE(WaitUntil([&] { return disconnects.load() > 0; })) << "a device that owes an answer stayed";
+        EXPECT_EQ(judged.verdict, CTcpCliSocket::Judgement::Dropped);
+        EXPECT_GE(judged.silent_ms, kBound_ms);
+        // At the first check at its bound, or at the next when the clock's
+        // step held that one up.
+        EXPECT_LE(judged.silent_ms, kBound_ms + kCheckPeriod_ms) << "dropped later than its bound's rule allows";
+        letGo = true;
+        caller.Join();
+        EXPECT_NE(result, 0);
+        return;
+    }
+    EXPECT_EQ(judged.silent_ms, 0);
+    EXPECT_EQ(disconnects.load(), 0) << "dropped though its answer came within the bound";
+    // The caller let go ends its wait: answered, or timed out when its wait
+    // ran out first; either way the device owes nothing.
+    letGo = true;
+    caller.Join();
+    EXPECT_EQ(result, c.wait_pct >= 90 ? 0 : NET_SDK_ERR_TIMEOUT);
+    const CTcpCliSocket::Judgement after = JudgedAt(origin + 3 * kBound_ms);
+    EXPECT_EQ(after.verdict, CTcpCliSocket::Judgement::Kept);
+    EXPECT_EQ(after.silent_ms, 0);
+    EXPECT_EQ(Connection().OwedRequests(), 0u);
+    EXPECT_EQ(disconnects.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SlowCallerOverLoopback,
+    ::testing::Values(
+        SlowCallerCase{"a read answered at 0.9 of the bound within its caller's wait of one bound, the caller "
+                       "slow to take it: kept",
+                       SlowCallerCase::Read, 100, SlowCallerCase::Whole},
+        SlowCallerCase{"a read answered at 0.9 of the bound after its caller's wait of half the bound ran out, "
+                       "the caller slow to see it: kept",
+                       SlowCallerCase::Read, 50, SlowCallerCase::Whole},
+        SlowCallerCase{"a read answered with nothing, its caller waiting: dropped at its bound", SlowCallerCase::Read,
+                       100, SlowCallerCase::Nothing},
+        SlowCallerCase{"a snapshot's first packet at 0.9 of the bound and never its last, its caller waiting: "
+                       "dropped at its bound",
+                       SlowCallerCase::Snapshot, 0, SlowCallerCase::FirstPacketOnly}),
+    [](const ::testing::TestParamInfo<SlowCallerCase> &info) { return "Row" + std::to_string(info.index); });
