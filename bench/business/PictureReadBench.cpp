@@ -28,6 +28,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -369,16 +370,19 @@ BENCHMARK(BM_ReadWay)
     ->UseRealTime();
 
 // The last steps of a read of a 6000 x 6000 photograph-like picture as a map
-// keeps it, from a thread not of Qt's pool (as the reader's), each way: 0
-// Qt's own (its conversion and smooth scale, which spread over the global
-// pool and wait), 1 the reader's bands (on the calling thread, the give-up
-// looked at between them). Step 0: the scale of a 32-bit picture to
-// 5792 x 5792; step 1: the conversion of a non-premultiplied ARGB picture
-// (an RGBA PNG's) to the screen's form. Wall time and the whole process's
-// processor time.
+// keeps it, each way: 0 Qt's own (its conversion and smooth scale) on a
+// thread of its global pool, where they run on that thread alone, as the
+// reader of the commit before read; 1 the reader's (its rows shared over
+// threads of the step's own, one for each processor the process may run
+// on, the give-up looked at between bands), from a thread not of the pool,
+// as the reader's. Step 0: the scale of a 32-bit picture to 5792 x 5792;
+// step 1: the conversion of a non-premultiplied ARGB picture with alpha of
+// its own (an RGBA PNG's, which the read holds alone) to the screen's form,
+// in place. Wall time and
+// the whole process's processor time, every thread included.
 void BM_KeptSteps(benchmark::State &state)
 {
-    const bool bands = state.range(0) == 1;
+    const bool readers = state.range(0) == 1;
     const int step = int(state.range(1));
     static const QImage photo = [] {
         const QImage tile = wdtest::ContentPicture(wdtest::Content::Photo, false);
@@ -387,7 +391,19 @@ void BM_KeptSteps(benchmark::State &state)
         painter.drawTiledPixmap(whole.rect(), QPixmap::fromImage(tile));
         return whole;
     }();
-    const QImage source = step == 0 ? photo : photo.convertToFormat(QImage::Format_ARGB32);
+    // With alpha of its own, as an RGBA PNG's, not premultiplied.
+    static const QImage argb = [] {
+        const QImage tile =
+            wdtest::ContentPicture(wdtest::Content::Photo, true).convertToFormat(QImage::Format_ARGB32);
+        QImage whole(6000, 6000, QImage::Format_ARGB32);
+        whole.fill(Qt::transparent);
+        QPainter painter(&whole);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawTiledPixmap(whole.rect(), QPixmap::fromImage(tile));
+        painter.end();
+        return whole.convertToFormat(QImage::Format_ARGB32);
+    }();
+    const QImage &source = step == 0 ? photo : argb;
     const QSize kept = OperatorPicture::KeptSize(source.size());
     const std::atomic<bool> giveUp{false};
     const auto processMs = [] {
@@ -397,37 +413,110 @@ void BM_KeptSteps(benchmark::State &state)
     };
     double cpu = 0;
     for (auto _ : state) {
-        QImage result;
-        double started = 0;
-        // From a thread of its own, as the reader reads.
-        std::thread reader([&] {
-            started = processMs();
+        state.PauseTiming();
+        // A picture of its own, as the read holds it.
+        QImage result = step == 0 ? QImage() : source.copy();
+        state.ResumeTiming();
+        const double started = processMs();
+        const auto work = [&] {
             if (step == 0) {
-                result = bands ? OperatorPicture::parts::ScaledToScreenForm(source, kept, &giveUp)
-                               : source.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                result = readers ? OperatorPicture::parts::ScaledToScreenForm(source, kept, &giveUp)
+                                 : source.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            } else if (readers) {
+                OperatorPicture::parts::ToScreenForm(&result, &giveUp);
             } else {
-                result = source;
-                if (bands)
-                    OperatorPicture::parts::ToScreenForm(&result, &giveUp);
-                else
-                    result.convertTo(QImage::Format_ARGB32_Premultiplied);
+                // As the commit before: converted in place, then its pixels
+                // looked at until one is not opaque.
+                result.convertTo(QImage::Format_ARGB32_Premultiplied);
+                bool opaque = true;
+                for (int y = 0; y < result.height() && opaque; ++y) {
+                    const auto *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
+                    for (int x = 0; x < result.width() && opaque; ++x)
+                        opaque = qAlpha(line[x]) == 255;
+                }
+                if (opaque)
+                    result.reinterpretAsFormat(QImage::Format_RGB32);
             }
-            cpu += processMs() - started;
-        });
-        reader.join();
+        };
+        if (readers) {
+            std::thread reader(work);
+            reader.join();
+        } else {
+            QThreadPool::globalInstance()->start(work);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        cpu += processMs() - started;
         benchmark::DoNotOptimize(result);
-        if (result.isNull()) {
+        if (result.isNull() || result.size() != (step == 0 ? kept : source.size())) {
             state.SkipWithError("no result");
             return;
         }
+        state.PauseTiming();
+        result = QImage();
+        state.ResumeTiming();
     }
-    state.SetLabel(std::string(step == 0 ? "scale to 5792x5792" : "ARGB to the screen's form")
-                   + (bands ? ", the reader's bands" : ", Qt's over its pool"));
+    state.SetLabel(std::string(step == 0 ? "scale to 5792x5792" : "ARGB to the screen's form") +
+                   (readers ? ", the reader's" : ", Qt's on a thread of its pool"));
     state.counters["process_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_KeptSteps)
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"bands", "step"})
+    ->ArgNames({"readers", "step"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A map read as the window asks for it, through a loader (the reader's own
+// thread, and whatever threads it takes): a 6000 x 6000 photograph-like
+// picture read at the size a map keeps (5792 x 5792), kind 0 a baseline JPEG
+// (decoded whole, then scaled), 1 an 8-bit RGB PNG (its reader scales it row
+// by row as it decodes), 2 an 8-bit RGBA PNG with alpha of its own (the
+// same, then premultiplied). Wall time from the ask
+// to the picture handed over, and the whole process's processor time over
+// it, every thread included.
+void BM_MapReadKept(benchmark::State &state)
+{
+    const char *const kinds[] = {"jpeg baseline", "png rgb 8", "png rgba 8, see-through mark"};
+    const wdtest::PictureKind *kind = wdtest::FindPictureKind(kinds[state.range(0)]);
+    const QString path =
+        Plans().Folder() + QStringLiteral("/kept%1.%2").arg(state.range(0)).arg(QLatin1String(kind->suffix));
+    if (!QFile::exists(path) &&
+        !kind->write(path, wdtest::ContentPlan(*kind, wdtest::Content::Photo, QSize(6000, 6000)))) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    const auto processMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    };
+    double cpu = 0;
+    QSize read;
+    for (auto _ : state) {
+        CPictureLoader loader;
+        bool handed = false;
+        const double started = processMs();
+        loader.Load(
+            path, QSize(),
+            [&](const OperatorPicture::Picture &picture) {
+                handed = true;
+                read = picture.image.size();
+            },
+            CPictureLoader::Need::Now);
+        while (!handed)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        cpu += processMs() - started;
+    }
+    if (read != QSize(5792, 5792)) {
+        state.SkipWithError("not read at the size a map keeps");
+        return;
+    }
+    state.SetLabel(std::string(kind->name) + " 6000x6000 -> 5792x5792");
+    state.counters["process_cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_MapReadKept)
+    ->DenseRange(0, 2)
+    ->ArgName("kind")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -86,7 +86,8 @@ int ReadsPending();
 
 // Gives up the read under way and ends the loaders' reader, which a read
 // asked for after starts again: before the application object goes, so that
-// no read outlives it. The reads queued are kept, not handed back, until a
+// no read, nor any thread its scale or conversion shares its rows over,
+// outlives it. The reads queued are kept, not handed back, until a
 // read asked for after starts the reader again.
 void EndReads();
 
@@ -104,6 +105,22 @@ enum class Way
 // Read as Read does, but by that way whatever it costs: for the benchmark
 // that measures both.
 Picture ReadBy(const QString &path, QSize scaledTo, Way way);
+
+// The processor's vector instructions the smooth scale and the conversion
+// to the screen's form may use: the widest of them the processor has.
+enum class Vectors
+{
+    None,
+    Sse41,
+    Avx2,
+};
+// How every read scales and converts a large picture: its rows shared over
+// at most `threads` threads, the one that reads and threads of that step's
+// own (0, as at start: one for each processor the process may run on, at
+// most kMostRowThreads), with at most `vectors`. For the tests and the
+// benchmarks that compare them; not while a read is under way.
+constexpr int kMostRowThreads = 8;
+void ShareRows(int threads, Vectors vectors = Vectors::Avx2);
 
 // What the reader of the loaders does, for the tests that follow its order.
 struct ReadEvent
@@ -135,8 +152,9 @@ enum class Step
     Scale,   // to the size it is read at
     Serve,   // to each other size asked of the read, once it is read
 };
-// Called on the reader's thread at each look at the give-up in a step: a
-// watch that blocks holds the reader inside that step. Empty to end.
+// Called on the reader's thread, and on each thread a step shares its rows
+// over, at each look at the give-up in a step: a watch that blocks holds
+// that thread inside that step. Empty to end.
 void WatchSteps(std::function<void(Step)> watch);
 
 // Called on the reader's thread before it takes each next read: a hold that
@@ -162,8 +180,10 @@ void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64
 
 // Reads one picture at a time off the thread that owns it, on one thread of
 // its own shared by every loader (so that reads never add up in memory, and
-// never hold Qt's global pool, which the window's painting needs), and hands
-// it to the callback on the owner's thread. Reads are
+// never hold Qt's global pool, which the window's painting needs; a large
+// picture's scale and conversion share its rows over threads of that step's
+// own where the process may run on more than one processor), and hands it
+// to the callback on the owner's thread. Reads are
 // made in the order asked, except that one someone waits to see (Need::Now,
 // or Want) goes before every read not yet started, and a read under way
 // that no one waits for is given up for it and made again after (also one

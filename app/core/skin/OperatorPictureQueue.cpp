@@ -480,6 +480,9 @@ void EndReads()
         reader = std::move(queue->reader);
     }
     queue->wake.notify_all();
+    // Every thread a step of the read shares its rows over is joined by
+    // that step, which stops at its next band once given up: with the
+    // reader, they have all ended.
     if (reader.joinable())
         reader.join();
     std::lock_guard<std::mutex> lock(queue->mutex);

@@ -1,13 +1,23 @@
 #include "OperatorPictureParts.h"
+#include "OperatorPictureRowSums.h"
 
 #include <QColorSpace>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mman.h>
+#endif
 
 // Qt spreads a conversion of 2^17 bytes or more, and a smooth scale of a
 // picture of 2^17 pixels or more, over its global pool and waits for the
@@ -15,7 +25,10 @@
 // is not one, and the window's own painting needs the pool: the reader
 // converts in bands Qt converts on the calling thread, and scales with the
 // same sums as Qt's smooth scale, a row at a time, looking at the give-up
-// between bands.
+// between bands. A large picture's rows are shared over threads of the
+// step's own where the process may run on more than one processor (as Qt
+// shares them over its pool), each looking at the give-up between its bands,
+// all of them ended before the step returns.
 namespace OperatorPicture::parts {
 
 namespace {
@@ -24,11 +37,119 @@ std::mutex g_stepWatchMutex;
 std::function<void(detail::Step)> g_stepWatch;
 std::atomic<bool> g_stepWatched{false};
 
+std::atomic<int> g_rowThreads{0};
+std::atomic<int> g_mostVectors{int(detail::Vectors::Avx2)};
+
 // Under this many bytes Qt converts on the calling thread.
 constexpr qsizetype kInlineConvertBytes = (1 << 17) - 1;
+// Rows converted at a time, at most: a picture of a few hundred rows is
+// still shared over every thread.
+constexpr int kMostConvertRows = 64;
+// Rows of the scaled image a thread takes at a time.
+constexpr int kScaleBandRows = 32;
+// Under this many pixels (of the picture and of the scaled image) a step
+// runs on the calling thread alone: threads would cost more than they save.
+constexpr qint64 kSharedPixels = 1 << 18;
 
-// Weights of Qt's smooth scale: 14 bits, summing to 1 << 14 over a span.
-constexpr quint32 kWhole = 1 << 14;
+int Processors()
+{
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+#endif
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+// The threads a step of that many pixels and bands is shared over: one on
+// a single processor.
+int ThreadsFor(qint64 pixels, int bands)
+{
+    if (pixels < kSharedPixels)
+        return 1;
+    int threads = g_rowThreads.load(std::memory_order_relaxed);
+    if (threads <= 0)
+        threads = std::min(Processors(), detail::kMostRowThreads);
+    return std::clamp(threads, 1, std::max(1, bands));
+}
+
+// A new image of that size and form (its pixels not yet written), a large
+// one's pixels asked of the kernel in huge pages: here each small page of
+// fresh memory costs the process more than the scale's sums for it, and
+// more again when several threads take them at once.
+QImage NewImage(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // At this size the allocator maps the pixels apart from its heap.
+    constexpr qsizetype kLarge = qsizetype(32) << 20;
+    constexpr quintptr kHuge = quintptr(2) << 20;
+    if (!image.isNull() && image.sizeInBytes() >= kLarge) {
+        const auto from = reinterpret_cast<quintptr>(image.bits());
+        const quintptr first = (from + kHuge - 1) & ~(kHuge - 1);
+        const quintptr end = (from + quintptr(image.sizeInBytes())) & ~(kHuge - 1);
+        // Advice only: without huge pages, small ones come as before.
+        if (end > first)
+            madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    }
+#endif
+    return image;
+}
+
+const RowSums &Sums()
+{
+    return RowSumsFor(detail::Vectors(g_mostVectors.load(std::memory_order_relaxed)));
+}
+
+// Runs a step's bands 0 to bands on `threads` threads: the calling one and
+// threads of the step's own, all ended before it returns. Each thread takes
+// the band of its own number first, then the next none has taken;
+// makeWork(thread) makes a thread's work on that thread, and work(band)
+// false (given up, or out of memory) stops every thread before its next
+// band. False when one stopped so.
+template <typename MakeWork>
+bool InBands(int bands, int threads, const MakeWork &makeWork)
+{
+    std::atomic<int> next{threads};
+    std::atomic<bool> stopped{false};
+    const auto run = [&](int thread, int orphansFrom) {
+        try {
+            auto work = makeWork(thread);
+            const auto take = [&](int band) {
+                if (stopped.load(std::memory_order_relaxed) || !work(band)) {
+                    stopped = true;
+                    return false;
+                }
+                return true;
+            };
+            if (thread < bands && !take(thread))
+                return;
+            // The first bands of the threads that could not be started.
+            for (int band = orphansFrom; band < threads && band < bands; ++band)
+                if (!take(band))
+                    return;
+            for (int band = next++; band < bands; band = next++)
+                if (!take(band))
+                    return;
+        } catch (const std::bad_alloc &) {
+            stopped = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    int started = 1;
+    for (; started < threads; ++started) {
+        try {
+            helpers.emplace_back(run, started, threads);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    run(0, started);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return !stopped.load();
+}
 
 QImage::Format ScreenFormat(const QImage &image)
 {
@@ -50,22 +171,92 @@ bool RowsOpaque(const QImage &image, int first, int end)
 {
     for (int y = first; y < end; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        // A row at a time, without a branch a pixel: the compiler takes it
+        // in vectors.
+        QRgb alphas = 0xff000000u;
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return false;
+            alphas &= line[x];
+        if ((alphas >> 24) != 0xff)
+            return false;
     }
     return true;
 }
 
+// Rows converted to the screen's form at a time: Qt converts them on the
+// calling thread.
+int ConvertBandRows(const QImage &image)
+{
+    return int(std::clamp<qsizetype>(kInlineConvertBytes / std::max<qsizetype>(1, image.bytesPerLine()), 1,
+                                     std::min(kMostConvertRows, std::max(1, image.height()))));
+}
+
+// Rows first to first + rows of image in the screen's form (format), into
+// `into`, each `line` bytes after the one before (the image's own rows where
+// it is 32-bit). seeThrough set when one of them is not opaque (in the
+// premultiplied form only). False when out of memory.
+bool ConvertBand(const QImage &image, int first, int rows, QImage::Format format, const RowSums &sums,
+                 uchar *into, qsizetype line, bool *seeThrough)
+{
+    const size_t width = size_t(image.width());
+    if (image.format() == QImage::Format_ARGB32 && format == QImage::Format_ARGB32_Premultiplied) {
+        for (int y = 0; y < rows; ++y)
+            if (!sums.premultiply(reinterpret_cast<const QRgb *>(image.constScanLine(first + y)),
+                                  reinterpret_cast<QRgb *>(into + y * line), width))
+                *seeThrough = true;
+        return true;
+    }
+    QImage view(image.constScanLine(first), image.width(), rows, image.bytesPerLine(), image.format());
+    view.setColorTable(image.colorTable());
+    const QImage band = view.convertToFormat(format);
+    if (band.isNull())
+        return false;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(into + y * line, band.constScanLine(y), width * 4);
+    if (format == QImage::Format_ARGB32_Premultiplied && !*seeThrough && !RowsOpaque(band, 0, rows))
+        *seeThrough = true;
+    return true;
+}
+
+// Whether every pixel of an image in the premultiplied form is opaque,
+// looked at in bands on the calling thread (as fast as memory is read:
+// more threads would only add processor time); none when given up.
+std::optional<bool> AllOpaque(const QImage &image, const std::atomic<bool> *giveUp)
+{
+    const int bandRows = ConvertBandRows(image);
+    const int bands = (image.height() + bandRows - 1) / bandRows;
+    std::atomic<bool> seeThrough{false};
+    const bool looked = InBands(bands, 1, [&](int) {
+        return [&](int band) {
+            if (seeThrough.load(std::memory_order_relaxed))
+                return true;
+            if (GivenUpAt(detail::Step::Convert, giveUp))
+                return false;
+            const int first = band * bandRows;
+            if (!RowsOpaque(image, first, std::min(image.height(), first + bandRows)))
+                seeThrough = true;
+            return true;
+        };
+    });
+    if (!looked)
+        return std::nullopt;
+    return !seeThrough.load();
+}
+
 // The rows of an image in the screen's form (format), converted a band at a
-// time as they are asked for; the image's own rows where it is in that form.
+// time as a thread asks for them; the image's own rows where it is in that
+// form.
 class ScreenRows
 {
 public:
-    ScreenRows(const QImage &image, QImage::Format format, const std::atomic<bool> *giveUp)
-        : m_image(image), m_format(format), m_giveUp(giveUp),
-          m_bandRows(int(std::clamp<qsizetype>(kInlineConvertBytes / std::max<qsizetype>(1, image.bytesPerLine()), 1,
-                                               std::max(1, image.height()))))
+    ScreenRows(const QImage &image, QImage::Format format, const RowSums &sums,
+               const std::atomic<bool> *giveUp) :
+        m_image(image),
+        m_format(format),
+        m_sums(sums),
+        m_giveUp(giveUp),
+        m_bandRows(ConvertBandRows(image)),
+        m_converted(size_t(image.format() == format ? 0 : (image.height() + m_bandRows - 1) / m_bandRows),
+                    false)
     {
     }
 
@@ -74,77 +265,44 @@ public:
     {
         if (m_image.format() == m_format)
             return reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
-        if (y < m_first || y >= m_first + m_band.height()) {
-            if (!Convert(y))
-                return nullptr;
-        }
-        return reinterpret_cast<const QRgb *>(m_band.constScanLine(y - m_first));
+        const int band = y / m_bandRows;
+        if (band != m_band && !Convert(band))
+            return nullptr;
+        return m_rows.data() + size_t(y - band * m_bandRows) * size_t(m_image.width());
     }
 
-    // Whether every pixel of the image is opaque in the screen's form: rows
-    // converted already are not converted again.
-    std::optional<bool> Opaque()
-    {
-        if (m_image.format() == m_format) {
-            for (int y = 0; y < m_image.height(); y += m_bandRows) {
-                if (GivenUpAt(detail::Step::Convert, m_giveUp))
-                    return std::nullopt;
-                if (!RowsOpaque(m_image, y, std::min(m_image.height(), y + m_bandRows)))
-                    return false;
-            }
-            return true;
-        }
-        if (!m_opaque)
-            return false;
-        for (int y = m_checked; y < m_image.height(); y = m_first + m_band.height())
-            if (!Row(y))
-                return std::nullopt;
-        return m_opaque;
-    }
+    int BandRows() const { return m_bandRows; }
+    // The bands this converted, by number; and whether one of them was not
+    // opaque (in the premultiplied form).
+    const std::vector<bool> &Converted() const { return m_converted; }
+    bool SeeThrough() const { return m_seeThrough; }
 
 private:
-    bool Convert(int y)
+    bool Convert(int band)
     {
         if (GivenUpAt(detail::Step::Convert, m_giveUp))
             return false;
-        const int rows = std::min(m_bandRows, m_image.height() - y);
-        QImage view(m_image.constScanLine(y), m_image.width(), rows, m_image.bytesPerLine(), m_image.format());
-        view.setColorTable(m_image.colorTable());
-        m_band = view.convertToFormat(m_format);
-        if (m_band.isNull())
+        const int first = band * m_bandRows;
+        const int rows = std::min(m_bandRows, m_image.height() - first);
+        m_rows.resize(size_t(m_bandRows) * size_t(m_image.width()));
+        m_band = -1;
+        if (!ConvertBand(m_image, first, rows, m_format, m_sums, reinterpret_cast<uchar *>(m_rows.data()),
+                         qsizetype(m_image.width()) * 4, &m_seeThrough))
             return false;
-        m_first = y;
-        if (y <= m_checked && y + rows > m_checked) {
-            if (m_format == QImage::Format_ARGB32_Premultiplied && m_opaque)
-                m_opaque = RowsOpaque(m_band, m_checked - y, rows);
-            m_checked = y + rows;
-        }
+        m_band = band;
+        m_converted[size_t(band)] = true;
         return true;
     }
 
     const QImage &m_image;
     const QImage::Format m_format;
+    const RowSums &m_sums;
     const std::atomic<bool> *m_giveUp;
     const int m_bandRows;
-    QImage m_band;
-    int m_first = 0;
-    // Rows before it have been converted and looked at, in order.
-    int m_checked = 0;
-    bool m_opaque = true;
-};
-
-// One pixel of the scaled image along a side made smaller: the pixels of
-// the picture it sums, the first and the last weighed by how much of them it
-// covers.
-struct Span
-{
-    int first = 0;
-    int count = 1; // the first, count - 2 whole ones, and the last
-    quint32 firstWeight = kWhole;
-    quint32 step = 0;
-    quint32 lastWeight = 0;
-
-    quint32 Weight(int k) const { return k == 0 ? firstWeight : k == count - 1 ? lastWeight : step; }
+    std::vector<QRgb> m_rows;
+    int m_band = -1;
+    std::vector<bool> m_converted;
+    bool m_seeThrough = false;
 };
 
 // As Qt's smooth scale sums a side of `from` pixels into fewer, `to`: 16-bit
@@ -211,57 +369,35 @@ struct Side
 {
     explicit Side(int from, int to) : larger(to >= from)
     {
-        if (larger)
+        if (larger) {
             lerps = Lerps(from, to);
-        else
+        } else {
             spans = Spans(from, to);
+            paired = PairedWeights(spans);
+        }
     }
     const bool larger;
     std::vector<Span> spans;
+    std::vector<quint32> paired;
     std::vector<Lerp> lerps;
 };
-
-// Adds a pixel's four channels, weighed, to sums.
-inline void AddWeighed(QRgb pixel, quint32 weight, quint32 *sums)
-{
-    sums[0] += (pixel & 0xff) * weight;
-    sums[1] += ((pixel >> 8) & 0xff) * weight;
-    sums[2] += ((pixel >> 16) & 0xff) * weight;
-    sums[3] += (pixel >> 24) * weight;
-}
-
-// A row of the picture summed across: four channels a pixel of the scaled
-// image, each at most 255 << 14.
-void SumAcross(const QRgb *row, const std::vector<Span> &spans, quint32 *sums)
-{
-    for (const Span &span : spans) {
-        const QRgb *pixel = row + span.first;
-        sums[0] = sums[1] = sums[2] = sums[3] = 0;
-        AddWeighed(pixel[0], span.firstWeight, sums);
-        for (int k = 1; k < span.count - 1; ++k)
-            AddWeighed(pixel[k], span.step, sums);
-        if (span.count > 1)
-            AddWeighed(pixel[span.count - 1], span.lastWeight, sums);
-        sums += 4;
-    }
-}
-
-inline QRgb Packed(quint32 blue, quint32 green, quint32 red, quint32 alpha)
-{
-    return blue | green << 8 | red << 16 | alpha << 24;
-}
 
 // Rows of the scaled image with the very sums and rounding of Qt's smooth
 // scale (its four ways: made smaller on both sides, larger on both, or
 // larger on one side only), one row at a time, the give-up looked at before
-// each.
+// each. One a thread: each sums the rows of the picture its own rows need.
 class RowScaler
 {
 public:
     RowScaler(const QImage &image, QImage::Format format, const Side &across, const Side &down,
-              const std::atomic<bool> *giveUp, detail::Step step)
-        : m_rows(image, format, giveUp), m_across(across), m_down(down), m_giveUp(giveUp), m_step(step),
-          m_alpha(format == QImage::Format_RGB32 ? 0xff000000u : 0)
+              const RowSums &sums, const std::atomic<bool> *giveUp, detail::Step step) :
+        m_rows(image, format, sums, giveUp),
+        m_across(across),
+        m_down(down),
+        m_sums(sums),
+        m_giveUp(giveUp),
+        m_step(step),
+        m_alpha(format == QImage::Format_RGB32 ? 0xff000000u : 0)
     {
         const size_t width = size_t(across.larger ? across.lerps.size() : across.spans.size());
         if (across.larger) {
@@ -275,24 +411,27 @@ public:
             m_rowSums = width * 4;
             m_summed.resize(m_rowSums * size_t(most + 1));
             m_summedRow.assign(size_t(most + 1), -1);
-            m_line.resize(m_rowSums);
+            m_spanRows.resize(size_t(most));
+            m_spanWeights.resize(size_t(most));
         }
     }
 
-    // Rows first to end of scaled; false when given up or out of memory.
-    bool Scale(QImage *scaled, int first, int end)
+    // Rows first to end of the scaled image, whose rows start at bits, each
+    // `line` bytes after the one before; false when given up or out of
+    // memory.
+    bool Scale(uchar *bits, qsizetype line, int first, int end)
     {
         for (int y = first; y < end; ++y) {
             if (GivenUpAt(m_step, m_giveUp))
                 return false;
-            auto *line = reinterpret_cast<QRgb *>(scaled->scanLine(y));
-            if (!(m_across.larger ? LerpAcross(y, line) : SumDown(y, line)))
+            auto *row = reinterpret_cast<QRgb *>(bits + y * line);
+            if (!(m_across.larger ? LerpAcross(y, row) : SumDown(y, row)))
                 return false;
         }
         return true;
     }
 
-    ScreenRows &Rows() { return m_rows; }
+    const ScreenRows &Rows() const { return m_rows; }
 
 private:
     // Made larger across: the row of the picture's pixels at y (between two
@@ -364,28 +503,17 @@ private:
             const quint32 *bottom = top && lerp.next ? SumsOf(lerp.first + 1) : top;
             if (!bottom)
                 return false;
-            const quint32 keep = 256 - lerp.next;
-            for (size_t x = 0; x < width; ++x, top += 4, bottom += 4) {
-                quint32 channel[4];
-                for (int c = 0; c < 4; ++c)
-                    channel[c] = lerp.next ? ((top[c] * keep + bottom[c] * lerp.next) >> 8) >> 14 : top[c] >> 14;
-                line[x] = Packed(channel[0], channel[1], channel[2], channel[3]) | m_alpha;
-            }
+            m_sums.between(top, bottom, lerp.next, width, m_alpha, line);
             return true;
         }
         const Span &span = m_down.spans[size_t(y)];
-        std::fill(m_line.begin(), m_line.end(), 0u);
         for (int k = 0; k < span.count; ++k) {
-            const quint32 weight = span.Weight(k);
-            const quint32 *across = SumsOf(span.first + k);
-            if (!across)
+            m_spanRows[size_t(k)] = SumsOf(span.first + k);
+            if (!m_spanRows[size_t(k)])
                 return false;
-            for (size_t i = 0; i < m_rowSums; ++i)
-                m_line[i] += (across[i] >> 4) * weight;
+            m_spanWeights[size_t(k)] = span.Weight(k);
         }
-        const quint32 *pixel = m_line.data();
-        for (size_t x = 0; x < width; ++x, pixel += 4)
-            line[x] = Packed(pixel[0] >> 24, pixel[1] >> 24, pixel[2] >> 24, pixel[3] >> 24) | m_alpha;
+        m_sums.down(m_spanRows.data(), m_spanWeights.data(), span.count, width, m_alpha, line);
         return true;
     }
 
@@ -399,7 +527,7 @@ private:
             const QRgb *row = m_rows.Row(y);
             if (!row)
                 return nullptr;
-            SumAcross(row, m_across.spans, at);
+            m_sums.across(row, m_across.spans.data(), m_across.paired.data(), m_across.spans.size(), at);
             m_summedRow[slot] = y;
         }
         return at;
@@ -408,16 +536,75 @@ private:
     ScreenRows m_rows;
     const Side &m_across;
     const Side &m_down;
+    const RowSums &m_sums;
     const std::atomic<bool> *m_giveUp;
     const detail::Step m_step;
     const quint32 m_alpha;
-    // A row of channel values: of the picture's pixels (made larger across)
-    // or of the scaled image's (summed down).
+    // A row of channel values of the picture's pixels (made larger across).
     std::vector<quint32> m_line;
     size_t m_rowSums = 0;
     std::vector<quint32> m_summed;
     std::vector<int> m_summedRow;
+    // The rows summed across that a scaled row sums down, and their weights.
+    std::vector<const quint32 *> m_spanRows;
+    std::vector<quint32> m_spanWeights;
 };
+
+// Whether every pixel of an image not in the premultiplied form is opaque
+// in it: of the bands the scale converted, as they were found; the others
+// converted to look at them, over the step's threads. None when given up
+// or out of memory.
+std::optional<bool> ConvertedOpaque(const QImage &image,
+                                    const std::vector<std::unique_ptr<RowScaler>> &scalers,
+                                    const std::atomic<bool> *giveUp)
+{
+    std::vector<int> left;
+    int bandRows = ConvertBandRows(image);
+    {
+        std::vector<bool> converted;
+        for (const auto &scaler : scalers) {
+            if (!scaler)
+                continue;
+            const ScreenRows &rows = scaler->Rows();
+            if (rows.SeeThrough())
+                return false;
+            bandRows = rows.BandRows();
+            if (converted.empty())
+                converted = rows.Converted();
+            else
+                for (size_t band = 0; band < converted.size(); ++band)
+                    converted[band] = converted[band] || rows.Converted()[band];
+        }
+        for (size_t band = 0; band < converted.size(); ++band)
+            if (!converted[band])
+                left.push_back(int(band));
+    }
+    if (left.empty())
+        return true;
+    const RowSums &sums = Sums();
+    std::atomic<bool> seeThrough{false};
+    const int bands = int(left.size());
+    const bool looked = InBands(bands, ThreadsFor(qint64(bands) * bandRows * image.width(), bands), [&](int) {
+        return [&, rows = std::vector<QRgb>(size_t(bandRows) * size_t(image.width()))](int at) mutable {
+            if (seeThrough.load(std::memory_order_relaxed))
+                return true;
+            if (GivenUpAt(detail::Step::Convert, giveUp))
+                return false;
+            const int first = left[size_t(at)] * bandRows;
+            bool found = false;
+            if (!ConvertBand(image, first, std::min(bandRows, image.height() - first),
+                             QImage::Format_ARGB32_Premultiplied, sums,
+                             reinterpret_cast<uchar *>(rows.data()), qsizetype(image.width()) * 4, &found))
+                return false;
+            if (found)
+                seeThrough = true;
+            return true;
+        };
+    });
+    if (!looked)
+        return std::nullopt;
+    return !seeThrough.load();
+}
 
 // Qt scales a picture of a form it does not scale in (grey, or ARGB32 not
 // premultiplied, as Qt's readers hand them) of fewer than 2^20 pixels, made
@@ -483,39 +670,57 @@ bool GivenUpAt(detail::Step step, const std::atomic<bool> *giveUp)
 bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
 {
     const QImage::Format format = ScreenFormat(*image);
-    ScreenRows rows(*image, format, giveUp);
-    if (image->format() != format) {
-        const bool inPlace = image->depth() == 32;
-        QImage converted = inPlace ? QImage() : QImage(image->size(), format);
-        if (!inPlace && converted.isNull())
-            return false;
-        const qsizetype bytes = qsizetype(image->width()) * 4;
-        for (int y = 0; y < image->height(); ++y) {
-            const QRgb *row = rows.Row(y);
-            if (!row)
-                return false;
-            std::memcpy(inPlace ? image->scanLine(y) : converted.scanLine(y), row, size_t(bytes));
-        }
-        std::optional<bool> opaque = rows.Opaque();
+    if (image->format() == format) {
+        if (format != QImage::Format_ARGB32_Premultiplied)
+            return true;
+        const std::optional<bool> opaque = AllOpaque(*image, giveUp);
         if (!opaque)
             return false;
-        if (inPlace) {
-            image->reinterpretAsFormat(format);
-        } else {
-            CopyMetadata(*image, &converted);
-            *image = std::move(converted);
-        }
         if (*opaque)
             image->reinterpretAsFormat(QImage::Format_RGB32);
         return true;
     }
-    if (format == QImage::Format_ARGB32_Premultiplied) {
-        const std::optional<bool> opaque = rows.Opaque();
-        if (!opaque)
-            return false;
-        if (*opaque)
-            image->reinterpretAsFormat(QImage::Format_RGB32);
+    const bool inPlace = image->depth() == 32;
+    QImage converted = inPlace ? QImage() : NewImage(image->size(), format);
+    if (!inPlace && converted.isNull())
+        return false;
+    // Taken here, once: the threads write rows, never the image itself.
+    uchar *into = inPlace ? image->bits() : converted.bits();
+    if (!into)
+        return false;
+    const qsizetype line = inPlace ? image->bytesPerLine() : converted.bytesPerLine();
+    const QImage &picture = *image;
+    const RowSums &sums = Sums();
+    const int bandRows = ConvertBandRows(picture);
+    const int bands = (picture.height() + bandRows - 1) / bandRows;
+    std::atomic<bool> seeThrough{false};
+    // In place, a conversion goes as fast as memory is read and written:
+    // more threads would only add processor time.
+    const int threads = inPlace ? 1 : ThreadsFor(qint64(picture.width()) * picture.height(), bands);
+    const bool converting = InBands(bands, threads, [&](int) {
+        return [&](int band) {
+            if (GivenUpAt(detail::Step::Convert, giveUp))
+                return false;
+            const int first = band * bandRows;
+            bool found = seeThrough.load(std::memory_order_relaxed);
+            if (!ConvertBand(picture, first, std::min(bandRows, picture.height() - first), format, sums,
+                             into + first * line, line, &found))
+                return false;
+            if (found)
+                seeThrough = true;
+            return true;
+        };
+    });
+    if (!converting)
+        return false;
+    if (inPlace) {
+        image->reinterpretAsFormat(format);
+    } else {
+        CopyMetadata(*image, &converted);
+        *image = std::move(converted);
     }
+    if (format == QImage::Format_ARGB32_Premultiplied && !seeThrough.load())
+        image->reinterpretAsFormat(QImage::Format_RGB32);
     return true;
 }
 
@@ -531,16 +736,33 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
         return ToScreenForm(&same, giveUp) ? same : QImage();
     }
     const QImage::Format format = ScreenFormat(image);
-    QImage scaled(size, format);
-    if (scaled.isNull())
+    QImage scaled = NewImage(size, format);
+    // Taken here, once: the threads write rows, never the image itself.
+    uchar *bits = scaled.bits();
+    if (!bits)
         return QImage();
+    const qsizetype line = scaled.bytesPerLine();
     const Side across(image.width(), size.width());
     const Side down(image.height(), size.height());
-    RowScaler scaler(image, format, across, down, giveUp, step);
-    if (!scaler.Scale(&scaled, 0, size.height()))
+    const RowSums &sums = Sums();
+    const int bands = (size.height() + kScaleBandRows - 1) / kScaleBandRows;
+    const int threads =
+        ThreadsFor(qint64(image.width()) * image.height() + qint64(size.width()) * size.height(), bands);
+    // Each thread's own, kept for the rows they converted.
+    std::vector<std::unique_ptr<RowScaler>> scalers(static_cast<size_t>(threads));
+    const bool scaledAll = InBands(bands, threads, [&](int thread) {
+        scalers[size_t(thread)] = std::make_unique<RowScaler>(image, format, across, down, sums, giveUp, step);
+        RowScaler *scaler = scalers[size_t(thread)].get();
+        return [scaler, bits, line, &size](int band) {
+            const int first = band * kScaleBandRows;
+            return scaler->Scale(bits, line, first, std::min(size.height(), first + kScaleBandRows));
+        };
+    });
+    if (!scaledAll)
         return QImage();
     if (format == QImage::Format_ARGB32_Premultiplied) {
-        const std::optional<bool> opaque = scaler.Rows().Opaque();
+        const std::optional<bool> opaque =
+            image.format() == format ? AllOpaque(image, giveUp) : ConvertedOpaque(image, scalers, giveUp);
         if (!opaque)
             return QImage();
         if (*opaque)
@@ -576,6 +798,12 @@ void WatchSteps(std::function<void(Step)> watch)
     std::lock_guard<std::mutex> lock(parts::g_stepWatchMutex);
     parts::g_stepWatched = bool(watch);
     parts::g_stepWatch = std::move(watch);
+}
+
+void ShareRows(int threads, Vectors vectors)
+{
+    parts::g_rowThreads = std::max(0, threads);
+    parts::g_mostVectors = int(vectors);
 }
 
 } // namespace detail

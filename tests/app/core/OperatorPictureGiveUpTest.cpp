@@ -427,7 +427,8 @@ TEST_P(OperatorPictureStepGivenUp, StopsWithinABandOfTheGiveUp)
         std::vector<std::pair<Event::Kind, QString>> events;
     };
     auto seen = std::make_shared<Seen>();
-    // However the test ends, the reader is let on and no longer watched.
+    // However the test ends, the reader is let on, no longer watched, and
+    // shares its rows again.
     struct LetOn
     {
         std::shared_ptr<Seen> seen;
@@ -441,8 +442,12 @@ TEST_P(OperatorPictureStepGivenUp, StopsWithinABandOfTheGiveUp)
             OperatorPicture::detail::WatchSteps({});
             OperatorPicture::detail::WatchReads({});
             OperatorPicture::detail::HoldReads({});
+            OperatorPicture::detail::ShareRows(0);
         }
     } letOn{seen};
+    // Each step on the reader's thread alone, the one held: the give-up of a
+    // step shared over several threads is OperatorPictureThreads'.
+    OperatorPicture::detail::ShareRows(1);
     constexpr int kHeldAt = 5;
     OperatorPicture::detail::WatchSteps([seen, step = row.step](Step at) {
         std::unique_lock<std::mutex> lock(seen->mutex);

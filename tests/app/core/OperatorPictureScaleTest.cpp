@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -110,9 +111,10 @@ TEST(OperatorPicture, AReadLargerOnASideComesAsQtsReaderGivesIt)
 // and smaller down, smaller across and larger down, one side kept, smaller on
 // both), of a photograph-like picture and of one with alpha of its own, in
 // the screen's form, of more pixels than Qt scales on the calling thread:
-// scaled a row at a time on the calling thread while every thread of Qt's
-// global pool is held, the very pixels Qt's own scale gives; and given up
-// inside it, it stops at its next row. Guards: smaller on both sides, and
+// scaled a row at a time on the calling thread (and threads of its own)
+// while every thread of Qt's global pool is held, the very pixels Qt's own
+// scale gives; and given up inside it, each of its threads stops at its next
+// row. Guards: smaller on both sides, and
 // smaller down with the width kept, were scaled so before.
 TEST(OperatorPicture, EveryWayOfTheSmoothScaleIsQtsRowByRowOffQtsPool)
 {
@@ -170,22 +172,27 @@ TEST(OperatorPicture, EveryWayOfTheSmoothScaleIsQtsRowByRowOffQtsPool)
             EXPECT_TRUE(scale->scaled == qts)
                 << "differs from Qt's by " << MeanChannelDifference(scale->scaled, qts) << " on average";
 
-            // Given up at the scale's tenth row: it looks no more.
+            // Given up at the scale's tenth row: each thread looks no more
+            // after the look that finds it given up.
             std::atomic<bool> giveUp{false};
             std::atomic<int> looks{0};
-            std::atomic<int> looksAfter{0};
+            std::mutex looksMutex;
+            std::map<std::thread::id, int> looksAfter;
             OperatorPicture::detail::WatchSteps([&](OperatorPicture::detail::Step step) {
                 if (step != OperatorPicture::detail::Step::Scale)
                     return;
-                if (giveUp.load())
-                    ++looksAfter;
                 if (++looks == 10)
                     giveUp = true;
+                if (giveUp.load()) {
+                    std::lock_guard<std::mutex> lock(looksMutex);
+                    ++looksAfter[std::this_thread::get_id()];
+                }
             });
             const QImage givenUp = OperatorPicture::parts::ScaledToScreenForm(picture, way.size, &giveUp);
             OperatorPicture::detail::WatchSteps({});
             EXPECT_TRUE(givenUp.isNull()) << "scaled to its end after " << looks.load() << " looks at the give-up";
-            EXPECT_EQ(looksAfter.load(), 0);
+            for (const auto &[thread, after] : looksAfter)
+                EXPECT_EQ(after, 1) << "a thread looked again after it found the read given up";
         }
     }
 }
