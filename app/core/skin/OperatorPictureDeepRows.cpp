@@ -7,8 +7,8 @@
 #include <immintrin.h>
 #endif
 
-// Qt converts a band of 16-bit rows through buffers of its own, and a QImage
-// made for each band costs more again: here the rows go straight into the
+// A band of two 16-bit rows converted by Qt, through a QImage of its own,
+// cost more than Qt's whole conversion: here the rows go straight into the
 // screen's form. The vector paths compute QRgba64's integers in 16-bit
 // lanes: a channel times alpha as a high and a low half, and the carries of
 // its rounding added to the high one.
@@ -37,7 +37,7 @@ bool DeepPremultipliedPlain(const QRgba64 *from, QRgb *to, size_t count)
 // Two 16-bit pixels' alpha in the lanes of their red, green and blue; the
 // lanes of alpha itself 0xffff, which leaves it as it is.
 #define WD_DEEP_ALPHA_SPREAD 6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1
-#define WD_DEEP_ALPHA_LANES 0, 0, 0, -1, 0, 0, 0, -1
+#define WD_DEEP_ALPHA_LANES  0, 0, 0, -1, 0, 0, 0, -1
 // Four pixels' bytes from red, green, blue, alpha to the screen's blue,
 // green, red, alpha.
 #define WD_DEEP_TO_SCREEN 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15
@@ -62,7 +62,8 @@ __attribute__((target("sse4.1"))) inline __m128i DeepPremultipliedTwo(__m128i pi
     const __m128i halfUp = _mm_xor_si128(low, _mm_set1_epi16(short(0x8000)));
     const __m128i wrapped = _mm_add_epi16(halfUp, high);
     const __m128i noCarry = _mm_cmpeq_epi16(_mm_adds_epu16(halfUp, high), wrapped);
-    const __m128i carries = _mm_add_epi16(_mm_srli_epi16(low, 15), _mm_andnot_si128(noCarry, _mm_set1_epi16(1)));
+    const __m128i carries =
+        _mm_add_epi16(_mm_srli_epi16(low, 15), _mm_andnot_si128(noCarry, _mm_set1_epi16(1)));
     return _mm_add_epi16(high, carries);
 }
 
@@ -108,9 +109,9 @@ __attribute__((target("avx2"))) inline __m256i Deep8BitsAvx2(__m256i c)
 
 __attribute__((target("avx2"))) inline __m256i DeepPremultipliedFour(__m256i pixels)
 {
-    const __m256i alphas =
-        _mm256_or_si256(_mm256_shuffle_epi8(pixels, _mm256_setr_epi8(WD_DEEP_ALPHA_SPREAD, WD_DEEP_ALPHA_SPREAD)),
-                        _mm256_setr_epi16(WD_DEEP_ALPHA_LANES, WD_DEEP_ALPHA_LANES));
+    const __m256i alphas = _mm256_or_si256(
+        _mm256_shuffle_epi8(pixels, _mm256_setr_epi8(WD_DEEP_ALPHA_SPREAD, WD_DEEP_ALPHA_SPREAD)),
+        _mm256_setr_epi16(WD_DEEP_ALPHA_LANES, WD_DEEP_ALPHA_LANES));
     const __m256i low = _mm256_mullo_epi16(pixels, alphas);
     const __m256i high = _mm256_mulhi_epu16(pixels, alphas);
     const __m256i halfUp = _mm256_xor_si256(low, _mm256_set1_epi16(short(0x8000)));
