@@ -371,9 +371,10 @@ void Drain(ReadQueue *queue)
 }
 
 // The post routine of the application object the reader started under:
-// Qt calls it first in that object's destructor, so that no read, nor any
-// thread its scale or conversion shares its rows over, outlives the
-// application. A read asked after starts the reader again under the next
+// Qt calls the post routines first in that object's destructor, the newest
+// first (this one before those installed before the reader started), so
+// that no read, nor any thread its scale or conversion shares its rows
+// over, outlives the application. A read asked after starts the reader again under the next
 // application object.
 void EndWithApplication()
 {
