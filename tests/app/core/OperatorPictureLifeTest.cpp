@@ -5,9 +5,9 @@
 
 #include "OperatorPicture.h"
 #include "OperatorPictureTestUtil.h"
+#include "ProbeRun.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -70,15 +70,7 @@ TEST_F(OperatorPictureLife, AReadWhoseThreadCannotBeMadeIsHandedBackUnreadable)
 // starts no thread and is read under the next, whose end ends it again.
 TEST_F(OperatorPictureLife, TheReaderEndsWithTheApplicationObjectAndStartsUnderTheNext)
 {
-    QProcess probe;
-    probe.start(QStringLiteral(WD_PICTURE_LIFE_PROBE), {});
-    ASSERT_TRUE(probe.waitForFinished(300000));
-    const std::string err = probe.readAllStandardError().toStdString();
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(probe.exitCode(), 0) << err;
-    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "probe: done\n");
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-    EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    wdtest::ExpectProbeDone(QStringLiteral(WD_PICTURE_LIFE_PROBE));
 }
 
 } // namespace operator_picture_life_test
