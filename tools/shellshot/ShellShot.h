@@ -4,6 +4,7 @@
 // the program's own look and OUTDIR made (by default the folder the tool
 // names in the staged run-time tree). Build it first in main, before any
 // widget; a tool on a copy of the staged tree stages it through Stage().
+#include "LanguageManage.h"
 #include "UiFont.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <string>
 
-class CLanguageManage;
 class CShellStage;
 class QImage;
 class QSize;
@@ -41,6 +41,9 @@ public:
     bool Stage();
     CShellStage &Tree() const { return *m_stage; }
     CLanguageManage *Language() const { return m_language; }
+    // The language the texts come in from now on, with its faces, as a start
+    // of the program in it sets them (its choice written to the staged tree).
+    void SwitchLanguage(LanguageType type);
     // The administrator logged in on the staged copy; false, said, when the
     // login is refused.
     bool LogInAdmin();

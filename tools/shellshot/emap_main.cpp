@@ -136,19 +136,6 @@ struct EmapShotBoxes : IModalRunner
     }
 };
 
-// The language of the staged tree, as a start of the program in it reads it.
-void EmapShotLanguage(CShellShot &tool, LanguageType type)
-{
-    QFile config(CAppPaths::GlobalConfigFile());
-    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        config.write(type == LANGUAGE_CHINESE ? "[Basic]\nLanguage=Chinese\n" : "[Basic]\nLanguage=English\n");
-    config.close();
-    CInitLanguage::UnInstace();
-    CInitLanguage::Instance()->Init(QString());
-    CInitLanguage::Instance()->SetCurInterfaceSolution(QString());
-    tool.Language()->translationUI(type);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -279,7 +266,7 @@ int main(int argc, char **argv)
         EmapShotBoxes boxes;
         CSeams::SetMessageBox(&boxes);
         for (const LanguageType language : {LANGUAGE_OTHER, LANGUAGE_CHINESE}) {
-            EmapShotLanguage(tool, language);
+            tool.SwitchLanguage(language);
             boxes.shown = false;
             boxes.good = false;
             boxes.path = out + (language == LANGUAGE_CHINESE ? QStringLiteral("/emap_unreadable_zh.png")
@@ -297,7 +284,7 @@ int main(int argc, char **argv)
             }
         }
         CSeams::SetMessageBox(nullptr);
-        EmapShotLanguage(tool, LANGUAGE_OTHER);
+        tool.SwitchLanguage(LANGUAGE_OTHER);
     }
     return tool.Finish(good);
 }
