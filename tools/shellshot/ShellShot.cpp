@@ -9,6 +9,7 @@
 #include "ShellStage.h"
 #include "UserPassword.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -98,4 +99,14 @@ int CShellShot::Finish(bool good) const
 {
     std::cout << m_tool << ": " << (good ? "done" : "failed") << '\n';
     return good ? 0 : 1;
+}
+
+int CShotBoxes::Exec(QDialog &dialog)
+{
+    shown = true;
+    dialog.show();
+    if (CShellShot::Exposed(dialog))
+        good = Shoot(dialog);
+    dialog.hide();
+    return QDialog::Accepted;
 }

@@ -5,6 +5,7 @@
 // names in the staged run-time tree). Build it first in main, before any
 // widget; a tool on a copy of the staged tree stages it through Stage().
 #include "LanguageManage.h"
+#include "Seams.h"
 #include "UiFont.h"
 
 #include <QApplication>
@@ -77,4 +78,19 @@ private:
     bool m_started = false;
     std::unique_ptr<CShellStage> m_stage;
     CLanguageManage *m_language = nullptr;
+};
+
+// Pictures each message box the program runs, then answers it: Shoot takes
+// the picture of a box on the screen and says whether it is good.
+class CShotBoxes : public IModalRunner
+{
+public:
+    // Where the next box's picture goes.
+    QString path;
+    bool shown = false;
+    bool good = false;
+    int Exec(QDialog &dialog) override;
+
+protected:
+    virtual bool Shoot(QDialog &dialog) = 0;
 };

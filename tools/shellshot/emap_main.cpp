@@ -118,21 +118,12 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
 }
 
 // Takes a picture of each message box the program runs, then answers it.
-struct EmapShotBoxes : IModalRunner
+struct EmapShotBoxes : CShotBoxes
 {
-    QString path;
-    bool shown = false;
-    bool good = false;
-    int Exec(QDialog &dialog) override
+    bool Shoot(QDialog &dialog) override
     {
-        shown = true;
-        dialog.show();
-        if (!CShellShot::Exposed(dialog))
-            return QDialog::Accepted;
         QApplication::processEvents();
-        good = EmapShotSave(dialog, path, dialog.size());
-        dialog.hide();
-        return QDialog::Accepted;
+        return EmapShotSave(dialog, path, dialog.size());
     }
 };
 

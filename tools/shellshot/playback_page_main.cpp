@@ -79,25 +79,17 @@ struct PageShotNoDesktop : IDesktop
 };
 
 // Pictures and audits each box the page runs, then answers it.
-struct PageShotBoxes : IModalRunner
+struct PageShotBoxes : CShotBoxes
 {
-    QString path;
-    bool shown = false;
-    bool good = false;
-    int Exec(QDialog &dialog) override
+    bool Shoot(QDialog &dialog) override
     {
-        shown = true;
-        dialog.show();
-        if (!CShellShot::Exposed(dialog))
-            return QDialog::Accepted;
         const QLabel *text = dialog.findChild<QLabel *>(QStringLiteral("m_Tips"));
-        good = text && !text->text().contains(QLatin1String("Playback.")) &&
+        const bool checked = text && !text->text().contains(QLatin1String("Playback.")) &&
             pageaudit::SaveChecked(dialog, path, QSize(200, 100), "playbackpageshot");
-        if (!good)
+        if (!checked)
             PageShotFail("the box " + path.toStdString() +
                          " is not good: " + (text ? text->text().toStdString() : std::string("no text")));
-        dialog.hide();
-        return QDialog::Accepted;
+        return checked;
     }
 };
 
