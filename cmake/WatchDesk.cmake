@@ -122,9 +122,13 @@ endfunction()
 # those the account, the language, the time zone or the fonts change, which
 # scripts/test-env runs again as an operator's machine meets them.
 # LARGE_TESTS, patterns as ENV_TESTS, names the tests that work on pictures of
-# tens of millions of pixels on several threads: ctest counts each as two of
-# its jobs, so that a machine of two cores runs few of them at once, and gives
-# them two and a half times the program's timeout.
+# tens of millions of pixels through the pictures' reader: one read at a time
+# on its own thread, each large conversion and scale shared over threads of
+# that step's own (one a processor, at most eight), joined before the step
+# returns; never Qt's pool. Such a test keeps more than one processor busy
+# for seconds: ctest counts each as two of its jobs, so that a machine of two
+# cores runs few of them at once, and gives them two and a half times the
+# program's timeout.
 function(wd_add_test name)
   cmake_parse_arguments(A "QT_MAIN;UI_MAIN;SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV_TESTS;LARGE_TESTS" ${ARGN})
   if(NOT A_TIMEOUT)

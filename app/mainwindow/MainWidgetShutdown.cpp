@@ -10,7 +10,6 @@
 #include "MonitorHandle.h"
 #include "MyApplication.h"
 #include "MyDeviceListModel.h"
-#include "OperatorPicture.h"
 #include "PlaybackHandle.h"
 #include "ProcessMonitorProject.h"
 #include "ProjectCommandHandler.h"
@@ -236,9 +235,6 @@ void CMainWidget::CloseAllWork()
 
 void EndApplicationWork()
 {
-    // The pictures' reader runs on a thread of its own, which the
-    // application object does not wait for.
-    OperatorPicture::EndReads();
     CLogicBootstrap::EndLeftBehind();
     CGlobalAppData::UnInstance();
     CStoryageManager::Uninstance();

@@ -8,7 +8,6 @@
 #include "MapLabelItem.h"
 #include "MapScene.h"
 #include "MapView.h"
-#include "OperatorPicture.h"
 #include "QtBenchMain.h"
 #include "ShellStage.h"
 #include "StoredDevice.h"
@@ -118,7 +117,6 @@ EmapBenchStage &EmapStage()
 const benchmain::AtEnd g_closeView([] {
     if (g_stage)
         g_stage->view.reset();
-    OperatorPicture::EndReads();
 });
 
 void BM_EmapRepaint(benchmark::State &state)

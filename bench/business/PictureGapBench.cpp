@@ -112,10 +112,7 @@ GapStage &Stage()
     return stage;
 }
 
-const benchmain::AtEnd g_gapClose([] {
-    OperatorPicture::EndReads();
-    CDataCenter::UnInstance();
-});
+const benchmain::AtEnd g_gapClose([] { CDataCenter::UnInstance(); });
 
 // The thread's own processor time, in milliseconds.
 double ThreadCpuMs()

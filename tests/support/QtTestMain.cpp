@@ -2,7 +2,6 @@
 // event loop. Built with WD_UI_HARNESS it also installs the user-interface
 // harness (UiHarness.h): a fresh run-time tree, fresh singletons and fake
 // seams per test.
-#include "OperatorPicture.h"
 #include "UiFont.h"
 
 #include <QApplication>
@@ -33,8 +32,5 @@ int main(int argc, char **argv)
     if (!listing)
         ui::InstallEnvironment();
 #endif
-    const int failed = RUN_ALL_TESTS();
-    // The pictures' reader ends before the application object goes.
-    OperatorPicture::EndReads();
-    return failed;
+    return RUN_ALL_TESTS();
 }

@@ -4,12 +4,15 @@
 #include "AppPaths.h"
 #include "AppStyle.h"
 #include "DataCenter.h"
+#include "InitLanguage.h"
 #include "LanguageManage.h"
 #include "ShellStage.h"
 #include "UserPassword.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -43,6 +46,19 @@ bool CShellShot::Stage()
     }
     m_language = new CLanguageManage(&m_app);
     return true;
+}
+
+void CShellShot::SwitchLanguage(LanguageType type)
+{
+    QFile config(CAppPaths::GlobalConfigFile());
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        config.write(type == LANGUAGE_CHINESE ? "[Basic]\nLanguage=Chinese\n" : "[Basic]\nLanguage=English\n");
+    config.close();
+    CInitLanguage::UnInstace();
+    CInitLanguage::Instance()->Init(QString());
+    CInitLanguage::Instance()->SetCurInterfaceSolution(QString());
+    // The staged tree's manager where Stage() made one, else the program's.
+    (m_language ? m_language : CLanguageManage::Instance())->translationUI(type);
 }
 
 bool CShellShot::LogInAdmin()
@@ -83,4 +99,14 @@ int CShellShot::Finish(bool good) const
 {
     std::cout << m_tool << ": " << (good ? "done" : "failed") << '\n';
     return good ? 0 : 1;
+}
+
+int CShotBoxes::Exec(QDialog &dialog)
+{
+    shown = true;
+    dialog.show();
+    if (CShellShot::Exposed(dialog))
+        good = Shoot(dialog);
+    dialog.hide();
+    return QDialog::Accepted;
 }

@@ -4,6 +4,8 @@
 // the program's own look and OUTDIR made (by default the folder the tool
 // names in the staged run-time tree). Build it first in main, before any
 // widget; a tool on a copy of the staged tree stages it through Stage().
+#include "LanguageManage.h"
+#include "Seams.h"
 #include "UiFont.h"
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <memory>
 #include <string>
 
-class CLanguageManage;
 class CShellStage;
 class QImage;
 class QSize;
@@ -41,6 +42,9 @@ public:
     bool Stage();
     CShellStage &Tree() const { return *m_stage; }
     CLanguageManage *Language() const { return m_language; }
+    // The language the texts come in from now on, with its faces, as a start
+    // of the program in it sets them (its choice written to the staged tree).
+    void SwitchLanguage(LanguageType type);
     // The administrator logged in on the staged copy; false, said, when the
     // login is refused.
     bool LogInAdmin();
@@ -74,4 +78,19 @@ private:
     bool m_started = false;
     std::unique_ptr<CShellStage> m_stage;
     CLanguageManage *m_language = nullptr;
+};
+
+// Pictures each message box the program runs, then answers it: Shoot takes
+// the picture of a box on the screen and says whether it is good.
+class CShotBoxes : public IModalRunner
+{
+public:
+    // Where the next box's picture goes.
+    QString path;
+    bool shown = false;
+    bool good = false;
+    int Exec(QDialog &dialog) override;
+
+protected:
+    virtual bool Shoot(QDialog &dialog) = 0;
 };

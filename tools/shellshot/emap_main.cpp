@@ -118,36 +118,14 @@ bool EmapShotSave(QWidget &widget, const QString &path, const QSize &expected)
 }
 
 // Takes a picture of each message box the program runs, then answers it.
-struct EmapShotBoxes : IModalRunner
+struct EmapShotBoxes : CShotBoxes
 {
-    QString path;
-    bool shown = false;
-    bool good = false;
-    int Exec(QDialog &dialog) override
+    bool Shoot(QDialog &dialog) override
     {
-        shown = true;
-        dialog.show();
-        if (!CShellShot::Exposed(dialog))
-            return QDialog::Accepted;
         QApplication::processEvents();
-        good = EmapShotSave(dialog, path, dialog.size());
-        dialog.hide();
-        return QDialog::Accepted;
+        return EmapShotSave(dialog, path, dialog.size());
     }
 };
-
-// The language of the staged tree, as a start of the program in it reads it.
-void EmapShotLanguage(CShellShot &tool, LanguageType type)
-{
-    QFile config(CAppPaths::GlobalConfigFile());
-    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        config.write(type == LANGUAGE_CHINESE ? "[Basic]\nLanguage=Chinese\n" : "[Basic]\nLanguage=English\n");
-    config.close();
-    CInitLanguage::UnInstace();
-    CInitLanguage::Instance()->Init(QString());
-    CInitLanguage::Instance()->SetCurInterfaceSolution(QString());
-    tool.Language()->translationUI(type);
-}
 
 } // namespace
 
@@ -279,7 +257,7 @@ int main(int argc, char **argv)
         EmapShotBoxes boxes;
         CSeams::SetMessageBox(&boxes);
         for (const LanguageType language : {LANGUAGE_OTHER, LANGUAGE_CHINESE}) {
-            EmapShotLanguage(tool, language);
+            tool.SwitchLanguage(language);
             boxes.shown = false;
             boxes.good = false;
             boxes.path = out + (language == LANGUAGE_CHINESE ? QStringLiteral("/emap_unreadable_zh.png")
@@ -297,7 +275,7 @@ int main(int argc, char **argv)
             }
         }
         CSeams::SetMessageBox(nullptr);
-        EmapShotLanguage(tool, LANGUAGE_OTHER);
+        tool.SwitchLanguage(LANGUAGE_OTHER);
     }
     return tool.Finish(good);
 }

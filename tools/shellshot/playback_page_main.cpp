@@ -79,46 +79,23 @@ struct PageShotNoDesktop : IDesktop
 };
 
 // Pictures and audits each box the page runs, then answers it.
-struct PageShotBoxes : IModalRunner
+struct PageShotBoxes : CShotBoxes
 {
-    QString path;
-    bool shown = false;
-    bool good = false;
-    int Exec(QDialog &dialog) override
+    bool Shoot(QDialog &dialog) override
     {
-        shown = true;
-        dialog.show();
-        if (!CShellShot::Exposed(dialog))
-            return QDialog::Accepted;
         const QLabel *text = dialog.findChild<QLabel *>(QStringLiteral("m_Tips"));
-        good = text && !text->text().contains(QLatin1String("Playback.")) &&
+        const bool checked = text && !text->text().contains(QLatin1String("Playback.")) &&
             pageaudit::SaveChecked(dialog, path, QSize(200, 100), "playbackpageshot");
-        if (!good)
+        if (!checked)
             PageShotFail("the box " + path.toStdString() +
                          " is not good: " + (text ? text->text().toStdString() : std::string("no text")));
-        dialog.hide();
-        return QDialog::Accepted;
+        return checked;
     }
 };
 
-// The language the page's texts come in from now on, with its faces, as a
-// start of the program in it sets them.
-void PageShotLanguage(const char *name)
-{
-    QFile config(CAppPaths::GlobalConfigFile());
-    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        config.write(QByteArray("[Basic]\nLanguage=") + name + '\n');
-    config.close();
-    CInitLanguage::UnInstace();
-    CInitLanguage::Instance()->Init(QString());
-    CInitLanguage::Instance()->SetCurInterfaceSolution(QString());
-    CLanguageManage::Instance()->translationUI(std::strcmp(name, "Chinese") == 0 ? LANGUAGE_CHINESE
-                                                                                 : LANGUAGE_OTHER);
-}
-
 // A snapshot of the local search that the desktop does not open: the page's
 // box, in each language.
-bool ShootNotOpenedBox(CPlayBackDlg &page, const QString &out)
+bool ShootNotOpenedBox(CShellShot &tool, CPlayBackDlg &page, const QString &out)
 {
     const QString folder = CAppPaths::UserFolder(QStringLiteral("admin")) + QStringLiteral("/Picture");
     const QString picture = folder + QStringLiteral("/dvr1_1_1_20240305090015.jpg");
@@ -142,25 +119,24 @@ bool ShootNotOpenedBox(CPlayBackDlg &page, const QString &out)
     CSeams::SetDesktop(&desktop);
     CSeams::SetMessageBox(&boxes);
     bool good = true;
-    for (const char *language : {"English", "Chinese"}) {
-        PageShotLanguage(language);
+    for (const LanguageType language : {LANGUAGE_OTHER, LANGUAGE_CHINESE}) {
+        tool.SwitchLanguage(language);
         boxes.shown = false;
         boxes.good = false;
-        boxes.path = out +
-            (std::strcmp(language, "Chinese") == 0 ? QStringLiteral("/playback_not_opened_zh.png")
-                                                   : QStringLiteral("/playback_not_opened.png"));
+        boxes.path = out + (language == LANGUAGE_CHINESE ? QStringLiteral("/playback_not_opened_zh.png")
+                                                         : QStringLiteral("/playback_not_opened.png"));
         page.slot_StartFilePlayback(series);
         if (!CLiveStage::WaitUntil([&] { return boxes.shown; }, kPageShotWaitMs))
-            good = PageShotFail(std::string("no box in ") + language);
+            good = PageShotFail(language == LANGUAGE_CHINESE ? "no box in Chinese" : "no box in English");
         good = boxes.good && good;
     }
     CSeams::SetMessageBox(nullptr);
     CSeams::SetDesktop(nullptr);
-    PageShotLanguage("English");
+    tool.SwitchLanguage(LANGUAGE_OTHER);
     return good;
 }
 
-bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
+bool ShootPlaybackPage(CShellShot &tool, CLiveStage &stage, const QString &out)
 {
     CMainWidget *window = stage.Window();
     window->intPlayback(true);
@@ -238,7 +214,7 @@ bool ShootPlaybackPage(CLiveStage &stage, const QString &out)
                                           screen, "playbackpageshot") &&
             readable;
     }
-    readable = ShootNotOpenedBox(*page, out) && readable;
+    readable = ShootNotOpenedBox(tool, *page, out) && readable;
     page->hide();
     return readable;
 }
@@ -256,7 +232,7 @@ int main(int argc, char **argv)
                          {"--device", "dvr1", "--channels", "4", "--disk", wdtest::FixturePath("simdisk")});
         if (!stage.Start(1280, 800))
             return tool.Fail(stage.Error().toStdString());
-        good = ShootPlaybackPage(stage, tool.Out());
+        good = ShootPlaybackPage(tool, stage, tool.Out());
     }
     return tool.Finish(good);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 // A picture file that an operator chose (a map plan, a user's photo), read
 // within what the program can hold, and handed back in the form the screen
@@ -85,10 +86,11 @@ QString TooLargeText(const Picture &refused);
 int ReadsPending();
 
 // Gives up the read under way and ends the loaders' reader, which a read
-// asked for after starts again: before the application object goes, so that
-// no read, nor any thread its scale or conversion shares its rows over,
-// outlives it. The reads queued are kept, not handed back, until a
-// read asked for after starts the reader again.
+// asked for after starts again; the reads queued are kept, not handed back,
+// until then. The reader ends so by itself as the application object it
+// started under goes, so that no read, nor any thread its scale or
+// conversion shares its rows over, outlives it: this is for a test that
+// ends it sooner.
 void EndReads();
 
 namespace detail {
@@ -160,6 +162,10 @@ void WatchSteps(std::function<void(Step)> watch);
 // Called on the reader's thread before it takes each next read: a hold that
 // blocks holds the reader. Empty to end.
 void HoldReads(std::function<void()> hold);
+// Makes the reader's thread, running run, in place of a std::thread: for the
+// test of a thread that cannot be made (one that throws std::system_error).
+// Empty to end.
+void MakeReaderThread(std::function<std::thread(std::function<void()> run)> make);
 // Called with the path of every picture file opened, on the thread that
 // opens it, before it is opened. Empty to end.
 void WatchOpens(std::function<void(const QString &)> watch);
@@ -183,7 +189,10 @@ void WatchFileBytes(std::function<void(const QString &path, quint64 open, qint64
 // never hold Qt's global pool, which the window's painting needs; a large
 // picture's scale and conversion share its rows over threads of that step's
 // own where the process may run on more than one processor), and hands it
-// to the callback on the owner's thread. Reads are
+// to the callback on the owner's thread, through its event loop. That thread
+// runs while an application object lives and ends with it; a read asked
+// with none waits for the next asked with one. A read whose thread cannot be
+// made is handed back unreadable. Reads are
 // made in the order asked, except that one someone waits to see (Need::Now,
 // or Want) goes before every read not yet started, and a read under way
 // that no one waits for is given up for it and made again after (also one

@@ -64,7 +64,9 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp = nullptr);
 // rows looked at as that step's.
 QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<bool> *giveUp = nullptr,
                           detail::Step step = detail::Step::Scale);
-// The pixels Qt's own smooth scale of the image gives, in the screen's form.
+// The pixels Qt's own smooth scale of the image gives, in the screen's form;
+// of a palette, 1-bit or 16-bit image, of the image in the screen's form
+// (OperatorPictureScreenForm.cpp).
 QImage ScaledAsQtScales(const QImage &image, QSize size, const std::atomic<bool> *giveUp = nullptr);
 
 // OperatorPictureRead.cpp: opening and reading a picture.

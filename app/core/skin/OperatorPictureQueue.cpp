@@ -2,11 +2,14 @@
 
 #include "LazyInstance.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,13 +58,17 @@ struct ReadQueue
     // Set to stop the read under way, or the serving under way; it is made
     // again after.
     std::atomic<bool> giveUp{false};
-    // The reader's thread, started with the first read asked for and waiting
-    // for the next while none is queued; ended by EndReads.
+    // The reader's thread, started with the first read asked for while an
+    // application object lives, and waiting for the next while none is
+    // queued; ended with that application object (endsWithApp: its post
+    // routine is installed), or by EndReads.
     std::thread reader;
+    bool endsWithApp = false;
     std::condition_variable wake;
     bool ending = false;
     quint64 asked = 0;
     std::function<void()> hold;
+    std::function<std::thread(std::function<void()>)> makeThread;
     std::function<void(const detail::ReadEvent &)> watch;
 };
 
@@ -363,12 +370,62 @@ void Drain(ReadQueue *queue)
     }
 }
 
+// The post routine of the application object the reader started under:
+// Qt calls the post routines first in that object's destructor, the newest
+// first (this one before those installed before the reader started), so
+// that no read, nor any thread its scale or conversion shares its rows
+// over, outlives the application. A read asked after starts the reader again under the next
+// application object.
+void EndWithApplication()
+{
+    if (ReadQueue *queue = g_readQueue.Peek()) {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        queue->endsWithApp = false;
+    }
+    EndReads();
+}
+
+// Starts the reader unless it runs, and installs its end with the
+// application object. Only while one lives: the reader hands each picture
+// over through its loader's event loop, and nothing would end it after.
+// What is asked meanwhile waits for the next read asked with one. A thread
+// that cannot be made leaves no read queued for it: they are taken out, to
+// be answered unreadable once the lock is released.
+void StartReader(ReadQueue *queue, std::vector<ReadPtr> *unanswered)
+{
+    if (queue->reader.joinable() || queue->ending || !QCoreApplication::instance()
+        || QCoreApplication::closingDown())
+        return;
+    const auto drain = [queue] { Drain(queue); };
+    try {
+        queue->reader = queue->makeThread ? queue->makeThread(drain) : std::thread(drain);
+    } catch (const std::system_error &) {
+        unanswered->assign(queue->reads.begin(), queue->reads.end());
+        queue->reads.clear();
+        return;
+    }
+    if (!queue->endsWithApp) {
+        queue->endsWithApp = true;
+        qAddPostRoutine(EndWithApplication);
+    }
+}
+
+// Reads no reader will make: each handed to its loader as one that failed.
+void AnswerUnreadable(ReadQueue *queue, const std::vector<ReadPtr> &reads)
+{
+    for (const ReadPtr &read : reads) {
+        read->serve(Picture());
+        Tell(queue, detail::ReadEvent::Ended, *read);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::function<bool()> alive,
                                     std::function<void(const Picture &)> serve, bool wanted)
 {
     ReadQueue *queue = Queue();
+    std::vector<ReadPtr> unanswered;
     auto read = std::make_shared<QueuedRead>();
     read->alive = std::move(alive);
     read->serve = std::move(serve);
@@ -390,9 +447,9 @@ std::shared_ptr<QueuedRead> Enqueue(const QString &path, QSize scaledTo, std::fu
         else
             PutBehindWanted(queue, read);
         TellLocked(queue, asked, *read);
-        if (!queue->reader.joinable() && !queue->ending)
-            queue->reader = std::thread([queue] { Drain(queue); });
+        StartReader(queue, &unanswered);
     }
+    AnswerUnreadable(queue, unanswered);
     queue->wake.notify_one();
     return read;
 }
@@ -505,6 +562,13 @@ void WatchReads(std::function<void(const ReadEvent &)> watch)
     ReadQueue *queue = Queue();
     std::lock_guard<std::mutex> lock(queue->mutex);
     queue->watch = std::move(watch);
+}
+
+void MakeReaderThread(std::function<std::thread(std::function<void()>)> make)
+{
+    ReadQueue *queue = Queue();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->makeThread = std::move(make);
 }
 
 } // namespace detail

@@ -11,6 +11,8 @@
 // The sums of the smooth scale and the premultiplied form, a row at a time,
 // with the widest vector instructions the processor has (and the reads are
 // allowed): the same integer sums on every path, so the very same pixels.
+// The scale's arithmetic is that of Qt 6.4.2's smooth scale
+// (src/gui/painting/qimagescale.cpp, and qimagescale_sse4.cpp for SSE4.1).
 namespace OperatorPicture::parts {
 
 // Weights of the smooth scale: 14 bits, summing to 1 << 14 over a span.

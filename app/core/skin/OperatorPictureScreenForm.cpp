@@ -31,6 +31,10 @@
 // step's own where the process may run on more than one processor (as Qt
 // shares them over its pool), each looking at the give-up between its bands,
 // all of them ended before the step returns.
+// The row scaler's arithmetic mirrors the smooth scale of Qt 6.4.2, the Qt
+// this is built with (qtbase, src/gui/painting/qimagescale.cpp; the vector
+// sums its SSE4.1 ones, qimagescale_sse4.cpp): the same weights, sums and
+// shifts, so the very same pixels, none of its code or structures.
 namespace OperatorPicture::parts {
 
 namespace {
@@ -868,8 +872,13 @@ QImage ScaledToScreenForm(const QImage &image, QSize size, const std::atomic<boo
     return scaled;
 }
 
-// The image scaled smoothly as Qt's own scale of it gives it, in the
-// screen's form: one Qt paints scaled is painted so.
+// Qt's own smooth scale of the image where Qt's reader hands it over in 32
+// bits or 8-bit grey (one Qt paints scaled is painted so), in the screen's
+// form. Any other (palette, 1-bit, 16-bit) as Qt scales it once converted
+// to the screen's form, which is not Qt's scale of the decoded image: that
+// differs by up to 245 a channel for a 1-bit picture, 62 for a palette one
+// and 55 for a 16-bit one (the pictures of the tests' kinds, a tenth to one
+// and a half times their size).
 QImage ScaledAsQtScales(const QImage &image, QSize size, const std::atomic<bool> *giveUp)
 {
     if (size != image.size() && QtPaintsScaled(image, size))

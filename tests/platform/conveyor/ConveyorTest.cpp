@@ -660,6 +660,24 @@ struct ReleaseAtEnd {
 
 constexpr int kCheckPeriod_ms = 100;
 
+// A client checked every period on the test's clock, and the peer it
+// connects to; every hold-up is let go before the client closes.
+struct CheckedConnection {
+    CheckClockInPlace clock;
+    LoopbackPeer peer;
+    CheckingListener listener;
+    CvTCPClient client{&listener, 0};
+    ReleaseAtEnd releaseAtEnd{listener};
+
+    // The peer's end of the connection, or -1.
+    int Connect()
+    {
+        if (client.SetCheckPeriod(kCheckPeriod_ms) != 0 || client.Connect("127.0.0.1", peer.Port(), 5000) != 0)
+            return -1;
+        return peer.Accept(30000);
+    }
+};
+
 } // namespace
 
 // A check is never left out, however late the thread comes to it, and what
@@ -670,14 +688,10 @@ TEST(CvTCPClient, ACheckHeldUpComesAsSoonAsTheThreadIsFreeAfterWhatTheSocketHeld
 {
     for (int64_t holdUp_ms : {100, 150, 220, 1000}) {
         SCOPED_TRACE(holdUp_ms);
-        CheckClockInPlace clock;
-        LoopbackPeer peer;
-        CheckingListener listener;
-        CvTCPClient client(&listener, 0);
-        ReleaseAtEnd releaseAtEnd{listener};
-        ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
-        ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
-        const int conn = peer.Accept(30000);
+        CheckedConnection checked;
+        LoopbackPeer &peer = checked.peer;
+        CheckingListener &listener = checked.listener;
+        const int conn = checked.Connect();
         ASSERT_GE(conn, 0);
         // Held from 0, where the last check was.
         ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
@@ -701,14 +715,10 @@ TEST(CvTCPClient, HoldUpsInARowLeaveNoCheckOut)
 {
     constexpr int kHoldUps = 20;
     constexpr int64_t kHoldUp_ms = kCheckPeriod_ms * 22 / 10;
-    CheckClockInPlace clock;
-    LoopbackPeer peer;
-    CheckingListener listener;
-    CvTCPClient client(&listener, 0);
-    ReleaseAtEnd releaseAtEnd{listener};
-    ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
-    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
-    const int conn = peer.Accept(30000);
+    CheckedConnection checked;
+    LoopbackPeer &peer = checked.peer;
+    CheckingListener &listener = checked.listener;
+    const int conn = checked.Connect();
     ASSERT_GE(conn, 0);
     ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
     for (int holdUp = 1; holdUp <= kHoldUps; ++holdUp) {
@@ -736,15 +746,11 @@ TEST(CvTCPClient, HoldUpsInARowLeaveNoCheckOut)
 // off again. The one after reads first again.
 TEST(CvTCPClient, ACheckPutOffIsMadeAtTheNextPeriodBeforeAnythingMoreIsRead)
 {
-    CheckClockInPlace clock;
-    LoopbackPeer peer;
-    CheckingListener listener;
+    CheckedConnection checked;
+    LoopbackPeer &peer = checked.peer;
+    CheckingListener &listener = checked.listener;
     listener.m_verdicts = {ICvListener::kCheckPutOff};
-    CvTCPClient client(&listener, 0);
-    ReleaseAtEnd releaseAtEnd{listener};
-    ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
-    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
-    const int conn = peer.Accept(30000);
+    const int conn = checked.Connect();
     ASSERT_GE(conn, 0);
     ASSERT_TRUE(peer.Write(conn, "hold\n", 5));
     ASSERT_TRUE(listener.Entered(1));
@@ -767,7 +773,7 @@ TEST(CvTCPClient, ACheckPutOffIsMadeAtTheNextPeriodBeforeAnythingMoreIsRead)
     ASSERT_TRUE(listener.WaitFor([&] { return listener.m_lines.size() == 4; })) << "the line behind was not read";
     ASSERT_TRUE(listener.CheckedAt(540));
     EXPECT_EQ(listener.Checks().back().linesDelivered, 4u);
-    EXPECT_TRUE(client.IsConnected());
+    EXPECT_TRUE(checked.client.IsConnected());
 }
 
 // A peer that sends without pause, each line read bringing another into the
@@ -775,20 +781,16 @@ TEST(CvTCPClient, ACheckPutOffIsMadeAtTheNextPeriodBeforeAnythingMoreIsRead)
 // held when it fell due, and no more.
 TEST(CvTCPClient, APeerSendingWithoutPauseCannotHoldTheChecksOff)
 {
-    CheckClockInPlace clock;
-    LoopbackPeer peer;
-    CheckingListener listener;
-    listener.m_peer = &peer;
-    CvTCPClient client(&listener, 0);
+    CheckedConnection checked;
+    CheckingListener &listener = checked.listener;
+    listener.m_peer = &checked.peer;
     struct StopStreaming {
         CheckingListener &listener;
         ~StopStreaming() { listener.m_streaming = false; }
     } stopStreaming{listener};
-    ASSERT_EQ(client.SetCheckPeriod(kCheckPeriod_ms), 0);
-    ASSERT_EQ(client.Connect("127.0.0.1", peer.Port(), 5000), 0);
-    listener.m_peerConn = peer.Accept(30000);
+    listener.m_peerConn = checked.Connect();
     ASSERT_GE(listener.m_peerConn, 0);
-    ASSERT_TRUE(peer.Write(listener.m_peerConn, "more\n", 5));
+    ASSERT_TRUE(checked.peer.Write(listener.m_peerConn, "more\n", 5));
     ASSERT_TRUE(WaitUntil([&] { return listener.m_streamed.load() > 100; })) << "the stream did not start";
     for (int64_t at = kCheckPeriod_ms; at <= 3 * kCheckPeriod_ms; at += kCheckPeriod_ms)
         ASSERT_TRUE(listener.CheckedAt(at)) << "no check at " << at << " while the peer sends";

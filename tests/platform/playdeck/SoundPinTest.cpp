@@ -2,9 +2,8 @@
 // ends, nothing of it stays; with one that never returns, its sound call
 // returns after the shutdown wait and the plug-in pins itself, so the
 // thread left in it still finds its code when the output lets go.
+#include "ProbeRun.h"
 #include "SoundSink.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -141,12 +140,5 @@ TEST(SoundPin, UnloadsWhenTheSoundThreadEndsAndStaysWhenItHangs)
 // which finds it, and its sink, when the output lets go as the process ends.
 TEST(SoundPin, AThreadLeftInTheOutputAtTheProgramsEndFindsWhatItUses)
 {
-    QProcess probe;
-    probe.start(QStringLiteral(WD_SOUND_EXIT_PROBE), {});
-    ASSERT_TRUE(probe.waitForFinished(300000));
-    const std::string err = probe.readAllStandardError().toStdString();
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(probe.exitCode(), 0) << err;
-    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "probe: done\n");
-    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+    wdtest::ExpectProbeDone(QStringLiteral(WD_SOUND_EXIT_PROBE));
 }
