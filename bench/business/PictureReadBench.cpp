@@ -31,9 +31,11 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
@@ -466,17 +468,172 @@ BENCHMARK(BM_KeptSteps)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The forms Qt's readers hand over, as BM_ScreenForms converts them: a
+// 6000 x 6000 photograph-like picture in each.
+struct ScreenFormSource
+{
+    const char *name;
+    QImage::Format format;
+    // With alpha of its own; else opaque.
+    bool seeThrough;
+};
+
+const ScreenFormSource kScreenFormSources[] = {
+    {"RGB32", QImage::Format_RGB32, false},
+    {"ARGB32 opaque", QImage::Format_ARGB32, false},
+    {"ARGB32 with alpha", QImage::Format_ARGB32, true},
+    {"premultiplied ARGB32 opaque", QImage::Format_ARGB32_Premultiplied, false},
+    {"premultiplied ARGB32 with alpha", QImage::Format_ARGB32_Premultiplied, true},
+    {"RGB888", QImage::Format_RGB888, false},
+    {"RGB16", QImage::Format_RGB16, false},
+    {"grey 8", QImage::Format_Grayscale8, false},
+    {"grey 16", QImage::Format_Grayscale16, false},
+    {"1-bit", QImage::Format_Mono, false},
+    {"palette", QImage::Format_Indexed8, false},
+    {"palette with alpha", QImage::Format_Indexed8, true},
+    {"RGBX64", QImage::Format_RGBX64, false},
+    {"RGBA64 opaque", QImage::Format_RGBA64, false},
+    {"RGBA64 with alpha", QImage::Format_RGBA64, true},
+    {"RGBA8888 with alpha", QImage::Format_RGBA8888, true},
+};
+
+// A 6000 x 6000 photograph-like picture in 16 bits a channel, opaque or
+// with alpha of its own, each pixel with grain of its own.
+const QImage &DeepPhoto(bool seeThrough)
+{
+    static std::map<bool, QImage> drawn;
+    QImage &photo = drawn[seeThrough];
+    if (photo.isNull()) {
+        const QImage &content = wdtest::ContentPicture(wdtest::Content::Photo, seeThrough);
+        photo = QImage(6000, 6000, QImage::Format_RGBA64);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto *line = reinterpret_cast<QRgba64 *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = wdtest::ContentAt(content, x, y);
+        }
+    }
+    return photo;
+}
+
+// The picture in a form, as a reader would hand it over.
+QImage ScreenFormSourceImage(const ScreenFormSource &source)
+{
+    const QImage &deep = DeepPhoto(source.seeThrough);
+    if (source.format == QImage::Format_RGBA64)
+        return deep;
+    if (source.format != QImage::Format_Indexed8)
+        return deep.convertToFormat(source.format);
+    // A palette of its own colours, a third of them with alpha of its own.
+    QImage palette = deep.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8);
+    if (source.seeThrough) {
+        QList<QRgb> colours = palette.colorTable();
+        for (qsizetype i = 0; i < colours.size(); i += 3)
+            colours[i] = qRgba(qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i]), int(i % 256));
+        palette.setColorTable(colours);
+    }
+    return palette;
+}
+
+// Each form Qt's readers hand over converted to the screen's form (32-bit,
+// premultiplied where a pixel is not opaque), a 6000 x 6000 photograph-like
+// picture as the read holds it: 0 Qt's own conversion on a thread of its
+// global pool, where it converts on that thread alone, as the reader of the
+// commit before converted (`convertTo`, then its pixels looked at until one
+// is not opaque); 1 the reader's, from a thread not of the pool, as the
+// reader's own. Wall time and the whole process's processor time, every
+// thread included.
+void BM_ScreenForms(benchmark::State &state)
+{
+    const ScreenFormSource &source = kScreenFormSources[state.range(0)];
+    const bool readers = state.range(1) == 1;
+    static std::map<int, QImage> sources;
+    QImage &picture = sources[int(state.range(0))];
+    if (picture.isNull())
+        picture = ScreenFormSourceImage(source);
+    if (picture.isNull() || picture.format() != source.format) {
+        state.SkipWithError("the picture could not be made");
+        return;
+    }
+    const std::atomic<bool> giveUp{false};
+    const auto processMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    };
+    double cpu = 0;
+    QImage::Format handed = QImage::Format_Invalid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A picture of its own, its pixels written, as the read holds it.
+        QImage result = picture.copy();
+        state.ResumeTiming();
+        const double started = processMs();
+        bool converted = false;
+        const auto work = [&] {
+            if (readers) {
+                converted = OperatorPicture::parts::ToScreenForm(&result, &giveUp);
+                return;
+            }
+            if (!result.hasAlphaChannel()) {
+                result.convertTo(QImage::Format_RGB32);
+                converted = result.format() == QImage::Format_RGB32;
+                return;
+            }
+            result.convertTo(QImage::Format_ARGB32_Premultiplied);
+            converted = result.format() == QImage::Format_ARGB32_Premultiplied;
+            bool opaque = true;
+            for (int y = 0; y < result.height() && opaque; ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
+                for (int x = 0; x < result.width() && opaque; ++x)
+                    opaque = qAlpha(line[x]) == 255;
+            }
+            if (opaque)
+                result.reinterpretAsFormat(QImage::Format_RGB32);
+        };
+        if (readers) {
+            std::thread reader(work);
+            reader.join();
+        } else {
+            QThreadPool::globalInstance()->start(work);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        cpu += processMs() - started;
+        benchmark::DoNotOptimize(result);
+        if (!converted || result.size() != picture.size()) {
+            state.SkipWithError("not converted");
+            return;
+        }
+        handed = result.format();
+        state.PauseTiming();
+        result = QImage();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(source.name) +
+                   (handed == QImage::Format_RGB32 ? " -> RGB32" : " -> premultiplied ARGB32") +
+                   (readers ? ", the reader's" : ", Qt's on a thread of its pool"));
+    state.counters["process_cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_ScreenForms)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kScreenFormSources)) - 1, 1), {0, 1}})
+    ->ArgNames({"form", "readers"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A map read as the window asks for it, through a loader (the reader's own
 // thread, and whatever threads it takes): a 6000 x 6000 photograph-like
 // picture read at the size a map keeps (5792 x 5792), kind 0 a baseline JPEG
 // (decoded whole, then scaled), 1 an 8-bit RGB PNG (its reader scales it row
 // by row as it decodes), 2 an 8-bit RGBA PNG with alpha of its own (the
-// same, then premultiplied). Wall time from the ask
+// same, then premultiplied), 3 a 16-bit RGBA PNG, opaque (decoded whole,
+// then converted and scaled), 4 a 16-bit RGB PNG and 5 a 16-bit grey PNG
+// (the same). Wall time from the ask
 // to the picture handed over, and the whole process's processor time over
 // it, every thread included.
 void BM_MapReadKept(benchmark::State &state)
 {
-    const char *const kinds[] = {"jpeg baseline", "png rgb 8", "png rgba 8, see-through mark"};
+    const char *const kinds[] = {"jpeg baseline", "png rgb 8", "png rgba 8, see-through mark", "png rgba 16",
+                                 "png rgb 16", "png grey 16"};
     const wdtest::PictureKind *kind = wdtest::FindPictureKind(kinds[state.range(0)]);
     const QString path =
         Plans().Folder() + QStringLiteral("/kept%1.%2").arg(state.range(0)).arg(QLatin1String(kind->suffix));
@@ -515,7 +672,7 @@ void BM_MapReadKept(benchmark::State &state)
     state.counters["process_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_MapReadKept)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 5)
     ->ArgName("kind")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)

@@ -62,14 +62,26 @@ void BetweenPlain(const quint32 *top, const quint32 *bottom, quint32 next, size_
     }
 }
 
-bool PremultiplyPlain(const QRgb *from, QRgb *to, size_t count)
+// Swapped: RGBA8888 pixels (bytes red, green, blue, alpha), as ARGB32 ones.
+template <bool Swapped>
+bool PremultiplyPlainOf(const QRgb *from, QRgb *to, size_t count)
 {
     QRgb alphas = 0xff000000u;
     for (size_t i = 0; i < count; ++i) {
-        alphas &= from[i];
-        to[i] = qPremultiply(from[i]);
+        QRgb pixel = from[i];
+        if (Swapped) {
+            const auto *bytes = reinterpret_cast<const uchar *>(from + i);
+            pixel = qRgba(bytes[0], bytes[1], bytes[2], bytes[3]);
+        }
+        alphas &= pixel;
+        to[i] = qPremultiply(pixel);
     }
     return (alphas >> 24) == 0xff;
+}
+
+bool PremultiplyPlain(const QRgb *from, QRgb *to, size_t count)
+{
+    return PremultiplyPlainOf<false>(from, to, count);
 }
 
 #ifdef WD_ROW_SUMS_X86
@@ -172,7 +184,11 @@ __attribute__((target("sse4.1"))) inline __m128i PremultipliedHalf(__m128i chann
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
-__attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *to, size_t count)
+// Four RGBA8888 pixels' bytes as ARGB32 ones.
+#define WD_RED_BLUE_SWAPPED 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15
+
+template <bool Swapped>
+__attribute__((target("sse4.1"))) bool PremultiplySse41Of(const QRgb *from, QRgb *to, size_t count)
 {
     const __m128i alphaLow = _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
     const __m128i alphaHigh = _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
@@ -181,10 +197,12 @@ __attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *
     bool opaque = true;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (Swapped)
+            pixels = _mm_shuffle_epi8(pixels, _mm_setr_epi8(WD_RED_BLUE_SWAPPED));
         // Opaque pixels stay as they are.
         if (_mm_testc_si128(pixels, alphaBytes)) {
-            if (from != to)
+            if (Swapped || from != to)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), pixels);
             continue;
         }
@@ -197,7 +215,12 @@ __attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *
         const __m128i premultiplied = _mm_blendv_epi8(_mm_packus_epi16(low, high), pixels, alphaBytes);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), premultiplied);
     }
-    return PremultiplyPlain(from + i, to + i, count - i) && opaque;
+    return PremultiplyPlainOf<Swapped>(from + i, to + i, count - i) && opaque;
+}
+
+__attribute__((target("sse4.1"))) bool PremultiplySse41(const QRgb *from, QRgb *to, size_t count)
+{
+    return PremultiplySse41Of<false>(from, to, count);
 }
 
 __attribute__((target("avx2"))) void DownAvx2(const quint32 *const *rows, const quint32 *weights, int count,
@@ -262,7 +285,8 @@ __attribute__((target("avx2"))) inline __m256i PremultipliedHalves(__m256i chann
         _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-__attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to, size_t count)
+template <bool Swapped>
+__attribute__((target("avx2"))) bool PremultiplyAvx2Of(const QRgb *from, QRgb *to, size_t count)
 {
     const __m256i alphaLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3,
                                               -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
@@ -273,12 +297,15 @@ __attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to,
     // The first pixels alone, up to where the pixels written start a vector:
     // one written across two cache lines costs more than the sums.
     size_t i = std::min(count, size_t((32 - (reinterpret_cast<quintptr>(to) & 31)) & 31) / sizeof(QRgb));
-    bool opaque = PremultiplyPlain(from, to, i);
+    bool opaque = PremultiplyPlainOf<Swapped>(from, to, i);
     for (; i + 8 <= count; i += 8) {
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i));
+        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i));
+        if (Swapped)
+            pixels =
+                _mm256_shuffle_epi8(pixels, _mm256_setr_epi8(WD_RED_BLUE_SWAPPED, WD_RED_BLUE_SWAPPED));
         // Opaque pixels stay as they are.
         if (_mm256_testc_si256(pixels, alphaBytes)) {
-            if (from != to)
+            if (Swapped || from != to)
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), pixels);
             continue;
         }
@@ -291,10 +318,16 @@ __attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to,
         const __m256i premultiplied = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), pixels, alphaBytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), premultiplied);
     }
-    return PremultiplySse41(from + i, to + i, count - i) && opaque;
+    return PremultiplySse41Of<Swapped>(from + i, to + i, count - i) && opaque;
+}
+
+__attribute__((target("avx2"))) bool PremultiplyAvx2(const QRgb *from, QRgb *to, size_t count)
+{
+    return PremultiplyAvx2Of<false>(from, to, count);
 }
 
 #undef WD_PAIRS_OF_TWO
+#undef WD_RED_BLUE_SWAPPED
 
 #endif // WD_ROW_SUMS_X86
 
@@ -315,11 +348,13 @@ std::vector<quint32> PairedWeights(const std::vector<Span> &spans)
 
 const RowSums &RowSumsFor(detail::Vectors most)
 {
-    static const RowSums plain{AcrossPlain, DownPlain, BetweenPlain, PremultiplyPlain};
+    static const RowSums plain{AcrossPlain, DownPlain, BetweenPlain, PremultiplyPlain,
+                               PremultiplyPlainOf<true>};
 #ifdef WD_ROW_SUMS_X86
-    static const RowSums sse41{AcrossSse41, DownSse41, BetweenSse41, PremultiplySse41};
+    static const RowSums sse41{AcrossSse41, DownSse41, BetweenSse41, PremultiplySse41,
+                               PremultiplySse41Of<true>};
     // The sums across stay at 128 bits: a span is a few pixels.
-    static const RowSums avx2{AcrossSse41, DownAvx2, BetweenAvx2, PremultiplyAvx2};
+    static const RowSums avx2{AcrossSse41, DownAvx2, BetweenAvx2, PremultiplyAvx2, PremultiplyAvx2Of<true>};
     static const bool hasSse41 = __builtin_cpu_supports("sse4.1");
     static const bool hasAvx2 = hasSse41 && __builtin_cpu_supports("avx2");
     if (most >= detail::Vectors::Avx2 && hasAvx2)

@@ -67,6 +67,9 @@ struct RowSums {
     // ARGB32 pixels premultiplied as Qt's conversion gives them (from and to
     // may be the same); false when one of them is not opaque.
     bool (*premultiply)(const QRgb *from, QRgb *to, size_t count);
+    // The same of RGBA8888 pixels (bytes red, green, blue, alpha), red and
+    // blue swapped first.
+    bool (*premultiplySwapped)(const QRgb *from, QRgb *to, size_t count);
 };
 
 // The sums with the widest instructions the processor has, up to most.

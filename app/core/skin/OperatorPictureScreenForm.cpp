@@ -1,3 +1,4 @@
+#include "OperatorPictureDeepRows.h"
 #include "OperatorPictureParts.h"
 #include "OperatorPictureRowSums.h"
 
@@ -17,6 +18,7 @@
 #ifdef __linux__
 #include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 // Qt spreads a conversion of 2^17 bytes or more, and a smooth scale of a
@@ -104,6 +106,18 @@ QImage NewImage(QSize size, QImage::Format format)
 const RowSums &Sums()
 {
     return RowSumsFor(detail::Vectors(g_mostVectors.load(std::memory_order_relaxed)));
+}
+
+const DeepRows &Deep()
+{
+    return DeepRowsFor(detail::Vectors(g_mostVectors.load(std::memory_order_relaxed)));
+}
+
+// 16-bit pixels the screen's form takes straight from their rows.
+bool NarrowsDirectly(const QImage &image, QImage::Format format)
+{
+    return (image.format() == QImage::Format_RGBA64 || image.format() == QImage::Format_RGBX64)
+        && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied);
 }
 
 // Runs a step's bands 0 to bands on `threads` threads: the calling one and
@@ -209,6 +223,25 @@ bool ConvertBand(const QImage &image, int first, int rows, QImage::Format format
                 *seeThrough = true;
         return true;
     }
+    if (image.format() == QImage::Format_RGBA8888 && format == QImage::Format_ARGB32_Premultiplied) {
+        for (int y = 0; y < rows; ++y)
+            if (!sums.premultiplySwapped(reinterpret_cast<const QRgb *>(image.constScanLine(first + y)),
+                                         reinterpret_cast<QRgb *>(into + y * line), width))
+                *seeThrough = true;
+        return true;
+    }
+    if (NarrowsDirectly(image, format)) {
+        const DeepRows &deepRows = Deep();
+        for (int y = 0; y < rows; ++y) {
+            const auto *from = reinterpret_cast<const QRgba64 *>(image.constScanLine(first + y));
+            auto *to = reinterpret_cast<QRgb *>(into + y * line);
+            if (format == QImage::Format_RGB32)
+                deepRows.toArgb32(from, to, width);
+            else if (!deepRows.premultiplied(from, to, width))
+                *seeThrough = true;
+        }
+        return true;
+    }
     QImage view(image.constScanLine(first), image.width(), rows, image.bytesPerLine(), image.format());
     view.setColorTable(image.colorTable());
     const QImage band = view.convertToFormat(format);
@@ -218,6 +251,66 @@ bool ConvertBand(const QImage &image, int first, int rows, QImage::Format format
         std::memcpy(into + y * line, band.constScanLine(y), width * 4);
     if (format == QImage::Format_ARGB32_Premultiplied && !*seeThrough && !RowsOpaque(band, 0, rows))
         *seeThrough = true;
+    return true;
+}
+
+// A 16-bit image of its own (not shared) in the screen's form (format),
+// written over its own rows in bands on the calling thread, as Qt converts
+// it in place: fresh memory costs more than the conversion, and a row
+// written never reaches a row not yet read. The image keeps its memory,
+// the half past the new rows given back. False when given up (the image
+// then holds rows of both forms).
+bool NarrowedInPlace(QImage *image, QImage::Format format, const std::atomic<bool> *giveUp)
+{
+    uchar *bits = image->bits();
+    if (!bits)
+        return false;
+    const QImage &picture = *image;
+    const int height = picture.height();
+    const qsizetype line = qsizetype(picture.width()) * 4;
+    const RowSums &sums = Sums();
+    const int bandRows = ConvertBandRows(picture);
+    bool seeThrough = false;
+    // The first row alone is written over itself: through a row of its own.
+    std::vector<QRgb> firstRow(size_t(picture.width()));
+    for (int first = 0; first < height; first += bandRows) {
+        if (GivenUpAt(detail::Step::Convert, giveUp))
+            return false;
+        int from = first;
+        if (first == 0) {
+            if (!ConvertBand(picture, 0, 1, format, sums, reinterpret_cast<uchar *>(firstRow.data()), line,
+                             &seeThrough))
+                return false;
+            std::memcpy(bits, firstRow.data(), size_t(line));
+            from = 1;
+        }
+        const int end = std::min(height, first + bandRows);
+        if (end > from && !ConvertBand(picture, from, end - from, format, sums, bits + from * line, line,
+                                       &seeThrough))
+            return false;
+    }
+    const QImage::Format narrowedFormat =
+        format == QImage::Format_ARGB32_Premultiplied && seeThrough ? format : QImage::Format_RGB32;
+    auto *held = new QImage(std::move(*image));
+    QImage narrowed(bits, held->width(), height, line, narrowedFormat,
+                    [](void *info) { delete static_cast<QImage *>(info); }, held);
+    if (narrowed.isNull()) {
+        *image = std::move(*held);
+        delete held;
+        return false;
+    }
+#if defined(__linux__)
+    {
+        const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
+        const auto used = reinterpret_cast<quintptr>(bits) + quintptr(line) * quintptr(height);
+        const auto start = (used + pageSize - 1) & ~(pageSize - 1);
+        const auto end = (reinterpret_cast<quintptr>(bits) + quintptr(held->sizeInBytes())) & ~(pageSize - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+    }
+#endif
+    CopyMetadata(*held, &narrowed);
+    *image = std::move(narrowed);
     return true;
 }
 
@@ -684,6 +777,9 @@ bool ToScreenForm(QImage *image, const std::atomic<bool> *giveUp)
             image->reinterpretAsFormat(QImage::Format_RGB32);
         return true;
     }
+    // Not shared: narrowed in its own rows.
+    if (NarrowsDirectly(*image, format) && image->isDetached())
+        return NarrowedInPlace(image, format, giveUp);
     const bool inPlace = image->depth() == 32;
     QImage converted = inPlace ? QImage() : NewImage(image->size(), format);
     if (!inPlace && converted.isNull())

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -96,6 +97,27 @@ QImage EveryChannelUnderEveryAlpha()
     return image;
 }
 
+// Every 16-bit value of a channel, under alphas a 16-bit premultiply rounds
+// apart (none, the least, the halves, the edge of 255 in 8 bits, whole) and
+// under others of every size; with alpha or (RGBX64) whole. Rows of a width
+// no vector path takes whole.
+QImage EveryDeepChannelUnderManyAlphas(bool withAlpha)
+{
+    const quint16 edges[] = {0, 1, 2, 255, 256, 257, 32767, 32768, 65406, 65407, 65408, 65534, 65535};
+    QImage image(259, 1024, withAlpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 at = quint32(y * image.width() + x);
+            const quint16 alpha = !withAlpha ? 65535
+                : y % 2 == 0               ? edges[(at / 7) % std::size(edges)]
+                                           : quint16((at * 40503u) >> 3);
+            line[x] = QRgba64::fromRgba64(quint16(at), quint16(at * 7919u + 3), quint16(~at), alpha);
+        }
+    }
+    return image;
+}
+
 // At 1 to 8 threads with AVX2, and at 1, 3 and 8 with SSE4.1 and with no
 // vector instructions (each where the processor has it): a photograph-like picture, opaque and with alpha of
 // its own, in the screen's form and in the forms Qt's readers hand over,
@@ -137,8 +159,13 @@ TEST_F(OperatorPictureThreads, EveryWayOfTheScaleAndEveryConversionIsQtsAtOneToE
         {"palette", palette},
         {"palette with alpha", seeThroughPalette},
         {"RGBX64", opaque.convertToFormat(QImage::Format_RGBX64)},
+        {"RGBX64 every value", EveryDeepChannelUnderManyAlphas(false)},
+        {"RGBA64 opaque", opaque.convertToFormat(QImage::Format_RGBA64)},
         {"RGBA64 with alpha", seeThrough.convertToFormat(QImage::Format_RGBA64)},
+        {"RGBA64 every value under many alphas", EveryDeepChannelUnderManyAlphas(true)},
         {"RGBA8888 with alpha", seeThrough.convertToFormat(QImage::Format_RGBA8888)},
+        {"RGBA8888 every channel under every alpha",
+         EveryChannelUnderEveryAlpha().convertToFormat(QImage::Format_RGBA8888)},
     };
     const struct {
         const char *name;
@@ -175,10 +202,16 @@ TEST_F(OperatorPictureThreads, EveryWayOfTheScaleAndEveryConversionIsQtsAtOneToE
                 SCOPED_TRACE(std::string(source.name) + ", " + VectorsName(vectors) + ", " +
                              std::to_string(threads) + " threads");
                 OperatorPicture::detail::ShareRows(threads, vectors);
+                // A picture of its own is converted in its own memory where
+                // it can be; a shared one into new pixels.
                 QImage ours = source.image.copy();
                 ASSERT_TRUE(OperatorPicture::parts::ToScreenForm(&ours));
                 EXPECT_TRUE(ours == converted)
                     << "converted: first differs " << FirstDifference(ours, converted);
+                QImage shared = source.image;
+                ASSERT_TRUE(OperatorPicture::parts::ToScreenForm(&shared));
+                EXPECT_TRUE(shared == converted)
+                    << "converted, shared: first differs " << FirstDifference(shared, converted);
                 for (size_t w = 0; w < qtsScales.size(); ++w) {
                     const QImage scaledOurs =
                         OperatorPicture::parts::ScaledToScreenForm(source.image, ways[w].size);
@@ -254,6 +287,24 @@ TEST_F(OperatorPictureThreads, AGiveUpStopsEveryThreadAtItsNextLook)
                 EXPECT_LE(after, 1) << "a thread went on after the look that found it given up";
         }
     }
+    // A 16-bit picture of its own, converted in its own memory on the
+    // calling thread: given up at its third look, it looks no more.
+    SCOPED_TRACE("conversion in its own memory");
+    std::atomic<bool> giveUp{false};
+    int looks = 0;
+    int looksAfter = 0;
+    OperatorPicture::detail::WatchSteps([&](Step at) {
+        if (giveUp.load()) {
+            ++looksAfter;
+        } else if (at == Step::Convert && ++looks == 3) {
+            giveUp = true;
+            ++looksAfter;
+        }
+    });
+    QImage own = deep.copy();
+    EXPECT_FALSE(OperatorPicture::parts::ToScreenForm(&own, &giveUp)) << "went on to its end";
+    OperatorPicture::detail::WatchSteps({});
+    EXPECT_EQ(looksAfter, 1) << "looks after the one that found it given up";
 }
 
 // A process allowed one processor scales and converts on the calling thread
