@@ -371,6 +371,43 @@ BENCHMARK(BM_ReadWay)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The whole process's processor time so far, every thread included, in ms.
+double PictureBenchProcessMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Runs a read's step where a read ran it: the reader's (readers) from a
+// thread of its own, else as the commit before, on a thread of Qt's global
+// pool.
+void RunAsARead(bool readers, const std::function<void()> &work)
+{
+    if (readers) {
+        std::thread reader(work);
+        reader.join();
+    } else {
+        QThreadPool::globalInstance()->start(work);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+}
+
+// The screen's form of a picture with alpha as the commit before made it:
+// converted in place, then its pixels looked at until one is not opaque.
+void PremultipliedAsBefore(QImage *image)
+{
+    image->convertTo(QImage::Format_ARGB32_Premultiplied);
+    bool opaque = true;
+    for (int y = 0; y < image->height() && opaque; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image->constScanLine(y));
+        for (int x = 0; x < image->width() && opaque; ++x)
+            opaque = qAlpha(line[x]) == 255;
+    }
+    if (opaque)
+        image->reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 // The last steps of a read of a 6000 x 6000 photograph-like picture as a map
 // keeps it, each way: 0 Qt's own (its conversion and smooth scale) on a
 // thread of its global pool, where they run on that thread alone, as the
@@ -408,18 +445,13 @@ void BM_KeptSteps(benchmark::State &state)
     const QImage &source = step == 0 ? photo : argb;
     const QSize kept = OperatorPicture::KeptSize(source.size());
     const std::atomic<bool> giveUp{false};
-    const auto processMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    };
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A picture of its own, as the read holds it.
         QImage result = step == 0 ? QImage() : source.copy();
         state.ResumeTiming();
-        const double started = processMs();
+        const double started = PictureBenchProcessMs();
         const auto work = [&] {
             if (step == 0) {
                 result = readers ? OperatorPicture::parts::ScaledToScreenForm(source, kept, &giveUp)
@@ -427,27 +459,11 @@ void BM_KeptSteps(benchmark::State &state)
             } else if (readers) {
                 OperatorPicture::parts::ToScreenForm(&result, &giveUp);
             } else {
-                // As the commit before: converted in place, then its pixels
-                // looked at until one is not opaque.
-                result.convertTo(QImage::Format_ARGB32_Premultiplied);
-                bool opaque = true;
-                for (int y = 0; y < result.height() && opaque; ++y) {
-                    const auto *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
-                    for (int x = 0; x < result.width() && opaque; ++x)
-                        opaque = qAlpha(line[x]) == 255;
-                }
-                if (opaque)
-                    result.reinterpretAsFormat(QImage::Format_RGB32);
+                PremultipliedAsBefore(&result);
             }
         };
-        if (readers) {
-            std::thread reader(work);
-            reader.join();
-        } else {
-            QThreadPool::globalInstance()->start(work);
-            QThreadPool::globalInstance()->waitForDone();
-        }
-        cpu += processMs() - started;
+        RunAsARead(readers, work);
+        cpu += PictureBenchProcessMs() - started;
         benchmark::DoNotOptimize(result);
         if (result.isNull() || result.size() != (step == 0 ? kept : source.size())) {
             state.SkipWithError("no result");
@@ -555,11 +571,6 @@ void BM_ScreenForms(benchmark::State &state)
         return;
     }
     const std::atomic<bool> giveUp{false};
-    const auto processMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    };
     double cpu = 0;
     QImage::Format handed = QImage::Format_Invalid;
     for (auto _ : state) {
@@ -567,7 +578,7 @@ void BM_ScreenForms(benchmark::State &state)
         // A picture of its own, its pixels written, as the read holds it.
         QImage result = picture.copy();
         state.ResumeTiming();
-        const double started = processMs();
+        const double started = PictureBenchProcessMs();
         bool converted = false;
         const auto work = [&] {
             if (readers) {
@@ -579,25 +590,12 @@ void BM_ScreenForms(benchmark::State &state)
                 converted = result.format() == QImage::Format_RGB32;
                 return;
             }
-            result.convertTo(QImage::Format_ARGB32_Premultiplied);
-            converted = result.format() == QImage::Format_ARGB32_Premultiplied;
-            bool opaque = true;
-            for (int y = 0; y < result.height() && opaque; ++y) {
-                const auto *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
-                for (int x = 0; x < result.width() && opaque; ++x)
-                    opaque = qAlpha(line[x]) == 255;
-            }
-            if (opaque)
-                result.reinterpretAsFormat(QImage::Format_RGB32);
+            PremultipliedAsBefore(&result);
+            converted = result.format() == QImage::Format_ARGB32_Premultiplied ||
+                result.format() == QImage::Format_RGB32;
         };
-        if (readers) {
-            std::thread reader(work);
-            reader.join();
-        } else {
-            QThreadPool::globalInstance()->start(work);
-            QThreadPool::globalInstance()->waitForDone();
-        }
-        cpu += processMs() - started;
+        RunAsARead(readers, work);
+        cpu += PictureBenchProcessMs() - started;
         benchmark::DoNotOptimize(result);
         if (!converted || result.size() != picture.size()) {
             state.SkipWithError("not converted");
@@ -642,17 +640,12 @@ void BM_MapReadKept(benchmark::State &state)
         state.SkipWithError("the picture could not be written");
         return;
     }
-    const auto processMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    };
     double cpu = 0;
     QSize read;
     for (auto _ : state) {
         CPictureLoader loader;
         bool handed = false;
-        const double started = processMs();
+        const double started = PictureBenchProcessMs();
         loader.Load(
             path, QSize(),
             [&](const OperatorPicture::Picture &picture) {
@@ -662,7 +655,7 @@ void BM_MapReadKept(benchmark::State &state)
             CPictureLoader::Need::Now);
         while (!handed)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        cpu += processMs() - started;
+        cpu += PictureBenchProcessMs() - started;
     }
     if (read != QSize(5792, 5792)) {
         state.SkipWithError("not read at the size a map keeps");

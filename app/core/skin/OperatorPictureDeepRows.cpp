@@ -1,4 +1,5 @@
 #include "OperatorPictureDeepRows.h"
+#include "OperatorPictureRowSums.h"
 
 #include <algorithm>
 
@@ -181,12 +182,14 @@ const DeepRows &DeepRowsFor(detail::Vectors most)
 #ifdef WD_DEEP_ROWS_X86
     static const DeepRows sse41{DeepToArgb32Sse41, DeepPremultipliedSse41};
     static const DeepRows avx2{DeepToArgb32Avx2, DeepPremultipliedAvx2};
-    static const bool hasSse41 = __builtin_cpu_supports("sse4.1");
-    static const bool hasAvx2 = hasSse41 && __builtin_cpu_supports("avx2");
-    if (most >= detail::Vectors::Avx2 && hasAvx2)
+    switch (UsableVectors(most)) {
+    case detail::Vectors::Avx2:
         return avx2;
-    if (most >= detail::Vectors::Sse41 && hasSse41)
+    case detail::Vectors::Sse41:
         return sse41;
+    case detail::Vectors::None:
+        break;
+    }
 #else
     Q_UNUSED(most);
 #endif

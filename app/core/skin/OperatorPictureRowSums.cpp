@@ -346,6 +346,21 @@ std::vector<quint32> PairedWeights(const std::vector<Span> &spans)
     return paired;
 }
 
+detail::Vectors UsableVectors(detail::Vectors most)
+{
+#ifdef WD_ROW_SUMS_X86
+    static const bool hasSse41 = __builtin_cpu_supports("sse4.1");
+    static const bool hasAvx2 = hasSse41 && __builtin_cpu_supports("avx2");
+    if (most >= detail::Vectors::Avx2 && hasAvx2)
+        return detail::Vectors::Avx2;
+    if (most >= detail::Vectors::Sse41 && hasSse41)
+        return detail::Vectors::Sse41;
+#else
+    Q_UNUSED(most);
+#endif
+    return detail::Vectors::None;
+}
+
 const RowSums &RowSumsFor(detail::Vectors most)
 {
     static const RowSums plain{AcrossPlain, DownPlain, BetweenPlain, PremultiplyPlain,
@@ -355,12 +370,14 @@ const RowSums &RowSumsFor(detail::Vectors most)
                                PremultiplySse41Of<true>};
     // The sums across stay at 128 bits: a span is a few pixels.
     static const RowSums avx2{AcrossSse41, DownAvx2, BetweenAvx2, PremultiplyAvx2, PremultiplyAvx2Of<true>};
-    static const bool hasSse41 = __builtin_cpu_supports("sse4.1");
-    static const bool hasAvx2 = hasSse41 && __builtin_cpu_supports("avx2");
-    if (most >= detail::Vectors::Avx2 && hasAvx2)
+    switch (UsableVectors(most)) {
+    case detail::Vectors::Avx2:
         return avx2;
-    if (most >= detail::Vectors::Sse41 && hasSse41)
+    case detail::Vectors::Sse41:
         return sse41;
+    case detail::Vectors::None:
+        break;
+    }
 #else
     Q_UNUSED(most);
 #endif

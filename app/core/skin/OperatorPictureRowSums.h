@@ -72,6 +72,9 @@ struct RowSums {
     bool (*premultiplySwapped)(const QRgb *from, QRgb *to, size_t count);
 };
 
+// The widest vector instructions the processor has, up to most.
+detail::Vectors UsableVectors(detail::Vectors most);
+
 // The sums with the widest instructions the processor has, up to most.
 const RowSums &RowSumsFor(detail::Vectors most);
 
